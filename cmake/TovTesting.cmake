@@ -1,0 +1,33 @@
+# One test program per subsystem, built from <folder>/tests/*.cpp. A test that needs a fresh
+# process gets a program of its own: each <folder>/tests/solo/*.cpp becomes one.
+include(GoogleTest)
+
+set(TOV_TEST_FOLDERS
+    engine/core engine/platform engine/io engine/video engine/video/backends engine/scene engine/gui
+    engine/audio game/shell game/level game/objects game/units game/play game/story)
+
+# Headless everywhere: no X server, no sound device; the tests never reach a real window or speaker.
+set(TOV_TEST_ENVIRONMENT
+    SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null ALSOFT_LOGLEVEL=0)
+
+function(tov_add_test_program name)
+    add_executable(${name} ${ARGN})
+    target_link_libraries(${name} PRIVATE tov_game tov_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "${TOV_TEST_ENVIRONMENT}" TIMEOUT 300)
+endfunction()
+
+function(tov_add_subsystem_tests)
+    foreach(folder IN LISTS TOV_TEST_FOLDERS)
+        get_filename_component(leaf ${folder} NAME)
+        file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/tests/*.cpp)
+        if(sources)
+            tov_add_test_program(${leaf}_tests ${sources})
+        endif()
+        file(GLOB solos CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/tests/solo/*.cpp)
+        foreach(solo IN LISTS solos)
+            get_filename_component(stem ${solo} NAME_WE)
+            tov_add_test_program(${leaf}_${stem} ${solo})
+        endforeach()
+    endforeach()
+endfunction()
