@@ -1,5 +1,7 @@
 #include "engine/core/Array.h"
 
+#include "tests/support/Tracked.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,22 +10,9 @@
 #include <vector>
 
 using tov::core::CArray;
+using tov::test::STracked;
 
 namespace {
-
-// Counts live instances so a test can see every construction matched by a destruction.
-struct Tracked {
-    static int live;
-    std::string text;
-    Tracked() : text("default") { ++live; }
-    Tracked(const char* t) : text(t) { ++live; }
-    Tracked(const Tracked& other) : text(other.text) { ++live; }
-    Tracked& operator=(const Tracked& other) = default;
-    ~Tracked() { --live; }
-    bool operator==(const Tracked& other) const { return text == other.text; }
-    bool operator<(const Tracked& other) const { return text < other.text; }
-};
-int Tracked::live = 0;
 
 // A key with a tag that equality ignores, to see where equal keys end up.
 struct Keyed {
@@ -113,31 +102,31 @@ TEST(Array, SetCountZeroKeepsTheBlock) {
 }
 
 TEST(Array, RecordsSurviveCopiesSetCountAndClear) {
-    ASSERT_EQ(Tracked::live, 0);
+    ASSERT_EQ(STracked::live, 0);
     {
-        CArray<Tracked> a;
+        CArray<STracked> a;
         a.push_back("one");
         a.push_back("two");
         a.push_back("three");
-        CArray<Tracked> b(a);
+        CArray<STracked> b(a);
         EXPECT_EQ(b.size(), 3u);
         EXPECT_EQ(b[2].text, "three");
         a.setCount(0);
-        EXPECT_EQ(Tracked::live, 3);
+        EXPECT_EQ(STracked::live, 3);
         a.setCount(2);
         EXPECT_EQ(a[0].text, "default");
         EXPECT_EQ(a[1].text, "default");
         a.push_back("four");
         a.setCount(1);
-        EXPECT_EQ(Tracked::live, 4);
+        EXPECT_EQ(STracked::live, 4);
         b = a;
-        EXPECT_EQ(Tracked::live, 2);
+        EXPECT_EQ(STracked::live, 2);
         b.erase(0);
         b.clear();
         a.resizeStorage(0);
         EXPECT_EQ(a.size(), 0u);
     }
-    EXPECT_EQ(Tracked::live, 0);
+    EXPECT_EQ(STracked::live, 0);
 }
 
 TEST(Array, AssignmentCopiesCapacityCountAndSortedFlag) {
@@ -295,13 +284,13 @@ TEST(Array, BinarySearchFindsEveryElementOfASortedArray) {
 }
 
 TEST(Array, PointerArraysLeaveTheirPointeesAlone) {
-    ASSERT_EQ(Tracked::live, 0);
-    Tracked node("node");
+    ASSERT_EQ(STracked::live, 0);
+    STracked node("node");
     {
-        CArray<Tracked*> a;
+        CArray<STracked*> a;
         a.push_back(&node);
         a.push_back(&node);
     }
-    EXPECT_EQ(Tracked::live, 1);
+    EXPECT_EQ(STracked::live, 1);
     EXPECT_EQ(node.text, "node");
 }

@@ -1,11 +1,12 @@
 #include "engine/core/Map.h"
 
+#include "tests/support/Tracked.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <iostream>
-#include <iterator>
 #include <limits>
 #include <map>
 #include <random>
@@ -15,6 +16,7 @@
 #include <vector>
 
 using tov::core::CMap;
+using tov::test::STracked;
 
 namespace {
 
@@ -30,18 +32,6 @@ struct TolerantPoint {
     }
     bool operator<(const TolerantPoint& other) const { return x < other.x && y < other.y && z < other.z; }
 };
-
-// Counts live instances so a test can see every construction matched by a destruction.
-struct Tracked {
-    static int live;
-    std::string text;
-    Tracked() : text("default") { ++live; }
-    Tracked(const char* t) : text(t) { ++live; }
-    Tracked(const Tracked& other) : text(other.text) { ++live; }
-    Tracked& operator=(const Tracked& other) = default;
-    ~Tracked() { --live; }
-};
-int Tracked::live = 0;
 
 // Long enough to live on the heap, so a value that is never destroyed shows as a leak.
 std::string heapText(int n) {
@@ -217,22 +207,22 @@ TEST(Map, InsertNeverOverwrites) {
 }
 
 TEST(Map, RefusedInsertCopiesNothing) {
-    ASSERT_EQ(Tracked::live, 0);
+    ASSERT_EQ(STracked::live, 0);
     {
-        CMap<int, Tracked> map;
-        const Tracked value("kept");
+        CMap<int, STracked> map;
+        const STracked value("kept");
         map.insert(1, value);
-        EXPECT_EQ(Tracked::live, 2);
+        EXPECT_EQ(STracked::live, 2);
         map.insert(1, value);
-        EXPECT_EQ(Tracked::live, 2);
+        EXPECT_EQ(STracked::live, 2);
         map[2];
         map.insert(3, value);
-        EXPECT_EQ(Tracked::live, 4);
+        EXPECT_EQ(STracked::live, 4);
         map.erase(map.find(3));
-        EXPECT_EQ(Tracked::live, 3);
+        EXPECT_EQ(STracked::live, 3);
         EXPECT_EQ(map.find(2).getNode()->getValue().text, "default");
     }
-    EXPECT_EQ(Tracked::live, 0);
+    EXPECT_EQ(STracked::live, 0);
 }
 
 TEST(Map, IndexInsertsAValueInitialisedValueOnlyWhenMissing) {
