@@ -1,5 +1,6 @@
 #include "engine/core/Map.h"
 
+#include "engine/core/Strings.h"
 #include "tests/support/Tracked.h"
 
 #include <gtest/gtest.h>
@@ -519,4 +520,33 @@ TEST(Map, PartiallyOrderedKeysKeepATreeThatWalksEveryEntry) {
     }
     EXPECT_EQ(walked, map.size());
     EXPECT_GE(map.size(), static_cast<uint32_t>(distinct.size()));
+}
+
+TEST(Map, EngineStringKeysOrderByTheirOwnComparisons) {
+    // Narrow characters order as signed bytes (0xE9 before ASCII), wide ones as unsigned units.
+    CMap<tov::core::CString, int> narrow;
+    for (const char* key : {"b", "\xE9", "ab", "", "a"}) {
+        EXPECT_TRUE(narrow.insert(tov::core::CString(key), 1).second) << "narrow \"" << key << "\"";
+    }
+    std::vector<std::string> narrowOrder;
+    for (auto& node : narrow) {
+        narrowOrder.push_back(node.getKey().c_str());
+    }
+    EXPECT_EQ(narrowOrder, (std::vector<std::string>{"", "\xE9", "a", "ab", "b"}));
+    const tov::core::CString again("ab");
+    EXPECT_FALSE(narrow.insert(again, 2).second);
+    EXPECT_EQ(narrow.find(again).getNode()->getValue(), 1);
+
+    CMap<tov::core::CStringW, int> wide;
+    for (const char16_t* key : {u"b", u"\u00E9", u"ab", u"", u"a"}) {
+        EXPECT_TRUE(wide.insert(tov::core::CStringW(key), 1).second);
+    }
+    std::vector<std::u16string> wideOrder;
+    for (auto& node : wide) {
+        wideOrder.push_back(node.getKey().c_str());
+    }
+    EXPECT_EQ(wideOrder, (std::vector<std::u16string>{u"", u"a", u"ab", u"b", u"\u00E9"}));
+    EXPECT_EQ(wide[tov::core::CStringW(u"zz")], 0);
+    EXPECT_EQ(wide.size(), 6u);
+    EXPECT_EQ(structureFault(wide), "");
 }
