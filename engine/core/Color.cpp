@@ -2,6 +2,8 @@
 
 #include "engine/core/MathTypes.h"
 
+#include <cstdio>
+
 namespace tov {
 namespace video {
 
@@ -29,6 +31,12 @@ CColor CColor::modulate(const CColor& other) const {
                   channelBits(static_cast<float>(getRed() * other.getRed()) * kInverse255),
                   channelBits(static_cast<float>(getGreen() * other.getGreen()) * kInverse255),
                   channelBits(static_cast<float>(getBlue() * other.getBlue()) * kInverse255));
+}
+
+core::CString CColor::toString() const {
+    char text[9];
+    std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(color));
+    return core::CString(text);
 }
 
 CColorF::CColorF(const CColor& color)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Strings.h"
+
 #include <cstdint>
 
 namespace tov {
@@ -27,6 +29,8 @@ public:
     CColor getInterpolated(const CColor& other, float d) const;
     // Per channel this x other / 255 (the product times the float 1/255), truncated toward zero.
     CColor modulate(const CColor& other) const;
+    // Eight lower-case hexadecimal digits, alpha first ("ffff0000"); parseHex reads it back.
+    core::CString toString() const;
 };
 
 // A colour as four floats, 0 to 1 per channel.

@@ -1,5 +1,8 @@
 #include "engine/core/MathTypes.h"
 
+#include "engine/core/Numbers.h"
+#include "engine/core/Strings.h"
+
 #include <cmath>
 
 namespace tov {
@@ -53,6 +56,79 @@ int32_t min(int32_t a, int32_t b) {
 
 int32_t max(int32_t a, int32_t b) {
     return select(negativeDifferenceMask(a, b), b, a);
+}
+
+namespace {
+
+template <class Char> void readComponents(const Char* text, float* components, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i) {
+        components[i] = 0.0f;
+    }
+    if (!text) {
+        return;
+    }
+    const Char* cursor = text;
+    for (uint32_t i = 0; i < count; ++i) {
+        while (*cursor != 0 && *cursor != '-' && !(*cursor >= '0' && *cursor <= '9')) {
+            ++cursor;
+        }
+        if (*cursor == 0) {
+            return;
+        }
+        // parseFloat consumes at least the '-' or the digit it starts on, so the loop moves on.
+        cursor = parseFloat(cursor, components[i]);
+    }
+}
+
+} // namespace
+
+void readFloatComponents(const char* text, float* components, uint32_t count) {
+    readComponents(text, components, count);
+}
+
+void readFloatComponents(const char16_t* text, float* components, uint32_t count) {
+    readComponents(text, components, count);
+}
+
+CString formatFloatComponents(const float* components, uint32_t count) {
+    CString text;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (i != 0) {
+            text += ";";
+        }
+        text += components[i];
+    }
+    return text;
+}
+
+CVector2d CVector2d::fromString(const CStringW& text) {
+    float components[2];
+    readFloatComponents(text.c_str(), components, 2);
+    return CVector2d(components[0], components[1]);
+}
+
+CString CVector2d::toString() const {
+    const float components[2] = {x, y};
+    return formatFloatComponents(components, 2);
+}
+
+CStringW CVector2d::toStringW() const {
+    return CStringW(toString());
+}
+
+CVector3d CVector3d::fromString(const CStringW& text) {
+    float components[3];
+    readFloatComponents(text.c_str(), components, 3);
+    return CVector3d(components[0], components[1], components[2]);
+}
+
+CString CVector3d::toString() const {
+    const float components[3] = {x, y, z};
+    return formatFloatComponents(components, 3);
+}
+
+CStringW CVector3d::toStringW() const {
+    return CStringW(toString());
 }
 
 bool CVector3d::equals(const CVector3d& other, float tolerance) const {

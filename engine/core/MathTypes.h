@@ -5,6 +5,9 @@
 namespace tov {
 namespace core {
 
+class CString;
+class CStringW;
+
 namespace detail {
 constexpr float kPi = 3.1415927f;
 constexpr double kPi64 = 3.141592653589793;
@@ -32,6 +35,14 @@ int32_t min(int32_t a, int32_t b);
 // The larger of a and b, chosen by the sign of a - b, which must fit in 32 bits.
 int32_t max(int32_t a, int32_t b);
 
+// Reads up to count floats of text into components, which start at 0: before each number every
+// character other than '-' and the digits is skipped (so ".5" reads as 5), then parseFloat reads
+// it. Components the text does not supply stay 0; a null text gives all zeros.
+void readFloatComponents(const char* text, float* components, uint32_t count);
+void readFloatComponents(const char16_t* text, float* components, uint32_t count);
+// The float texts of count components joined by ";" (1.5, 2, 0 give "1.5;2;0").
+CString formatFloatComponents(const float* components, uint32_t count);
+
 // A float vector in the plane. Equality is exact.
 class CVector2d {
 public:
@@ -40,6 +51,13 @@ public:
 
     CVector2d() = default;
     CVector2d(float x, float y) : x(x), y(y) {}
+
+    // Reads two components from wide text (readFloatComponents); missing ones are 0.
+    static CVector2d fromString(const CStringW& text);
+    // "x;y", each component as float text.
+    CString toString() const;
+    // toString widened.
+    CStringW toStringW() const;
 
     // Component-wise sum.
     CVector2d operator+(const CVector2d& other) const { return CVector2d(x + other.x, y + other.y); }
@@ -63,6 +81,12 @@ public:
 
     // The plane vector with a third component of 0.
     static CVector3d fromVector2d(const CVector2d& v) { return CVector3d(v.x, v.y, 0.0f); }
+    // Reads three components from wide text (readFloatComponents); missing ones are 0.
+    static CVector3d fromString(const CStringW& text);
+    // "x;y;z", each component as float text.
+    CString toString() const;
+    // toString widened.
+    CStringW toStringW() const;
 
     // Component-wise sum.
     CVector3d operator+(const CVector3d& other) const {

@@ -1,5 +1,7 @@
 #include "engine/core/Color.h"
 
+#include "engine/core/Numbers.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -122,4 +124,23 @@ TEST(ColorF, ToArgbTruncatesAndKeepsTheLowByte) {
         f.a = c.a;
         EXPECT_EQ(f.toArgb().color, c.expected) << c.name;
     }
+}
+
+TEST(Color, TextIsEightLowerCaseHexDigitsReadBackByParseHex) {
+    struct Case {
+        uint32_t color;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0xFFFF0000u, "ffff0000"},
+        {0x00000000u, "00000000"},
+        {0x0000ABCDu, "0000abcd"},
+        {0xFF0000FFu, "ff0000ff"},
+    };
+    for (const Case& c : cases) {
+        const tov::core::CString text = CColor(c.color).toString();
+        EXPECT_STREQ(text.c_str(), c.text);
+        EXPECT_EQ(tov::core::parseHex(text.c_str()), c.color) << c.text;
+    }
+    EXPECT_STREQ(CColor(255, 255, 0, 0).toString().c_str(), "ffff0000");
 }

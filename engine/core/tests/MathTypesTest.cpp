@@ -1,5 +1,7 @@
 #include "engine/core/MathTypes.h"
 
+#include "engine/core/Strings.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +13,8 @@ using tov::core::CMatrix44;
 using tov::core::CPoint2d;
 using tov::core::CRect;
 using tov::core::CSize;
+using tov::core::CString;
+using tov::core::CStringW;
 using tov::core::CVector2d;
 using tov::core::CVector3d;
 
@@ -499,4 +503,88 @@ TEST(Matrix, SharedIdentityIsMadeOnce) {
     EXPECT_EQ(&first, &tov::core::getIdentityMatrix());
     EXPECT_TRUE(first.isKnownIdentity());
     expectElements(first, kIdentity, 0.0f);
+}
+
+TEST(VectorText, ParsingSkipsEverythingButMinusAndDigits) {
+    struct Case {
+        const char* name;
+        const char16_t* text;
+        CVector3d expected;
+    };
+    const Case cases[] = {
+        {"three components", u"1;2;3", {1, 2, 3}},
+        {"two components", u"1;2", {1, 2, 0}},
+        {"labels and spaces", u"x=-4 y=5", {-4, 5, 0}},
+        {"a leading point is skipped", u".5", {5, 0, 0}},
+        {"minus before the point", u"-.5;1", {-0.5f, 1, 0}},
+        {"fractions and exponents", u"1.25;2e2;-3.5E-1", {1.25f, 200, -0.35f}},
+        {"plus is skipped", u"+7;+8", {7, 8, 0}},
+        {"any separator", u"1, 2 3", {1, 2, 3}},
+        {"runs of separators", u";;1;;;2", {1, 2, 0}},
+        {"extra components ignored", u"1;2;3;4", {1, 2, 3}},
+        {"a lone minus", u"-;5", {-0.0f, 5, 0}},
+        {"no digits", u"abc", {0, 0, 0}},
+        {"empty", u"", {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CVector3d::fromString(CStringW(c.text)), c.expected) << c.name;
+    }
+}
+
+TEST(VectorText, TwoDimensionalParsingReadsTwoComponents) {
+    struct Case {
+        const char* name;
+        const char16_t* text;
+        CVector2d expected;
+    };
+    const Case cases[] = {
+        {"two components", u"1;2", {1, 2}},
+        {"third ignored", u"10;20;30", {10, 20}},
+        {"one component", u"7", {7, 0}},
+        {"labels", u"x=1, y=-2", {1, -2}},
+        {"a leading point is skipped", u".5;.25", {5, 25}},
+        {"empty", u"", {0, 0}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CVector2d::fromString(CStringW(c.text)), c.expected) << c.name;
+    }
+}
+
+TEST(VectorText, ComponentReaderOfBothWidths) {
+    float narrow[4] = {9, 9, 9, 9};
+    tov::core::readFloatComponents("r=0.5 g=1 b=-2", narrow, 4);
+    EXPECT_EQ(narrow[0], 0.5f);
+    EXPECT_EQ(narrow[1], 1.0f);
+    EXPECT_EQ(narrow[2], -2.0f);
+    EXPECT_EQ(narrow[3], 0.0f);
+    float wide[4] = {9, 9, 9, 9};
+    tov::core::readFloatComponents(u"1;2;3;4", wide, 4);
+    EXPECT_EQ(wide[3], 4.0f);
+    float none[2] = {9, 9};
+    tov::core::readFloatComponents(static_cast<const char16_t*>(nullptr), none, 2);
+    EXPECT_EQ(none[0], 0.0f);
+    EXPECT_EQ(none[1], 0.0f);
+}
+
+TEST(VectorText, TextJoinsFloatTextsWithSemicolons) {
+    struct Case {
+        CVector3d v;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{1.5f, 2, 0}, "1.5;2;0"},
+        {{10, 20.5f, 0}, "10;20.5;0"},
+        {{-0.5f, 0.1f, 100}, "-0.5;0.1;100"},
+        {{0.0000001f, -3, 2.25f}, "0;-3;2.25"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_STREQ(c.v.toString().c_str(), c.text);
+        EXPECT_TRUE(c.v.toStringW() == CStringW(CString(c.text))) << c.text;
+        EXPECT_EQ(CVector3d::fromString(c.v.toStringW()), c.v) << c.text << " read back";
+    }
+    EXPECT_STREQ(CVector2d(3, -0.25f).toString().c_str(), "3;-0.25");
+    EXPECT_TRUE(CVector2d(3, -0.25f).toStringW() == CStringW(u"3;-0.25"));
+    EXPECT_EQ(CVector2d::fromString(CVector2d(3, -0.25f).toStringW()), CVector2d(3, -0.25f));
+    const float components[4] = {1, 0.5f, -2, 0};
+    EXPECT_STREQ(tov::core::formatFloatComponents(components, 4).c_str(), "1;0.5;-2;0");
 }
