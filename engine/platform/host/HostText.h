@@ -1,0 +1,21 @@
+#pragma once
+
+#include "engine/core/Strings.h"
+
+#include <cstddef>
+#include <string>
+
+namespace tov {
+namespace host {
+
+// UTF-8 of count UTF-16 units (count -1: up to the terminator). A lone surrogate becomes U+FFFD.
+std::string toUtf8(const char16_t* text, ptrdiff_t count = -1);
+
+// UTF-16 of a UTF-8 text; a malformed sequence becomes U+FFFD.
+core::CStringW fromUtf8(const char* text, size_t count);
+
+// The host's form of an engine path: UTF-8, with "\" as "/".
+std::string toHostPath(const core::CStringW& path);
+
+} // namespace host
+} // namespace tov
