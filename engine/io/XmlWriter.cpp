@@ -5,6 +5,19 @@
 namespace tov {
 namespace io {
 
+namespace {
+
+struct SEscape {
+    char16_t character;
+    const char16_t* entity;
+};
+
+// The reader's entity table, in the other direction.
+const SEscape kEscapes[] = {{u'&', u"&amp;"},   {u'<', u"&lt;"},   {u'>', u"&gt;"},  {u'"', u"&quot;"},
+                            {u'\'', u"&apos;"}, {u'\r', u"&#xD;"}, {u'\n', u"&#xA;"}};
+
+} // namespace
+
 CXmlWriter::CXmlWriter(IOutputFile* file) : m_file(IReferenceCounted::addRefIfNotNull(file)) {}
 
 CXmlWriter::~CXmlWriter() {
@@ -131,29 +144,15 @@ void CXmlWriter::writeText(const char16_t* text) {
     }
     std::u16string escaped;
     for (const char16_t* p = text; *p; ++p) {
-        switch (*p) {
-        case u'&':
-            escaped += u"&amp;";
-            break;
-        case u'<':
-            escaped += u"&lt;";
-            break;
-        case u'>':
-            escaped += u"&gt;";
-            break;
-        case u'"':
-            escaped += u"&quot;";
-            break;
-        case u'\'':
-            escaped += u"&apos;";
-            break;
-        case u'\r':
-            escaped += u"&#xD;";
-            break;
-        case u'\n':
-            escaped += u"&#xA;";
-            break;
-        default:
+        const char16_t* entity = nullptr;
+        for (const SEscape& escape : kEscapes) {
+            if (escape.character == *p) {
+                entity = escape.entity;
+            }
+        }
+        if (entity) {
+            escaped += entity;
+        } else {
             escaped += *p;
         }
     }

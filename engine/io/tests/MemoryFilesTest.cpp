@@ -19,13 +19,17 @@ using tov::io::IInputFile;
 
 namespace {
 
-// Ten bytes 0..9 in a block the memory file frees.
-CMemoryFile* tenByteFile() {
-    uint8_t* data = new uint8_t[10];
-    for (int i = 0; i < 10; ++i) {
+// A memory file of size bytes 0, 1, 2 ... in a block the file frees.
+CMemoryFile* countingFile(int32_t size, const char16_t* name) {
+    uint8_t* data = new uint8_t[static_cast<size_t>(size)];
+    for (int32_t i = 0; i < size; ++i) {
         data[i] = static_cast<uint8_t>(i);
     }
-    return new CMemoryFile(data, 10, u"ten", true);
+    return new CMemoryFile(data, size, name, true);
+}
+
+CMemoryFile* tenByteFile() {
+    return countingFile(10, u"ten");
 }
 
 // A virtual file holding 0..size-1 (low bytes) with blocks of 4.
@@ -252,11 +256,7 @@ namespace {
 
 // A 120-byte parent holding 0..119.
 CMemoryFile* parentFile() {
-    uint8_t* data = new uint8_t[120];
-    for (int i = 0; i < 120; ++i) {
-        data[i] = static_cast<uint8_t>(i);
-    }
-    return new CMemoryFile(data, 120, u"parent", true);
+    return countingFile(120, u"parent");
 }
 
 } // namespace

@@ -26,6 +26,22 @@ Nodes nodesOfText(const std::u16string& text) {
     return nodesOf(encodeText(text, ETextEncoding::Utf16LittleEndian));
 }
 
+// A document (read as UTF-16) and the nodes it gives.
+struct SDocumentCase {
+    const char16_t* text;
+    Nodes nodes;
+};
+
+// Each document gives its nodes, and once read gives false it stays false.
+void expectNodes(std::initializer_list<SDocumentCase> cases) {
+    for (const SDocumentCase& c : cases) {
+        SCOPED_TRACE(utf8(c.text));
+        CRefHolder<CXmlReader> reader(readerOf(encodeText(c.text, ETextEncoding::Utf16LittleEndian)));
+        EXPECT_EQ(readNodes(reader.get()), c.nodes);
+        EXPECT_FALSE(reader->read());
+    }
+}
+
 // A small document with a declaration, a comment, nesting, both quote kinds, entities, CDATA
 // and a whitespace run long enough to be text; only characters below 256.
 const char16_t kDocument[] = u"<?xml version=\"1.0\"?>\r\n"
@@ -179,10 +195,7 @@ TEST(XmlReader, EntitiesAreReplacedInOnePass) {
 }
 
 TEST(XmlReader, CommentsCdataAndDeclarations) {
-    const struct {
-        const char16_t* text;
-        Nodes nodes;
-    } cases[] = {
+    expectNodes({
         {u"<!-- plain -->", {commentNode(u" plain ")}},
         {u"<!-- outer <!-- inner --> still -->", {commentNode(u" outer <!-- inner --> still ")}},
         {u"<!-- a <b> c --><d/>", {commentNode(u" a <b> c "), emptyElement(u"d")}},
@@ -197,18 +210,11 @@ TEST(XmlReader, CommentsCdataAndDeclarations) {
         {u"<![CD", {cdataNode(u"")}},
         {u"<?xml version=\"1.0\"?><a/>", {unknownNode(), emptyElement(u"a")}},
         {u"<?open", {unknownNode()}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(utf8(c.text));
-        EXPECT_EQ(nodesOfText(c.text), c.nodes);
-    }
+    });
 }
 
 TEST(XmlReader, ElementsAndTheirAttributes) {
-    const struct {
-        const char16_t* text;
-        Nodes nodes;
-    } cases[] = {
+    expectNodes({
         {u"<a x=\"1\" y='two'/><b/>",
          {emptyElement(u"a", {{u"x", u"1"}, {u"y", u"two"}}), emptyElement(u"b")}},
         {u"<a/>", {emptyElement(u"a")}},
@@ -221,29 +227,16 @@ TEST(XmlReader, ElementsAndTheirAttributes) {
         {u"<a>", {element(u"a")}},
         {u"<a", {element(u"a")}},
         {u"</a", {elementEnd(u"a")}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(utf8(c.text));
-        EXPECT_EQ(nodesOfText(c.text), c.nodes);
-    }
+    });
 }
 
 TEST(XmlReader, TheLastNodeIsHandedOutOnceMoreBeforeTrailingText) {
-    const struct {
-        const char16_t* text;
-        Nodes nodes;
-    } cases[] = {
+    expectNodes({
         {u"<r></r>\r\n", {element(u"r"), elementEnd(u"r"), elementEnd(u"r")}},
         {u"<r></r>", {element(u"r"), elementEnd(u"r")}},
         {u"<r/>trailing words", {emptyElement(u"r"), emptyElement(u"r")}},
         {u"only text", {SXmlNode{}}}, // true once, with no node yet
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(utf8(c.text));
-        CRefHolder<CXmlReader> reader(readerOf(encodeText(c.text, ETextEncoding::Utf16LittleEndian)));
-        EXPECT_EQ(readNodes(reader.get()), c.nodes);
-        EXPECT_FALSE(reader->read());
-    }
+    });
 }
 
 TEST(XmlReader, AnElementWithoutItsQuotesEndsTheRead) {
