@@ -1,6 +1,6 @@
 #include "engine/core/Paths.h"
 
-#include "engine/platform/host/HostText.h"
+#include "tests/support/HostForms.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -12,19 +12,9 @@
 namespace {
 
 using tov::core::CStringW;
-
-std::string utf8(const CStringW& text) {
-    return tov::host::toUtf8(text.c_str(), text.length());
-}
-
-std::string utf8(const char16_t* text) {
-    return tov::host::toUtf8(text);
-}
-
-bool isFolder(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
+using tov::test::isFolder;
+using tov::test::utf8;
+using tov::test::wide;
 
 struct OneArgumentCase {
     const char16_t* path;
@@ -36,6 +26,20 @@ struct TwoArgumentCase {
     const char16_t* path;
     const char16_t* expected;
 };
+
+template <size_t N> void expectEach(const OneArgumentCase (&cases)[N], CStringW (*helper)(const CStringW&)) {
+    for (const OneArgumentCase& c : cases) {
+        EXPECT_EQ(utf8(helper(CStringW(c.path))), utf8(c.expected)) << "path " << utf8(c.path);
+    }
+}
+
+template <size_t N>
+void expectEach(const TwoArgumentCase (&cases)[N], CStringW (*helper)(const CStringW&, const CStringW&)) {
+    for (const TwoArgumentCase& c : cases) {
+        EXPECT_EQ(utf8(helper(CStringW(c.base), CStringW(c.path))), utf8(c.expected))
+            << "base " << utf8(c.base) << ", path " << utf8(c.path);
+    }
+}
 
 } // namespace
 
@@ -55,10 +59,7 @@ TEST(Paths, RootIsTheDriveLetterOrTheNetworkShare) {
         {u"\\dir", u""},
         {u"dir/file", u""},
     };
-    for (const OneArgumentCase& c : cases) {
-        EXPECT_EQ(utf8(tov::core::getPathRoot(CStringW(c.path))), utf8(c.expected))
-            << "path " << utf8(c.path);
-    }
+    expectEach(cases, &tov::core::getPathRoot);
 }
 
 TEST(Paths, FolderKeepsEverythingUpToTheLastSeparator) {
@@ -72,10 +73,7 @@ TEST(Paths, FolderKeepsEverythingUpToTheLastSeparator) {
         {u"file", u""},
         {u"", u""},
     };
-    for (const OneArgumentCase& c : cases) {
-        EXPECT_EQ(utf8(tov::core::getPathFolder(CStringW(c.path))), utf8(c.expected))
-            << "path " << utf8(c.path);
-    }
+    expectEach(cases, &tov::core::getPathFolder);
 }
 
 TEST(Paths, ExtensionIsTheTextAfterALastDotInTheLastComponent) {
@@ -84,10 +82,7 @@ TEST(Paths, ExtensionIsTheTextAfterALastDotInTheLastComponent) {
         {u"a/b.c/file", u""},  {u"a\\b.c\\file", u""},       {u"file.", u""},
         {u"file", u""},        {u".hidden", u"hidden"},      {u"", u""},
     };
-    for (const OneArgumentCase& c : cases) {
-        EXPECT_EQ(utf8(tov::core::getFileExtension(CStringW(c.path))), utf8(c.expected))
-            << "path " << utf8(c.path);
-    }
+    expectEach(cases, &tov::core::getFileExtension);
 }
 
 TEST(Paths, FlattenResolvesLeadingDotsAgainstTheFolderOfTheBase) {
@@ -110,10 +105,7 @@ TEST(Paths, FlattenResolvesLeadingDotsAgainstTheFolderOfTheBase) {
         {u"a/", u"x.png", u"a/x.png"},
         {u"/b.tscn", u"x.png", u"x.png"},
     };
-    for (const TwoArgumentCase& c : cases) {
-        EXPECT_EQ(utf8(tov::core::flattenPath(CStringW(c.base), CStringW(c.path))), utf8(c.expected))
-            << "base " << utf8(c.base) << ", path " << utf8(c.path);
-    }
+    expectEach(cases, &tov::core::flattenPath);
 }
 
 TEST(Paths, RelativePathClimbsFromTheLastCommonSeparator) {
@@ -130,10 +122,7 @@ TEST(Paths, RelativePathClimbsFromTheLastCommonSeparator) {
         {u"C:/a/", u"C:/a/b/x.png", u"b/x.png"},
         {u"", u"a\\b.png", u"a\\b.png"},
     };
-    for (const TwoArgumentCase& c : cases) {
-        EXPECT_EQ(utf8(tov::core::makeRelativePath(CStringW(c.base), CStringW(c.path))), utf8(c.expected))
-            << "base " << utf8(c.base) << ", path " << utf8(c.path);
-    }
+    expectEach(cases, &tov::core::makeRelativePath);
 }
 
 TEST(Paths, FlattenUndoesRelativeForPathsInTheSameTree) {
@@ -196,7 +185,7 @@ TEST(Paths, MakeDirectoriesCreatesEveryMissingLevel) {
     tov::test::CTempFolder temp;
     ASSERT_FALSE(temp.path().empty());
     ASSERT_EQ(mkdir(temp.file("a").c_str(), 0777), 0);
-    const CStringW deep = tov::host::fromUtf8(temp.path().c_str(), temp.path().size()) + "\\a/b\\c/d";
+    const CStringW deep = wide(temp.path()) + "\\a/b\\c/d";
 
     EXPECT_TRUE(tov::io::makeDirectories(deep, true));
     for (const char* level : {"a", "a/b", "a/b/c", "a/b/c/d"}) {
@@ -205,7 +194,7 @@ TEST(Paths, MakeDirectoriesCreatesEveryMissingLevel) {
     // The deepest level exists now, so the last attempt fails.
     EXPECT_FALSE(tov::io::makeDirectories(deep, true));
     // A trailing separator adds no empty level.
-    const CStringW trailing = tov::host::fromUtf8(temp.path().c_str(), temp.path().size()) + "/a/e/";
+    const CStringW trailing = wide(temp.path()) + "/a/e/";
     EXPECT_TRUE(tov::io::makeDirectories(trailing, true));
     EXPECT_TRUE(isFolder(temp.file("a/e")));
     EXPECT_FALSE(tov::io::makeDirectories(CStringW(), true));
@@ -214,7 +203,7 @@ TEST(Paths, MakeDirectoriesCreatesEveryMissingLevel) {
 TEST(Paths, MakeDirectoriesWithoutLevelsCreatesOneFolder) {
     tov::test::CTempFolder temp;
     ASSERT_FALSE(temp.path().empty());
-    const CStringW base = tov::host::fromUtf8(temp.path().c_str(), temp.path().size());
+    const CStringW base = wide(temp.path());
     EXPECT_FALSE(tov::io::makeDirectories(base + "/x/y", false));
     EXPECT_FALSE(isFolder(temp.file("x")));
     EXPECT_TRUE(tov::io::makeDirectories(base + "/x", false));
