@@ -1,4 +1,5 @@
 #include "engine/core/Map.h"
+#include "engine/core/MathTypes.h"
 
 #include "engine/core/Strings.h"
 #include "tests/support/Tracked.h"
@@ -23,16 +24,8 @@ namespace {
 
 // Reproduces the 3-D vector key's partial order: equal within 1e-6 per component, less only when
 // every component is strictly less (so false whenever a component is NaN).
-struct TolerantPoint {
-    float x;
-    float y;
-    float z;
-    bool operator==(const TolerantPoint& other) const {
-        return std::fabs(x - other.x) <= 1e-6f && std::fabs(y - other.y) <= 1e-6f &&
-               std::fabs(z - other.z) <= 1e-6f;
-    }
-    bool operator<(const TolerantPoint& other) const { return x < other.x && y < other.y && z < other.z; }
-};
+// The vector key: equality within 1e-6 per component, less-than only when every component is less.
+using TolerantPoint = tov::core::CVector3d;
 
 // Long enough to live on the heap, so a value that is never destroyed shows as a leak.
 std::string heapText(int n) {

@@ -1,0 +1,116 @@
+#include "engine/core/Name.h"
+#include "engine/core/CreationParams.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using tov::core::CArray;
+using tov::core::CName;
+using tov::core::CNameTable;
+using tov::core::CNameTableBase;
+using tov::core::CString;
+using tov::core::CStringW;
+
+namespace {
+
+std::vector<std::string> texts(const CArray<CName>& names) {
+    std::vector<std::string> out;
+    for (const CName& name : names) {
+        out.push_back(name.getString().c_str());
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(NameTable, AFreshTableHandsOutIdsInFirstUseOrder) {
+    CNameTableBase<CString> table;
+    EXPECT_EQ(table.findOrAdd(""), -1);
+    EXPECT_EQ(table.findOrAdd("Normal"), 1);
+    EXPECT_EQ(table.findOrAdd("Normal"), 1);
+    EXPECT_EQ(table.findOrAdd("normal"), 2); // case matters
+    EXPECT_EQ(table.findOrAdd("Pressed"), 3);
+    EXPECT_EQ(table.findOrAdd(""), -1);
+    EXPECT_STREQ(table.getString(2).c_str(), "normal");
+    EXPECT_STREQ(table.getString(-1).c_str(), "");
+    EXPECT_STREQ(table.getString(1000).c_str(), "");
+    EXPECT_EQ(&table.getString(1000), &tov::core::getEmptyString());
+    EXPECT_EQ(table.size(), 4u);
+}
+
+TEST(NameTable, WideIdsAreIndependentOfNarrowIds) {
+    CNameTableBase<CString> narrow;
+    CNameTableBase<CStringW> wide;
+    EXPECT_EQ(narrow.findOrAdd("a"), 1);
+    EXPECT_EQ(narrow.findOrAdd("b"), 2);
+    EXPECT_EQ(wide.findOrAdd(CStringW(u"b")), 1);
+    EXPECT_EQ(wide.findOrAdd(CStringW(u"images/Logo.png")), 2);
+    EXPECT_EQ(wide.findOrAdd(CStringW(u"images/logo.png")), 3);
+    EXPECT_EQ(wide.findOrAdd(CStringW(u"images/Logo.png")), 2);
+    EXPECT_EQ(wide.findOrAdd(CStringW()), -1);
+    EXPECT_EQ(&wide.getString(99), &tov::core::getEmptyStringW());
+}
+
+TEST(Name, EqualTextsGiveEqualNames) {
+    const CName empty;
+    EXPECT_EQ(empty.getId(), -1);
+    EXPECT_EQ(empty, CName(""));
+    EXPECT_TRUE(empty.empty());
+    const CName a("NameTest.first");
+    const CName b(CString("NameTest.first"));
+    const CName c("NameTest.First");
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, c);
+    EXPECT_GT(a.getId(), 0);
+    EXPECT_STREQ(c.getString().c_str(), "NameTest.First");
+    EXPECT_EQ(CName::fromId(a.getId()), a);
+    EXPECT_EQ(CNameTable::getInstance().findOrAdd("NameTest.first"), a.getId());
+}
+
+TEST(Name, SplitNames) {
+    struct Case {
+        const char* text;
+        bool skip;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"a; b ;;c", true, {"a", "b", "c"}},
+        {"a; b ;;c", false, {"a", "b", "", "c"}},
+        {"", true, {}},
+        {"", false, {""}},
+        {"x;", false, {"x", ""}},
+        {"x;", true, {"x"}},
+        {" \t\r\n", false, {""}},
+        {"one", true, {"one"}},
+    };
+    for (const Case& c : cases) {
+        const CArray<CName> names = tov::core::splitNames(c.text, c.skip);
+        EXPECT_EQ(texts(names), c.expected) << '"' << c.text << "\" skip " << c.skip;
+    }
+    const CArray<CName> withEmpty = tov::core::splitNames("a;;b", false);
+    ASSERT_EQ(withEmpty.size(), 3u);
+    EXPECT_EQ(withEmpty[1].getId(), -1);
+}
+
+TEST(Name, JoinNames) {
+    EXPECT_EQ(tov::core::joinNames(CArray<CName>()), CStringW());
+    const CStringW joined = tov::core::joinNames(tov::core::splitNames("a;b;;c", false));
+    EXPECT_EQ(joined, CStringW(u"a;b;;c"));
+}
+
+TEST(CreationParams, NullOwnerAndEmptyNameGiveMinusOne) {
+    const tov::content::CCreationParams params(nullptr, CStringW());
+    EXPECT_EQ(params.getOwner(), nullptr);
+    EXPECT_EQ(params.getNameId(), -1);
+    EXPECT_TRUE(params.getName().empty());
+    const tov::content::CCreationParams defaults;
+    EXPECT_EQ(defaults.getNameId(), -1);
+
+    const tov::content::CCreationParams named(nullptr, CStringW(u"scenes/NameTest.tscn"));
+    const tov::content::CCreationParams again(nullptr, CStringW(u"scenes/NameTest.tscn"));
+    EXPECT_GT(named.getNameId(), 0);
+    EXPECT_EQ(named.getNameId(), again.getNameId());
+    EXPECT_EQ(named.getName(), CStringW(u"scenes/NameTest.tscn"));
+}
