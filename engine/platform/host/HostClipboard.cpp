@@ -6,7 +6,7 @@ namespace tov {
 namespace host {
 
 namespace {
-// The clipboard belongs to the video subsystem; without it SDL has nothing to talk to.
+// The clipboard belongs to SDL's video; without it SDL has nothing to talk to.
 bool isVideoRunning() {
     return SDL_WasInit(SDL_INIT_VIDEO) != 0;
 }

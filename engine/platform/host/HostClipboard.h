@@ -18,7 +18,7 @@ public:
     virtual bool getText(std::string& text) = 0;
 };
 
-// The clipboard of SDL's video subsystem. While that subsystem is not running there is no
+// The clipboard of SDL's video. While SDL's video is not initialised there is no
 // clipboard to reach: setText fails and getText gives false.
 class CSdlClipboard final : public IHostClipboard {
 public:

@@ -54,7 +54,7 @@ TEST(SystemInfo, DescriptionIsTheReleaseNameAndTheKernel) {
         {"escapes in double quotes", "PRETTY_NAME=\"A \\\"B\\\" \\\\ \\$x \\n\"\n", "k",
          "A \"B\" \\ $x \\n (k)"},
         {"escape in a bare value", "PRETTY_NAME=Arch\\ Linux  \n", "k", "Arch Linux (k)"},
-        {"carriage returns", "PRETTY_NAME=\"Windowsy\"\r\nNAME=x\r\n", "k", "Windowsy (k)"},
+        {"carriage returns", "PRETTY_NAME=\"Crlf Linux\"\r\nNAME=x\r\n", "k", "Crlf Linux (k)"},
         {"later assignment wins", "PRETTY_NAME=One\nPRETTY_NAME=Two\n", "k", "Two (k)"},
         {"empty pretty name", "PRETTY_NAME=\"\"\nNAME=Gentoo\n", "k", "Gentoo (k)"},
         {"comments and junk", "# PRETTY_NAME=no\n  PRETTY_NAME=indented\n=x\nPRETTY NAME=y\nNAME=Void", "k",

@@ -1,4 +1,4 @@
-// The real clipboard back-end against SDL's video subsystem, in a process of its own so that
+// The real clipboard back-end against SDL's video, in a process of its own so that
 // no other test's use of SDL decides whether video is running.
 #include "engine/platform/SystemInfo.h"
 #include "engine/platform/host/HostClipboard.h"
