@@ -26,8 +26,8 @@ int32_t bytesLeft(int32_t count, int32_t size, int32_t position) {
     return count < left ? count : left;
 }
 
-// Byte p lives in block p / blockSize at offset p mod blockSize; visits the pieces of count
-// bytes from position as (address in a block, bytes before it, piece length).
+// Byte p lives in block p / blockSize at offset p mod blockSize; visits the spans of count
+// bytes from position as (address in a block, bytes before it, span length).
 template <class Visit>
 void walkBlocks(const core::CArray<uint8_t*>& blocks, int32_t blockSize, int32_t position, int32_t count,
                 Visit visit) {
@@ -97,8 +97,8 @@ int32_t CVirtualFile::read(void* buffer, int32_t count) {
         return 0;
     }
     uint8_t* out = static_cast<uint8_t*>(buffer);
-    walkBlocks(m_blocks, m_blockSize, m_position, n, [out](uint8_t* at, int32_t done, int32_t piece) {
-        std::memcpy(out + done, at, static_cast<size_t>(piece));
+    walkBlocks(m_blocks, m_blockSize, m_position, n, [out](uint8_t* at, int32_t done, int32_t span) {
+        std::memcpy(out + done, at, static_cast<size_t>(span));
     });
     m_position += n;
     return n;
@@ -126,8 +126,8 @@ int32_t CVirtualFile::write(const void* buffer, int32_t count) {
         }
     }
     const uint8_t* in = static_cast<const uint8_t*>(buffer);
-    walkBlocks(m_blocks, m_blockSize, m_position, count, [in](uint8_t* at, int32_t done, int32_t piece) {
-        std::memcpy(at, in + done, static_cast<size_t>(piece));
+    walkBlocks(m_blocks, m_blockSize, m_position, count, [in](uint8_t* at, int32_t done, int32_t span) {
+        std::memcpy(at, in + done, static_cast<size_t>(span));
     });
     m_position = static_cast<int32_t>(end);
     if (m_position > m_size) {

@@ -7,8 +7,8 @@
 namespace tov {
 namespace io {
 
-// A read-only view of length bytes of another file from start (a stored archive entry, one
-// part of an image container). Every read seeks the parent first, so views over one parent
+// A read-only view of length bytes of another file from start (a stored archive entry, the
+// colour or alpha half of an image container). Every read seeks the parent first, so views over one parent
 // stay independent when used one at a time; the view and its parent count as one file.
 class CPartialInputFile : public IInputFile {
 public:
