@@ -9,45 +9,6 @@ namespace video {
 
 namespace {
 
-// A pixel of Bytes bytes as a value: 24-bit pixels read as 0xRRGGBB from the bytes red, green, blue.
-template <int Bytes> uint32_t readValue(const uint8_t* p);
-template <> uint32_t readValue<2>(const uint8_t* p) {
-    return readPixel16(p);
-}
-template <> uint32_t readValue<3>(const uint8_t* p) {
-    return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
-}
-template <> uint32_t readValue<4>(const uint8_t* p) {
-    return readPixel32(p);
-}
-
-template <int Bytes> void writeValue(uint8_t* p, uint32_t value);
-template <> void writeValue<1>(uint8_t* p, uint32_t value) {
-    p[0] = uint8_t(value);
-}
-template <> void writeValue<2>(uint8_t* p, uint32_t value) {
-    writePixel16(p, value);
-}
-template <> void writeValue<3>(uint8_t* p, uint32_t value) {
-    p[0] = uint8_t(value >> 16);
-    p[1] = uint8_t(value >> 8);
-    p[2] = uint8_t(value);
-}
-template <> void writeValue<4>(uint8_t* p, uint32_t value) {
-    writePixel32(p, value);
-}
-
-template <int InBytes, int OutBytes, class Op>
-void convertRow(const void* in, int32_t count, void* out, Op op) {
-    const uint8_t* source = static_cast<const uint8_t*>(in);
-    uint8_t* target = static_cast<uint8_t*>(out);
-    for (int32_t i = 0; i < count; ++i) {
-        writeValue<OutBytes>(target, op(readValue<InBytes>(source)));
-        source += InBytes;
-        target += OutBytes;
-    }
-}
-
 void copyRow(const void* in, int32_t count, void* out, int32_t bytesPerPixel) {
     if (count > 0) {
         std::memmove(out, in, size_t(count) * size_t(bytesPerPixel));
@@ -131,7 +92,7 @@ void copyArea(const void* in, void* out, int32_t width, int32_t height, int32_t 
     }
 }
 
-// One pixel value of a reorder (24-bit values as readValue<3> gives them), and its pixel size.
+// One pixel value of a reorder (24-bit values as 0xRRGGBB).
 uint32_t applyReorder(uint32_t reorder, uint32_t value) {
     switch (reorder) {
     case PIXEL_REORDER_A1R5G5B5_TO_R5G5B5A1:
@@ -161,16 +122,16 @@ int32_t getReorderPixelBytes(uint32_t reorder) {
 }
 
 uint32_t readPixelOfSize(const uint8_t* p, int32_t bytes) {
-    return bytes == 2 ? readValue<2>(p) : bytes == 3 ? readValue<3>(p) : readValue<4>(p);
+    return bytes == 2 ? readPixel16(p) : bytes == 3 ? readPixel24(p) : readPixel32(p);
 }
 
 void writePixelOfSize(uint8_t* p, int32_t bytes, uint32_t value) {
     if (bytes == 2) {
-        writeValue<2>(p, value);
+        writePixel16(p, value);
     } else if (bytes == 3) {
-        writeValue<3>(p, value);
+        writePixel24(p, value);
     } else {
-        writeValue<4>(p, value);
+        writePixel32(p, value);
     }
 }
 
@@ -244,17 +205,17 @@ void convertRowA1R5G5B5ToA1R5G5B5(const void* in, int32_t count, void* out) {
 }
 
 void convertRowA1R5G5B5ToR5G6B5(const void* in, int32_t count, void* out) {
-    convertRow<2, 2>(in, count, out, convertPixelA1R5G5B5ToR5G6B5);
+    convertPixelRow<2, 2>(in, count, out, convertPixelA1R5G5B5ToR5G6B5);
 }
 
 void convertRowA1R5G5B5ToR8G8B8(const void* in, int32_t count, void* out) {
-    convertRow<2, 3>(in, count, out, [](uint32_t p) {
+    convertPixelRow<2, 3>(in, count, out, [](uint32_t p) {
         return ((p & 0x7C00u) << 9) | ((p & 0x03E0u) << 6) | ((p & 0x1Fu) << 3);
     });
 }
 
 void convertRowA1R5G5B5ToA8R8G8B8(const void* in, int32_t count, void* out) {
-    convertRow<2, 4>(in, count, out, convertPixelA1R5G5B5ToA8R8G8B8);
+    convertPixelRow<2, 4>(in, count, out, convertPixelA1R5G5B5ToA8R8G8B8);
 }
 
 void convertRowA4R4G4B4ToA4R4G4B4(const void* in, int32_t count, void* out) {
@@ -262,7 +223,7 @@ void convertRowA4R4G4B4ToA4R4G4B4(const void* in, int32_t count, void* out) {
 }
 
 void convertRowR5G6B5ToA1R5G5B5(const void* in, int32_t count, void* out) {
-    convertRow<2, 2>(in, count, out, convertPixelR5G6B5ToA1R5G5B5);
+    convertPixelRow<2, 2>(in, count, out, convertPixelR5G6B5ToA1R5G5B5);
 }
 
 void convertRowR5G6B5ToR5G6B5(const void* in, int32_t count, void* out) {
@@ -270,19 +231,20 @@ void convertRowR5G6B5ToR5G6B5(const void* in, int32_t count, void* out) {
 }
 
 void convertRowR5G6B5ToR8G8B8(const void* in, int32_t count, void* out) {
-    convertRow<2, 3>(in, count, out, [](uint32_t p) { return convertPixelR5G6B5ToA8R8G8B8(p) & 0xFFFFFFu; });
+    convertPixelRow<2, 3>(in, count, out,
+                          [](uint32_t p) { return convertPixelR5G6B5ToA8R8G8B8(p) & 0xFFFFFFu; });
 }
 
 void convertRowR5G6B5ToA8R8G8B8(const void* in, int32_t count, void* out) {
-    convertRow<2, 4>(in, count, out, convertPixelR5G6B5ToA8R8G8B8);
+    convertPixelRow<2, 4>(in, count, out, convertPixelR5G6B5ToA8R8G8B8);
 }
 
 void convertRowR8G8B8ToA1R5G5B5(const void* in, int32_t count, void* out) {
-    convertRow<3, 2>(in, count, out, convertPixelA8R8G8B8ToA1R5G5B5Opaque);
+    convertPixelRow<3, 2>(in, count, out, convertPixelA8R8G8B8ToA1R5G5B5Opaque);
 }
 
 void convertRowR8G8B8ToR5G6B5(const void* in, int32_t count, void* out) {
-    convertRow<3, 2>(in, count, out, convertPixelA8R8G8B8ToR5G6B5);
+    convertPixelRow<3, 2>(in, count, out, convertPixelA8R8G8B8ToR5G6B5);
 }
 
 void convertRowR8G8B8ToR8G8B8(const void* in, int32_t count, void* out) {
@@ -290,23 +252,23 @@ void convertRowR8G8B8ToR8G8B8(const void* in, int32_t count, void* out) {
 }
 
 void convertRowR8G8B8ToA8R8G8B8(const void* in, int32_t count, void* out) {
-    convertRow<3, 4>(in, count, out, [](uint32_t p) { return p | 0xFF000000u; });
+    convertPixelRow<3, 4>(in, count, out, [](uint32_t p) { return p | 0xFF000000u; });
 }
 
 void convertRowA8R8G8B8ToA1R5G5B5(const void* in, int32_t count, void* out) {
-    convertRow<4, 2>(in, count, out, convertPixelA8R8G8B8ToA1R5G5B5);
+    convertPixelRow<4, 2>(in, count, out, convertPixelA8R8G8B8ToA1R5G5B5);
 }
 
 void convertRowA8R8G8B8ToA4R4G4B4(const void* in, int32_t count, void* out) {
-    convertRow<4, 2>(in, count, out, convertPixelA8R8G8B8ToA4R4G4B4);
+    convertPixelRow<4, 2>(in, count, out, convertPixelA8R8G8B8ToA4R4G4B4);
 }
 
 void convertRowA8R8G8B8ToR5G6B5(const void* in, int32_t count, void* out) {
-    convertRow<4, 2>(in, count, out, convertPixelA8R8G8B8ToR5G6B5);
+    convertPixelRow<4, 2>(in, count, out, convertPixelA8R8G8B8ToR5G6B5);
 }
 
 void convertRowA8R8G8B8ToR8G8B8(const void* in, int32_t count, void* out) {
-    convertRow<4, 3>(in, count, out, [](uint32_t p) { return p & 0xFFFFFFu; });
+    convertPixelRow<4, 3>(in, count, out, [](uint32_t p) { return p & 0xFFFFFFu; });
 }
 
 void convertRowA8R8G8B8ToA8R8G8B8(const void* in, int32_t count, void* out) {
@@ -339,42 +301,43 @@ void convertPixels(const void* in, uint32_t inFormat, int32_t count, void* out, 
 }
 
 void convertRowA8R8G8B8ToB8G8R8(const void* in, int32_t count, void* out) {
-    convertRow<4, 3>(in, count, out, [](uint32_t p) { return swapRedBlue32(p) & 0xFFFFFFu; });
+    convertPixelRow<4, 3>(in, count, out, [](uint32_t p) { return swapRedBlue32(p) & 0xFFFFFFu; });
 }
 
 void convertRowR5G6B5ToB8G8R8(const void* in, int32_t count, void* out) {
-    convertRow<2, 3>(in, count, out,
-                     [](uint32_t p) { return swapRedBlue32(convertPixelR5G6B5ToA8R8G8B8(p)) & 0xFFFFFFu; });
+    convertPixelRow<2, 3>(in, count, out, [](uint32_t p) {
+        return swapRedBlue32(convertPixelR5G6B5ToA8R8G8B8(p)) & 0xFFFFFFu;
+    });
 }
 
 void convertRowR8G8B8ToB8G8R8(const void* in, int32_t count, void* out) {
-    convertRow<3, 3>(in, count, out, swapRedBlue32);
+    convertPixelRow<3, 3>(in, count, out, swapRedBlue32);
 }
 
 void convertRowB8G8R8ToA8R8G8B8(const void* in, int32_t count, void* out) {
-    convertRow<3, 4>(in, count, out, [](uint32_t p) { return swapRedBlue32(p) | 0xFF000000u; });
+    convertPixelRow<3, 4>(in, count, out, [](uint32_t p) { return swapRedBlue32(p) | 0xFF000000u; });
 }
 
 void convertRowA8R8G8B8ToR3G3B2(const void* in, int32_t count, void* out) {
-    convertRow<4, 1>(in, count, out, [](uint32_t p) {
+    convertPixelRow<4, 1>(in, count, out, [](uint32_t p) {
         return ((p >> 16) & 0xE0u) | ((p >> 11) & 0x1Cu) | ((p >> 6) & 0x03u);
     });
 }
 
 void convertRowA1R5G5B5ToR5G5B5A1(const void* in, int32_t count, void* out) {
-    convertRow<2, 2>(in, count, out, rotateA1R5G5B5);
+    convertPixelRow<2, 2>(in, count, out, rotateA1R5G5B5);
 }
 
 void convertRowA8R8G8B8ToR8G8B8A8(const void* in, int32_t count, void* out) {
-    convertRow<4, 4>(in, count, out, [](uint32_t p) { return (p << 8) | (p >> 24); });
+    convertPixelRow<4, 4>(in, count, out, [](uint32_t p) { return (p << 8) | (p >> 24); });
 }
 
 void convertRowA8R8G8B8ToA8B8G8R8(const void* in, int32_t count, void* out) {
-    convertRow<4, 4>(in, count, out, swapRedBlue32);
+    convertPixelRow<4, 4>(in, count, out, swapRedBlue32);
 }
 
 void convertRowA8R8G8B8ByteSwapped(const void* in, int32_t count, void* out) {
-    convertRow<4, 4>(in, count, out, byteSwap32);
+    convertPixelRow<4, 4>(in, count, out, byteSwap32);
 }
 
 void convert1BitToA1R5G5B5(const uint8_t* in, void* out, int32_t width, int32_t height, int32_t linePad,
