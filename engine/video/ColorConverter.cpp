@@ -1,5 +1,6 @@
 #include "engine/video/ColorConverter.h"
 
+#include "engine/platform/OsUtils.h"
 #include "engine/video/PixelMemory.h"
 
 #include <cstring>
@@ -29,10 +30,6 @@ uint32_t rotateA1R5G5B5(uint32_t pixel) {
 
 uint32_t rotateA4R4G4B4(uint32_t pixel) {
     return ((pixel << 4) & 0xFFF0u) | ((pixel >> 12) & 0xFu);
-}
-
-uint32_t byteSwap32(uint32_t value) {
-    return (value >> 24) | ((value >> 8) & 0xFF00u) | ((value << 8) & 0xFF0000u) | (value << 24);
 }
 
 // The destination row of source row y: from the last row upwards when flipped.
@@ -337,7 +334,7 @@ void convertRowA8R8G8B8ToA8B8G8R8(const void* in, int32_t count, void* out) {
 }
 
 void convertRowA8R8G8B8ByteSwapped(const void* in, int32_t count, void* out) {
-    convertPixelRow<4, 4>(in, count, out, byteSwap32);
+    convertPixelRow<4, 4>(in, count, out, os::byteswap32);
 }
 
 void convert1BitToA1R5G5B5(const uint8_t* in, void* out, int32_t width, int32_t height, int32_t linePad,
