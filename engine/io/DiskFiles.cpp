@@ -1,0 +1,109 @@
+#include "engine/io/DiskFiles.h"
+
+#include "engine/platform/host/HostText.h"
+
+#include <climits>
+#include <sys/stat.h>
+
+namespace tov {
+namespace io {
+
+namespace {
+
+// Positions are 32-bit; a longer file reads as if it ended there.
+int32_t toFilePosition(long position) {
+    if (position < 0) {
+        return 0;
+    }
+    return position > INT32_MAX ? INT32_MAX : static_cast<int32_t>(position);
+}
+
+bool seekStream(std::FILE* file, int32_t offset, bool relative) {
+    return file && std::fseek(file, offset, relative ? SEEK_CUR : SEEK_SET) == 0;
+}
+
+int32_t streamPosition(std::FILE* file) {
+    return file ? toFilePosition(std::ftell(file)) : 0;
+}
+
+bool isRegularFile(std::FILE* file) {
+    struct stat info;
+    return fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+} // namespace
+
+CDiskInputFile::CDiskInputFile(const core::CStringW& name) : m_name(name) {
+    if (m_name.empty()) {
+        return;
+    }
+    m_file = std::fopen(host::toHostPath(m_name).c_str(), "rb");
+    // The C library opens a folder for reading too; only its reads fail.
+    if (m_file && !isRegularFile(m_file)) {
+        std::fclose(m_file);
+        m_file = nullptr;
+    }
+    if (m_file) {
+        std::fseek(m_file, 0, SEEK_END);
+        m_size = streamPosition(m_file);
+        std::fseek(m_file, 0, SEEK_SET);
+    }
+}
+
+CDiskInputFile::~CDiskInputFile() {
+    if (m_file) {
+        std::fclose(m_file);
+    }
+}
+
+int32_t CDiskInputFile::read(void* buffer, int32_t count) {
+    if (!m_file || count < 1) {
+        return 0;
+    }
+    return static_cast<int32_t>(std::fread(buffer, 1, static_cast<size_t>(count), m_file));
+}
+
+bool CDiskInputFile::seek(int32_t offset, bool relative) {
+    return seekStream(m_file, offset, relative);
+}
+
+int32_t CDiskInputFile::getPosition() const {
+    return streamPosition(m_file);
+}
+
+CFolderInputFile::CFolderInputFile(const core::CStringW& fullName, const core::CStringW& relativeName)
+    : CDiskInputFile(fullName), m_relativeName(relativeName) {}
+
+CDiskOutputFile::CDiskOutputFile(const core::CStringW& name, bool append) : m_name(name) {
+    if (m_name.empty()) {
+        return;
+    }
+    m_file = std::fopen(host::toHostPath(m_name).c_str(), append ? "ab" : "wb");
+    if (m_file) {
+        std::fseek(m_file, 0, SEEK_SET);
+    }
+}
+
+CDiskOutputFile::~CDiskOutputFile() {
+    if (m_file) {
+        std::fclose(m_file);
+    }
+}
+
+int32_t CDiskOutputFile::write(const void* buffer, int32_t count) {
+    if (!m_file || count < 1) {
+        return 0;
+    }
+    return static_cast<int32_t>(std::fwrite(buffer, 1, static_cast<size_t>(count), m_file));
+}
+
+bool CDiskOutputFile::seek(int32_t offset, bool relative) {
+    return seekStream(m_file, offset, relative);
+}
+
+int32_t CDiskOutputFile::getPosition() const {
+    return streamPosition(m_file);
+}
+
+} // namespace io
+} // namespace tov

@@ -1,0 +1,455 @@
+#include "engine/io/XmlReader.h"
+
+#include "engine/core/Numbers.h"
+
+#include <cstring>
+#include <new>
+#include <string>
+
+namespace tov {
+namespace io {
+
+namespace {
+
+core::CArray<core::CStringW>& entityTable() {
+    static core::CArray<core::CStringW> table = [] {
+        core::CArray<core::CStringW> entries;
+        for (const char16_t* entry :
+             {u"&amp;", u"<lt;", u">gt;", u"\"quot;", u"'apos;", u"\r#xD;", u"\n#xA;"}) {
+            entries.push_back(core::CStringW(entry));
+        }
+        return entries;
+    }();
+    return table;
+}
+
+bool isWhitespace(char16_t c) {
+    return c == u'\t' || c == u'\n' || c == u'\r' || c == u' ';
+}
+
+core::CStringW makeString(const char16_t* text, size_t length) {
+    core::CStringW result;
+    result.assign(text, static_cast<int32_t>(length));
+    return result;
+}
+
+// Replaces the table's entities in one left-to-right pass; what it produces is not scanned
+// again, and an unknown entity or a lone "&" stays as written.
+core::CStringW replaceEntities(const char16_t* text, size_t length) {
+    const char16_t* ampersand =
+        static_cast<const char16_t*>(std::char_traits<char16_t>::find(text, length, u'&'));
+    if (!ampersand) {
+        return makeString(text, length);
+    }
+    const core::CArray<core::CStringW>& entities = entityTable();
+    std::u16string out;
+    size_t copied = 0;
+    size_t i = static_cast<size_t>(ampersand - text);
+    while (i < length && length - i > 2) {
+        if (text[i] != u'&') {
+            ++i;
+            continue;
+        }
+        bool replaced = false;
+        for (const core::CStringW& entity : entities) {
+            const size_t nameLength = entity.length() - 1;
+            if (nameLength <= length - i - 1 &&
+                std::char_traits<char16_t>::compare(text + i + 1, entity.c_str() + 1, nameLength) == 0) {
+                out.append(text + copied, i - copied);
+                out += entity.c_str()[0];
+                i += 1 + nameLength;
+                copied = i;
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) {
+            ++i;
+        }
+    }
+    out.append(text + copied, length - copied);
+    return makeString(out.data(), out.size());
+}
+
+// Number of leading one bits of a byte.
+int leadingOnes(uint8_t byte) {
+    int ones = 0;
+    while (ones < 8 && (byte & (0x80 >> ones))) {
+        ++ones;
+    }
+    return ones;
+}
+
+// Decodes UTF-8 up to the first zero byte. The bytes are untrusted: a sequence cut short, a
+// stray continuation byte, an overlong form or an encoded surrogate gives "?", as does any
+// character beyond 16 bits. Returns the number of units written (never more than the bytes).
+size_t decodeUtf8(const uint8_t* bytes, size_t size, char16_t* out) {
+    size_t written = 0;
+    size_t i = 0;
+    while (i < size && bytes[i] != 0) {
+        const uint8_t lead = bytes[i];
+        const int ones = leadingOnes(lead);
+        if (ones == 0) {
+            out[written++] = lead;
+            ++i;
+            continue;
+        }
+        if (ones == 1) {
+            out[written++] = u'?';
+            ++i;
+            continue;
+        }
+        // A lead announces ones - 1 continuation bytes (none for FE and FF).
+        const size_t expected = ones <= 6 ? static_cast<size_t>(ones - 1) : 0;
+        size_t taken = 0;
+        uint32_t value = lead & (0x7Fu >> ones);
+        while (taken < expected && i + 1 + taken < size && (bytes[i + 1 + taken] & 0xC0) == 0x80) {
+            value = (value << 6) | (bytes[i + 1 + taken] & 0x3F);
+            ++taken;
+        }
+        i += 1 + taken;
+        const bool whole = ones <= 3 && taken == expected;
+        const bool overlong = (ones == 2 && value < 0x80) || (ones == 3 && value < 0x800);
+        const bool surrogate = value >= 0xD800 && value <= 0xDFFF;
+        out[written++] = whole && !overlong && !surrogate ? static_cast<char16_t>(value) : u'?';
+    }
+    return written;
+}
+
+// Decodes the file's bytes by their byte-order mark into a new zero-terminated text; null when
+// out of memory.
+char16_t* decodeText(const uint8_t* b, size_t size, uint32_t& length) {
+    char16_t* text = nullptr;
+    size_t count = 0;
+    auto allocate = [&](size_t units) {
+        text = new (std::nothrow) char16_t[units + 1];
+        return text != nullptr;
+    };
+    if (size >= 4 && b[0] == 0x00 && b[1] == 0x00 && b[2] == 0xFE && b[3] == 0xFF) {
+        count = (size - 4) / 4;
+        if (allocate(count)) {
+            for (size_t k = 0; k < count; ++k) {
+                const uint8_t* unit = b + 4 + 4 * k;
+                text[k] = static_cast<char16_t>((unit[2] << 8) | unit[3]);
+            }
+        }
+    } else if (size >= 4 && b[0] == 0xFF && b[1] == 0xFE && b[2] == 0x00 && b[3] == 0x00) {
+        count = (size - 4) / 4;
+        if (allocate(count)) {
+            for (size_t k = 0; k < count; ++k) {
+                const uint8_t* unit = b + 4 + 4 * k;
+                text[k] = static_cast<char16_t>(unit[0] | (unit[1] << 8));
+            }
+        }
+    } else if (size >= 2 && ((b[0] == 0xFE && b[1] == 0xFF) || (b[0] == 0xFF && b[1] == 0xFE))) {
+        const bool bigEndian = b[0] == 0xFE;
+        count = (size - 2) / 2;
+        if (allocate(count)) {
+            for (size_t k = 0; k < count; ++k) {
+                const uint8_t* unit = b + 2 + 2 * k;
+                text[k] =
+                    static_cast<char16_t>(bigEndian ? (unit[0] << 8) | unit[1] : unit[0] | (unit[1] << 8));
+            }
+        }
+    } else if (size >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+        if (allocate(size - 3)) {
+            count = decodeUtf8(b + 3, size - 3, text);
+        }
+    } else {
+        count = size;
+        if (allocate(count)) {
+            for (size_t k = 0; k < count; ++k) {
+                text[k] = b[k];
+            }
+        }
+    }
+    if (text) {
+        text[count] = 0;
+        length = static_cast<uint32_t>(count);
+    }
+    return text;
+}
+
+int64_t parseInt64(const char16_t* text) {
+    const bool negative = *text == u'-';
+    if (*text == u'-' || *text == u'+') {
+        ++text;
+    }
+    // Unsigned arithmetic wraps as the value is meant to.
+    uint64_t value = 0;
+    while (*text >= u'0' && *text <= u'9') {
+        value = value * 10 + static_cast<uint64_t>(*text - u'0');
+        ++text;
+    }
+    return static_cast<int64_t>(negative ? 0 - value : value);
+}
+
+// An attribute that is there gives what the parser makes of its value, even of an empty one.
+int32_t intValue(const SXmlAttribute* attribute, int32_t defaultValue) {
+    return attribute ? core::parseInt(attribute->value.c_str()) : defaultValue;
+}
+
+int64_t int64Value(const SXmlAttribute* attribute, int32_t defaultValue) {
+    return attribute ? parseInt64(attribute->value.c_str()) : defaultValue;
+}
+
+float floatValue(const SXmlAttribute* attribute, float defaultValue) {
+    if (!attribute) {
+        return defaultValue;
+    }
+    float value = 0.0f;
+    core::parseFloat(attribute->value.c_str(), value);
+    return value;
+}
+
+} // namespace
+
+CXmlReader::CXmlReader(IInputFile* file) {
+    entityTable();
+    if (!file) {
+        return;
+    }
+    const int32_t size = file->getSize();
+    if (size <= 0) {
+        return;
+    }
+    uint8_t* bytes = new (std::nothrow) uint8_t[static_cast<size_t>(size)];
+    if (!bytes) {
+        return;
+    }
+    // Only what the file delivered is decoded: a short read must not turn into text.
+    const int32_t delivered = file->read(bytes, size);
+    if (delivered > 0) {
+        m_text = decodeText(bytes, static_cast<size_t>(delivered), m_textLength);
+    }
+    delete[] bytes;
+    m_textStart = m_text;
+    m_cursor = m_text;
+}
+
+CXmlReader::~CXmlReader() {
+    delete[] m_text;
+}
+
+bool CXmlReader::read() {
+    if (!m_text || *m_cursor == 0 || m_cursor >= m_textStart + m_textLength) {
+        return false;
+    }
+    const char16_t* start = m_cursor;
+    const char16_t* p = start;
+    while (*p && *p != u'<') {
+        ++p;
+    }
+    if (*p == 0) {
+        // The last node is handed out once more; the next read ends.
+        m_cursor = p;
+        return true;
+    }
+    const size_t run = static_cast<size_t>(p - start);
+    if (run > 0) {
+        bool blank = run < 3;
+        for (size_t i = 0; blank && i < run; ++i) {
+            blank = isWhitespace(start[i]);
+        }
+        if (!blank) {
+            m_nodeType = XML_NODE_TEXT;
+            m_nodeName = replaceEntities(start, run);
+            m_cursor = p;
+            return true;
+        }
+    }
+    ++p;
+    if (*p == u'!' && p[1] == u'[') {
+        // The text starts after "![CDATA[".
+        for (int i = 0; i < 8 && *p; ++i) {
+            ++p;
+        }
+        const char16_t* q = p;
+        while (*q && !(q[0] == u']' && q[1] == u']' && q[2] == u'>')) {
+            ++q;
+        }
+        m_nodeType = XML_NODE_CDATA;
+        if (*q) {
+            m_nodeName = makeString(p, static_cast<size_t>(q - p));
+            m_cursor = q + 3;
+        } else {
+            m_nodeName = core::CStringW();
+            m_cursor = q;
+        }
+        return true;
+    }
+    if (*p == u'!') {
+        const char16_t* bang = p;
+        const char16_t* q = p + 1;
+        int32_t depth = 1;
+        for (; *q; ++q) {
+            if (*q == u'<') {
+                ++depth;
+            } else if (*q == u'>' && --depth == 0) {
+                break;
+            }
+        }
+        // Between the two units after "!" and the two before the closing ">": for "<!--" ...
+        // "-->" the commented text.
+        const ptrdiff_t length = (q - bang) - 5;
+        m_nodeType = XML_NODE_COMMENT;
+        m_nodeName = length > 0 ? makeString(bang + 3, static_cast<size_t>(length)) : core::CStringW();
+        m_cursor = *q ? q + 1 : q;
+        return true;
+    }
+    if (*p == u'/') {
+        readElementEnd(p + 1);
+        return true;
+    }
+    if (*p == u'?') {
+        while (*p && *p != u'>') {
+            ++p;
+        }
+        m_nodeType = XML_NODE_UNKNOWN;
+        m_cursor = *p ? p + 1 : p;
+        return true;
+    }
+    return readElement(p);
+}
+
+void CXmlReader::readElementEnd(const char16_t* p) {
+    const char16_t* name = p;
+    while (*p && *p != u'>') {
+        ++p;
+    }
+    m_nodeType = XML_NODE_ELEMENT_END;
+    m_emptyElement = false;
+    m_attributes.clear();
+    m_nodeName = makeString(name, static_cast<size_t>(p - name));
+    m_cursor = *p ? p + 1 : p;
+}
+
+bool CXmlReader::readElement(const char16_t* p) {
+    m_nodeType = XML_NODE_ELEMENT;
+    m_emptyElement = false;
+    m_attributes.clear();
+    const char16_t* name = p;
+    while (*p && !isWhitespace(*p) && *p != u'>') {
+        ++p;
+    }
+    size_t nameLength = static_cast<size_t>(p - name);
+    while (*p && *p != u'>') {
+        if (isWhitespace(*p)) {
+            ++p;
+            continue;
+        }
+        if (*p == u'/') {
+            m_emptyElement = true;
+            ++p;
+            break;
+        }
+        const char16_t* attributeName = p;
+        while (*p && !isWhitespace(*p) && *p != u'=') {
+            ++p;
+        }
+        const size_t attributeNameLength = static_cast<size_t>(p - attributeName);
+        if (*p) {
+            ++p;
+        }
+        while (*p && *p != u'"' && *p != u'\'') {
+            ++p;
+        }
+        const char16_t quote = *p;
+        const char16_t* value = *p ? p + 1 : p;
+        p = value;
+        while (*p && *p != quote) {
+            ++p;
+        }
+        if (*p == 0) {
+            // Abandoned: no node rather than the previous node's name under a new type.
+            m_nodeType = XML_NODE_NONE;
+            m_emptyElement = false;
+            m_attributes.clear();
+            m_nodeName = core::CStringW();
+            m_cursor = p;
+            return false;
+        }
+        m_attributes.push_back(SXmlAttribute{makeString(attributeName, attributeNameLength),
+                                             replaceEntities(value, static_cast<size_t>(p - value))});
+        ++p;
+    }
+    // "<name/>": the slash came with the name.
+    if (nameLength > 0 && name[nameLength - 1] == u'/') {
+        --nameLength;
+        m_emptyElement = true;
+    }
+    m_nodeName = makeString(name, nameLength);
+    m_cursor = *p ? p + 1 : p;
+    return true;
+}
+
+const SXmlAttribute* CXmlReader::attributeAt(int32_t index) const {
+    if (index < 0 || static_cast<uint32_t>(index) >= m_attributes.size()) {
+        return nullptr;
+    }
+    return &m_attributes[static_cast<uint32_t>(index)];
+}
+
+const SXmlAttribute* CXmlReader::findAttribute(const char16_t* name) const {
+    if (!name || !*name) {
+        return nullptr;
+    }
+    for (const SXmlAttribute& attribute : m_attributes) {
+        if (attribute.name == name) {
+            return &attribute;
+        }
+    }
+    return nullptr;
+}
+
+const core::CStringW& CXmlReader::getAttributeName(int32_t index) const {
+    const SXmlAttribute* attribute = attributeAt(index);
+    return attribute ? attribute->name : core::getEmptyStringW();
+}
+
+const core::CStringW& CXmlReader::getAttributeValue(const char16_t* name) const {
+    const SXmlAttribute* attribute = findAttribute(name);
+    return attribute ? attribute->value : core::getEmptyStringW();
+}
+
+const core::CStringW& CXmlReader::getAttributeValueAt(int32_t index) const {
+    const SXmlAttribute* attribute = attributeAt(index);
+    return attribute ? attribute->value : core::getEmptyStringW();
+}
+
+int32_t CXmlReader::getIntAttributeAt(int32_t index, int32_t defaultValue) const {
+    return intValue(attributeAt(index), defaultValue);
+}
+
+int32_t CXmlReader::getIntAttribute(const char16_t* name, int32_t defaultValue) const {
+    return intValue(findAttribute(name), defaultValue);
+}
+
+int64_t CXmlReader::getInt64AttributeAt(int32_t index, int32_t defaultValue) const {
+    return int64Value(attributeAt(index), defaultValue);
+}
+
+int64_t CXmlReader::getInt64Attribute(const char16_t* name, int32_t defaultValue) const {
+    return int64Value(findAttribute(name), defaultValue);
+}
+
+float CXmlReader::getFloatAttributeAt(int32_t index, float defaultValue) const {
+    return floatValue(attributeAt(index), defaultValue);
+}
+
+float CXmlReader::getFloatAttribute(const char16_t* name, float defaultValue) const {
+    return floatValue(findAttribute(name), defaultValue);
+}
+
+const core::CArray<core::CStringW>& CXmlReader::getEntities() const {
+    return entityTable();
+}
+
+void CXmlReader::addEntity(const core::CStringW& entity) {
+    if (!entity.empty()) {
+        entityTable().push_back(entity);
+    }
+}
+
+} // namespace io
+} // namespace tov
