@@ -1,6 +1,20 @@
 #include "engine/core/Properties.h"
 
+#include "engine/core/Logger.h"
+#include "engine/io/XmlReader.h"
+#include "engine/io/XmlWriter.h"
+#include "engine/platform/EngineServices.h"
+
 namespace tov {
+
+namespace {
+
+const core::CStringW& elementNameOrDefault(const core::CStringW& elementName) {
+    static const core::CStringW s_default(u"Properties");
+    return elementName.empty() ? s_default : elementName;
+}
+
+} // namespace
 
 CProperties::CProperties(content::CContentManager* owner) : m_owner(owner) {}
 
@@ -116,6 +130,71 @@ void CProperties::setVector3d(const core::CString& name, const core::CVector3d& 
 
 void CProperties::setStringWArray(const core::CString& name, const core::CArray<core::CStringW>& value) {
     set(name, makePropertyData(value));
+}
+
+bool CProperties::saveToXml(io::IXmlWriter* writer, bool header, const core::CStringW& elementName,
+                            bool enclosing) const {
+    if (writer == nullptr) {
+        return false;
+    }
+    const core::CStringW& element = elementNameOrDefault(elementName);
+    if (header) {
+        writer->writeXmlHeader();
+    }
+    if (enclosing) {
+        writer->writeElement(element.c_str(), false);
+        writer->writeLineBreak();
+    }
+    for (const SEntry* entry : m_entries) {
+        if (!entry->value.empty()) {
+            entry->value->saveToXml(writer, entry->name);
+            writer->writeLineBreak();
+        }
+    }
+    if (enclosing) {
+        writer->writeClosingTag(element.c_str());
+        writer->writeLineBreak();
+    }
+    return true;
+}
+
+bool CProperties::loadFromXml(io::IXmlReader* reader, bool checkName, const core::CStringW& elementName) {
+    if (reader == nullptr) {
+        return false;
+    }
+    clear();
+    const core::CStringW& element = elementNameOrDefault(elementName);
+    if (checkName && reader->getNodeName() != element) {
+        core::getLogger()->log("Expected the element " + element + ", found " + reader->getNodeName(),
+                               core::LOG_ERROR);
+        return false;
+    }
+    if (reader->isEmptyElement()) {
+        return true;
+    }
+    CEngineServices* services = getEngineServices();
+    CPropertyDataFactory* factory = services != nullptr ? services->getPropertyDataFactory() : nullptr;
+    while (reader->read()) {
+        const int32_t type = reader->getNodeType();
+        if (type == io::XML_NODE_ELEMENT_END && reader->getNodeName() == element) {
+            return true;
+        }
+        if (type != io::XML_NODE_ELEMENT) {
+            continue;
+        }
+        // Copied: the value's own reading moves the reader on.
+        const core::CString name(reader->getAttributeValue(u"Name"));
+        CPropertyDataPtr value(factory != nullptr ? factory->create(reader->getNodeName(), m_owner)
+                                                  : nullptr);
+        if (!value.empty()) {
+            value->loadFromXml(reader);
+        }
+        if (!name.empty()) {
+            add(name, value);
+        }
+    }
+    core::getLogger()->log("Property set ends before its closing tag: " + element, core::LOG_ERROR);
+    return false;
 }
 
 } // namespace tov

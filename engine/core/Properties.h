@@ -12,10 +12,6 @@
 
 namespace tov {
 
-namespace content {
-class CContentManager;
-} // namespace content
-
 // A named set of property values in insertion order, with an index from name to the most recent
 // entry of that name. Reference counted (count 1 when made). Names are narrow and compared exactly.
 // Typed reads of an absent entry or of one of another kind give the kind's default.
@@ -70,6 +66,22 @@ public:
     void setVector2d(const core::CString& name, const core::CVector2d& value);
     void setVector3d(const core::CString& name, const core::CVector3d& value);
     void setStringWArray(const core::CString& name, const core::CArray<core::CStringW>& value);
+
+    // Writes the set: with header, the XML header first; with enclosing, inside an element named
+    // elementName ("Properties" when empty) on lines of their own; then each entry that holds a value
+    // as its value's element followed by a line break (entries without a value are left out). False
+    // only for a null writer.
+    bool saveToXml(io::IXmlWriter* writer, bool header, const core::CStringW& elementName,
+                   bool enclosing) const;
+    // Replaces the content with the entries of the element the reader stands on, up to its end tag
+    // elementName ("Properties" when empty). Each child element is a value created by its element
+    // name through the engine's property-value factory with this set's owner and named by its "Name"
+    // attribute; an unnamed one adds nothing, an unregistered kind adds its name with no value, and
+    // repeated names add an entry each. Children no value reads become entries of this set too.
+    // False for a null reader (the set unchanged), for a failed name check with checkName (the set
+    // left empty), and, with an ERR line, when the input ends before the end tag (the entries read
+    // so far stay).
+    bool loadFromXml(io::IXmlReader* reader, bool checkName, const core::CStringW& elementName);
 
 protected:
     ~CProperties() override;

@@ -3,6 +3,8 @@
 #include "engine/core/PropertyDataScalar.h"
 #include "engine/core/PropertyDataStringWArray.h"
 #include "engine/core/PropertyDataVector.h"
+#include "engine/io/XmlReader.h"
+#include "engine/io/XmlWriter.h"
 
 namespace tov {
 
@@ -38,6 +40,21 @@ bool IPropertyData::interpolateEased(const IPropertyData* target, IPropertyData*
 }
 
 void IPropertyData::prepareInterpolation(const IPropertyData*) {}
+
+void IPropertyData::loadFromXml(io::IXmlReader* reader) {
+    if (reader != nullptr) {
+        fromStringW(reader->getAttributeValue(u"Value"));
+    }
+}
+
+void IPropertyData::saveToXml(io::IXmlWriter* writer, const core::CString& name) const {
+    if (writer == nullptr) {
+        return;
+    }
+    const core::CStringW wideName(name);
+    const core::CStringW text = toStringW();
+    writer->writeElement(getTypeName().c_str(), true, u"Name", wideName.c_str(), u"Value", text.c_str());
+}
 
 CPropertyDataPtr::CPropertyDataPtr(const CPropertyDataPtr& other)
     : m_value(IReferenceCounted::addRefIfNotNull(other.m_value)) {}

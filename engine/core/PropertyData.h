@@ -15,6 +15,10 @@ namespace tov {
 namespace content {
 class CContentManager;
 } // namespace content
+namespace io {
+class IXmlReader;
+class IXmlWriter;
+} // namespace io
 
 // Type ids of the property kinds; 0 is the interface itself.
 enum EPropertyDataType : int32_t {
@@ -73,6 +77,13 @@ public:
     // Called once per pair of consecutive key values before an animation runs; the interface's does
     // nothing.
     virtual void prepareInterpolation(const IPropertyData* target);
+    // Reads the value from the element the reader stands on: the interface's takes its "Value"
+    // attribute (empty when absent) through fromStringW and does not move the reader. Nothing for a
+    // null reader.
+    virtual void loadFromXml(io::IXmlReader* reader);
+    // Writes the value as one element named by the type name: the interface's writes an empty element
+    // with the attributes "Name" (name widened) and "Value" (toStringW). Nothing for a null writer.
+    virtual void saveToXml(io::IXmlWriter* writer, const core::CString& name) const;
 
 protected:
     ~IPropertyData() override = default;

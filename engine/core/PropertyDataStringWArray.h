@@ -28,6 +28,14 @@ public:
         return takeTargetWhenReached(target, out, t);
     }
 
+    // Empties the list, then, unless the element is empty, reads up to the end tag "stringwArray":
+    // each element "stringw" adds the value of its first attribute (empty without one); every other
+    // node is passed over. Nothing for a null reader.
+    void loadFromXml(io::IXmlReader* reader) override;
+    // Writes the element "stringwArray" with the attribute "Name", one empty element "stringw" with
+    // the attribute "Value" per string, each followed by a line break, and the closing tag.
+    void saveToXml(io::IXmlWriter* writer, const core::CString& name) const override;
+
     // The same count of strings, equal at each position.
     static bool valuesEqual(const core::CArray<core::CStringW>& a, const core::CArray<core::CStringW>& b);
 

@@ -97,93 +97,69 @@ template <class T> T easeRecord(scene::EasingFunction function, const T& start, 
     return SComponents<T>::join(cs);
 }
 
-// The shared body of the vector kinds' eased interpolation.
-template <class Kind>
-bool interpolateVectorEased(const Kind& start, const IPropertyData* target, IPropertyData* out, float t,
-                            int32_t easing) {
-    const Kind* typedTarget = castTo<const Kind>(target);
-    Kind* typedOut = castTo<Kind>(out);
-    const scene::EasingFunction function = scene::getEasingFunction(easing);
-    if (typedTarget == nullptr || typedOut == nullptr || function == nullptr) {
-        return false;
-    }
-    typedOut->setValue(easeRecord(function, start.getValue(), typedTarget->getValue(), t));
-    return true;
-}
-
 } // namespace
 
-void CPropertyDataVector2d::fromString(const core::CString& text) {
-    m_value = readRecord<core::CVector2d>(text.c_str());
+namespace detail {
+
+template <class Derived, class T, int32_t TypeId, bool HonoursEasing>
+core::CString CPropertyDataRecord<Derived, T, TypeId, HonoursEasing>::toString() const {
+    return formatRecord(this->m_value);
 }
 
-void CPropertyDataVector2d::fromStringW(const core::CStringW& text) {
-    m_value = readRecord<core::CVector2d>(text.c_str());
+template <class Derived, class T, int32_t TypeId, bool HonoursEasing>
+void CPropertyDataRecord<Derived, T, TypeId, HonoursEasing>::fromString(const core::CString& text) {
+    this->m_value = readRecord<T>(text.c_str());
 }
 
-bool CPropertyDataVector2d::interpolate(const IPropertyData* target, IPropertyData* out, float t) const {
-    const CPropertyDataVector2d* typedTarget;
-    CPropertyDataVector2d* typedOut;
-    if (!castOperands(target, out, typedTarget, typedOut)) {
+template <class Derived, class T, int32_t TypeId, bool HonoursEasing>
+void CPropertyDataRecord<Derived, T, TypeId, HonoursEasing>::fromStringW(const core::CStringW& text) {
+    this->m_value = readRecord<T>(text.c_str());
+}
+
+template <class Derived, class T, int32_t TypeId, bool HonoursEasing>
+bool CPropertyDataRecord<Derived, T, TypeId, HonoursEasing>::interpolate(const IPropertyData* target,
+                                                                         IPropertyData* out, float t) const {
+    const Derived* typedTarget;
+    Derived* typedOut;
+    if (!Base::castOperands(target, out, typedTarget, typedOut)) {
         return false;
     }
-    typedOut->m_value = m_value + (typedTarget->m_value - m_value) * t;
+    typedOut->setValue(easeRecord(scene::easeLinear, this->m_value, typedTarget->getValue(), t));
     return true;
 }
 
-bool CPropertyDataVector2d::interpolateEased(const IPropertyData* target, IPropertyData* out, float t,
-                                             int32_t easing, float, float) const {
-    return interpolateVectorEased(*this, target, out, t, easing);
-}
-
-void CPropertyDataVector3d::fromString(const core::CString& text) {
-    m_value = readRecord<core::CVector3d>(text.c_str());
-}
-
-void CPropertyDataVector3d::fromStringW(const core::CStringW& text) {
-    m_value = readRecord<core::CVector3d>(text.c_str());
-}
-
-bool CPropertyDataVector3d::interpolate(const IPropertyData* target, IPropertyData* out, float t) const {
-    const CPropertyDataVector3d* typedTarget;
-    CPropertyDataVector3d* typedOut;
-    if (!castOperands(target, out, typedTarget, typedOut)) {
-        return false;
+template <class Derived, class T, int32_t TypeId, bool HonoursEasing>
+bool CPropertyDataRecord<Derived, T, TypeId, HonoursEasing>::interpolateEased(const IPropertyData* target,
+                                                                              IPropertyData* out, float t,
+                                                                              int32_t easing, float extra1,
+                                                                              float extra2) const {
+    if constexpr (!HonoursEasing) {
+        return IPropertyData::interpolateEased(target, out, t, easing, extra1, extra2);
+    } else {
+        const Derived* typedTarget;
+        Derived* typedOut;
+        const scene::EasingFunction function = scene::getEasingFunction(easing);
+        if (!Base::castOperands(target, out, typedTarget, typedOut) || function == nullptr) {
+            return false;
+        }
+        typedOut->setValue(easeRecord(function, this->m_value, typedTarget->getValue(), t));
+        return true;
     }
-    typedOut->m_value = m_value + (typedTarget->m_value - m_value) * t;
-    return true;
 }
 
-bool CPropertyDataVector3d::interpolateEased(const IPropertyData* target, IPropertyData* out, float t,
-                                             int32_t easing, float, float) const {
-    return interpolateVectorEased(*this, target, out, t, easing);
-}
-
-core::CString CPropertyDataRect::toString() const {
-    return formatRecord(m_value);
-}
-
-void CPropertyDataRect::fromString(const core::CString& text) {
-    m_value = readRecord<core::CRect<float>>(text.c_str());
-}
-
-void CPropertyDataRect::fromStringW(const core::CStringW& text) {
-    m_value = readRecord<core::CRect<float>>(text.c_str());
-}
-
-bool CPropertyDataRect::interpolate(const IPropertyData* target, IPropertyData* out, float t) const {
-    const CPropertyDataRect* typedTarget;
-    CPropertyDataRect* typedOut;
-    if (!castOperands(target, out, typedTarget, typedOut)) {
-        return false;
-    }
-    typedOut->m_value = easeRecord(scene::easeLinear, m_value, typedTarget->m_value, t);
-    return true;
-}
-
-bool CPropertyDataRect::valuesEqual(const core::CRect<float>& a, const core::CRect<float>& b) {
+template <class Derived, class T, int32_t TypeId, bool HonoursEasing>
+bool CPropertyDataRecord<Derived, T, TypeId, HonoursEasing>::valuesEqual(const T& a, const T& b) {
     return equalRecords(a, b);
 }
+
+} // namespace detail
+
+template class detail::CPropertyDataRecord<CPropertyDataVector2d, core::CVector2d, PROPERTY_DATA_VECTOR2D,
+                                           true>;
+template class detail::CPropertyDataRecord<CPropertyDataVector3d, core::CVector3d, PROPERTY_DATA_VECTOR3D,
+                                           true>;
+template class detail::CPropertyDataRecord<CPropertyDataRect, core::CRect<float>, PROPERTY_DATA_RECT, false>;
+template class detail::CPropertyDataRecord<CPropertyDataColorf, video::CColorF, PROPERTY_DATA_COLORF, false>;
 
 void CPropertyDataColor::fromString(const core::CString& text) {
     m_value = video::CColor(core::parseHex(text.c_str()));
@@ -198,18 +174,6 @@ bool CPropertyDataColor::interpolate(const IPropertyData* target, IPropertyData*
     // The colour's blend weighs itself by its factor: target x t + start x (1 - t).
     typedOut->m_value = typedTarget->m_value.getInterpolated(m_value, t);
     return true;
-}
-
-core::CString CPropertyDataColorf::toString() const {
-    return formatRecord(m_value);
-}
-
-void CPropertyDataColorf::fromString(const core::CString& text) {
-    m_value = readRecord<video::CColorF>(text.c_str());
-}
-
-void CPropertyDataColorf::fromStringW(const core::CStringW& text) {
-    m_value = readRecord<video::CColorF>(text.c_str());
 }
 
 bool CPropertyDataColorf::interpolate(const IPropertyData* target, IPropertyData* out, float t) const {
@@ -228,10 +192,6 @@ bool CPropertyDataColorf::interpolate(const IPropertyData* target, IPropertyData
     }
     typedOut->m_value = SComponents<video::CColorF>::join(cs);
     return true;
-}
-
-bool CPropertyDataColorf::valuesEqual(const video::CColorF& a, const video::CColorF& b) {
-    return equalRecords(a, b);
 }
 
 } // namespace tov

@@ -6,6 +6,8 @@
 #include "engine/core/MathTypes.h"
 #include "engine/scene/Easing.h"
 
+#include "tests/support/PropertySupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,6 +18,7 @@
 using namespace tov;
 using tov::core::CString;
 using tov::core::CStringW;
+using tov::test::wideList;
 
 namespace {
 
@@ -29,14 +32,6 @@ CPropertyDataPtr make(const char16_t* typeName) {
 
 std::string narrow(const CStringW& text) {
     return CString(text).c_str();
-}
-
-core::CArray<CStringW> wideList(std::initializer_list<const char16_t*> texts) {
-    core::CArray<CStringW> list;
-    for (const char16_t* text : texts) {
-        list.push_back(CStringW(text));
-    }
-    return list;
 }
 
 } // namespace

@@ -1,13 +1,8 @@
 #include "engine/platform/EngineServices.h"
 
-#include "engine/audio/SoundLoaderRegistry.h"
-#include "engine/core/PropertyData.h"
 #include "engine/core/Random.h"
-#include "engine/gui/EmitterFactory.h"
-#include "engine/io/Dictionary.h"
-#include "engine/io/NamedObjectRegistry.h"
-#include "engine/scene/NodeFactory.h"
-#include "engine/video/ImageCodecRegistry.h"
+
+#include "tests/support/EngineServicesSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,34 +12,14 @@
 using tov::CEngineServices;
 using tov::getEngineServices;
 using tov::IReferenceCounted;
-
-namespace {
-
-struct SRegistry {
-    const char* name;
-    IReferenceCounted* object;
-};
-
-std::vector<SRegistry> registriesOf(const CEngineServices& services) {
-    return {
-        {"property-value factory", services.getPropertyDataFactory()},
-        {"sound loaders", services.getSoundLoaders()},
-        {"dictionary", services.getDictionary()},
-        {"named objects", services.getNamedObjects()},
-        {"image codecs", services.getImageCodecs()},
-        {"node factory", services.getNodeFactory()},
-        {"emitter factory", services.getEmitterFactory()},
-        {"random generator", services.getRandom()},
-    };
-}
-
-} // namespace
+using tov::test::registriesInOrder;
+using tov::test::SServicesRegistry;
 
 TEST(EngineServices, EachRegistryExistsOnceWithTheServicesOnlyReference) {
     CEngineServices services;
     std::set<IReferenceCounted*> distinct;
     for (int pass = 0; pass < 2; ++pass) {
-        for (const SRegistry& registry : registriesOf(services)) {
+        for (const SServicesRegistry& registry : registriesInOrder(services)) {
             ASSERT_NE(registry.object, nullptr) << registry.name;
             EXPECT_EQ(registry.object->getReferenceCount(), 1)
                 << registry.name << ": getters add no reference";

@@ -2,14 +2,7 @@
 // and free, in which order, and it needs the process's services not to exist before the test.
 #include "engine/platform/EngineServices.h"
 
-#include "engine/audio/SoundLoaderRegistry.h"
-#include "engine/core/PropertyData.h"
-#include "engine/core/Random.h"
-#include "engine/gui/EmitterFactory.h"
-#include "engine/io/Dictionary.h"
-#include "engine/io/NamedObjectRegistry.h"
-#include "engine/scene/NodeFactory.h"
-#include "engine/video/ImageCodecRegistry.h"
+#include "tests/support/EngineServicesSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -55,30 +48,11 @@ long positionOf(const std::vector<const void*>& log, const void* p) {
     return -1;
 }
 
-struct SRegistry {
-    const char* name;
-    const void* object;
-};
-
-// In the order the services make and release them.
-std::vector<SRegistry> registriesInOrder(const tov::CEngineServices& services) {
-    return {
-        {"property-value factory", services.getPropertyDataFactory()},
-        {"sound loaders", services.getSoundLoaders()},
-        {"dictionary", services.getDictionary()},
-        {"named objects", services.getNamedObjects()},
-        {"image codecs", services.getImageCodecs()},
-        {"node factory", services.getNodeFactory()},
-        {"emitter factory", services.getEmitterFactory()},
-        {"random generator", services.getRandom()},
-    };
-}
-
-void expectInLogOrder(const std::vector<const void*>& log, const std::vector<SRegistry>& registries,
-                      const char* what) {
+void expectInLogOrder(const std::vector<const void*>& log,
+                      const std::vector<tov::test::SServicesRegistry>& registries, const char* what) {
     long previous = -1;
-    for (const SRegistry& registry : registries) {
-        const long position = positionOf(log, registry.object);
+    for (const tov::test::SServicesRegistry& registry : registries) {
+        const long position = positionOf(log, registry.address);
         EXPECT_GT(position, previous) << registry.name << " " << what << " after the registry before it";
         previous = position;
     }
@@ -110,7 +84,7 @@ TEST(EngineServicesOrder, TheFirstCallMakesTheRegistriesInOrderAndLaterCallsNoth
     tov::CEngineServices* services = tov::getEngineServices();
     const std::vector<const void*> first = stopRecording();
     ASSERT_NE(services, nullptr);
-    expectInLogOrder(first, registriesInOrder(*services), "made");
+    expectInLogOrder(first, tov::test::registriesInOrder(*services), "made");
 
     startRecording();
     EXPECT_EQ(tov::getEngineServices(), services);
@@ -120,7 +94,7 @@ TEST(EngineServicesOrder, TheFirstCallMakesTheRegistriesInOrderAndLaterCallsNoth
 
 TEST(EngineServicesOrder, DestructionReleasesTheRegistriesInOrder) {
     auto* services = new tov::CEngineServices();
-    const std::vector<SRegistry> registries = registriesInOrder(*services);
+    const std::vector<tov::test::SServicesRegistry> registries = tov::test::registriesInOrder(*services);
     startRecording();
     delete services;
     const std::vector<const void*> freed = stopRecording();
