@@ -46,12 +46,14 @@ enum EPropertyDataType : int32_t {
 // is not of this value's kind.
 class IPropertyData : public IReferenceCounted {
 public:
+    // The interface's type id, 0 (for castTo).
     static constexpr int32_t getStaticTypeId() { return PROPERTY_DATA_NONE; }
 
     // The kind's name in files and in the factory ("none" for the interface); static storage.
     virtual const core::CStringW& getTypeName() const;
     // The class's name ("IPropertyData" for the interface); static storage.
     virtual const core::CStringW& getClassName() const;
+    // The kind's type id (EPropertyDataType).
     virtual int32_t getTypeId() const;
     // True for the kind's own id and for 0.
     virtual bool isKindOf(int32_t typeId) const;
@@ -104,6 +106,7 @@ public:
 
     // The held value (no reference added), or null.
     IPropertyData* get() const { return m_value; }
+    // The held value; the holder must not be empty.
     IPropertyData* operator->() const { return m_value; }
     // True when no value is held.
     bool empty() const { return m_value == nullptr; }
@@ -206,9 +209,11 @@ public:
         return same != nullptr && Derived::valuesEqual(m_value, same->m_value);
     }
 
+    // The value held, and its replacement by a copy of value.
     const T& getValue() const { return m_value; }
     void setValue(const T& value) { m_value = value; }
 
+    // The kind's equality of two values; a kind replaces it where == is not its rule.
     static bool valuesEqual(const T& a, const T& b) { return a == b; }
 
 protected:

@@ -37,16 +37,70 @@ int32_t readDecimal(const char* text) {
     return static_cast<int32_t>(negative ? -magnitude : magnitude);
 }
 
-// Wrapping 32-bit sum and difference: the kinds' arithmetic, without signed overflow.
-int32_t wrappingAdd(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-
-int32_t wrappingSubtract(int32_t a, int32_t b) {
+// The number kinds' arithmetic: integers wrap (no signed overflow), and a float step becomes an
+// integer by truncation.
+int32_t numberDifference(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
 
+float numberDifference(float a, float b) {
+    return a - b;
+}
+
+int32_t numberSum(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+float numberSum(float a, float b) {
+    return a + b;
+}
+
+template <class T> T numberFromFloat(float value);
+
+template <> int32_t numberFromFloat<int32_t>(float value) {
+    return core::truncateToInt(value);
+}
+
+template <> float numberFromFloat<float>(float value) {
+    return value;
+}
+
 } // namespace
+
+namespace detail {
+
+template <class Derived, class T, int32_t TypeId>
+bool CPropertyDataNumber<Derived, T, TypeId>::interpolate(const IPropertyData* target, IPropertyData* out,
+                                                          float t) const {
+    const Derived* typedTarget;
+    Derived* typedOut;
+    if (!Base::castOperands(target, out, typedTarget, typedOut)) {
+        return false;
+    }
+    const float step = static_cast<float>(numberDifference(typedTarget->getValue(), this->m_value)) * t;
+    typedOut->setValue(numberSum(this->m_value, numberFromFloat<T>(step)));
+    return true;
+}
+
+template <class Derived, class T, int32_t TypeId>
+bool CPropertyDataNumber<Derived, T, TypeId>::interpolateEased(const IPropertyData* target,
+                                                               IPropertyData* out, float t, int32_t easing,
+                                                               float, float) const {
+    const Derived* typedTarget;
+    Derived* typedOut;
+    if (!Base::castOperands(target, out, typedTarget, typedOut)) {
+        return false;
+    }
+    const float change = static_cast<float>(numberDifference(typedTarget->getValue(), this->m_value));
+    typedOut->setValue(
+        numberFromFloat<T>(scene::applyEasing(easing, t, static_cast<float>(this->m_value), change)));
+    return true;
+}
+
+} // namespace detail
+
+template class detail::CPropertyDataNumber<CPropertyDataInt, int32_t, PROPERTY_DATA_INT>;
+template class detail::CPropertyDataNumber<CPropertyDataFloat, float, PROPERTY_DATA_FLOAT>;
 
 core::CString CPropertyDataBool::toString() const {
     return core::CString(m_value ? "true" : "false");
@@ -76,57 +130,12 @@ void CPropertyDataInt::fromString(const core::CString& text) {
     m_value = readDecimal(text.c_str());
 }
 
-bool CPropertyDataInt::interpolate(const IPropertyData* target, IPropertyData* out, float t) const {
-    const CPropertyDataInt* typedTarget;
-    CPropertyDataInt* typedOut;
-    if (!castOperands(target, out, typedTarget, typedOut)) {
-        return false;
-    }
-    const float step = static_cast<float>(wrappingSubtract(typedTarget->m_value, m_value)) * t;
-    typedOut->m_value = wrappingAdd(m_value, core::truncateToInt(step));
-    return true;
-}
-
-bool CPropertyDataInt::interpolateEased(const IPropertyData* target, IPropertyData* out, float t,
-                                        int32_t easing, float, float) const {
-    const CPropertyDataInt* typedTarget;
-    CPropertyDataInt* typedOut;
-    if (!castOperands(target, out, typedTarget, typedOut)) {
-        return false;
-    }
-    const float change = static_cast<float>(wrappingSubtract(typedTarget->m_value, m_value));
-    typedOut->m_value =
-        core::truncateToInt(scene::applyEasing(easing, t, static_cast<float>(m_value), change));
-    return true;
-}
-
 core::CString CPropertyDataFloat::toString() const {
     return core::CString(static_cast<double>(m_value));
 }
 
 void CPropertyDataFloat::fromString(const core::CString& text) {
     core::parseFloat(text.c_str(), m_value);
-}
-
-bool CPropertyDataFloat::interpolate(const IPropertyData* target, IPropertyData* out, float t) const {
-    const CPropertyDataFloat* typedTarget;
-    CPropertyDataFloat* typedOut;
-    if (!castOperands(target, out, typedTarget, typedOut)) {
-        return false;
-    }
-    typedOut->m_value = m_value + (typedTarget->m_value - m_value) * t;
-    return true;
-}
-
-bool CPropertyDataFloat::interpolateEased(const IPropertyData* target, IPropertyData* out, float t,
-                                          int32_t easing, float, float) const {
-    const CPropertyDataFloat* typedTarget;
-    CPropertyDataFloat* typedOut;
-    if (!castOperands(target, out, typedTarget, typedOut)) {
-        return false;
-    }
-    typedOut->m_value = scene::applyEasing(easing, t, m_value, typedTarget->m_value - m_value);
-    return true;
 }
 
 core::CStringW CPropertyDataString::toStringW() const {

@@ -21,42 +21,56 @@ protected:
     ~CPropertyDataBool() override = default;
 };
 
+namespace detail {
+
+// The number kinds' interpolation, on 32-bit arithmetic for integers (wrapping) and floats:
+// start + (target - start) x t, the step truncated toward zero for an integer; eased, the value of
+// curve easing with the start and the difference as floats, truncated toward zero for an integer
+// (the start for an unknown curve). Both give true.
+template <class Derived, class T, int32_t TypeId>
+class CPropertyDataNumber : public CPropertyDataValue<Derived, T, TypeId> {
+    using Base = CPropertyDataValue<Derived, T, TypeId>;
+
+public:
+    using Base::Base;
+
+    bool interpolate(const IPropertyData* target, IPropertyData* out, float t) const override;
+    bool interpolateEased(const IPropertyData* target, IPropertyData* out, float t, int32_t easing,
+                          float extra1, float extra2) const override;
+
+protected:
+    ~CPropertyDataNumber() override = default;
+};
+
+} // namespace detail
+
 // A 32-bit signed integer in decimal text.
-class CPropertyDataInt : public detail::CPropertyDataValue<CPropertyDataInt, int32_t, PROPERTY_DATA_INT> {
+class CPropertyDataInt : public detail::CPropertyDataNumber<CPropertyDataInt, int32_t, PROPERTY_DATA_INT> {
 public:
     static constexpr const char16_t* kTypeName = u"int";
     static constexpr const char16_t* kClassName = u"CPropertyDataInt";
-    using CPropertyDataValue::CPropertyDataValue;
+    using CPropertyDataNumber::CPropertyDataNumber;
 
     core::CString toString() const override;
     // White space, an optional sign and decimal digits up to the first other character; no digits
     // give 0, and numbers beyond the 32-bit range give its nearest end.
     void fromString(const core::CString& text) override;
-    // start + (target - start) x t truncated toward zero; true.
-    bool interpolate(const IPropertyData* target, IPropertyData* out, float t) const override;
-    // The eased value of curve easing truncated toward zero (the start for an unknown curve); true.
-    bool interpolateEased(const IPropertyData* target, IPropertyData* out, float t, int32_t easing,
-                          float extra1, float extra2) const override;
 
 protected:
     ~CPropertyDataInt() override = default;
 };
 
 // A 32-bit float in the engine's float text (six decimals at most, "2" for 2.0).
-class CPropertyDataFloat : public detail::CPropertyDataValue<CPropertyDataFloat, float, PROPERTY_DATA_FLOAT> {
+class CPropertyDataFloat
+    : public detail::CPropertyDataNumber<CPropertyDataFloat, float, PROPERTY_DATA_FLOAT> {
 public:
     static constexpr const char16_t* kTypeName = u"float";
     static constexpr const char16_t* kClassName = u"CPropertyDataFloat";
-    using CPropertyDataValue::CPropertyDataValue;
+    using CPropertyDataNumber::CPropertyDataNumber;
 
     core::CString toString() const override;
     // The engine's float reader; text that does not start a number gives 0.
     void fromString(const core::CString& text) override;
-    // start + (target - start) x t; true.
-    bool interpolate(const IPropertyData* target, IPropertyData* out, float t) const override;
-    // The eased value of curve easing (the start for an unknown curve); true.
-    bool interpolateEased(const IPropertyData* target, IPropertyData* out, float t, int32_t easing,
-                          float extra1, float extra2) const override;
 
 protected:
     ~CPropertyDataFloat() override = default;
@@ -107,5 +121,8 @@ public:
 protected:
     ~CPropertyDataStringW() override = default;
 };
+
+extern template class detail::CPropertyDataNumber<CPropertyDataInt, int32_t, PROPERTY_DATA_INT>;
+extern template class detail::CPropertyDataNumber<CPropertyDataFloat, float, PROPERTY_DATA_FLOAT>;
 
 } // namespace tov
