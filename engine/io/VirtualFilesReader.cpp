@@ -14,13 +14,13 @@ core::CStringW withForwardSlashes(const core::CStringW& path) {
     return result;
 }
 
-IVirtualFilesReader* createReaderOverPath(IVirtualFilesReaderLoader* loader, IVirtualFileSystem* fileSystem,
-                                          const core::CStringW& path, const char* password) {
-    IInputFile* file = fileSystem ? fileSystem->openFile(path) : nullptr;
+IVirtualFilesReader* CFileSystemReaderLoader::createReaderFromPath(const core::CStringW& path,
+                                                                   const char* password) {
+    IInputFile* file = m_fileSystem ? m_fileSystem->openFile(path) : nullptr;
     if (!file) {
         return nullptr;
     }
-    IVirtualFilesReader* reader = loader->createReader(file, password);
+    IVirtualFilesReader* reader = createReader(file, password);
     file->release();
     return reader;
 }

@@ -72,30 +72,60 @@ inline uint32_t readLittleEndian32(const uint8_t* bytes) {
            (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
 }
 
-// loader's reader over the file that fileSystem's openFile finds for path (the reader keeps
-// its own reference to it); null when either fails.
-IVirtualFilesReader* createReaderOverPath(IVirtualFilesReaderLoader* loader, IVirtualFileSystem* fileSystem,
-                                          const core::CStringW& path, const char* password);
-
 // path with every "\" made "/": the name a reader reports for its archive.
 core::CStringW withForwardSlashes(const core::CStringW& path);
 
 // True when path's extension equals extension, ASCII letters compared without case.
 bool hasExtension(const core::CStringW& path, const char16_t* extension);
 
-// Index of the entry named path in a directory sorted by name, or -1.
-template <class TEntry>
-int32_t findSortedEntry(const core::CArray<TEntry>& entries, const core::CStringW& path) {
-    TEntry key;
-    key.name = path;
-    return entries.binarySearch(key);
-}
+// A reader whose directory is a name-sorted array of TEntry records (each an SVirtualFileEntry).
+template <class TEntry> class CSortedFilesReader : public IVirtualFilesReader {
+public:
+    const core::CStringW& getName() const override { return m_name; }
+    const core::CStringW& getType() const override { return m_type; }
+    uint32_t getFileCount() const override { return m_entries.size(); }
+    // findFile, then openFileAt; null when absent.
+    IInputFile* openFile(const core::CStringW& path) override {
+        const int32_t index = findFile(path);
+        return index < 0 ? nullptr : openFileAt(static_cast<uint32_t>(index));
+    }
+    // Binary search of the sorted directory for exactly path; -1 when absent.
+    int32_t findFile(const core::CStringW& path) const override {
+        TEntry key;
+        key.name = path;
+        return m_entries.binarySearch(key);
+    }
+    const SVirtualFileEntry* getEntry(uint32_t index) const override {
+        return index < m_entries.size() ? &m_entries[index] : nullptr;
+    }
 
-// The entry at index, or null when out of range.
-template <class TEntry>
-const SVirtualFileEntry* getEntryAt(const core::CArray<TEntry>& entries, uint32_t index) {
-    return index < entries.size() ? &entries[index] : nullptr;
-}
+protected:
+    CSortedFilesReader(const char16_t* type, const core::CStringW& name) : m_type(type), m_name(name) {}
+    ~CSortedFilesReader() override = default;
+
+    // Sorts the entries once read, unless they are known sorted or fewer than two.
+    void sortEntries() { m_entries.sort(); }
+
+    core::CArray<TEntry> m_entries;
+
+private:
+    core::CStringW m_type;
+    core::CStringW m_name;
+};
+
+// A loader that keeps the file system which registered it (not owned).
+class CFileSystemReaderLoader : public IVirtualFilesReaderLoader {
+public:
+    // The reader createReader makes of the file the file system's openFile finds for path (so
+    // an archive may lie in an archive mounted earlier); null when either fails.
+    IVirtualFilesReader* createReaderFromPath(const core::CStringW& path, const char* password) override;
+
+protected:
+    explicit CFileSystemReaderLoader(IVirtualFileSystem* fileSystem) : m_fileSystem(fileSystem) {}
+    ~CFileSystemReaderLoader() override = default;
+
+    IVirtualFileSystem* m_fileSystem;
+};
 
 } // namespace io
 } // namespace tov

@@ -27,10 +27,11 @@ private:
 };
 
 // Mounts paths without an extension that name folders that can be entered.
-class CVirtualFilesReaderLoaderFolder : public IVirtualFilesReaderLoader {
+class CVirtualFilesReaderLoaderFolder : public CFileSystemReaderLoader {
 public:
     // fileSystem is not owned.
-    explicit CVirtualFilesReaderLoaderFolder(IVirtualFileSystem* fileSystem) : m_fileSystem(fileSystem) {}
+    explicit CVirtualFilesReaderLoaderFolder(IVirtualFileSystem* fileSystem)
+        : CFileSystemReaderLoader(fileSystem) {}
 
     // Always false: a folder cannot be made from an open file.
     bool acceptsFile(IInputFile*) override { return false; }
@@ -44,9 +45,6 @@ public:
 
 protected:
     ~CVirtualFilesReaderLoaderFolder() override = default;
-
-private:
-    IVirtualFileSystem* m_fileSystem;
 };
 
 } // namespace io

@@ -31,15 +31,15 @@ core::CStringW widenName(const uint8_t* bytes, uint32_t count) {
 } // namespace
 
 CVirtualFilesReaderTca::CVirtualFilesReaderTca(IInputFile* file, const char* password)
-    : m_password(password), m_file(IReferenceCounted::addRefIfNotNull(file)), m_type(u"tca") {
+    : CSortedFilesReader(u"tca", file ? withForwardSlashes(file->getPath()) : core::CStringW()),
+      m_password(password), m_file(IReferenceCounted::addRefIfNotNull(file)) {
     if (!m_file) {
         return;
     }
-    m_name = withForwardSlashes(m_file->getPath());
     if (!readDirectory(m_entries)) {
         m_entries.clear();
     }
-    m_entries.sort();
+    sortEntries();
 }
 
 CVirtualFilesReaderTca::~CVirtualFilesReaderTca() {
@@ -135,19 +135,6 @@ IInputFile* CVirtualFilesReaderTca::openFileAt(uint32_t index) {
     return new CMemoryFile(data, size, entry.name, true);
 }
 
-IInputFile* CVirtualFilesReaderTca::openFile(const core::CStringW& path) {
-    const int32_t index = findFile(path);
-    return index < 0 ? nullptr : openFileAt(static_cast<uint32_t>(index));
-}
-
-int32_t CVirtualFilesReaderTca::findFile(const core::CStringW& path) const {
-    return findSortedEntry(m_entries, path);
-}
-
-const SVirtualFileEntry* CVirtualFilesReaderTca::getEntry(uint32_t index) const {
-    return getEntryAt(m_entries, index);
-}
-
 bool CVirtualFilesReaderLoaderTca::acceptsFile(IInputFile* file) {
     if (!file) {
         return false;
@@ -169,11 +156,6 @@ IVirtualFilesReader* CVirtualFilesReaderLoaderTca::createReader(IInputFile* file
     }
     file->seek(0, false);
     return new CVirtualFilesReaderTca(file, password);
-}
-
-IVirtualFilesReader* CVirtualFilesReaderLoaderTca::createReaderFromPath(const core::CStringW& path,
-                                                                        const char* password) {
-    return createReaderOverPath(this, m_fileSystem, path, password);
 }
 
 } // namespace io

@@ -19,21 +19,15 @@ struct STcaFileEntry : SVirtualFileEntry {
 // not read), the stored files and a directory of {u16 name length, name bytes, u32 offset,
 // u32 size}. Every byte after the header is XORed with the password's byte at index
 // (position - 16) mod the password's length.
-class CVirtualFilesReaderTca : public IVirtualFilesReader {
+class CVirtualFilesReaderTca : public CSortedFilesReader<STcaFileEntry> {
 public:
     // Takes a reference to file and reads its directory from position 0; a directory that
     // cannot be read whole leaves the reader empty. password may be null (no masking).
     CVirtualFilesReaderTca(IInputFile* file, const char* password);
 
-    const core::CStringW& getName() const override { return m_name; }
-    const core::CStringW& getType() const override { return m_type; }
-    uint32_t getFileCount() const override { return m_entries.size(); }
     // A memory file holding the unmasked stored file; null out of range, for size 0 or when
     // it cannot be read or allocated.
     IInputFile* openFileAt(uint32_t index) override;
-    IInputFile* openFile(const core::CStringW& path) override;
-    int32_t findFile(const core::CStringW& path) const override;
-    const SVirtualFileEntry* getEntry(uint32_t index) const override;
 
     // XORs count bytes with the password from key index key on; returns the key index after
     // them. Without a password nothing changes.
@@ -48,31 +42,26 @@ private:
     // The key index of the byte at file position position.
     uint32_t keyIndexAt(uint32_t position) const;
 
-    core::CArray<STcaFileEntry> m_entries;
     core::CString m_password;
     IInputFile* m_file;
-    core::CStringW m_type;
-    core::CStringW m_name;
 };
 
 // Recognises packed archives by their magic or the extension "tca".
-class CVirtualFilesReaderLoaderTca : public IVirtualFilesReaderLoader {
+class CVirtualFilesReaderLoaderTca : public CFileSystemReaderLoader {
 public:
     // fileSystem is not owned; it opens the paths given to createReaderFromPath.
-    explicit CVirtualFilesReaderLoaderTca(IVirtualFileSystem* fileSystem) : m_fileSystem(fileSystem) {}
+    explicit CVirtualFilesReaderLoaderTca(IVirtualFileSystem* fileSystem)
+        : CFileSystemReaderLoader(fileSystem) {}
 
     // True when the first four bytes are "TCA\0"; the file is left at position 0.
     bool acceptsFile(IInputFile* file) override;
     // True for the extension "tca" in any case.
     bool acceptsPath(const core::CStringW& path) const override;
+    // A packed reader from position 0; null for a null file.
     IVirtualFilesReader* createReader(IInputFile* file, const char* password) override;
-    IVirtualFilesReader* createReaderFromPath(const core::CStringW& path, const char* password) override;
 
 protected:
     ~CVirtualFilesReaderLoaderTca() override = default;
-
-private:
-    IVirtualFileSystem* m_fileSystem;
 };
 
 } // namespace io

@@ -126,7 +126,7 @@ CVirtualFilesReaderZip::CVirtualFilesReaderZip(IInputFile* file)
 
 CVirtualFilesReaderZip::CVirtualFilesReaderZip(IInputFile* file, const char16_t* type,
                                                const core::CStringW& name)
-    : m_file(IReferenceCounted::addRefIfNotNull(file)), m_type(type), m_name(name) {
+    : CSortedFilesReader(type, name), m_file(IReferenceCounted::addRefIfNotNull(file)) {
     if (m_file) {
         readDirectory();
     }
@@ -199,7 +199,7 @@ void CVirtualFilesReaderZip::readDirectory() {
         }
     }
     delete[] nameBytes;
-    m_entries.sort();
+    sortEntries();
 }
 
 IInputFile* CVirtualFilesReaderZip::openFileAt(uint32_t index) {
@@ -253,19 +253,6 @@ IInputFile* CVirtualFilesReaderZip::inflateEntry(const SZipFileEntry& entry) {
     return new CMemoryFile(output, static_cast<int32_t>(size), entry.name, true);
 }
 
-IInputFile* CVirtualFilesReaderZip::openFile(const core::CStringW& path) {
-    const int32_t index = findFile(path);
-    return index < 0 ? nullptr : openFileAt(static_cast<uint32_t>(index));
-}
-
-int32_t CVirtualFilesReaderZip::findFile(const core::CStringW& path) const {
-    return findSortedEntry(m_entries, path);
-}
-
-const SVirtualFileEntry* CVirtualFilesReaderZip::getEntry(uint32_t index) const {
-    return getEntryAt(m_entries, index);
-}
-
 bool CVirtualFilesReaderLoaderZip::acceptsFile(IInputFile* file) {
     uint8_t signature[4] = {};
     return file && file->read(signature, sizeof(signature)) == 4 &&
@@ -282,11 +269,6 @@ IVirtualFilesReader* CVirtualFilesReaderLoaderZip::createReader(IInputFile* file
     }
     file->seek(0, false);
     return new CVirtualFilesReaderZip(file);
-}
-
-IVirtualFilesReader* CVirtualFilesReaderLoaderZip::createReaderFromPath(const core::CStringW& path,
-                                                                        const char* password) {
-    return createReaderOverPath(this, m_fileSystem, path, password);
 }
 
 } // namespace io

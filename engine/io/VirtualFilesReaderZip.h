@@ -34,21 +34,15 @@ struct SZipFileEntry : SVirtualFileEntry {
 
 // A zip archive read by walking its local file headers. Stored entries are served as range
 // views of the archive, deflated ones inflated into memory; other methods are refused.
-class CVirtualFilesReaderZip : public IVirtualFilesReader {
+class CVirtualFilesReaderZip : public CSortedFilesReader<SZipFileEntry> {
 public:
     // Takes a reference to file (may be null: no entries) and walks its headers from the
     // file's position.
     explicit CVirtualFilesReaderZip(IInputFile* file);
 
-    const core::CStringW& getName() const override { return m_name; }
-    const core::CStringW& getType() const override { return m_type; }
-    uint32_t getFileCount() const override { return m_entries.size(); }
     // Stored: a range view; deflated: a memory file, only when the stream ends with exactly the
     // stated size; another method: null with an ERR line. Null out of range.
     IInputFile* openFileAt(uint32_t index) override;
-    IInputFile* openFile(const core::CStringW& path) override;
-    int32_t findFile(const core::CStringW& path) const override;
-    const SVirtualFileEntry* getEntry(uint32_t index) const override;
 
 protected:
     // A reader of the given type and name over file (may be null).
@@ -60,16 +54,14 @@ private:
     IInputFile* inflateEntry(const SZipFileEntry& entry);
 
     IInputFile* m_file;
-    core::CArray<SZipFileEntry> m_entries;
-    core::CStringW m_type;
-    core::CStringW m_name;
 };
 
 // Recognises zip archives by a leading local header or the extension "zip" or "pk3".
-class CVirtualFilesReaderLoaderZip : public IVirtualFilesReaderLoader {
+class CVirtualFilesReaderLoaderZip : public CFileSystemReaderLoader {
 public:
     // fileSystem is not owned; it opens the paths given to createReaderFromPath.
-    explicit CVirtualFilesReaderLoaderZip(IVirtualFileSystem* fileSystem) : m_fileSystem(fileSystem) {}
+    explicit CVirtualFilesReaderLoaderZip(IVirtualFileSystem* fileSystem)
+        : CFileSystemReaderLoader(fileSystem) {}
 
     // True when the 4 bytes at the file's position are a local header's signature.
     bool acceptsFile(IInputFile* file) override;
@@ -77,13 +69,9 @@ public:
     bool acceptsPath(const core::CStringW& path) const override;
     // A zip reader from position 0; the password is not used.
     IVirtualFilesReader* createReader(IInputFile* file, const char* password) override;
-    IVirtualFilesReader* createReaderFromPath(const core::CStringW& path, const char* password) override;
 
 protected:
     ~CVirtualFilesReaderLoaderZip() override = default;
-
-private:
-    IVirtualFileSystem* m_fileSystem;
 };
 
 } // namespace io

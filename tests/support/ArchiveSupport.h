@@ -18,6 +18,13 @@ std::optional<std::string> readArchiveFile(io::IVirtualFilesReader* reader, cons
 // The same by index.
 std::optional<std::string> readArchiveFileAt(io::IVirtualFilesReader* reader, uint32_t index);
 
+// The reader's own record of the entry found for path, or null when absent.
+template <class TEntry>
+const TEntry* archiveEntryOf(io::IVirtualFilesReader* reader, const core::CStringW& path) {
+    const int32_t index = reader->findFile(path);
+    return index < 0 ? nullptr : static_cast<const TEntry*>(reader->getEntry(static_cast<uint32_t>(index)));
+}
+
 // A packed-archive reader over a memory file named name holding bytes (one reference for the
 // caller).
 io::IVirtualFilesReader* packedReaderOf(const std::string& bytes, const char* password,

@@ -18,6 +18,18 @@ void putU32(std::string& out, uint32_t value) {
     }
 }
 
+// The fields local and central headers share, from the flags to the sizes.
+void putEntryFields(std::string& out, bool deferred, uint16_t method, uint32_t crc, uint32_t compressed,
+                    uint32_t uncompressed) {
+    putU16(out, deferred ? 0x0008 : 0);
+    putU16(out, method);
+    putU16(out, 0);
+    putU16(out, 0x21);
+    putU32(out, crc);
+    putU32(out, compressed);
+    putU32(out, uncompressed);
+}
+
 std::string encode(const SZipEntry& entry) {
     if (entry.encoded) {
         return *entry.encoded;
@@ -57,13 +69,9 @@ std::string writeZipArchive(const std::vector<SZipEntry>& entries, bool withCent
 
         putU32(out, 0x04034B50);
         putU16(out, 20);
-        putU16(out, deferred ? 0x0008 : 0);
-        putU16(out, entry.method);
-        putU16(out, 0);
-        putU16(out, 0x21);
-        putU32(out, deferred ? 0 : crc);
-        putU32(out, deferred ? 0 : compressed);
-        putU32(out, deferred ? 0 : uncompressed);
+        // Deferred sizes are zero here; the descriptor after the data holds them.
+        putEntryFields(out, deferred, entry.method, deferred ? 0 : crc, deferred ? 0 : compressed,
+                       deferred ? 0 : uncompressed);
         putU16(out, static_cast<uint32_t>(entry.name.size()));
         putU16(out, static_cast<uint32_t>(entry.extra.size()));
         out += entry.name;
@@ -81,13 +89,7 @@ std::string writeZipArchive(const std::vector<SZipEntry>& entries, bool withCent
         putU32(central, 0x02014B50);
         putU16(central, 20);
         putU16(central, 20);
-        putU16(central, deferred ? 0x0008 : 0);
-        putU16(central, entry.method);
-        putU16(central, 0);
-        putU16(central, 0x21);
-        putU32(central, crc);
-        putU32(central, compressed);
-        putU32(central, uncompressed);
+        putEntryFields(central, deferred, entry.method, crc, compressed, uncompressed);
         putU16(central, static_cast<uint32_t>(entry.name.size()));
         putU16(central, 0);
         putU16(central, 0);

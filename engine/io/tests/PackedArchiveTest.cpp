@@ -15,6 +15,7 @@ using tov::io::CVirtualFilesReaderLoaderTca;
 using tov::io::CVirtualFilesReaderTca;
 using tov::io::IVirtualFilesReader;
 using tov::io::STcaFileEntry;
+using tov::test::archiveEntryOf;
 using tov::test::EDirectoryPlace;
 using tov::test::packedReaderOf;
 using tov::test::readArchiveFile;
@@ -37,12 +38,6 @@ std::vector<SPackedEntry> sampleEntries() {
         {"empty.bin", ""},
         {"a", std::string(3000, '\x5A')},
     };
-}
-
-const STcaFileEntry* entryOf(IVirtualFilesReader* reader, const CStringW& path) {
-    const int32_t index = reader->findFile(path);
-    return index < 0 ? nullptr
-                     : static_cast<const STcaFileEntry*>(reader->getEntry(static_cast<uint32_t>(index)));
 }
 
 } // namespace
@@ -81,7 +76,7 @@ TEST(PackedArchive, ReadsBackWhatTheWriterStored) {
             for (unsigned char byte : entries[i].name) {
                 name.appendChar(byte);
             }
-            const STcaFileEntry* entry = entryOf(reader.get(), name);
+            const STcaFileEntry* entry = archiveEntryOf<STcaFileEntry>(reader.get(), name);
             ASSERT_NE(entry, nullptr);
             EXPECT_EQ(entry->name, name);
             EXPECT_EQ(entry->dataOffset, layout.dataOffsets[i]);

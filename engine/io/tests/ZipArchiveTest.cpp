@@ -18,6 +18,7 @@ using tov::io::CVirtualFilesReaderLoaderZip;
 using tov::io::IInputFile;
 using tov::io::IVirtualFilesReader;
 using tov::io::SZipFileEntry;
+using tov::test::archiveEntryOf;
 using tov::test::CLogCapture;
 using tov::test::deflateRaw;
 using tov::test::EZipDescriptor;
@@ -51,12 +52,6 @@ SZipEntry deflated(const std::string& name, const std::string& data) {
     return entry;
 }
 
-const SZipFileEntry* entryOf(IVirtualFilesReader* reader, const CStringW& path) {
-    const int32_t index = reader->findFile(path);
-    return index < 0 ? nullptr
-                     : static_cast<const SZipFileEntry*>(reader->getEntry(static_cast<uint32_t>(index)));
-}
-
 } // namespace
 
 TEST(ZipArchive, ReadsStoredDeflatedNestedAndDeferredEntriesByteExact) {
@@ -86,7 +81,7 @@ TEST(ZipArchive, ReadsStoredDeflatedNestedAndDeferredEntriesByteExact) {
     for (const SZipEntry& expected : entries) {
         SCOPED_TRACE(expected.name);
         const CStringW path = tov::test::widePath(expected.name);
-        const SZipFileEntry* entry = entryOf(reader.get(), path);
+        const SZipFileEntry* entry = archiveEntryOf<SZipFileEntry>(reader.get(), path);
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(entry->header.compressionMethod, expected.method);
         EXPECT_EQ(entry->header.uncompressedSize, expected.data.size());
@@ -94,8 +89,8 @@ TEST(ZipArchive, ReadsStoredDeflatedNestedAndDeferredEntriesByteExact) {
         ASSERT_TRUE(bytes.has_value());
         EXPECT_TRUE(*bytes == expected.data) << "contents differ";
     }
-    EXPECT_EQ(entryOf(reader.get(), u"x/y/z/deep.bin")->directory, CStringW(u"x/y/z/"));
-    EXPECT_EQ(entryOf(reader.get(), u"c.txt")->directory, CStringW());
+    EXPECT_EQ(archiveEntryOf<SZipFileEntry>(reader.get(), u"x/y/z/deep.bin")->directory, CStringW(u"x/y/z/"));
+    EXPECT_EQ(archiveEntryOf<SZipFileEntry>(reader.get(), u"c.txt")->directory, CStringW());
     EXPECT_EQ(reader->findFile(u"b.txt"), -1);
     EXPECT_EQ(reader->findFile(u"A/B.TXT"), -1);
     EXPECT_EQ(reader->findFile(u"a\\b.txt"), -1);
@@ -211,7 +206,7 @@ TEST(ZipArchive, DeferredSizesComeOnlyFromTheCentralDirectory) {
     // With one, its sizes and CRC are the central directory's.
     CRefHolder<IVirtualFilesReader> full(zipReaderOf(writeZipArchive(entries, true)));
     ASSERT_EQ(full->getFileCount(), 3u);
-    const SZipFileEntry* entry = entryOf(full.get(), u"deferred.txt");
+    const SZipFileEntry* entry = archiveEntryOf<SZipFileEntry>(full.get(), u"deferred.txt");
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->header.uncompressedSize, 20u);
     EXPECT_EQ(entry->header.compressedSize, deflateRaw("sizes after the data").size());
