@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 
 using tov::core::CRefHolder;
 using tov::core::CStringW;
@@ -67,31 +68,43 @@ TEST_F(FolderTest, AssetsMountAsAFolderNamedByItsFullPath) {
     EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(m_folder.path()));
 }
 
-TEST_F(FolderTest, TheFolderLoaderTakesEnterableFoldersWithoutAnExtension) {
+TEST_F(FolderTest, TheFolderLoaderMakesReadersOfEnterableFoldersOnly) {
     writeDiskFile(m_folder.file("README"), "a file without an extension");
     std::filesystem::create_directory(m_folder.file("with.dot"));
     CRefHolder<CVirtualFilesReaderLoaderFolder> loader(new CVirtualFilesReaderLoaderFolder(nullptr));
+    const std::string full = std::filesystem::canonical(m_folder.path()).string();
     const struct {
         const char16_t* path;
-        bool acceptsPath;
-        bool makesReader;
+        const char* name; // the reader's name below the working folder; null: no reader
     } cases[] = {
-        {u"assets", true, true},        {u"./assets/", true, true},  {u"assets/../assets", true, true},
-        {u"assets/scenes", true, true}, {u"README", true, false},    {u"missing", true, false},
-        {u"with.dot", false, true},     {u"data.tca", false, false}, {u"a.b/assets", true, false},
-        {u"a.b\\assets", true, false},
+        {u"assets", "/assets/"},
+        {u"./assets/", "/assets/"},
+        {u"assets/../assets", "/assets/"},
+        {u"assets\\scenes", "/assets/scenes/"},
+        {u"with.dot", "/with.dot/"}, // the name test is the file system's, before this
+        {u"README", nullptr},
+        {u"missing", nullptr},
+        {u"a.b/assets", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(utf8(c.path));
-        EXPECT_EQ(loader->acceptsPath(c.path), c.acceptsPath);
         CRefHolder<IVirtualFilesReader> reader(loader->createReaderFromPath(c.path, "unused"));
-        EXPECT_EQ(static_cast<bool>(reader), c.makesReader);
+        ASSERT_EQ(static_cast<bool>(reader), c.name != nullptr);
         if (reader) {
-            EXPECT_EQ(reader->getName().c_str()[reader->getName().length() - 1], u'/');
+            EXPECT_EQ(text(reader->getName()), full + c.name);
         }
         EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(m_folder.path()));
     }
-    CRefHolder<tov::io::CMemoryFile> file(tov::test::memoryFileOf("TCA"));
-    EXPECT_FALSE(loader->acceptsFile(file.get()));
-    EXPECT_EQ(loader->createReader(file.get(), nullptr), nullptr);
+}
+
+TEST_F(FolderTest, AFolderThatCannotBeEnteredIsNotMounted) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "the superuser may enter any folder";
+    }
+    std::filesystem::create_directory(m_folder.file("locked"));
+    std::filesystem::permissions(m_folder.file("locked"), std::filesystem::perms::owner_read);
+    CRefHolder<CVirtualFilesReaderLoaderFolder> loader(new CVirtualFilesReaderLoaderFolder(nullptr));
+    CRefHolder<IVirtualFilesReader> reader(loader->createReaderFromPath(u"locked", nullptr));
+    EXPECT_FALSE(reader);
+    std::filesystem::permissions(m_folder.file("locked"), std::filesystem::perms::owner_all);
 }

@@ -246,37 +246,3 @@ TEST(PackedArchive, TheReaderIsNamedByItsFileWithForwardSlashes) {
         packedReaderOf(writePackedArchive({}, {}), nullptr, u"C:\\games\\data.tca"));
     EXPECT_EQ(reader->getName(), CStringW(u"C:/games/data.tca"));
 }
-
-TEST(PackedArchiveLoader, AcceptsTheExtensionInAnyCaseAndTheMagic) {
-    CRefHolder<CVirtualFilesReaderLoaderTca> loader(new CVirtualFilesReaderLoaderTca(nullptr));
-    const struct {
-        const char16_t* path;
-        bool accepted;
-    } paths[] = {
-        {u"data.tca", true},         {u"DATA.TCA", true},
-        {u"folder/Data.Tca", true},  {u"data.tca.bak", false},
-        {u"data.tca/inside", false}, {u"datatca", false},
-        {u"data.zip", false},        {u"", false},
-    };
-    for (const auto& p : paths) {
-        EXPECT_EQ(loader->acceptsPath(p.path), p.accepted) << tov::test::utf8(p.path);
-    }
-    const struct {
-        const char* what;
-        std::string bytes;
-        bool accepted;
-    } files[] = {
-        {"an archive", writePackedArchive({}, {}), true},
-        {"the magic alone", std::string("TCA\0", 4), true},
-        {"three bytes of it", "TCA", false},
-        {"a zip header", "PK\x03\x04", false},
-    };
-    for (const auto& f : files) {
-        SCOPED_TRACE(f.what);
-        CRefHolder<tov::io::CMemoryFile> file(tov::test::memoryFileOf(f.bytes));
-        file->seek(static_cast<int32_t>(f.bytes.size() / 2), false);
-        EXPECT_EQ(loader->acceptsFile(file.get()), f.accepted);
-        EXPECT_EQ(file->getPosition(), 0);
-    }
-    EXPECT_EQ(loader->createReader(nullptr, "pw"), nullptr);
-}

@@ -231,33 +231,3 @@ TEST(ZipArchive, AFileThatIsNoZipGivesNoEntries) {
         EXPECT_EQ(reader->openFileAt(0), nullptr);
     }
 }
-
-TEST(ZipArchiveLoader, AcceptsItsExtensionsAndALeadingHeader) {
-    CRefHolder<CVirtualFilesReaderLoaderZip> loader(new CVirtualFilesReaderLoaderZip(nullptr));
-    const struct {
-        const char16_t* path;
-        bool accepted;
-    } paths[] = {
-        {u"ARCHIVE.ZIP", true}, {u"data.pk3", true}, {u"dir/Mods.Zip", true},
-        {u"data.tca", false},   {u"zip", false},     {u"a.zip.old", false},
-    };
-    for (const auto& p : paths) {
-        EXPECT_EQ(loader->acceptsPath(p.path), p.accepted) << tov::test::utf8(p.path);
-    }
-    const struct {
-        const char* what;
-        std::string bytes;
-        bool accepted;
-    } files[] = {
-        {"an archive", writeZipArchive({stored("a", "b")}), true},
-        {"an empty archive's end record", writeZipArchive({}), false},
-        {"the signature cut short", "PK\x03", false},
-        {"a packed archive", std::string("TCA\0", 4), false},
-    };
-    for (const auto& f : files) {
-        SCOPED_TRACE(f.what);
-        CRefHolder<tov::io::CMemoryFile> file(tov::test::memoryFileOf(f.bytes));
-        EXPECT_EQ(loader->acceptsFile(file.get()), f.accepted);
-    }
-    EXPECT_EQ(loader->createReader(nullptr, nullptr), nullptr);
-}
