@@ -136,12 +136,7 @@ bool COggSoundLoader::acceptsContent(io::IInputFile* file) {
 }
 
 ISoundDecoder* COggSoundLoader::createDecoder(io::IInputFile* file, const content::CCreationParams&) {
-    ISoundDecoder* decoder = new COggVorbisDecoder(file);
-    if (decoder->getLength() == 0) {
-        decoder->release();
-        return nullptr;
-    }
-    return decoder;
+    return keepIfUsable(new COggVorbisDecoder(file));
 }
 
 } // namespace audio

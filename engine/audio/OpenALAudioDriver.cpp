@@ -26,6 +26,21 @@ private:
     core::CMutex* m_mutex;
 };
 
+// Generates names one at a time, up to limit or the first request that yields none; every one
+// is free at first.
+void fillPool(core::CMutex* mutex, core::CArray<ALuint>& all, core::CArray<ALuint>& free, uint32_t limit,
+              IOpenALApi* api, ALuint (IOpenALApi::*generate)()) {
+    CLock lock(mutex);
+    while (all.size() < limit) {
+        const ALuint name = (api->*generate)();
+        if (name == 0) {
+            return;
+        }
+        all.push_back(name);
+        free.push_back(name);
+    }
+}
+
 template <class T> void removeValue(core::CArray<T>& array, const T& value) {
     const int32_t index = array.indexOf(value);
     if (index >= 0) {
@@ -116,28 +131,8 @@ bool COpenALAudioDriver::init() {
         }
         m_updateThread->setPriority(os::CThread::PRIORITY_LOWEST);
     }
-    {
-        CLock lock(m_freeSourcesMutex);
-        while (m_allSources.size() < kMaxSources) {
-            const ALuint source = m_api->genSource();
-            if (source == 0) {
-                break;
-            }
-            m_allSources.push_back(source);
-            m_freeSources.push_back(source);
-        }
-    }
-    {
-        CLock lock(m_freeBuffersMutex);
-        while (m_allBuffers.size() < kMaxBuffers) {
-            const ALuint buffer = m_api->genBuffer();
-            if (buffer == 0) {
-                break;
-            }
-            m_allBuffers.push_back(buffer);
-            m_freeBuffers.push_back(buffer);
-        }
-    }
+    fillPool(m_freeSourcesMutex, m_allSources, m_freeSources, kMaxSources, m_api, &IOpenALApi::genSource);
+    fillPool(m_freeBuffersMutex, m_allBuffers, m_freeBuffers, kMaxBuffers, m_api, &IOpenALApi::genBuffer);
     return true;
 }
 

@@ -31,5 +31,13 @@ uint64_t ISoundDecoder::getDecodedSize() const {
     return static_cast<uint64_t>(getBytesPerFrame()) * m_length;
 }
 
+ISoundDecoder* keepIfUsable(ISoundDecoder* decoder) {
+    if (decoder && decoder->getLength() == 0) {
+        decoder->release();
+        return nullptr;
+    }
+    return decoder;
+}
+
 } // namespace audio
 } // namespace tov

@@ -60,6 +60,9 @@ protected:
     uint32_t m_length = 0;
 };
 
+// decoder when its length is above 0; otherwise releases it and gives null.
+ISoundDecoder* keepIfUsable(ISoundDecoder* decoder);
+
 // Recognises one sound file format and makes its decoders. Plain count.
 class ISoundLoader : public IReferenceCounted {
 public:

@@ -1,5 +1,7 @@
 #include "engine/audio/WavDecoder.h"
 
+#include "engine/io/VirtualFilesReader.h"
+
 #include <cstring>
 #include <limits>
 
@@ -20,14 +22,8 @@ constexpr uint32_t kWriteBlockBytes = 4096;
 constexpr uint8_t kPcmSubFormat[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
                                        0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
-uint16_t read16(const uint8_t* bytes) {
-    return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
-}
-
-uint32_t read32(const uint8_t* bytes) {
-    return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-           (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
-}
+using io::readLittleEndian16;
+using io::readLittleEndian32;
 
 void write16(uint8_t* bytes, uint32_t value) {
     bytes[0] = static_cast<uint8_t>(value);
@@ -77,7 +73,7 @@ void readFormatChunk(io::IInputFile* file, uint32_t bodySize, SWavHeader& header
         walking = false;
         return;
     }
-    const uint16_t tag = read16(area);
+    const uint16_t tag = readLittleEndian16(area);
     if (tag == kTagPcm && bodySize >= kPcmBodySize) {
         header.formatKind = WAV_FORMAT_PCM;
         std::memset(header.formatBlock, 0, sizeof(header.formatBlock));
@@ -104,23 +100,23 @@ uint32_t formatOf(uint32_t channels, uint32_t bits) {
 } // namespace
 
 uint16_t SWavHeader::getFormatTag() const {
-    return read16(formatBlock);
+    return readLittleEndian16(formatBlock);
 }
 
 uint16_t SWavHeader::getChannels() const {
-    return read16(formatBlock + 2);
+    return readLittleEndian16(formatBlock + 2);
 }
 
 uint32_t SWavHeader::getSampleRate() const {
-    return read32(formatBlock + 4);
+    return readLittleEndian32(formatBlock + 4);
 }
 
 uint16_t SWavHeader::getBitsPerSample() const {
-    return read16(formatBlock + 14);
+    return readLittleEndian16(formatBlock + 14);
 }
 
 uint32_t SWavHeader::getChannelMask() const {
-    return read32(formatBlock + 20);
+    return readLittleEndian32(formatBlock + 20);
 }
 
 bool SWavHeader::hasPcmSubFormat() const {
@@ -142,7 +138,7 @@ bool parseWavHeader(io::IInputFile* file, SWavHeader& header) {
         if (!readExactly(file, chunk, sizeof(chunk))) {
             break;
         }
-        const uint32_t bodySize = read32(chunk + 4);
+        const uint32_t bodySize = readLittleEndian32(chunk + 4);
         if (sameId(chunk, "fmt ")) {
             readFormatChunk(file, bodySize, header, walking);
         } else if (sameId(chunk, "data")) {
@@ -242,12 +238,7 @@ bool CWavSoundLoader::acceptsContent(io::IInputFile* file) {
 }
 
 ISoundDecoder* CWavSoundLoader::createDecoder(io::IInputFile* file, const content::CCreationParams&) {
-    ISoundDecoder* decoder = new CWavDecoder(file);
-    if (decoder->getLength() == 0) {
-        decoder->release();
-        return nullptr;
-    }
-    return decoder;
+    return keepIfUsable(new CWavDecoder(file));
 }
 
 bool CWavSoundWriter::accepts(const core::CStringW& path) {

@@ -332,34 +332,28 @@ void CFakeOpenAL::sourceUnqueueBuffers(ALuint name, ALsizei count, ALuint* buffe
 
 void CFakeOpenAL::bufferData(ALuint name, ALenum format, const ALvoid* data, ALsizei size,
                              ALsizei frequency) {
-    if (onBufferData) {
-        onBufferData();
-    }
-    std::lock_guard<std::mutex> lock(m_mutex);
-    record("bufferData " + std::to_string(name));
-    SBuffer& buffer = m_buffers[name];
-    buffer.format = format;
-    const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    buffer.data.assign(bytes, bytes + size);
-    buffer.frequency = frequency;
-    buffer.staticMemory = nullptr;
-    ++buffer.fills;
+    fill("bufferData " + std::to_string(name), name, format, data, size, frequency, nullptr);
 }
 
 void CFakeOpenAL::bufferDataStatic(void* entry, ALuint name, ALenum format, const ALvoid* data, ALsizei size,
                                    ALsizei frequency) {
+    fill(entry == &g_staticEntry ? "bufferDataStatic " + std::to_string(name) : "bufferDataStatic bad entry",
+         name, format, data, size, frequency, data);
+}
+
+void CFakeOpenAL::fill(const std::string& call, ALuint name, ALenum format, const ALvoid* data, ALsizei size,
+                       ALsizei frequency, const void* staticMemory) {
     if (onBufferData) {
         onBufferData();
     }
     std::lock_guard<std::mutex> lock(m_mutex);
-    record(entry == &g_staticEntry ? "bufferDataStatic " + std::to_string(name)
-                                   : "bufferDataStatic bad entry");
+    record(call);
     SBuffer& buffer = m_buffers[name];
     buffer.format = format;
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     buffer.data.assign(bytes, bytes + size);
     buffer.frequency = frequency;
-    buffer.staticMemory = data;
+    buffer.staticMemory = staticMemory;
     ++buffer.fills;
 }
 

@@ -111,6 +111,8 @@ protected:
 
 private:
     void record(const std::string& call);
+    void fill(const std::string& call, ALuint name, ALenum format, const ALvoid* data, ALsizei size,
+              ALsizei frequency, const void* staticMemory);
     size_t processedLocked(const SSource& source) const;
 
     std::mutex m_mutex;

@@ -1,8 +1,13 @@
 #include "engine/audio/OpenALAudioDriver.h"
 #include "engine/audio/OpenALSound.h"
+#include "engine/io/VirtualFileSystem.h"
 #include "tests/support/AudioTestSupport.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/SoundFiles.h"
+#include "tests/support/TempFolder.h"
+
+#include <dirent.h>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -183,30 +188,61 @@ TEST(OpenALAudioDriver, CreatesNothingWithoutADecoderOrBeforeItStarted) {
     EXPECT_EQ(log.lines(), std::vector<std::string>{kGenericSoftwareFailed});
 }
 
-// A loader whose decoder claims a format code no driver knows.
-class CStrangeFormatLoader : public tov::audio::ISoundLoader {
-public:
-    class CDecoder : public tov::audio::ISoundDecoder {
-    public:
-        CDecoder() {
-            m_channels = 1;
-            m_sampleRate = 8000;
-            m_format = 9;
-            m_length = 16;
-        }
-        uint32_t read(void*, uint32_t frames) override { return frames; }
-    };
-    bool acceptsExtension(const tov::core::CStringW& extension) override { return extension == u"odd"; }
-    bool acceptsContent(tov::io::IInputFile*) override { return false; }
-    tov::audio::ISoundDecoder* createDecoder(tov::io::IInputFile*,
-                                             const tov::content::CCreationParams&) override {
-        return new CDecoder();
+// Descriptors this process holds open.
+size_t openDescriptorCount() {
+    size_t count = 0;
+    DIR* folder = opendir("/proc/self/fd");
+    while (dirent* entry = folder ? readdir(folder) : nullptr) {
+        count += entry->d_name[0] != '.';
     }
-};
+    if (folder) {
+        closedir(folder);
+    }
+    return count;
+}
+
+TEST(OpenALAudioDriver, SoundsFromPathsOpenThroughTheFileSystem) {
+    CTempFolder folder;
+    const std::vector<uint8_t> wav = makeRampWav(5000, 2);
+    std::ofstream(folder.file("tone.wav"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
+    CRefHolder<tov::io::CVirtualFileSystem> fileSystem(new tov::io::CVirtualFileSystem(nullptr));
+    SFakeAudio audio;
+    {
+        CLogCapture log;
+        ASSERT_TRUE(audio.start(false, fileSystem.get()));
+    }
+    struct Case {
+        const char* name;
+        std::string path;
+        uint32_t threshold;
+        bool made;
+        size_t filesKept;
+    };
+    const Case cases[] = {
+        {"missing file", folder.file("none.wav"), 262144, false, 0},
+        {"decoded whole", folder.file("tone.wav"), 262144, true, 0},
+        // A stream reads its file as it plays.
+        {"streamed", folder.file("tone.wav"), 0, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        audio.driver->setStreamingThreshold(c.threshold);
+        const size_t before = openDescriptorCount();
+        const tov::core::CStringW path(c.path.c_str());
+        CRefHolder<tov::audio::ISound> sound(
+            audio.driver->createSoundFromPath(path, tov::content::CCreationParams(nullptr, path)));
+        EXPECT_EQ(sound.get() != nullptr, c.made);
+        EXPECT_EQ(openDescriptorCount(), before + c.filesKept);
+        sound.set(nullptr);
+        EXPECT_EQ(openDescriptorCount(), before);
+    }
+}
 
 TEST(OpenALAudioDriver, AFormatOpenALLacksLeavesTheBufferEmpty) {
     SFakeAudio audio;
-    CRefHolder<CStrangeFormatLoader> loader(new CStrangeFormatLoader());
+    // A decoder that claims a format code no driver knows.
+    CRefHolder<CCannedLoader> loader(new CCannedLoader(u"odd", 9, 16, true));
     audio.loaders->addLoader(loader.get());
     CLogCapture log;
     ASSERT_TRUE(audio.start());

@@ -287,26 +287,6 @@ TEST_F(OpenALSoundTest, StopAndDestructionGiveTheSourceAndBuffersBack) {
     m_audio.tick();
 }
 
-// A decoder that promises frames but yields none.
-class CEmptyLoader : public tov::audio::ISoundLoader {
-public:
-    class CDecoder : public tov::audio::ISoundDecoder {
-    public:
-        CDecoder() {
-            m_channels = 1;
-            m_sampleRate = 8000;
-            m_format = tov::audio::Mono16;
-            m_length = 100000;
-        }
-    };
-    bool acceptsExtension(const tov::core::CStringW& extension) override { return extension == u"hollow"; }
-    bool acceptsContent(tov::io::IInputFile*) override { return false; }
-    tov::audio::ISoundDecoder* createDecoder(tov::io::IInputFile*,
-                                             const tov::content::CCreationParams&) override {
-        return new CDecoder();
-    }
-};
-
 TEST(OpenALStream, StreamsThatCannotPlayFailOrEnd) {
     struct Case {
         const char* name;
@@ -324,7 +304,8 @@ TEST(OpenALStream, StreamsThatCannotPlayFailOrEnd) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SFakeAudio audio;
-        CRefHolder<CEmptyLoader> loader(new CEmptyLoader());
+        // Its decoders promise frames but yield none.
+        CRefHolder<CCannedLoader> loader(new CCannedLoader(u"hollow", tov::audio::Mono16, 100000, false));
         audio.loaders->addLoader(loader.get());
         audio.al->sourceLimit = c.sourceLimit;
         audio.al->bufferLimit = c.bufferLimit;
@@ -345,6 +326,12 @@ TEST(OpenALStream, StreamsThatCannotPlayFailOrEnd) {
     }
 }
 
+// Opens a stepped sleep's gate when it goes.
+struct SOpenOnExit {
+    CSteppedSleep& sleep;
+    ~SOpenOnExit() { sleep.open(); }
+};
+
 TEST(OpenALStream, TimeTicksRefillOnlyWithoutTheUpdateThread) {
     struct Case {
         const char* name;
@@ -354,10 +341,11 @@ TEST(OpenALStream, TimeTicksRefillOnlyWithoutTheUpdateThread) {
     const Case cases[] = {{"main thread", false, 4}, {"update thread", true, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SFakeAudio audio;
-        // The update thread is held in its first sleep, so only a tick could refill. Declared
-        // after the driver's holder, so its gate opens before the driver joins the thread.
+        // The update thread is held in its first sleep, so only a tick could refill. The sleep
+        // outlives the driver, and its gate opens before the driver joins the thread.
         CSteppedSleep sleep;
+        SFakeAudio audio;
+        SOpenOnExit opener{sleep};
         {
             CLogCapture log;
             ASSERT_TRUE(audio.start(c.threaded));
@@ -372,7 +360,6 @@ TEST(OpenALStream, TimeTicksRefillOnlyWithoutTheUpdateThread) {
         audio.tick();
         EXPECT_EQ(audio.al->countCalls("sourceQueueBuffers"), c.queued);
         stream.set(nullptr);
-        sleep.open();
     }
 }
 

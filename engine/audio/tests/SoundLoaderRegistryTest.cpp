@@ -1,6 +1,7 @@
 #include "engine/audio/SoundLoaderRegistry.h"
 #include "engine/audio/OggVorbisDecoder.h"
 #include "engine/audio/WavDecoder.h"
+#include "tests/support/AudioTestSupport.h"
 #include "tests/support/OggEncoder.h"
 #include "tests/support/SoundFiles.h"
 
@@ -14,20 +15,6 @@ using tov::core::CRefHolder;
 using namespace tov::test;
 
 enum EKind { NONE, WAV, OGG, TAKER };
-
-// A loader of extension "xyz" that decodes any file: shows which pass found a file.
-class CTakeAnything : public tov::audio::ISoundLoader {
-public:
-    class CDecoder : public ISoundDecoder {
-    public:
-        CDecoder() { m_length = 1; }
-    };
-    bool acceptsExtension(const tov::core::CStringW& extension) override { return extension == u"xyz"; }
-    bool acceptsContent(tov::io::IInputFile*) override { return false; }
-    ISoundDecoder* createDecoder(tov::io::IInputFile*, const tov::content::CCreationParams&) override {
-        return new CDecoder();
-    }
-};
 
 EKind kindOf(ISoundDecoder* decoder) {
     if (!decoder) {
@@ -65,7 +52,8 @@ TEST(SoundLoaderRegistry, FindsByExtensionFirstThenByContent) {
         {u"sounds/empty.ogg", nullptr, NONE},
     };
     CRefHolder<CSoundLoaderRegistry> registry(new CSoundLoaderRegistry());
-    CRefHolder<CTakeAnything> taker(new CTakeAnything());
+    // Takes any file whose extension is "xyz": shows which pass found a file.
+    CRefHolder<CCannedLoader> taker(new CCannedLoader(u"xyz", tov::audio::Mono16, 1, true));
     registry->addLoader(taker.get());
     registry->addLoader(nullptr);
     for (const Case& c : cases) {
