@@ -36,17 +36,6 @@ using tov::test::CLogCapture;
 using tov::test::CRecordingDriver;
 using tov::test::CRecordingTexture;
 
-// Releases a reference-counted object at the end of a scope.
-template <class T> struct SReleaser {
-    T* object;
-    explicit SReleaser(T* o) : object(o) {}
-    ~SReleaser() { releaseContent(object); }
-    SReleaser(const SReleaser&) = delete;
-    SReleaser& operator=(const SReleaser&) = delete;
-    T* operator->() const { return object; }
-    T* get() const { return object; }
-};
-
 SVideoParams paramsOf(const CSize& size, uint32_t colorBits) {
     SVideoParams params;
     params.windowSize = size;
@@ -71,7 +60,7 @@ struct SFakeTimer {
 
 TEST(NullDriver, CreationLogsTheRendererAndAnswersAsTheNullDevice) {
     CLogCapture capture;
-    SReleaser<IDriver> driver(createNullDriver(paramsOf(CSize(640, 480), 32), nullptr));
+    core::CRefHolder<IDriver> driver(createNullDriver(paramsOf(CSize(640, 480), 32), nullptr));
     const std::vector<std::string> lines = capture.lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], "INF: Using renderer: Null Device");
@@ -110,7 +99,7 @@ TEST(NullDriver, CreationLogsTheRendererAndAnswersAsTheNullDevice) {
 }
 
 TEST(NullDriver, NoFeatureIsReportedWhateverIsAllowed) {
-    SReleaser<IDriver> driver(createNullDriver(SVideoParams(), nullptr));
+    core::CRefHolder<IDriver> driver(createNullDriver(SVideoParams(), nullptr));
     for (uint32_t feature = 0; feature <= FEATURE_COUNT; ++feature) {
         EXPECT_FALSE(driver->hasFeature(feature)) << "feature " << feature;
         driver->setFeatureAllowed(feature, true);
@@ -119,7 +108,7 @@ TEST(NullDriver, NoFeatureIsReportedWhateverIsAllowed) {
 }
 
 TEST(NullDriver, RegistersTheBuiltInRenderersUnderTheirNames) {
-    SReleaser<IDriver> driver(createNullDriver(SVideoParams(), nullptr));
+    core::CRefHolder<IDriver> driver(createNullDriver(SVideoParams(), nullptr));
     ASSERT_EQ(driver->getMaterialRendererCount(), 29u);
     for (uint32_t type = 0; type < 29; ++type) {
         EXPECT_STREQ(driver->getMaterialRendererName(type), getBuiltInMaterialTypeName(type))
@@ -150,7 +139,7 @@ TEST(NullDriver, RendererRegistrationFillsGapsWithNullPlaceholders) {
         {"renaming a built-in type", 13, "other", 29, "other"},
     };
     for (const Case& c : cases) {
-        SReleaser<IDriver> driver(createNullDriver(SVideoParams(), nullptr));
+        core::CRefHolder<IDriver> driver(createNullDriver(SVideoParams(), nullptr));
         CMaterialRenderer* renderer = new CMaterialRenderer();
         EXPECT_EQ(driver->setMaterialRenderer(c.index, renderer, c.name), c.index) << c.label;
         EXPECT_EQ(driver->getMaterialRendererCount(), c.countAfter) << c.label;
@@ -166,7 +155,7 @@ TEST(NullDriver, RendererRegistrationFillsGapsWithNullPlaceholders) {
 }
 
 TEST(NullDriver, RendererRegistrationRefusesNullRenderersAndNegativeIndexes) {
-    SReleaser<IDriver> driver(createNullDriver(SVideoParams(), nullptr));
+    core::CRefHolder<IDriver> driver(createNullDriver(SVideoParams(), nullptr));
     EXPECT_EQ(driver->setMaterialRenderer(30, nullptr), -1);
     CMaterialRenderer* renderer = new CMaterialRenderer();
     EXPECT_EQ(driver->setMaterialRenderer(-1, renderer), -1);
@@ -176,7 +165,7 @@ TEST(NullDriver, RendererRegistrationRefusesNullRenderersAndNegativeIndexes) {
 }
 
 TEST(NullDriver, AnEmptyTableNamesEachEntryAfterItsOwnType) {
-    SReleaser<CRecordingDriver> driver(new CRecordingDriver());
+    core::CRefHolder<CRecordingDriver> driver(new CRecordingDriver());
     ASSERT_EQ(driver->getMaterialRendererCount(), 0u);
     CMaterialRenderer* renderer = new CMaterialRenderer();
     EXPECT_EQ(driver->setMaterialRenderer(5, renderer), 5);
@@ -205,7 +194,7 @@ TEST(NullDriver, ReplacingARendererReleasesTheOldOneAndTheDriverReleasesTheRest)
 }
 
 TEST(NullDriver, OnlyProgramMaterialEntriesCanBeRenamed) {
-    SReleaser<IDriver> driver(createNullDriver(SVideoParams(), nullptr));
+    core::CRefHolder<IDriver> driver(createNullDriver(SVideoParams(), nullptr));
     CMaterialRenderer* renderer = new CMaterialRenderer();
     driver->setMaterialRenderer(29, renderer);
     renderer->release();
@@ -248,7 +237,7 @@ TEST(NullDriver, TextureFlags) {
         {"all off", {{4, false}}, 0},
     };
     for (const Case& c : cases) {
-        SReleaser<IDriver> driver(createNullDriver(SVideoParams(), nullptr));
+        core::CRefHolder<IDriver> driver(createNullDriver(SVideoParams(), nullptr));
         for (const Step& step : c.steps) {
             driver->setTextureFlag(step.flag, step.on);
         }
@@ -272,7 +261,7 @@ TEST(NullDriver, ChooseTextureFormat) {
         {8, 1, 2},  {8, 4, 3},     {8, 2, 2},     {8 | 2, 0, 4}, {8 | 2, 4, 3}, {4, 4, 4},
     };
     for (const Case& c : cases) {
-        SReleaser<IDriver> driver(createNullDriver(SVideoParams(), nullptr));
+        core::CRefHolder<IDriver> driver(createNullDriver(SVideoParams(), nullptr));
         driver->setTextureFlag(4, false);
         for (uint32_t flag : {1u, 2u, 4u, 8u, 16u}) {
             if (c.flags & flag) {
@@ -285,7 +274,7 @@ TEST(NullDriver, ChooseTextureFormat) {
 
 TEST(NullDriver, CountsThePrimitivesOfEachFrame) {
     SFakeTimer timer;
-    SReleaser<IDriver> driver(createNullDriver(SVideoParams(), nullptr));
+    core::CRefHolder<IDriver> driver(createNullDriver(SVideoParams(), nullptr));
     static_cast<CBaseDriver*>(driver.get())->setTimer(timer.timer);
     EXPECT_EQ(timer.timer->getReferenceCount(), 2);
 
@@ -309,7 +298,7 @@ TEST(NullDriver, CountsThePrimitivesOfEachFrame) {
 
 TEST(NullDriver, FrameRatesFollowTheTimersRealTime) {
     SFakeTimer timer;
-    SReleaser<IDriver> driver(createNullDriver(SVideoParams(), nullptr));
+    core::CRefHolder<IDriver> driver(createNullDriver(SVideoParams(), nullptr));
     static_cast<CBaseDriver*>(driver.get())->setTimer(timer.timer);
     // 15 frames of 100 primitives, 100 ms apart: the 1500 ms window closes at the last one.
     for (uint32_t frame = 1; frame <= 15; ++frame) {
@@ -327,7 +316,7 @@ TEST(NullDriver, FrameRatesFollowTheTimersRealTime) {
 }
 
 TEST(NullDriver, WithoutATimerPrimitivesAreCountedButNoRateIsMeasured) {
-    SReleaser<IDriver> driver(createNullDriver(SVideoParams(), nullptr));
+    core::CRefHolder<IDriver> driver(createNullDriver(SVideoParams(), nullptr));
     for (int frame = 0; frame < 100; ++frame) {
         driver->beginFrame(true, true, CColor(0));
         driver->drawPrimitiveList(nullptr, 0, nullptr, 3, 0, 0, PRIMITIVE_TRIANGLES);
@@ -340,7 +329,7 @@ TEST(NullDriver, WithoutATimerPrimitivesAreCountedButNoRateIsMeasured) {
 }
 
 TEST(NullDriver, CheckPrimitiveCountLogsTooManyPrimitives) {
-    SReleaser<CRecordingDriver> driver(new CRecordingDriver());
+    core::CRefHolder<CRecordingDriver> driver(new CRecordingDriver());
     driver->maxPrimitiveCount = 100;
     CLogCapture capture;
     EXPECT_TRUE(driver->checkPrimitiveCount(0));
@@ -360,7 +349,7 @@ TEST(NullDriver, DrawPolygonDrawsALineStripAroundTheCentre) {
     };
     const Case cases[] = {{-5, false}, {0, false}, {2, false}, {3, true}, {8, true}, {64, true}};
     for (const Case& c : cases) {
-        SReleaser<CRecordingDriver> driver(new CRecordingDriver());
+        core::CRefHolder<CRecordingDriver> driver(new CRecordingDriver());
         driver->beginFrame(true, true, CColor(0));
         driver->drawPolygon(core::CVector2d(100.0f, 50.0f), 10.0f, CColor(0xFF112233u), c.corners);
         driver->endFrame();
@@ -414,8 +403,9 @@ TEST(NullDriver, DrawImageBatchDrawsARowOfSourceRectangles) {
     };
     const CRect<int32_t> clip(0, 0, 100, 100);
     for (const Case& c : cases) {
-        SReleaser<CRecordingDriver> driver(new CRecordingDriver());
-        SReleaser<CRecordingTexture> texture(new CRecordingTexture(COLOR_FORMAT_A8R8G8B8, CSize(30, 8)));
+        core::CRefHolder<CRecordingDriver> driver(new CRecordingDriver());
+        core::CRefHolder<CRecordingTexture> texture(
+            new CRecordingTexture(COLOR_FORMAT_A8R8G8B8, CSize(30, 8)));
         core::CArray<int32_t> indices;
         for (int32_t index : c.indices) {
             indices.push_back(index);
@@ -440,8 +430,8 @@ TEST(NullDriver, DrawImageBatchDrawsARowOfSourceRectangles) {
 }
 
 TEST(NullDriver, DrawImageAtDrawsTheWholeSourceImageAndDrawRectAGradient) {
-    SReleaser<CRecordingDriver> driver(new CRecordingDriver());
-    SReleaser<CRecordingTexture> texture(new CRecordingTexture(COLOR_FORMAT_A8R8G8B8, CSize(64, 64)));
+    core::CRefHolder<CRecordingDriver> driver(new CRecordingDriver());
+    core::CRefHolder<CRecordingTexture> texture(new CRecordingTexture(COLOR_FORMAT_A8R8G8B8, CSize(64, 64)));
     texture->setSourceSize(CSize(30, 40));
     driver->drawImageAt(nullptr, CPoint2d(1, 2));
     EXPECT_TRUE(driver->images.empty());
@@ -465,11 +455,11 @@ TEST(NullDriver, DrawImageAtDrawsTheWholeSourceImageAndDrawRectAGradient) {
 }
 
 TEST(NullDriver, DrawVertexBufferDrawsTheBuffersOwnLists) {
-    SReleaser<CRecordingDriver> driver(new CRecordingDriver());
+    core::CRefHolder<CRecordingDriver> driver(new CRecordingDriver());
     driver->drawVertexBuffer(nullptr);
     EXPECT_TRUE(driver->draws.empty());
 
-    SReleaser<CPrimitiveBuffer> buffer(new CPrimitiveBuffer());
+    core::CRefHolder<CPrimitiveBuffer> buffer(new CPrimitiveBuffer());
     buffer->getVertexArray().setCount(8);
     const uint16_t quad[6] = {0, 1, 2, 0, 2, 3};
     buffer->append(nullptr, 0, quad, 6);
@@ -501,7 +491,7 @@ TEST(NullDriver, OnResizeFollowsAViewportThatCoveredTheScreen) {
         {"only as wide", CRect<int32_t>(0, 0, 800, 500), CRect<int32_t>(0, 0, 800, 500)},
     };
     for (const Case& c : cases) {
-        SReleaser<CRecordingDriver> driver(new CRecordingDriver(CSize(800, 600)));
+        core::CRefHolder<CRecordingDriver> driver(new CRecordingDriver(CSize(800, 600)));
         driver->setViewport(c.viewport);
         driver->onResize(CSize(1024, 768));
         const CRect<int32_t>& viewport = driver->getViewport();
@@ -515,7 +505,7 @@ TEST(NullDriver, OnResizeFollowsAViewportThatCoveredTheScreen) {
 }
 
 TEST(NullDriver, LightsAreCopiedIntoTheList) {
-    SReleaser<IDriver> driver(createNullDriver(SVideoParams(), nullptr));
+    core::CRefHolder<IDriver> driver(createNullDriver(SVideoParams(), nullptr));
     CLight light;
     light.radius = 7.5f;
     light.type = LIGHT_SPOT;
@@ -536,10 +526,10 @@ TEST(NullDriver, LightsAreCopiedIntoTheList) {
 }
 
 TEST(NullDriver, TexturesAreMadeFromImagesThatHavePixels) {
-    SReleaser<CRecordingDriver> driver(new CRecordingDriver());
+    core::CRefHolder<CRecordingDriver> driver(new CRecordingDriver());
     EXPECT_EQ(driver->createTextureFromImage(nullptr), nullptr);
 
-    SReleaser<IDeviceTexture> empty(driver->createEmptyTexture(CSize(16, 8), COLOR_FORMAT_R8G8B8));
+    core::CRefHolder<IDeviceTexture> empty(driver->createEmptyTexture(CSize(16, 8), COLOR_FORMAT_R8G8B8));
     ASSERT_NE(empty.get(), nullptr);
     EXPECT_EQ(empty->getSize().width, 16);
     EXPECT_EQ(empty->getSize().height, 8);
@@ -564,7 +554,7 @@ TEST(NullDriver, TexturesAreMadeFromImagesThatHavePixels) {
     EXPECT_EQ(image->getColorFormat(), uint32_t(COLOR_FORMAT_A1R5G5B5));
     EXPECT_EQ(image->getSize().width, 4);
     EXPECT_EQ(image->getCreationParams().getOwner(), nullptr);
-    SReleaser<IDeviceTexture> texture(driver->createTextureFromImage(image));
+    core::CRefHolder<IDeviceTexture> texture(driver->createTextureFromImage(image));
     ASSERT_NE(texture.get(), nullptr);
     EXPECT_EQ(texture->getSize().width, 4);
     EXPECT_EQ(image->getReferenceCount(), 1);
@@ -659,8 +649,8 @@ TEST(NullDriver, ColourKeys) {
          "ERR: Error: Colour key position outside the texture."},
     };
     for (const SKeyPixels& c : cases) {
-        SReleaser<IDriver> driver(createNullDriver(SVideoParams(), nullptr));
-        SReleaser<CRecordingTexture> texture(new CRecordingTexture(c.format, CSize(3, 2)));
+        core::CRefHolder<IDriver> driver(createNullDriver(SVideoParams(), nullptr));
+        core::CRefHolder<CRecordingTexture> texture(new CRecordingTexture(c.format, CSize(3, 2)));
         for (uint32_t i = 0; i < 6; ++i) {
             texture->setPixel(i % 3, i / 3, c.before[i]);
         }
@@ -688,10 +678,11 @@ TEST(NullDriver, ColourKeys) {
 }
 
 TEST(NullDriver, ColourKeysWalkWholeRowsAndSurviveAFailedLock) {
-    SReleaser<IDriver> driver(createNullDriver(SVideoParams(), nullptr));
+    core::CRefHolder<IDriver> driver(createNullDriver(SVideoParams(), nullptr));
     {
         // Rows of 3 pixels' pitch on a texture 2 pixels wide: the padding pixel is walked too.
-        SReleaser<CRecordingTexture> texture(new CRecordingTexture(COLOR_FORMAT_A8R8G8B8, CSize(2, 2), 12));
+        core::CRefHolder<CRecordingTexture> texture(
+            new CRecordingTexture(COLOR_FORMAT_A8R8G8B8, CSize(2, 2), 12));
         texture->setPixel(2, 0, 0x00000001);
         texture->setPixel(2, 1, 0x00FFFFFF);
         driver->makeColorKeyFromColor(texture.get(), CColor(0xFFFFFFFFu));
@@ -700,7 +691,8 @@ TEST(NullDriver, ColourKeysWalkWholeRowsAndSurviveAFailedLock) {
         EXPECT_EQ(texture->getPixel(2, 1), 0x00000000u);
     }
     {
-        SReleaser<CRecordingTexture> texture(new CRecordingTexture(COLOR_FORMAT_A8R8G8B8, CSize(2, 2)));
+        core::CRefHolder<CRecordingTexture> texture(
+            new CRecordingTexture(COLOR_FORMAT_A8R8G8B8, CSize(2, 2)));
         texture->setLockFails(true);
         texture->setPixel(0, 0, 0x00123456);
         CLogCapture capture;
@@ -774,7 +766,7 @@ io::IInputFile* memoryFile(const std::string& text) {
 } // namespace
 
 TEST(NullDriver, ProgramMaterialsAreNotAvailable) {
-    SReleaser<IDriver> driver(createNullDriver(SVideoParams(), nullptr));
+    core::CRefHolder<IDriver> driver(createNullDriver(SVideoParams(), nullptr));
     CBaseDriver* base = static_cast<CBaseDriver*>(driver.get());
     CLogCapture capture;
     EXPECT_EQ(base->addHighLevelProgramMaterial("v", "main", 0, "p", "main", 0, nullptr, 0, 0), -1);
@@ -802,7 +794,7 @@ TEST(NullDriver, ProgramFilesAreReadWhole) {
     };
     for (const Case& c : cases) {
         for (bool highLevel : {true, false}) {
-            SReleaser<CProgramTextDriver> driver(new CProgramTextDriver());
+            core::CRefHolder<CProgramTextDriver> driver(new CProgramTextDriver());
             io::IInputFile* vertex = memoryFile(c.vertex);
             io::IInputFile* pixel = c.sameFile ? vertex : c.pixel ? memoryFile(c.pixel) : nullptr;
             const int32_t result =
@@ -855,7 +847,7 @@ TEST(NullDriver, ProgramFilesAreOpenedByNameThroughTheFileSystem) {
     io::CVirtualFileSystem* fileSystem = new io::CVirtualFileSystem(nullptr);
     for (const Case& c : cases) {
         for (bool highLevel : {true, false}) {
-            SReleaser<CProgramTextDriver> driver(new CProgramTextDriver(fileSystem));
+            core::CRefHolder<CProgramTextDriver> driver(new CProgramTextDriver(fileSystem));
             CLogCapture capture;
             const int32_t result =
                 highLevel ? driver->addHighLevelProgramMaterialFromFileNames(c.vertex, "main", 0, c.pixel,

@@ -1,4 +1,5 @@
 #include "engine/video/QuadBatcher.h"
+#include "engine/video/ColorConverter.h"
 #include "engine/video/Material.h"
 #include "engine/video/PrimitiveBuffer.h"
 #include "engine/video/VideoTypes.h"
@@ -14,17 +15,8 @@ namespace {
 using namespace tov;
 using namespace tov::video;
 using tov::test::CRecordingDriver;
+using tov::test::CRecordingTexture;
 using tov::test::SRecordedDraw;
-
-// Stand-ins for driver textures: only their addresses are compared.
-int g_textureA;
-int g_textureB;
-IDeviceTexture* textureA() {
-    return reinterpret_cast<IDeviceTexture*>(&g_textureA);
-}
-IDeviceTexture* textureB() {
-    return reinterpret_cast<IDeviceTexture*>(&g_textureB);
-}
 
 CMaterial spriteMaterial(IDeviceTexture* texture) {
     CMaterial material;
@@ -76,6 +68,9 @@ protected:
     }
     void TearDown() override { driver->release(); }
 
+    IDeviceTexture* textureA() const { return m_textureA.get(); }
+    IDeviceTexture* textureB() const { return m_textureB.get(); }
+
     // The counts of each recorded draw.
     std::vector<uint32_t> drawnVertexCounts() const {
         std::vector<uint32_t> counts;
@@ -87,6 +82,12 @@ protected:
 
     CRecordingDriver* driver = nullptr;
     IQuadBatcher* batcher = nullptr;
+
+private:
+    core::CRefHolder<CRecordingTexture> m_textureA{
+        new CRecordingTexture(COLOR_FORMAT_A8R8G8B8, core::CSize(8, 8))};
+    core::CRefHolder<CRecordingTexture> m_textureB{
+        new CRecordingTexture(COLOR_FORMAT_A8R8G8B8, core::CSize(8, 8))};
 };
 
 } // namespace
@@ -217,12 +218,12 @@ TEST_F(QuadBatcherTest, AddQuadPointsBuildsTheFourVertices) {
 
 TEST_F(QuadBatcherTest, ConsecutiveBuffersOfOneMaterialMerge) {
     const CMaterial material = spriteMaterial(textureA());
-    CPrimitiveBuffer* first = quadBuffer(material, 1, 1.0f);
-    CPrimitiveBuffer* second = quadBuffer(material, 2, 2.0f);
+    core::CRefHolder<CPrimitiveBuffer> first(quadBuffer(material, 1, 1.0f));
+    core::CRefHolder<CPrimitiveBuffer> second(quadBuffer(material, 2, 2.0f));
     batcher->begin();
     batcher->addPrimitiveBuffer(nullptr);
-    batcher->addPrimitiveBuffer(first);
-    batcher->addPrimitiveBuffer(second);
+    batcher->addPrimitiveBuffer(first.get());
+    batcher->addPrimitiveBuffer(second.get());
     batcher->end();
     ASSERT_EQ(driver->draws.size(), 1u);
     const SRecordedDraw& draw = driver->draws[0];
@@ -234,22 +235,20 @@ TEST_F(QuadBatcherTest, ConsecutiveBuffersOfOneMaterialMerge) {
     EXPECT_EQ(draw.indices, expected);
     EXPECT_EQ(draw.vertices[3].x, 1.0f);
     EXPECT_EQ(draw.vertices[4].x, 2.0f);
-    first->release();
-    second->release();
 }
 
 TEST_F(QuadBatcherTest, BuffersAndQuadsSeparateByKind) {
     const CMaterial material = spriteMaterial(textureA());
-    CPrimitiveBuffer* triangles = quadBuffer(material, 1, 1.0f);
-    CPrimitiveBuffer* strip = quadBuffer(material, 1, 2.0f, PRIMITIVE_TRIANGLE_STRIP);
-    CPrimitiveBuffer* other = quadBuffer(spriteMaterial(textureB()), 1, 3.0f);
+    core::CRefHolder<CPrimitiveBuffer> triangles(quadBuffer(material, 1, 1.0f));
+    core::CRefHolder<CPrimitiveBuffer> strip(quadBuffer(material, 1, 2.0f, PRIMITIVE_TRIANGLE_STRIP));
+    core::CRefHolder<CPrimitiveBuffer> other(quadBuffer(spriteMaterial(textureB()), 1, 3.0f));
     batcher->begin();
     batcher->addQuad(quad(&material, 0));
-    batcher->addPrimitiveBuffer(triangles);
+    batcher->addPrimitiveBuffer(triangles.get());
     batcher->addQuad(quad(&material, 1));
-    batcher->addPrimitiveBuffer(triangles);
-    batcher->addPrimitiveBuffer(strip);
-    batcher->addPrimitiveBuffer(other);
+    batcher->addPrimitiveBuffer(triangles.get());
+    batcher->addPrimitiveBuffer(strip.get());
+    batcher->addPrimitiveBuffer(other.get());
     batcher->end();
     // A quad after a buffer of the same material still flushes: the batch left quad mode.
     EXPECT_EQ(drawnVertexCounts(), (std::vector<uint32_t>{4, 4, 4, 4, 4, 4}));
@@ -262,28 +261,23 @@ TEST_F(QuadBatcherTest, BuffersAndQuadsSeparateByKind) {
     EXPECT_NE(driver->draws[0].indexData, driver->draws[1].indexData);
     EXPECT_EQ(driver->draws[0].indexData, driver->draws[2].indexData);
     EXPECT_EQ(driver->draws[5].material.layers[0].texture, textureB());
-    triangles->release();
-    strip->release();
-    other->release();
 }
 
 TEST_F(QuadBatcherTest, BuffersThatWouldOverfillTheBatchFlushFirst) {
     const CMaterial material = spriteMaterial(textureA());
     // 750 quads: 3000 vertices and 4500 indices; two of them do not fit together.
-    CPrimitiveBuffer* large = quadBuffer(material, 750, 1.0f);
+    core::CRefHolder<CPrimitiveBuffer> large(quadBuffer(material, 750, 1.0f));
     // 1023 quads: 4092 vertices fit, 6138 indices fit.
-    CPrimitiveBuffer* fitting = quadBuffer(material, 1023, 2.0f);
+    core::CRefHolder<CPrimitiveBuffer> fitting(quadBuffer(material, 1023, 2.0f));
     batcher->begin();
-    batcher->addPrimitiveBuffer(large);
-    batcher->addPrimitiveBuffer(large);
-    batcher->addPrimitiveBuffer(fitting);
+    batcher->addPrimitiveBuffer(large.get());
+    batcher->addPrimitiveBuffer(large.get());
+    batcher->addPrimitiveBuffer(fitting.get());
     batcher->end();
     EXPECT_EQ(drawnVertexCounts(), (std::vector<uint32_t>{3000, 3000, 4092}));
     ASSERT_EQ(driver->draws.size(), 3u);
     EXPECT_EQ(driver->draws[1].indices.front(), 0u) << "a new batch starts its indices at 0";
     EXPECT_EQ(driver->draws[2].indices.back(), 4091u);
-    large->release();
-    fitting->release();
 }
 
 TEST_F(QuadBatcherTest, AnOversizedBufferIsDrawnDirectlyAfterAFlush) {
@@ -300,14 +294,14 @@ TEST_F(QuadBatcherTest, AnOversizedBufferIsDrawnDirectlyAfterAFlush) {
     const CMaterial material = spriteMaterial(textureA());
     for (const Case& c : cases) {
         driver->clearRecord();
-        CPrimitiveBuffer* buffer = new CPrimitiveBuffer();
+        core::CRefHolder<CPrimitiveBuffer> buffer(new CPrimitiveBuffer());
         buffer->getMaterial() = material;
         buffer->getVertexArray().setCount(c.vertexCount);
         buffer->getIndexArray().setCount(c.indexCount);
         buffer->setPrimitiveCount(c.indexCount / 3);
         batcher->begin();
         batcher->addQuad(quad(&material, 0));
-        batcher->addPrimitiveBuffer(buffer);
+        batcher->addPrimitiveBuffer(buffer.get());
         ASSERT_EQ(driver->draws.size(), 2u) << c.label;
         EXPECT_EQ(driver->draws[0].vertexCount, 4u) << c.label;
         const SRecordedDraw& direct = driver->draws[1];
@@ -323,22 +317,19 @@ TEST_F(QuadBatcherTest, AnOversizedBufferIsDrawnDirectlyAfterAFlush) {
         // Nothing of it stays in the batch.
         batcher->end();
         EXPECT_EQ(driver->draws.size(), 2u) << c.label;
-        buffer->release();
     }
 }
 
 TEST_F(QuadBatcherTest, BuffersOfTheDriversMaximumPrimitiveCountAreIgnored) {
     driver->maxPrimitiveCount = 4;
     const CMaterial material = spriteMaterial(textureA());
-    CPrimitiveBuffer* atMaximum = quadBuffer(material, 2, 1.0f);
-    CPrimitiveBuffer* belowMaximum = quadBuffer(material, 1, 2.0f);
+    core::CRefHolder<CPrimitiveBuffer> atMaximum(quadBuffer(material, 2, 1.0f));
+    core::CRefHolder<CPrimitiveBuffer> belowMaximum(quadBuffer(material, 1, 2.0f));
     batcher->begin();
-    batcher->addPrimitiveBuffer(atMaximum);
-    batcher->addPrimitiveBuffer(belowMaximum);
+    batcher->addPrimitiveBuffer(atMaximum.get());
+    batcher->addPrimitiveBuffer(belowMaximum.get());
     batcher->end();
     ASSERT_EQ(driver->draws.size(), 1u);
     EXPECT_EQ(driver->draws[0].vertexCount, 4u);
     EXPECT_EQ(driver->draws[0].vertices[0].x, 2.0f);
-    atMaximum->release();
-    belowMaximum->release();
 }
