@@ -23,8 +23,8 @@ class IDeviceTexture;
 class IQuadBatcher;
 class IShaderServices;
 
-// The handles a back-end exposes: its window and device objects. Words the design gives as 32
-// bits; pointer-sized here so a handle of this platform fits.
+// The handles a back-end exposes: its window and device objects. Pointer-sized words, so that a
+// handle of a 64-bit process fits.
 struct SNativeHandles {
     uintptr_t words[5] = {0, 0, 0, 0, 0};
 };
