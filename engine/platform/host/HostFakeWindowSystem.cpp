@@ -239,8 +239,11 @@ EDisplayChangeResult CFakeWindowSystem::changeDisplayMode(const SDisplayMode& mo
     }
     if (result == DISPLAY_CHANGE_SUCCESSFUL && !(mode == m_current)) {
         m_current = mode;
-        if (!withRefreshRate) {
-            m_current.refreshRate = m_desktop.refreshRate;
+        for (const SDisplayMode& listed : m_modes) {
+            if (!withRefreshRate && checkDisplayMode(mode, false, {listed}) == DISPLAY_CHANGE_SUCCESSFUL) {
+                m_current.refreshRate = listed.refreshRate;
+                break;
+            }
         }
         postDisplayChange(m_current);
     }

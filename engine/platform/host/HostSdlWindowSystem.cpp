@@ -484,18 +484,21 @@ std::vector<SDisplayMode> CSdlWindowSystem::listModes() const {
             modes.push_back(toDisplayMode(mode));
         }
     }
+    // Some drivers (the offscreen one) list nothing; the mode in use is always on offer.
+    SDL_DisplayMode desktop{};
+    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 &&
+        checkDisplayMode(toDisplayMode(desktop), true, modes) != DISPLAY_CHANGE_SUCCESSFUL) {
+        modes.insert(modes.begin(), toDisplayMode(desktop));
+    }
     return modes;
 }
 
 bool CSdlWindowSystem::getDisplayMode(int32_t index, SDisplayMode& mode) const {
-    if (index < 0 || !startVideo()) {
+    const std::vector<SDisplayMode> modes = listModes();
+    if (index < 0 || static_cast<size_t>(index) >= modes.size()) {
         return false;
     }
-    SDL_DisplayMode sdlMode{};
-    if (SDL_GetDisplayMode(0, index, &sdlMode) != 0) {
-        return false;
-    }
-    mode = toDisplayMode(sdlMode);
+    mode = modes[static_cast<size_t>(index)];
     return true;
 }
 
