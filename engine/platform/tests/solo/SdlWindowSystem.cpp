@@ -1,19 +1,24 @@
-// The SDL window system against SDL's headless video driver (the test environment names it), in a
-// process of its own so that no other test's use of SDL decides whether video is running.
+// The SDL window system against SDL's two headless video drivers, in a process of its own so that
+// no other test's use of SDL decides whether video is running. Each test starts and stops video.
 #include "engine/platform/host/HostKeys.h"
 #include "engine/platform/host/HostSdlWindowSystem.h"
+#include "tests/support/ScopedVariable.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 using namespace tov::host;
 
 namespace {
 
-class SdlWindowSystem : public ::testing::Test {
+// The parameter names the video driver.
+class SdlWindowSystem : public ::testing::TestWithParam<const char*> {
 protected:
+    SdlWindowSystem() : driver("SDL_VIDEODRIVER", GetParam()) {}
+
     void SetUp() override {
         SWindowClass windowClass;
         windowClass.name = "TOV Title";
@@ -45,11 +50,12 @@ protected:
     }
 
     const uint32_t icon[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0x00000000u};
+    tov::test::CScopedVariable driver;
     CSdlWindowSystem system;
     std::vector<SMessage> received;
 };
 
-TEST_F(SdlWindowSystem, AWindowOpensGetsAPumpedEventAsAMessageAndCloses) {
+TEST_P(SdlWindowSystem, AWindowOpensGetsAPumpedEventAsAMessageAndCloses) {
     const HostWindow window = create();
     ASSERT_NE(window, 0u) << SDL_GetError();
     SDL_Window* sdlWindow = system.getSdlWindow(window);
@@ -100,7 +106,7 @@ TEST_F(SdlWindowSystem, AWindowOpensGetsAPumpedEventAsAMessageAndCloses) {
     EXPECT_FALSE(takeUntil(MESSAGE_CLOSE, message)) << "closing the last window asks no quit of its own";
 }
 
-TEST_F(SdlWindowSystem, TheDisplayListsTheDesktopAndRefusesAModeItLacks) {
+TEST_P(SdlWindowSystem, TheDisplayListsTheDesktopAndRefusesAModeItLacks) {
     SDisplayMode desktop;
     ASSERT_TRUE(system.getCurrentDisplayMode(desktop));
     EXPECT_GT(desktop.width, 0);
@@ -117,7 +123,7 @@ TEST_F(SdlWindowSystem, TheDisplayListsTheDesktopAndRefusesAModeItLacks) {
     EXPECT_EQ(current, desktop);
 }
 
-TEST_F(SdlWindowSystem, APopupCoveringTheScreenIsFullscreenAndTheScreenSaverStaysOffWhileAWindowExists) {
+TEST_P(SdlWindowSystem, APopupCoveringTheScreenIsFullscreenAndTheScreenSaverStaysOffWhileAWindowExists) {
     const HostWindow window = create();
     ASSERT_NE(window, 0u);
     EXPECT_FALSE(SDL_IsScreenSaverEnabled());
@@ -132,7 +138,7 @@ TEST_F(SdlWindowSystem, APopupCoveringTheScreenIsFullscreenAndTheScreenSaverStay
     EXPECT_EQ(origin.x, 10);
 
     const std::vector<uint32_t> pixels(16 * 16, 0xFFFFFFFFu);
-    // The headless driver has no cursors: making one fails cleanly and nothing else changes.
+    // The headless drivers have no cursors: making one fails cleanly and nothing else changes.
     EXPECT_EQ(system.createCursor(SImageView{16, 16, pixels.data()}, 2, 2), 0u);
     EXPECT_EQ(system.getStandardArrow(), 0u);
     EXPECT_EQ(system.setCursor(0), 0u);
@@ -143,5 +149,10 @@ TEST_F(SdlWindowSystem, APopupCoveringTheScreenIsFullscreenAndTheScreenSaverStay
     EXPECT_TRUE(system.destroyWindow(window));
     EXPECT_TRUE(SDL_IsScreenSaverEnabled());
 }
+
+INSTANTIATE_TEST_SUITE_P(HeadlessDrivers, SdlWindowSystem, ::testing::Values("dummy", "offscreen"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
 
 } // namespace
