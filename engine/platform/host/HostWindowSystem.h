@@ -216,14 +216,15 @@ public:
     // Raises (show) or lowers the display counter and returns its new value; the cursor is shown
     // while the counter is 0 or more. It starts at 0.
     virtual int32_t showCursor(bool show) = 0;
-    // A cursor from the image with its hot spot; 0 when the image is not valid or the hot spot
-    // lies outside it. The caller destroys it.
+    // A cursor from the image with its hot spot; 0 when the image is not valid, the hot spot lies
+    // outside it or the system has no cursors (the headless drivers). The caller destroys it.
     virtual HostCursor createCursor(const SImageView& image, int32_t hotX, int32_t hotY) = 0;
-    // The standard arrow; owned by the window system.
+    // The standard arrow, owned by the window system; 0 when the system has no cursors.
     virtual HostCursor getStandardArrow() = 0;
-    // Makes cursor the one shown over the windows (0: none) and returns the one shown before.
+    // Makes cursor the one shown over the windows (0: the system's default pointer) and returns
+    // the one set before; an unknown cursor changes nothing and gives 0.
     virtual HostCursor setCursor(HostCursor cursor) = 0;
-    // The cursor shown now.
+    // The cursor set now (0 until one is set).
     virtual HostCursor getCursor() const = 0;
     // Destroys a cursor made by createCursor (the one shown makes way for the arrow); false for
     // an unknown one and for the standard arrow.
