@@ -1,0 +1,162 @@
+#include "engine/io/VirtualFilesReaderTca.h"
+
+#include "engine/io/MemoryFiles.h"
+
+#include <cstring>
+#include <new>
+
+namespace tov {
+namespace io {
+
+namespace {
+
+constexpr uint32_t kHeaderSize = 16;
+constexpr uint8_t kMagic[4] = {'T', 'C', 'A', 0};
+// The longest directory entry after its name length: the name, then offset and size.
+constexpr uint32_t kLongestEntryRest = 0xFFFF + 8;
+
+bool hasMagic(const uint8_t* header) {
+    return std::memcmp(header, kMagic, sizeof(kMagic)) == 0;
+}
+
+// Each name byte is one code unit of the same value: no code page, no sign extension.
+core::CStringW widenName(const uint8_t* bytes, uint32_t count) {
+    core::CStringW name;
+    for (uint32_t i = 0; i < count; ++i) {
+        name.appendChar(static_cast<char16_t>(bytes[i]));
+    }
+    return name;
+}
+
+} // namespace
+
+CVirtualFilesReaderTca::CVirtualFilesReaderTca(IInputFile* file, const char* password)
+    : CSortedFilesReader(u"tca", file ? withForwardSlashes(file->getPath()) : core::CStringW()),
+      m_password(password), m_file(IReferenceCounted::addRefIfNotNull(file)) {
+    if (!m_file) {
+        return;
+    }
+    if (!readDirectory(m_entries)) {
+        m_entries.clear();
+    }
+    sortEntries();
+}
+
+CVirtualFilesReaderTca::~CVirtualFilesReaderTca() {
+    releaseContent(m_file);
+}
+
+uint32_t CVirtualFilesReaderTca::keyIndexAt(uint32_t position) const {
+    const uint32_t length = m_password.length();
+    return length == 0 ? 0 : (position - kHeaderSize) % length;
+}
+
+uint32_t CVirtualFilesReaderTca::unmask(uint8_t* data, uint32_t count, uint32_t key) const {
+    const uint32_t length = m_password.length();
+    if (length == 0) {
+        return key;
+    }
+    const char* password = m_password.c_str();
+    for (uint32_t i = 0; i < count; ++i) {
+        data[i] ^= static_cast<uint8_t>(password[key]);
+        if (++key == length) {
+            key = 0;
+        }
+    }
+    return key;
+}
+
+bool CVirtualFilesReaderTca::readDirectory(core::CArray<STcaFileEntry>& entries) {
+    uint8_t header[kHeaderSize];
+    if (!m_file->seek(0, false) || m_file->read(header, kHeaderSize) != static_cast<int32_t>(kHeaderSize) ||
+        !hasMagic(header)) {
+        return false;
+    }
+    const uint32_t directoryOffset = readLittleEndian32(header + 4);
+    const uint32_t entryCount = readLittleEndian32(header + 8);
+    if (entryCount == 0) {
+        return true;
+    }
+    // Offsets and sizes come from the file: each is held against the archive's size before use.
+    const uint64_t archiveSize = static_cast<uint64_t>(m_file->getSize());
+    if (directoryOffset > archiveSize || !m_file->seek(static_cast<int32_t>(directoryOffset), false)) {
+        return false;
+    }
+    uint8_t* rest = new (std::nothrow) uint8_t[kLongestEntryRest];
+    if (!rest) {
+        return false;
+    }
+    bool complete = true;
+    uint32_t key = keyIndexAt(directoryOffset);
+    for (uint32_t i = 0; i < entryCount; ++i) {
+        uint8_t lengthBytes[2];
+        if (m_file->read(lengthBytes, 2) != 2) {
+            complete = false;
+            break;
+        }
+        key = unmask(lengthBytes, 2, key);
+        const uint32_t nameLength = readLittleEndian16(lengthBytes);
+        const int32_t restLength = static_cast<int32_t>(nameLength + 8);
+        if (m_file->read(rest, restLength) != restLength) {
+            complete = false;
+            break;
+        }
+        key = unmask(rest, static_cast<uint32_t>(restLength), key);
+        STcaFileEntry entry;
+        entry.name = widenName(rest, nameLength);
+        entry.dataOffset = readLittleEndian32(rest + nameLength);
+        entry.dataSize = readLittleEndian32(rest + nameLength + 4);
+        if (static_cast<uint64_t>(entry.dataOffset) + entry.dataSize > archiveSize) {
+            complete = false;
+            break;
+        }
+        entries.push_back(entry);
+    }
+    delete[] rest;
+    return complete;
+}
+
+IInputFile* CVirtualFilesReaderTca::openFileAt(uint32_t index) {
+    if (index >= m_entries.size() || m_entries[index].dataSize == 0) {
+        return nullptr;
+    }
+    const STcaFileEntry& entry = m_entries[index];
+    // The directory held offset and size within the archive, so both fit a 32-bit position.
+    const int32_t size = static_cast<int32_t>(entry.dataSize);
+    uint8_t* data = new (std::nothrow) uint8_t[entry.dataSize];
+    if (!data) {
+        return nullptr;
+    }
+    if (!m_file->seek(static_cast<int32_t>(entry.dataOffset), false) || m_file->read(data, size) != size) {
+        delete[] data;
+        return nullptr;
+    }
+    unmask(data, entry.dataSize, keyIndexAt(entry.dataOffset));
+    return new CMemoryFile(data, size, entry.name, true);
+}
+
+bool CVirtualFilesReaderLoaderTca::acceptsFile(IInputFile* file) {
+    if (!file) {
+        return false;
+    }
+    uint8_t header[kHeaderSize] = {};
+    file->seek(0, false);
+    const int32_t got = file->read(header, kHeaderSize);
+    file->seek(0, false);
+    return got >= static_cast<int32_t>(sizeof(kMagic)) && hasMagic(header);
+}
+
+bool CVirtualFilesReaderLoaderTca::acceptsPath(const core::CStringW& path) const {
+    return hasExtension(path, u"tca");
+}
+
+IVirtualFilesReader* CVirtualFilesReaderLoaderTca::createReader(IInputFile* file, const char* password) {
+    if (!file) {
+        return nullptr;
+    }
+    file->seek(0, false);
+    return new CVirtualFilesReaderTca(file, password);
+}
+
+} // namespace io
+} // namespace tov
