@@ -10,7 +10,7 @@ namespace test {
 
 // The installed OpenAL library with its loopback device in place of the default one: the test
 // gives the render format and pulls the mixed output itself, synchronously. Named devices do not
-// open, as a named device of the design never does here.
+// open, as the driver's preferred named device never does here.
 class COpenALLoopbackApi : public audio::COpenALSystemApi {
 public:
     // Output of channels (1 or 2) 16-bit channels at rate Hz.

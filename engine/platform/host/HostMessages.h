@@ -8,7 +8,7 @@ namespace tov {
 namespace host {
 
 // The window messages of the host's window system. The device's window procedure compares the
-// numbers and the packed parameters the way the design gives them, so ids, kinds and the
+// numbers and the packed parameters as Windows defines them, so ids, kinds and the
 // first/second parameter packing keep the Windows numbering; the make/get helpers below build
 // and read them so no caller packs bits by hand.
 
