@@ -1,6 +1,5 @@
 #include "tests/support/ImageFixtures.h"
 
-#include "engine/io/MemoryFiles.h"
 #include "engine/video/ColorConverter.h"
 #include "engine/video/SoftwareImage.h"
 
@@ -343,6 +342,27 @@ std::optional<SPicture> decodeJpegDirect(const Bytes& jpeg) {
     return picture;
 }
 
+Bytes writeSampleJpeg(uint32_t width, uint32_t height, int components, bool progressive, uint32_t seed) {
+    SJpegSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.components = components;
+    spec.progressive = progressive;
+    spec.pixels = sampleJpegPixels(width, height, components, seed);
+    return writeJpeg(spec);
+}
+
+ImageHolder makeRandomImage(uint32_t format, int32_t width, int32_t height, uint32_t seed) {
+    ImageHolder image(
+        new video::CSoftwareImage(content::CCreationParams(), format, core::CSize(width, height)));
+    std::mt19937 random(seed);
+    uint8_t* p = static_cast<uint8_t*>(image->getData());
+    for (int32_t i = 0; i < image->getPitch() * image->getSize().height; ++i) {
+        p[i] = uint8_t(random());
+    }
+    return image;
+}
+
 SPicture pictureOf(const video::CSoftwareImage& image) {
     if (image.getColorFormat() != video::COLOR_FORMAT_R8G8B8 &&
         image.getColorFormat() != video::COLOR_FORMAT_A8R8G8B8) {
@@ -381,12 +401,33 @@ io::IInputFile* openMemoryFile(const Bytes& bytes, const core::CStringW& name) {
     return new io::CMemoryFile(copy, int32_t(bytes.size()), name, true);
 }
 
+ImageHolder decodeBytesWith(TDecodeFunction decode, const Bytes& bytes, const char16_t* name,
+                            const content::CCreationParams& params) {
+    InputFileHolder file(openMemoryFile(bytes, core::CStringW(name)));
+    return ImageHolder(decode(file.get(), params));
+}
+
 Bytes readAll(io::IInputFile* file) {
     Bytes bytes(size_t(file->getSize()) + 1);
     file->seek(0, false);
     const int32_t got = file->read(bytes.data(), int32_t(bytes.size() - 1));
     bytes.resize(size_t(got > 0 ? got : 0));
     return bytes;
+}
+
+CCollectedOutput::CCollectedOutput(const char* name)
+    : m_file(new io::CVirtualFile(core::CStringW(name), 256)) {}
+
+CCollectedOutput::~CCollectedOutput() {
+    m_file->release();
+}
+
+io::IOutputFile* CCollectedOutput::file() const {
+    return m_file;
+}
+
+Bytes CCollectedOutput::bytes() const {
+    return readAll(m_file);
 }
 
 Bytes mutateBytes(const Bytes& bytes, std::mt19937& random, int count) {

@@ -3,6 +3,7 @@
 #include "engine/core/ReferenceCounted.h"
 #include "engine/core/Strings.h"
 #include "engine/io/Files.h"
+#include "engine/io/MemoryFiles.h"
 #include "engine/video/SoftwareImage.h"
 
 #include <array>
@@ -91,14 +92,43 @@ Bytes writeJpeg(const SJpegSpec& spec);
 // libjpeg's own decoding of a JPEG file to RGB without fancy upsampling; nullopt when it fails.
 std::optional<SPicture> decodeJpegDirect(const Bytes& jpeg);
 
+// writeJpeg of sampleJpegPixels at quality 90 with a JFIF header.
+Bytes writeSampleJpeg(uint32_t width, uint32_t height, int components, bool progressive, uint32_t seed);
+
+// An image of format and size whose pixel bytes are drawn from a std::mt19937 seeded with seed.
+ImageHolder makeRandomImage(uint32_t format, int32_t width, int32_t height, uint32_t seed);
+
 // The pixels of an R8G8B8 (as RGB) or A8R8G8B8 (as RGBA) engine image; other formats are
 // converted to A8R8G8B8 first.
 SPicture pictureOf(const video::CSoftwareImage& image);
 
 // A memory file named name over a copy of bytes; one reference for the caller.
 io::IInputFile* openMemoryFile(const Bytes& bytes, const core::CStringW& name);
+// A decoding function of the codecs.
+using TDecodeFunction = video::CSoftwareImage* (*)(io::IInputFile* file,
+                                                   const content::CCreationParams& params);
+// decode's result for bytes served as the memory file named name.
+ImageHolder decodeBytesWith(TDecodeFunction decode, const Bytes& bytes, const char16_t* name,
+                            const content::CCreationParams& params = content::CCreationParams());
 // Everything an input file holds, read from byte 0.
 Bytes readAll(io::IInputFile* file);
+
+// A growable memory file named name that a test writes to and reads back.
+class CCollectedOutput {
+public:
+    explicit CCollectedOutput(const char* name);
+    ~CCollectedOutput();
+    CCollectedOutput(const CCollectedOutput&) = delete;
+    CCollectedOutput& operator=(const CCollectedOutput&) = delete;
+
+    // The file, held by this object.
+    io::IOutputFile* file() const;
+    // What was written so far.
+    Bytes bytes() const;
+
+private:
+    io::CVirtualFile* m_file;
+};
 
 // bytes with count bytes at positions drawn from random each replaced by a different value.
 Bytes mutateBytes(const Bytes& bytes, std::mt19937& random, int count);

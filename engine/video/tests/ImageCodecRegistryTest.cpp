@@ -212,27 +212,15 @@ TEST(ImageCodecRegistryTest, TheBuiltInCodecsFindTheirFiles) {
     EXPECT_EQ(registry->loadImage(nullptr, CCreationParams()), nullptr);
 }
 
-// A growable output file named path whose bytes the test reads back.
-struct OutputFile {
-    explicit OutputFile(const char* path) : file(new tov::io::CVirtualFile(CStringW(path), 128)) {}
-    ~OutputFile() { file->release(); }
-    Bytes bytes() const { return readAll(file); }
-    tov::io::CVirtualFile* file;
-};
-
 TEST(ImageCodecRegistryTest, SavesThroughTheEncoderOfThePath) {
-    ImageHolder image(new CSoftwareImage(CCreationParams(), COLOR_FORMAT_A8R8G8B8, tov::core::CSize(12, 10)));
-    std::mt19937 random(12);
-    for (int32_t i = 0; i < image->getPitch() * 10; ++i) {
-        static_cast<uint8_t*>(image->getData())[i] = uint8_t(random());
-    }
+    ImageHolder image = makeRandomImage(COLOR_FORMAT_A8R8G8B8, 12, 10, 12);
     auto jpeg = [&](int32_t quality) {
-        OutputFile out("direct.jpg");
-        encodeJpegImage(out.file, image.get(), quality);
+        CCollectedOutput out("direct.jpg");
+        encodeJpegImage(out.file(), image.get(), quality);
         return out.bytes();
     };
-    OutputFile pngOut("direct.png");
-    encodePngImage(pngOut.file, image.get());
+    CCollectedOutput pngOut("direct.png");
+    encodePngImage(pngOut.file(), image.get());
     const Bytes png = pngOut.bytes();
     struct Case {
         const char* path;
@@ -251,15 +239,35 @@ TEST(ImageCodecRegistryTest, SavesThroughTheEncoderOfThePath) {
     };
     RegistryHolder registry(new CImageCodecRegistry());
     for (const Case& c : cases) {
-        OutputFile out(c.path);
-        const bool saved = c.quality ? registry->saveImage(image.get(), out.file, *c.quality)
-                                     : registry->saveImage(image.get(), out.file);
+        CCollectedOutput out(c.path);
+        const bool saved = c.quality ? registry->saveImage(image.get(), out.file(), *c.quality)
+                                     : registry->saveImage(image.get(), out.file());
         EXPECT_EQ(saved, c.saved) << c.path;
         EXPECT_EQ(out.bytes(), c.bytes) << c.path;
     }
-    OutputFile out("out.png");
-    EXPECT_FALSE(registry->saveImage(nullptr, out.file));
+    CCollectedOutput out("out.png");
+    EXPECT_FALSE(registry->saveImage(nullptr, out.file()));
     EXPECT_FALSE(registry->saveImage(image.get(), nullptr));
+}
+
+TEST(ImageCodecRegistryTest, EncodersTakeTheirExtensionsInAnyCase) {
+    struct Case {
+        const char* path;
+        bool png;
+        bool jpeg;
+    };
+    const Case cases[] = {
+        {"a.png", true, false},  {"dir/B.PnG", true, false},  {"a.png.bak", false, false},
+        {"png", false, false},   {"dir.png/a", false, false}, {"a.jpg", false, true},
+        {"a.JPEG", false, true}, {"dir/b.JpG", false, true},  {"a.jpga", false, false},
+        {"a.jpe", false, false}, {"x.timg", false, false},    {"", false, false},
+    };
+    tov::core::CRefHolder<CPngEncoder> png(new CPngEncoder());
+    tov::core::CRefHolder<CJpegEncoder> jpeg(new CJpegEncoder());
+    for (const Case& c : cases) {
+        EXPECT_EQ(png->acceptsPath(CStringW(c.path)), c.png) << c.path;
+        EXPECT_EQ(jpeg->acceptsPath(CStringW(c.path)), c.jpeg) << c.path;
+    }
 }
 
 TEST(ImageCodecRegistryTest, SavesAndLoadsDiskFiles) {

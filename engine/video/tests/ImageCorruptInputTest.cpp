@@ -29,19 +29,9 @@ struct SFixture {
     bool png;
 };
 
-Bytes jpegFixture(uint32_t width, uint32_t height, int components, bool progressive, uint32_t seed) {
-    SJpegSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.components = components;
-    spec.progressive = progressive;
-    spec.pixels = sampleJpegPixels(width, height, components, seed);
-    return writeJpeg(spec);
-}
-
 std::vector<SFixture> makeFixtures() {
-    const Bytes grey = jpegFixture(12, 10, 1, false, 3);
-    const Bytes colour = jpegFixture(12, 10, 3, false, 4);
+    const Bytes grey = writeSampleJpeg(12, 10, 1, false, 3);
+    const Bytes colour = writeSampleJpeg(12, 10, 3, false, 4);
     const Bytes alphaPng = writePng(samplePngSpec(PNG_FIXTURE_GRAY, 8, 12, 10, false, false, 5));
     std::vector<SFixture> fixtures = {
         {"interlaced palette PNG with tRNS", u"a.png",
@@ -50,8 +40,8 @@ std::vector<SFixture> makeFixtures() {
          true},
         {"1-bit grey PNG", u"c.png", writePng(samplePngSpec(PNG_FIXTURE_GRAY, 1, 21, 5, false, false, 3)),
          true},
-        {"baseline JPEG", u"d.jpg", jpegFixture(24, 16, 3, false, 6), false},
-        {"progressive JPEG", u"e.jpg", jpegFixture(20, 18, 3, true, 7), false},
+        {"baseline JPEG", u"d.jpg", writeSampleJpeg(24, 16, 3, false, 6), false},
+        {"progressive JPEG", u"e.jpg", writeSampleJpeg(20, 18, 3, true, 7), false},
         {"greyscale JPEG", u"f.jpg", grey, false},
     };
     STimgSpec raw;

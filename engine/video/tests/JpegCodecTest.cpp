@@ -21,18 +21,7 @@ using tov::content::CCreationParams;
 using tov::core::CStringW;
 
 ImageHolder decodeBytes(const Bytes& bytes, const char16_t* name, const CCreationParams& params = {}) {
-    InputFileHolder file(openMemoryFile(bytes, CStringW(name)));
-    return ImageHolder(decodeJpegImage(file.get(), params));
-}
-
-Bytes sampleJpeg(uint32_t width, uint32_t height, int components, bool progressive, uint32_t seed) {
-    SJpegSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.components = components;
-    spec.progressive = progressive;
-    spec.pixels = sampleJpegPixels(width, height, components, seed);
-    return writeJpeg(spec);
+    return decodeBytesWith(decodeJpegImage, bytes, name, params);
 }
 
 TEST(JpegDecoderTest, DecodesAsLibjpegDoes) {
@@ -51,7 +40,7 @@ TEST(JpegDecoderTest, DecodesAsLibjpegDoes) {
     uint32_t seed = 10;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Bytes jpeg = sampleJpeg(c.width, c.height, c.components, c.progressive, ++seed);
+        const Bytes jpeg = writeSampleJpeg(c.width, c.height, c.components, c.progressive, ++seed);
         const std::optional<SPicture> direct = decodeJpegDirect(jpeg);
         ASSERT_TRUE(direct.has_value());
         CLogCapture log;
@@ -68,7 +57,7 @@ TEST(JpegDecoderTest, DecodesAsLibjpegDoes) {
 }
 
 TEST(JpegDecoderTest, GreyPicturesHaveEqualChannels) {
-    ImageHolder image = decodeBytes(sampleJpeg(8, 8, 1, false, 3), u"grey.jpg");
+    ImageHolder image = decodeBytes(writeSampleJpeg(8, 8, 1, false, 3), u"grey.jpg");
     ASSERT_TRUE(image);
     const uint8_t* p = static_cast<const uint8_t*>(image->getData());
     for (int i = 0; i < 64; ++i) {
@@ -84,7 +73,7 @@ TEST(JpegDecoderTest, RecognisesTheJfifTextAtOffsetSix) {
     exif.pixels = sampleJpegPixels(8, 8, 3, 1);
     exif.jfifHeader = false;
     const Bytes exifJpeg = writeJpeg(exif);
-    const Bytes jfif = sampleJpeg(8, 8, 3, false, 1);
+    const Bytes jfif = writeSampleJpeg(8, 8, 3, false, 1);
     Bytes reversed = jfif;
     reversed[6] = 'F';
     reversed[7] = 'I';
@@ -128,7 +117,7 @@ TEST(JpegDecoderTest, ACutFileDecodesWholeAfterTheLibrarysWarning) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Bytes jpeg = sampleJpeg(48, 48, 3, c.progressive, 5);
+        const Bytes jpeg = writeSampleJpeg(48, 48, 3, c.progressive, 5);
         const SPicture whole = *decodeJpegDirect(jpeg);
         CLogCapture log;
         ImageHolder image = decodeBytes(Bytes(jpeg.begin(), jpeg.begin() + jpeg.size() * 6 / 10), u"cut.jpg");
@@ -152,7 +141,7 @@ TEST(JpegDecoderTest, UnreadableFilesFailWithTheLibrarysLine) {
         b = uint8_t(random());
     }
     junk[0] = 'J';
-    const Bytes jpeg = sampleJpeg(16, 16, 3, false, 2);
+    const Bytes jpeg = writeSampleJpeg(16, 16, 3, false, 2);
     struct Case {
         const char* name;
         Bytes bytes;
@@ -208,25 +197,6 @@ TEST(JpegDecoderTest, PicturesPastTheLargestSideAreRefused) {
     }
 }
 
-// A growable output file whose bytes the test reads back.
-struct OutputFile {
-    explicit OutputFile(const char16_t* name = u"out.jpg")
-        : file(new tov::io::CVirtualFile(CStringW(name), 256)) {}
-    ~OutputFile() { file->release(); }
-    Bytes bytes() const { return readAll(file); }
-    tov::io::CVirtualFile* file;
-};
-
-ImageHolder randomImage(uint32_t format, int32_t width, int32_t height, uint32_t seed) {
-    ImageHolder image(new CSoftwareImage(CCreationParams(), format, tov::core::CSize(width, height)));
-    std::mt19937 random(seed);
-    uint8_t* p = static_cast<uint8_t*>(image->getData());
-    for (int32_t i = 0; i < image->getPitch() * height; ++i) {
-        p[i] = uint8_t(random());
-    }
-    return image;
-}
-
 // The image's pixels as the bytes red, green, blue: 5 and 6-bit channels shifted up, alpha dropped.
 Bytes rgbRowsOf(const CSoftwareImage& image) {
     Bytes rgb;
@@ -255,8 +225,8 @@ Bytes rgbRowsOf(const CSoftwareImage& image) {
 }
 
 Bytes encodeToBytes(const CSoftwareImage* image, int32_t quality) {
-    OutputFile out;
-    EXPECT_TRUE(encodeJpegImage(out.file, image, quality));
+    CCollectedOutput out("out.jpg");
+    EXPECT_TRUE(encodeJpegImage(out.file(), image, quality));
     return out.bytes();
 }
 
@@ -273,7 +243,7 @@ TEST(JpegEncoderTest, WritesWhatLibjpegWritesForTheRgbRows) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ImageHolder image = randomImage(c.format, 21, 13, 60 + c.format);
+        ImageHolder image = makeRandomImage(c.format, 21, 13, 60 + c.format);
         SJpegSpec spec;
         spec.width = 21;
         spec.height = 13;
@@ -284,7 +254,7 @@ TEST(JpegEncoderTest, WritesWhatLibjpegWritesForTheRgbRows) {
 }
 
 TEST(JpegEncoderTest, QualityZeroMeansSeventyFive) {
-    ImageHolder image = randomImage(COLOR_FORMAT_R8G8B8, 16, 16, 9);
+    ImageHolder image = makeRandomImage(COLOR_FORMAT_R8G8B8, 16, 16, 9);
     const Bytes zero = encodeToBytes(image.get(), 0);
     EXPECT_EQ(zero, encodeToBytes(image.get(), 75));
     EXPECT_NE(zero, encodeToBytes(image.get(), 100));
@@ -295,7 +265,7 @@ TEST(JpegEncoderTest, TinyPicturesAtFullQualityAreWrittenWhole) {
     const int32_t sizes[][2] = {{1, 1}, {2, 1}, {1, 3}, {3, 3}};
     for (const auto& size : sizes) {
         SCOPED_TRACE(std::to_string(size[0]) + " x " + std::to_string(size[1]));
-        ImageHolder image = randomImage(COLOR_FORMAT_A8R8G8B8, size[0], size[1], 4);
+        ImageHolder image = makeRandomImage(COLOR_FORMAT_A8R8G8B8, size[0], size[1], 4);
         const Bytes jpeg = encodeToBytes(image.get(), 100);
         // Far more than the picture's own bytes: the memory block had to grow.
         EXPECT_GT(jpeg.size(), size_t(image->getPitch() * size[1]));
@@ -307,12 +277,12 @@ TEST(JpegEncoderTest, TinyPicturesAtFullQualityAreWrittenWhole) {
 }
 
 TEST(JpegEncoderTest, RefusesOtherFormatsQuietly) {
-    ImageHolder image = randomImage(COLOR_FORMAT_A4R4G4B4, 4, 4, 1);
-    OutputFile out;
+    ImageHolder image = makeRandomImage(COLOR_FORMAT_A4R4G4B4, 4, 4, 1);
+    CCollectedOutput out("out.jpg");
     CLogCapture log;
-    EXPECT_FALSE(encodeJpegImage(out.file, image.get(), 90));
+    EXPECT_FALSE(encodeJpegImage(out.file(), image.get(), 90));
     EXPECT_FALSE(encodeJpegImage(nullptr, image.get(), 90));
-    EXPECT_FALSE(encodeJpegImage(out.file, nullptr, 90));
+    EXPECT_FALSE(encodeJpegImage(out.file(), nullptr, 90));
     EXPECT_TRUE(log.lines().empty());
     EXPECT_TRUE(out.bytes().empty());
 }
@@ -330,26 +300,13 @@ TEST(JpegEncoderTest, LibraryAndWriteErrorsGiveFalse) {
         {"an empty picture", 0, 0, 4096, "ERR: JPEG FATAL ERROR: Empty JPEG image (DNL not supported)"},
     };
     for (const Case& c : cases) {
-        ImageHolder image = randomImage(COLOR_FORMAT_R8G8B8, c.width, c.height, 2);
+        ImageHolder image = makeRandomImage(COLOR_FORMAT_R8G8B8, c.width, c.height, 2);
         tov::io::CMemoryFile* file =
             new tov::io::CMemoryFile(new uint8_t[size_t(c.room)], c.room, CStringW(u"full.jpg"), true);
         CLogCapture log;
         EXPECT_FALSE(encodeJpegImage(file, image.get(), 90)) << c.name;
         EXPECT_EQ(log.lines(), std::vector<std::string>{c.line}) << c.name;
         file->release();
-    }
-}
-
-TEST(JpegEncoderTest, AcceptsJpgAndJpegPathsInAnyCase) {
-    struct Case {
-        const char* path;
-        bool accepted;
-    };
-    const Case cases[] = {{"a.jpg", true},   {"a.JPEG", true}, {"dir/b.JpG", true},
-                          {"a.jpga", false}, {"a.jpe", false}, {"jpg", false}};
-    tov::core::CRefHolder<CJpegEncoder> encoder(new CJpegEncoder());
-    for (const Case& c : cases) {
-        EXPECT_EQ(encoder->acceptsPath(CStringW(c.path)), c.accepted) << c.path;
     }
 }
 

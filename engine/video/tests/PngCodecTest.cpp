@@ -84,8 +84,7 @@ SPicture expectedPicture(const SPngSpec& spec) {
 }
 
 ImageHolder decodeBytes(const Bytes& bytes, const char16_t* name, const CCreationParams& params = {}) {
-    InputFileHolder file(openMemoryFile(bytes, CStringW(name)));
-    return ImageHolder(decodePngImage(file.get(), params));
+    return decodeBytesWith(decodePngImage, bytes, name, params);
 }
 
 TEST(PngDecoderTest, DecodesEveryLayoutAsTheSamplesAndLibpngSay) {
@@ -235,23 +234,6 @@ TEST(PngDecoderTest, TheLargestSideStillDecodes) {
     EXPECT_EQ(image->getSize().width, 16384);
 }
 
-// A growable output file whose bytes the test reads back.
-struct OutputFile {
-    tov::io::CVirtualFile* file = new tov::io::CVirtualFile(CStringW(u"out.png"), 256);
-    ~OutputFile() { file->release(); }
-    Bytes bytes() const { return readAll(file); }
-};
-
-ImageHolder randomImage(uint32_t format, int32_t width, int32_t height, uint32_t seed) {
-    ImageHolder image(new CSoftwareImage(CCreationParams(), format, tov::core::CSize(width, height)));
-    std::mt19937 random(seed);
-    uint8_t* p = static_cast<uint8_t*>(image->getData());
-    for (int32_t i = 0; i < image->getPitch() * height; ++i) {
-        p[i] = uint8_t(random());
-    }
-    return image;
-}
-
 TEST(PngEncoderTest, SavedImagesLoadBackAsTheirPixels) {
     struct Case {
         const char* name;
@@ -267,9 +249,9 @@ TEST(PngEncoderTest, SavedImagesLoadBackAsTheirPixels) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ImageHolder source = randomImage(c.format, 11, 5, 40 + c.format);
-        OutputFile out;
-        ASSERT_TRUE(encodePngImage(out.file, source.get()));
+        ImageHolder source = makeRandomImage(c.format, 11, 5, 40 + c.format);
+        CCollectedOutput out("out.png");
+        ASSERT_TRUE(encodePngImage(out.file(), source.get()));
         const Bytes png = out.bytes();
         const std::optional<SPicture> direct = decodePngDirect(png);
         ASSERT_TRUE(direct.has_value());
@@ -297,37 +279,24 @@ TEST(PngEncoderTest, SavedImagesLoadBackAsTheirPixels) {
 }
 
 TEST(PngEncoderTest, RefusesOtherFormatsAndMissingArguments) {
-    ImageHolder image = randomImage(COLOR_FORMAT_A4R4G4B4, 4, 4, 1);
-    OutputFile out;
+    ImageHolder image = makeRandomImage(COLOR_FORMAT_A4R4G4B4, 4, 4, 1);
+    CCollectedOutput out("out.png");
     CLogCapture log;
-    EXPECT_FALSE(encodePngImage(out.file, image.get()));
+    EXPECT_FALSE(encodePngImage(out.file(), image.get()));
     EXPECT_FALSE(encodePngImage(nullptr, image.get()));
-    EXPECT_FALSE(encodePngImage(out.file, nullptr));
+    EXPECT_FALSE(encodePngImage(out.file(), nullptr));
     EXPECT_TRUE(log.lines().empty());
     EXPECT_TRUE(out.bytes().empty());
 }
 
 TEST(PngEncoderTest, AShortWriteFailsWithTheLibraryLine) {
-    ImageHolder image = randomImage(COLOR_FORMAT_R8G8B8, 16, 16, 2);
+    ImageHolder image = makeRandomImage(COLOR_FORMAT_R8G8B8, 16, 16, 2);
     uint8_t* block = new uint8_t[40];
     tov::io::CMemoryFile* file = new tov::io::CMemoryFile(block, 40, CStringW(u"full.png"), true);
     CLogCapture log;
     EXPECT_FALSE(encodePngImage(file, image.get()));
     EXPECT_EQ(log.lines(), std::vector<std::string>{"ERR: PNG FATAL ERROR: Write Error"});
     file->release();
-}
-
-TEST(PngEncoderTest, AcceptsPngPathsInAnyCase) {
-    struct Case {
-        const char* path;
-        bool accepted;
-    };
-    const Case cases[] = {{"a.png", true}, {"dir/B.PnG", true},  {"a.png.bak", false},
-                          {"png", false},  {"dir.png/a", false}, {"a.jpg", false}};
-    tov::core::CRefHolder<CPngEncoder> encoder(new CPngEncoder());
-    for (const Case& c : cases) {
-        EXPECT_EQ(encoder->acceptsPath(CStringW(c.path)), c.accepted) << c.path;
-    }
 }
 
 } // namespace
