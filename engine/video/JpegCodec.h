@@ -32,6 +32,7 @@ protected:
 // Writes files whose path ends in "jpg" or "jpeg", in any letter case.
 class CJpegEncoder : public IImageEncoder {
 public:
+    // True when path's extension is "jpg" or "jpeg" in any letter case.
     bool acceptsPath(const core::CStringW& path) const override;
     // encodeJpegImage.
     bool encode(io::IOutputFile* file, const CSoftwareImage* image, int32_t quality) const override;

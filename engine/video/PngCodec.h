@@ -30,6 +30,7 @@ protected:
 // Writes files whose path ends in "png", in any letter case.
 class CPngEncoder : public IImageEncoder {
 public:
+    // True when path's extension is "png" in any letter case.
     bool acceptsPath(const core::CStringW& path) const override;
     // encodePngImage; the quality is not used.
     bool encode(io::IOutputFile* file, const CSoftwareImage* image, int32_t quality) const override;
