@@ -393,26 +393,10 @@ SPicture pictureOf(const video::CSoftwareImage& image) {
     return picture;
 }
 
-io::IInputFile* openMemoryFile(const Bytes& bytes, const core::CStringW& name) {
-    uint8_t* copy = new uint8_t[bytes.size() + 1];
-    if (!bytes.empty()) {
-        std::memcpy(copy, bytes.data(), bytes.size());
-    }
-    return new io::CMemoryFile(copy, int32_t(bytes.size()), name, true);
-}
-
 ImageHolder decodeBytesWith(TDecodeFunction decode, const Bytes& bytes, const char16_t* name,
                             const content::CCreationParams& params) {
-    InputFileHolder file(openMemoryFile(bytes, core::CStringW(name)));
+    InputFileHolder file(makeInputFile(bytes, name));
     return ImageHolder(decode(file.get(), params));
-}
-
-Bytes readAll(io::IInputFile* file) {
-    Bytes bytes(size_t(file->getSize()) + 1);
-    file->seek(0, false);
-    const int32_t got = file->read(bytes.data(), int32_t(bytes.size() - 1));
-    bytes.resize(size_t(got > 0 ? got : 0));
-    return bytes;
 }
 
 CCollectedOutput::CCollectedOutput(const char* name)

@@ -5,6 +5,8 @@
 #include "engine/io/Files.h"
 #include "engine/io/MemoryFiles.h"
 #include "engine/video/SoftwareImage.h"
+// Memory files for the fixtures: makeInputFile and readAll.
+#include "tests/support/SoundFiles.h"
 
 #include <array>
 #include <cstdint>
@@ -102,16 +104,12 @@ ImageHolder makeRandomImage(uint32_t format, int32_t width, int32_t height, uint
 // converted to A8R8G8B8 first.
 SPicture pictureOf(const video::CSoftwareImage& image);
 
-// A memory file named name over a copy of bytes; one reference for the caller.
-io::IInputFile* openMemoryFile(const Bytes& bytes, const core::CStringW& name);
 // A decoding function of the codecs.
 using TDecodeFunction = video::CSoftwareImage* (*)(io::IInputFile* file,
                                                    const content::CCreationParams& params);
 // decode's result for bytes served as the memory file named name.
 ImageHolder decodeBytesWith(TDecodeFunction decode, const Bytes& bytes, const char16_t* name,
                             const content::CCreationParams& params = content::CCreationParams());
-// Everything an input file holds, read from byte 0.
-Bytes readAll(io::IInputFile* file);
 
 // A growable memory file named name that a test writes to and reads back.
 class CCollectedOutput {

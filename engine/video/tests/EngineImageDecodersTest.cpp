@@ -26,7 +26,7 @@ using Lines = std::vector<std::string>;
 
 template <class Decoder> ImageHolder decodeWith(const Bytes& bytes, const char16_t* name) {
     tov::core::CRefHolder<Decoder> decoder(new Decoder());
-    InputFileHolder file(openMemoryFile(bytes, CStringW(name)));
+    InputFileHolder file(makeInputFile(bytes, name));
     return ImageHolder(decoder->decode(file.get(), CCreationParams(nullptr, CStringW(u"engine image"))));
 }
 
@@ -403,7 +403,7 @@ TEST(TimgDecoderTest, RecognisesTheMagicAtTheEnd) {
     };
     tov::core::CRefHolder<CTimgDecoder> decoder(new CTimgDecoder());
     for (const Case& c : cases) {
-        InputFileHolder file(openMemoryFile(c.bytes, CStringW(u"x.timg")));
+        InputFileHolder file(makeInputFile(c.bytes, u"x.timg"));
         EXPECT_EQ(decoder->recognizes(file.get()), c.recognised) << c.name;
     }
     EXPECT_FALSE(decoder->recognizes(nullptr));
@@ -530,7 +530,7 @@ TEST(JpgaDecoderTest, RecognisesTheMagicAtTheStart) {
                           {"another magic", bad, false},
                           {"three bytes of it", Bytes(good.begin(), good.begin() + 3), false}};
     for (const Case& c : cases) {
-        InputFileHolder file(openMemoryFile(c.bytes, CStringW(u"x.jpga")));
+        InputFileHolder file(makeInputFile(c.bytes, u"x.jpga"));
         EXPECT_EQ(decoder->recognizes(file.get()), c.recognised) << c.name;
     }
     EXPECT_FALSE(decoder->recognizes(nullptr));

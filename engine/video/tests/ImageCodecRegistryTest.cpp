@@ -113,7 +113,7 @@ TEST(ImageCodecRegistryTest, AsksByLowerCasedExtensionThenByContent) {
             new CSpyDecoder("B", c.b.extension, c.b.recognises, c.b.decodes, &events));
         registry->addDecoder(a.get());
         registry->addDecoder(b.get());
-        InputFileHolder file(openMemoryFile(Bytes(64, 'z'), CStringW(c.path)));
+        InputFileHolder file(makeInputFile(Bytes(64, 'z'), c.path));
         CLogCapture log;
         ImageHolder image(registry->loadImage(file.get(), CCreationParams(nullptr, CStringW(u"spied"))));
         const Lines lines = log.lines();
@@ -200,7 +200,7 @@ TEST(ImageCodecRegistryTest, TheBuiltInCodecsFindTheirFiles) {
     };
     RegistryHolder registry(new CImageCodecRegistry());
     for (const Case& c : cases) {
-        InputFileHolder file(openMemoryFile(c.bytes, CStringW(c.path)));
+        InputFileHolder file(makeInputFile(c.bytes, c.path));
         CLogCapture log;
         ImageHolder image(registry->loadImage(file.get(), CCreationParams()));
         ASSERT_EQ(bool(image), c.format.has_value()) << c.name;
@@ -299,7 +299,7 @@ TEST(ImageCodecRegistryTest, HoldsOneReferenceToEachAddedCodec) {
     registry->addEncoder(nullptr);
     EXPECT_EQ(spy->getReferenceCount(), 2);
     // The null entries were not listed: loading still reaches the spy safely.
-    InputFileHolder file(openMemoryFile(Bytes(16, 'z'), CStringW(u"x.spy")));
+    InputFileHolder file(makeInputFile(Bytes(16, 'z'), u"x.spy"));
     ImageHolder image(registry->loadImage(file.get(), CCreationParams()));
     EXPECT_TRUE(image);
     registry->release();
@@ -311,7 +311,7 @@ TEST(ImageCodecRegistryTest, TheEngineServicesRegistryLoadsImages) {
     tov::CEngineServices services;
     ASSERT_NE(services.getImageCodecs(), nullptr);
     const Bytes png = writePng(samplePngSpec(PNG_FIXTURE_RGBA, 8, 3, 3, false, false, 5));
-    InputFileHolder file(openMemoryFile(png, CStringW(u"icon.png")));
+    InputFileHolder file(makeInputFile(png, u"icon.png"));
     ImageHolder image(services.getImageCodecs()->loadImage(file.get(), CCreationParams()));
     ASSERT_TRUE(image);
     EXPECT_EQ(pictureOf(*image.get()).pixels, decodePngDirect(png)->pixels);

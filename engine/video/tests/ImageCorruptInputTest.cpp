@@ -75,7 +75,7 @@ std::vector<SFixture> makeFixtures() {
 class CDecodeProbe {
 public:
     void decode(const Bytes& bytes, const char16_t* path, const std::string& context) {
-        InputFileHolder file(openMemoryFile(bytes, CStringW(path)));
+        InputFileHolder file(makeInputFile(bytes, path));
         ImageHolder image(m_registry->loadImage(file.get(), CCreationParams()));
         if (!image) {
             return;

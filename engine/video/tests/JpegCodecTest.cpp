@@ -93,7 +93,7 @@ TEST(JpegDecoderTest, RecognisesTheJfifTextAtOffsetSix) {
     };
     tov::core::CRefHolder<CJpegDecoder> decoder(new CJpegDecoder());
     for (const Case& c : cases) {
-        InputFileHolder file(openMemoryFile(c.bytes, CStringW(u"x.jpg")));
+        InputFileHolder file(makeInputFile(c.bytes, u"x.jpg"));
         EXPECT_EQ(decoder->recognizes(file.get()), c.recognised) << c.name;
     }
     EXPECT_FALSE(decoder->recognizes(nullptr));

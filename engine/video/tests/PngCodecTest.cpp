@@ -179,7 +179,7 @@ TEST(PngDecoderTest, RecognisesOnlyTheWholeSignature) {
     };
     tov::core::CRefHolder<CPngDecoder> decoder(new CPngDecoder());
     for (const Case& c : cases) {
-        InputFileHolder file(openMemoryFile(c.bytes, CStringW(u"x.png")));
+        InputFileHolder file(makeInputFile(c.bytes, u"x.png"));
         EXPECT_EQ(decoder->recognizes(file.get()), c.recognised) << c.name;
     }
     EXPECT_FALSE(decoder->recognizes(nullptr));
