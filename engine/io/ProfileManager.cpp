@@ -230,7 +230,7 @@ io::IInputFile* CProfileManager::readUserText(const core::CStringW& path, bool& 
     // Neither reading holds a whole file: one flipped check byte must not lose every player, so
     // the deciphered text is used, and the file as found is kept before a save replaces it.
     damaged = true;
-    writeFileSafely(plainText, path + u".bad", false);
+    writeProfileFile(plainText, path + u".bad", false);
     plainText->release();
     return text;
 }
@@ -345,7 +345,7 @@ bool CProfileManager::saveFile(const core::CStringW& folder, bool user) {
     writer->writeLineBreak();
     writer->release();
     text->seek(0, false);
-    const bool written = writeFileSafely(text, fileIn(folder), true);
+    const bool written = writeProfileFile(text, fileIn(folder));
     text->release();
     return written;
 }
@@ -362,7 +362,7 @@ io::IInputFile* CProfileManager::readProfileFile(const core::CStringW& path, boo
     return text;
 }
 
-bool CProfileManager::writeFileSafely(io::IInputFile* source, const core::CStringW& path, bool encipher) {
+bool CProfileManager::writeProfileFile(io::IInputFile* source, const core::CStringW& path, bool encipher) {
     const core::CStringW temporary = path + u".tmp";
     io::IOutputFile* file = m_fileSystem->openWriteFile(temporary, false);
     if (file == nullptr) {

@@ -145,7 +145,7 @@ private:
     io::IInputFile* readProfileFile(const core::CStringW& path, bool plain, bool& checkPassed);
     // Writes source to a temporary file beside path, enciphered when encipher is set, confirms
     // every byte reached it and renames it over path; on failure removes it and gives false.
-    bool writeFileSafely(io::IInputFile* source, const core::CStringW& path, bool encipher);
+    bool writeProfileFile(io::IInputFile* source, const core::CStringW& path, bool encipher = true);
     // Copies source from its position in 4096-byte chunks, XORed and checked when encipher is set.
     bool copyChunks(io::IInputFile* source, io::IOutputFile* destination, bool encipher);
     // The XML text of the user file (user) or of the machine-wide file into folder's

@@ -35,7 +35,9 @@ std::optional<std::string> readDiskFile(const std::string& path) {
 }
 
 CProfileFolders::CProfileFolders()
-    : m_user(m_folder.file("user")), m_common(m_folder.file("common")),
+    : m_dataHome("XDG_DATA_HOME", m_folder.file("data-home")),
+      m_commonDataHome("TOV_COMMON_DATA_HOME", m_folder.file("common-data-home")),
+      m_user(m_folder.file("user")), m_common(m_folder.file("common")),
       m_fileSystem(new io::CVirtualFileSystem(nullptr)) {
     std::filesystem::create_directories(m_user);
     std::filesystem::create_directories(m_common);

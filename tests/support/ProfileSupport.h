@@ -3,6 +3,7 @@
 #include "engine/core/ReferenceCounted.h"
 #include "engine/io/ProfileManager.h"
 #include "engine/io/VirtualFileSystem.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TempFolder.h"
 
 #include <optional>
@@ -20,7 +21,8 @@ void applyGameProfileDefaults(CProfileManager* manager);
 // The bytes of a disk file (UTF-8 path); nullopt when it cannot be opened.
 std::optional<std::string> readDiskFile(const std::string& path);
 
-// A temporary user data folder and common data folder, and a disk file system that names them.
+// A temporary user data folder and common data folder, and a disk file system that names them;
+// the system's data folder variables point into the temporary folder too.
 class CProfileFolders {
 public:
     CProfileFolders();
@@ -37,6 +39,8 @@ public:
 
 private:
     CTempFolder m_folder;
+    CScopedVariable m_dataHome;
+    CScopedVariable m_commonDataHome;
     std::string m_user;
     std::string m_common;
     core::CRefHolder<io::CVirtualFileSystem> m_fileSystem;
