@@ -13,8 +13,10 @@ set(TOV_TEST_ENVIRONMENT
 function(tov_add_test_program name)
     add_executable(${name} ${ARGN})
     target_link_libraries(${name} PRIVATE tov_game tov_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "${TOV_TEST_ENVIRONMENT}" TIMEOUT 300)
+    # The discovered tests run through "cmake -E env": a list given as their ENVIRONMENT property
+    # would keep only its first variable.
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${TOV_TEST_ENVIRONMENT}")
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
 
 function(tov_add_subsystem_tests)
