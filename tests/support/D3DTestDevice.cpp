@@ -65,7 +65,8 @@ std::vector<uint32_t> CD3DTestDevice::readTarget(bool raw16) {
     for (uint32_t y = 0; y < desc.height; ++y) {
         const uint8_t* row = static_cast<const uint8_t*>(locked.bits) + size_t(y) * size_t(locked.pitch);
         for (uint32_t x = 0; x < desc.width; ++x) {
-            pixels.push_back(raw16 ? video::readPixel16(row + 2 * x) : readColor(row + x * bytes, desc.format));
+            pixels.push_back(raw16 ? video::readPixel16(row + 2 * x)
+                                   : readColor(row + x * bytes, desc.format));
         }
     }
     copy->unlockRect();
@@ -74,8 +75,8 @@ std::vector<uint32_t> CD3DTestDevice::readTarget(bool raw16) {
     return pixels;
 }
 
-void CD3DTestDevice::quad(float x0, float y0, float x1, float y1, uint32_t color, float u0, float v0, float u1,
-                          float v1, float z) {
+void CD3DTestDevice::quad(float x0, float y0, float x1, float y1, uint32_t color, float u0, float v0,
+                          float u1, float v1, float z) {
     const SScreenVertex corners[4] = {{x0 - 0.5f, y0 - 0.5f, z, 1.0f, color, u0, v0},
                                       {x1 - 0.5f, y0 - 0.5f, z, 1.0f, color, u1, v0},
                                       {x1 - 0.5f, y1 - 0.5f, z, 1.0f, color, u1, v1},
@@ -86,14 +87,15 @@ void CD3DTestDevice::quad(float x0, float y0, float x1, float y1, uint32_t color
 }
 
 void CD3DTestDevice::triangles(const std::vector<SScreenVertex>& vertices) {
-    EXPECT_EQ(D3D_OK, m_device->drawPrimitiveUp(D3DPT_TRIANGLELIST, uint32_t(vertices.size() / 3), vertices.data(),
-                                                sizeof(SScreenVertex)));
+    EXPECT_EQ(D3D_OK, m_device->drawPrimitiveUp(D3DPT_TRIANGLELIST, uint32_t(vertices.size() / 3),
+                                                vertices.data(), sizeof(SScreenVertex)));
 }
 
-IDirect3DTexture9* CD3DTestDevice::makeTexture(uint32_t width, uint32_t height, const std::vector<uint32_t>& texels,
-                                               uint32_t format) {
+IDirect3DTexture9* CD3DTestDevice::makeTexture(uint32_t width, uint32_t height,
+                                               const std::vector<uint32_t>& texels, uint32_t format) {
     IDirect3DTexture9* texture = nullptr;
-    EXPECT_EQ(D3D_OK, m_device->createTexture(width, height, 1, 0, format, D3DPOOL_MANAGED, &texture, nullptr));
+    EXPECT_EQ(D3D_OK,
+              m_device->createTexture(width, height, 1, 0, format, D3DPOOL_MANAGED, &texture, nullptr));
     SLockedRect locked;
     EXPECT_EQ(D3D_OK, texture->lockRect(0, &locked, nullptr, 0));
     const uint32_t bytes = getFormatBytes(format);

@@ -20,7 +20,8 @@ struct SScreenVertex {
     float u = 0.0f;
     float v = 0.0f;
 };
-constexpr uint32_t kScreenVertexFvf = host::d3d::D3DFVF_XYZRHW | host::d3d::D3DFVF_DIFFUSE | host::d3d::D3DFVF_TEX1;
+constexpr uint32_t kScreenVertexFvf =
+    host::d3d::D3DFVF_XYZRHW | host::d3d::D3DFVF_DIFFUSE | host::d3d::D3DFVF_TEX1;
 
 // A windowed stand-in device of the given back-buffer size and format with raster threads,
 // culling off, lighting off and a depth buffer (D24S8), inside a scene after construction.
@@ -51,12 +52,14 @@ public:
     void triangles(const std::vector<SScreenVertex>& vertices);
     // A managed texture of the given texels (0xAARRGGBB, row by row) written through a lock in
     // format; the caller owns the reference.
-    host::d3d::IDirect3DTexture9* makeTexture(uint32_t width, uint32_t height, const std::vector<uint32_t>& texels,
+    host::d3d::IDirect3DTexture9* makeTexture(uint32_t width, uint32_t height,
+                                              const std::vector<uint32_t>& texels,
                                               uint32_t format = host::d3d::D3DFMT_A8R8G8B8);
     // Binds texture to stage 0 with stage 0 modulating texture and diffuse (colour and alpha).
     void useTexture(host::d3d::IDirect3DTexture9* texture, uint32_t filter = host::d3d::D3DTEXF_POINT);
     // Blending off or on with the two factors.
-    void blend(bool on, uint32_t src = host::d3d::D3DBLEND_SRCALPHA, uint32_t dest = host::d3d::D3DBLEND_INVSRCALPHA);
+    void blend(bool on, uint32_t src = host::d3d::D3DBLEND_SRCALPHA,
+               uint32_t dest = host::d3d::D3DBLEND_INVSRCALPHA);
     // Clears the target to color and the depth to 1.
     void clear(uint32_t color);
 

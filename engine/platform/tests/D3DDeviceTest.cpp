@@ -40,26 +40,31 @@ TEST(D3DDeviceTest, AdapterAnswersFollowTheProfile) {
     };
     uint32_t quality = 0;
     const Case cases[] = {
-        {"depth format offered", d3d->checkDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_DEPTHSTENCIL,
-                                                        D3DRTYPE_SURFACE, D3DFMT_D24S8),
+        {"depth format offered",
+         d3d->checkDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE,
+                                D3DFMT_D24S8),
          D3D_OK},
-        {"depth format missing", d3d->checkDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_DEPTHSTENCIL,
-                                                        D3DRTYPE_SURFACE, D3DFMT_D15S1),
+        {"depth format missing",
+         d3d->checkDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE,
+                                D3DFMT_D15S1),
          D3DERR_NOTAVAILABLE},
-        {"four-character surface format", d3d->checkDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0,
-                                                                 D3DRTYPE_SURFACE, makeFourCC('A', 'T', 'O', 'C')),
+        {"four-character surface format",
+         d3d->checkDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_SURFACE,
+                                makeFourCC('A', 'T', 'O', 'C')),
          D3D_OK},
-        {"depth match refused", d3d->checkDepthStencilMatch(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8,
-                                                            D3DFMT_D24S8),
+        {"depth match refused",
+         d3d->checkDepthStencilMatch(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_D24S8),
          D3DERR_NOTAVAILABLE},
-        {"depth match", d3d->checkDepthStencilMatch(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_D16),
+        {"depth match",
+         d3d->checkDepthStencilMatch(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_D16),
          D3D_OK},
-        {"multisample 4", d3d->checkDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, true, 4, &quality),
-         D3D_OK},
-        {"multisample 5", d3d->checkDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, true, 5, nullptr),
+        {"multisample 4",
+         d3d->checkDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, true, 4, &quality), D3D_OK},
+        {"multisample 5",
+         d3d->checkDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, true, 5, nullptr),
          D3DERR_NOTAVAILABLE},
-        {"second adapter", d3d->checkDeviceFormat(1, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE,
-                                                  D3DFMT_A8R8G8B8),
+        {"second adapter",
+         d3d->checkDeviceFormat(1, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8),
          D3DERR_INVALIDCALL},
     };
     for (const Case& c : cases) {
@@ -96,8 +101,8 @@ TEST(D3DDeviceTest, CreationRefusesWhatTheAdapterLacks) {
     const Case cases[] = {
         {"hardware processing refused", D3DCREATE_HARDWARE_VERTEXPROCESSING, D3DFMT_D16, D3DFMT_X8R8G8B8,
          D3DERR_NOTAVAILABLE},
-        {"mixed processing", D3DCREATE_MIXED_VERTEXPROCESSING | D3DCREATE_FPU_PRESERVE, D3DFMT_D16, D3DFMT_X8R8G8B8,
-         D3D_OK},
+        {"mixed processing", D3DCREATE_MIXED_VERTEXPROCESSING | D3DCREATE_FPU_PRESERVE, D3DFMT_D16,
+         D3DFMT_X8R8G8B8, D3D_OK},
         {"no processing kind", D3DCREATE_FPU_PRESERVE, D3DFMT_D16, D3DFMT_X8R8G8B8, D3DERR_INVALIDCALL},
         {"missing depth format", D3DCREATE_SOFTWARE_VERTEXPROCESSING, D3DFMT_D15S1, D3DFMT_X8R8G8B8,
          D3DERR_NOTAVAILABLE},
@@ -123,7 +128,8 @@ TEST(D3DDeviceTest, WindowedBackBufferTakesTheClientSizeAndDisplayFormat) {
     SPresentParameters params = windowedParams(0, 0);
     params.backBufferFormat = D3DFMT_UNKNOWN;
     IDirect3DDevice9* device = nullptr;
-    ASSERT_EQ(D3D_OK, d3d->createDevice(0, D3DDEVTYPE_HAL, 1, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &device));
+    ASSERT_EQ(D3D_OK,
+              d3d->createDevice(0, D3DDEVTYPE_HAL, 1, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &device));
     IDirect3DSurface9* backBuffer = nullptr;
     ASSERT_EQ(D3D_OK, device->getBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer));
     SSurfaceDesc desc;
@@ -140,7 +146,8 @@ TEST(D3DDeviceTest, WindowedBackBufferTakesTheClientSizeAndDisplayFormat) {
 TEST(D3DDeviceTest, ReferenceCountsFollowTheDriversExpectations) {
     CD3DTestDevice t(8, 8);
     IDirect3DTexture9* texture = nullptr;
-    ASSERT_EQ(D3D_OK, t.device()->createTexture(8, 8, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr));
+    ASSERT_EQ(D3D_OK,
+              t.device()->createTexture(8, 8, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr));
     EXPECT_EQ(4u, texture->getLevelCount());
     IDirect3DSurface9* level = nullptr;
     ASSERT_EQ(D3D_OK, texture->getSurfaceLevel(1, &level));
@@ -193,10 +200,11 @@ TEST(D3DDeviceTest, ResetIsRefusedWhileDefaultPoolResourcesLive) {
     t.device()->endScene();
     SPresentParameters params = windowedParams(12, 6);
     IDirect3DTexture9* target = nullptr;
-    ASSERT_EQ(D3D_OK, t.device()->createTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
-                                                &target, nullptr));
+    ASSERT_EQ(D3D_OK, t.device()->createTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
+                                                D3DPOOL_DEFAULT, &target, nullptr));
     IDirect3DTexture9* managed = nullptr;
-    ASSERT_EQ(D3D_OK, t.device()->createTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &managed, nullptr));
+    ASSERT_EQ(D3D_OK,
+              t.device()->createTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &managed, nullptr));
     EXPECT_EQ(D3DERR_INVALIDCALL, t.device()->reset(&params));
     EXPECT_EQ(D3DERR_DEVICENOTRESET, t.device()->testCooperativeLevel());
     EXPECT_EQ(D3DERR_DEVICELOST, t.device()->present(nullptr, nullptr, 0, nullptr));
@@ -324,8 +332,8 @@ TEST(D3DDeviceTest, PresentShowsTheSourcePartAndKeepsTheFrontBuffer) {
         EXPECT_EQ(0xFF00FF00u, shown[7]);
 
         IDirect3DSurface9* front = nullptr;
-        ASSERT_EQ(D3D_OK, t.device()->createOffscreenPlainSurface(6, 3, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH, &front,
-                                                                  nullptr));
+        ASSERT_EQ(D3D_OK, t.device()->createOffscreenPlainSurface(6, 3, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH,
+                                                                  &front, nullptr));
         ASSERT_EQ(D3D_OK, t.device()->getFrontBufferData(0, front));
         SLockedRect locked;
         front->lockRect(&locked, nullptr, D3DLOCK_READONLY);
@@ -369,7 +377,8 @@ TEST(D3DDeviceTest, TextureCreationFollowsTheCaps) {
     SAdapterProfile profile = getDefaultAdapterProfile();
     CD3DTestDevice t(2, 2, 1, D3DFMT_A8R8G8B8, profile);
     IDirect3DTexture9* texture = nullptr;
-    EXPECT_EQ(D3D_OK, t.device()->createTexture(4096, 100, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr));
+    EXPECT_EQ(D3D_OK, t.device()->createTexture(4096, 100, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture,
+                                                nullptr));
     texture->release();
     EXPECT_EQ(D3DERR_INVALIDCALL,
               t.device()->createTexture(8193, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr));
@@ -377,11 +386,11 @@ TEST(D3DDeviceTest, TextureCreationFollowsTheCaps) {
                                                             D3DPOOL_DEFAULT, &texture, nullptr));
     profile.caps.textureCaps |= D3DPTEXTURECAPS_POW2;
     CD3DTestDevice pow2(2, 2, 1, D3DFMT_A8R8G8B8, profile);
-    EXPECT_EQ(D3DERR_INVALIDCALL,
-              pow2.device()->createTexture(100, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr));
+    EXPECT_EQ(D3DERR_INVALIDCALL, pow2.device()->createTexture(100, 64, 1, 0, D3DFMT_A8R8G8B8,
+                                                               D3DPOOL_MANAGED, &texture, nullptr));
     pow2.core().getFaults().failNext("CreateTexture", D3DERR_OUTOFVIDEOMEMORY);
-    EXPECT_EQ(D3DERR_OUTOFVIDEOMEMORY,
-              pow2.device()->createTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr));
+    EXPECT_EQ(D3DERR_OUTOFVIDEOMEMORY, pow2.device()->createTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8,
+                                                                    D3DPOOL_MANAGED, &texture, nullptr));
 }
 
 TEST(D3DDeviceTest, ModuleRegistryServesDirect3DCreate9) {
@@ -390,7 +399,8 @@ TEST(D3DDeviceTest, ModuleRegistryServesDirect3DCreate9) {
     EXPECT_FALSE(registerDirect3DModules(registry)) << "registered once";
     const tov::host::HostModule module = registry.loadModule("C:\\Windows\\D3D9.DLL");
     ASSERT_NE(0u, module);
-    const TDirect3DCreate9 create = reinterpret_cast<TDirect3DCreate9>(registry.getFunction(module, "Direct3DCreate9"));
+    const TDirect3DCreate9 create =
+        reinterpret_cast<TDirect3DCreate9>(registry.getFunction(module, "Direct3DCreate9"));
     ASSERT_NE(nullptr, create);
     EXPECT_EQ(nullptr, create(31)) << "another SDK version";
     IDirect3D9* d3d = create(D3D_SDK_VERSION_9);

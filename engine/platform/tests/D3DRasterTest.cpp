@@ -33,8 +33,9 @@ TEST(D3DRasterTest, HalfPixelExactQuadsCoverExactlyTheirPixels) {
         float x0, y0, x1, y1;
     };
     const Case cases[] = {
-        {"one pixel", 3, 2, 4, 3},      {"row", 0, 0, 8, 1},         {"block", 2, 1, 6, 5},
-        {"whole target", 0, 0, 8, 6},   {"column at edge", 7, 0, 8, 6}, {"beyond the target", -3, -2, 2, 9},
+        {"one pixel", 3, 2, 4, 3},      {"row", 0, 0, 8, 1},
+        {"block", 2, 1, 6, 5},          {"whole target", 0, 0, 8, 6},
+        {"column at edge", 7, 0, 8, 6}, {"beyond the target", -3, -2, 2, 9},
     };
     for (bool sprites : {true, false}) {
         for (const Case& c : cases) {
@@ -76,7 +77,8 @@ TEST(D3DRasterTest, SharedEdgesAreDrawnOnceByTheTopLeftRule) {
         std::vector<SScreenVertex> mesh;
     };
     std::vector<Case> cases;
-    cases.push_back({"square split on its diagonal", {v(2, 2), v(18, 2), v(18, 18), v(2, 2), v(18, 18), v(2, 18)}});
+    cases.push_back(
+        {"square split on its diagonal", {v(2, 2), v(18, 2), v(18, 18), v(2, 2), v(18, 18), v(2, 18)}});
     cases.push_back({"square split on the other diagonal, opposite windings",
                      {v(2, 2), v(18, 2), v(2, 18), v(18, 2), v(2, 18), v(18, 18)}});
     {
@@ -112,8 +114,9 @@ TEST(D3DRasterTest, SharedEdgesAreDrawnOnceByTheTopLeftRule) {
             for (int i = 0; i < 4; ++i) {
                 grid.mesh.insert(grid.mesh.end(), {v(px[j][i], py[j][i]), v(px[j][i + 1], py[j][i + 1]),
                                                    v(px[j + 1][i + 1], py[j + 1][i + 1])});
-                grid.mesh.insert(grid.mesh.end(), {v(px[j][i], py[j][i]), v(px[j + 1][i + 1], py[j + 1][i + 1]),
-                                                   v(px[j + 1][i], py[j + 1][i])});
+                grid.mesh.insert(grid.mesh.end(),
+                                 {v(px[j][i], py[j][i]), v(px[j + 1][i + 1], py[j + 1][i + 1]),
+                                  v(px[j + 1][i], py[j + 1][i])});
             }
         }
         cases.push_back(grid);
@@ -125,7 +128,8 @@ TEST(D3DRasterTest, SharedEdgesAreDrawnOnceByTheTopLeftRule) {
         for (uint32_t y = 0; y < 20; ++y) {
             for (uint32_t x = 0; x < 20; ++x) {
                 const bool inside = x >= 2 && x < 18 && y >= 2 && y < 18;
-                EXPECT_EQ(inside ? 1u : 0u, (pixels[y * 20 + x] >> 16) & 0xFF) << c.name << " at " << x << "," << y;
+                EXPECT_EQ(inside ? 1u : 0u, (pixels[y * 20 + x] >> 16) & 0xFF)
+                    << c.name << " at " << x << "," << y;
             }
         }
     }
@@ -147,7 +151,8 @@ TEST(D3DRasterTest, PointSamplingCopiesAndMagnifiesTexels) {
     }
     for (uint32_t y = 4; y < 8; ++y) {
         for (uint32_t x = 4; x < 8; ++x) {
-            EXPECT_EQ(texels[((y - 4) / 2) * 2 + (x - 4) / 2], pixels[y * 8 + x]) << "2x at " << x << "," << y;
+            EXPECT_EQ(texels[((y - 4) / 2) * 2 + (x - 4) / 2], pixels[y * 8 + x])
+                << "2x at " << x << "," << y;
         }
     }
     texture->release();
@@ -180,10 +185,16 @@ TEST(D3DRasterTest, AddressModesRepeatMirrorClampAndBorder) {
     };
     const Case cases[] = {
         {"wrap", D3DTADDRESS_WRAP, {c[0], c[1], c[2], c[3], c[0], c[1], c[2], c[3], c[0], c[1], c[2], c[3]}},
-        {"mirror", D3DTADDRESS_MIRROR, {c[3], c[2], c[1], c[0], c[0], c[1], c[2], c[3], c[3], c[2], c[1], c[0]}},
-        {"clamp", D3DTADDRESS_CLAMP, {c[0], c[0], c[0], c[0], c[0], c[1], c[2], c[3], c[3], c[3], c[3], c[3]}},
+        {"mirror",
+         D3DTADDRESS_MIRROR,
+         {c[3], c[2], c[1], c[0], c[0], c[1], c[2], c[3], c[3], c[2], c[1], c[0]}},
+        {"clamp",
+         D3DTADDRESS_CLAMP,
+         {c[0], c[0], c[0], c[0], c[0], c[1], c[2], c[3], c[3], c[3], c[3], c[3]}},
         {"border", D3DTADDRESS_BORDER, {b, b, b, b, c[0], c[1], c[2], c[3], b, b, b, b}},
-        {"mirror once", D3DTADDRESS_MIRRORONCE, {c[3], c[2], c[1], c[0], c[0], c[1], c[2], c[3], c[3], c[3], c[3], c[3]}},
+        {"mirror once",
+         D3DTADDRESS_MIRRORONCE,
+         {c[3], c[2], c[1], c[0], c[0], c[1], c[2], c[3], c[3], c[3], c[3], c[3]}},
     };
     for (const Case& k : cases) {
         CD3DTestDevice t(12, 1);
@@ -418,7 +429,8 @@ TEST(D3DRasterTest, GouraudInterpolatesAndFlatTakesTheFirstVertex) {
 
 // A seeded mix of sprites (point and bilinear, tinted, mirrored, at fractional positions) and
 // free triangles with blending, drawn into a 97 x 61 target.
-std::vector<uint32_t> drawScene(uint32_t threads, bool sprites, uint32_t seed, uint64_t* spriteCount = nullptr) {
+std::vector<uint32_t> drawScene(uint32_t threads, bool sprites, uint32_t seed,
+                                uint64_t* spriteCount = nullptr) {
     CD3DTestDevice t(97, 61, threads);
     t.core().getRasterizer().setSpritePathEnabled(sprites);
     std::mt19937 random(seed);

@@ -12,7 +12,9 @@ namespace d3d {
 
 namespace {
 
-bool isPowerOfTwo(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
+bool isPowerOfTwo(uint32_t v) {
+    return v != 0 && (v & (v - 1)) == 0;
+}
 
 SMatrix multiply(const SMatrix& a, const SMatrix& b) {
     SMatrix r;
@@ -93,8 +95,8 @@ SVertexLayout decodeFvf(uint32_t fvf) {
 
 } // namespace
 
-CSurfaceCore::CSurfaceCore(CDeviceCore* device, uint32_t width, uint32_t height, uint32_t format, uint32_t pool,
-                           uint32_t usage, bool counted)
+CSurfaceCore::CSurfaceCore(CDeviceCore* device, uint32_t width, uint32_t height, uint32_t format,
+                           uint32_t pool, uint32_t usage, bool counted)
     : m_device(device), m_width(width), m_height(height), m_format(format), m_pool(pool), m_usage(usage),
       m_counted(counted) {
     const uint32_t alignment = std::max<uint32_t>(device->getProfile().pitchAlignment, 1);
@@ -145,8 +147,8 @@ TResult CSurfaceCore::lock(SLockedRect* locked, const SRect* rect, uint32_t flag
     }
     SRect area = {0, 0, int32_t(m_width), int32_t(m_height)};
     if (rect) {
-        if (rect->left < 0 || rect->top < 0 || rect->right > int32_t(m_width) || rect->bottom > int32_t(m_height) ||
-            rect->left >= rect->right || rect->top >= rect->bottom) {
+        if (rect->left < 0 || rect->top < 0 || rect->right > int32_t(m_width) ||
+            rect->bottom > int32_t(m_height) || rect->left >= rect->right || rect->top >= rect->bottom) {
             return D3DERR_INVALIDCALL;
         }
         area = *rect;
@@ -154,7 +156,8 @@ TResult CSurfaceCore::lock(SLockedRect* locked, const SRect* rect, uint32_t flag
     m_device->flush();
     m_locked = true;
     locked->pitch = m_pitch;
-    locked->bits = m_memory.data() + size_t(area.top) * size_t(m_pitch) + size_t(area.left) * getFormatBytes(m_format);
+    locked->bits =
+        m_memory.data() + size_t(area.top) * size_t(m_pitch) + size_t(area.left) * getFormatBytes(m_format);
     return D3D_OK;
 }
 
@@ -166,8 +169,8 @@ TResult CSurfaceCore::unlock() {
     return D3D_OK;
 }
 
-CTextureCore::CTextureCore(CDeviceCore* device, uint32_t width, uint32_t height, uint32_t levels, uint32_t format,
-                           uint32_t pool, uint32_t usage)
+CTextureCore::CTextureCore(CDeviceCore* device, uint32_t width, uint32_t height, uint32_t levels,
+                           uint32_t format, uint32_t pool, uint32_t usage)
     : m_device(device), m_format(format), m_pool(pool), m_usage(usage) {
     uint32_t w = width;
     uint32_t h = height;
@@ -247,7 +250,8 @@ TResult CDeviceCore::checkParameters(SPresentParameters& params) const {
     if (params.multiSampleType > m_profile.maxMultiSample && params.multiSampleType != D3DMULTISAMPLE_NONE) {
         return D3DERR_NOTAVAILABLE;
     }
-    if (params.enableAutoDepthStencil && !containsFormat(m_profile.depthFormats, params.autoDepthStencilFormat)) {
+    if (params.enableAutoDepthStencil &&
+        !containsFormat(m_profile.depthFormats, params.autoDepthStencilFormat)) {
         return D3DERR_NOTAVAILABLE;
     }
     if (params.backBufferCount == 0) {
@@ -259,12 +263,13 @@ TResult CDeviceCore::checkParameters(SPresentParameters& params) const {
 TResult CDeviceCore::makeBuffers(const SPresentParameters& params) {
     flush();
     m_backBuffer.reset(new CSurfaceCore(this, params.backBufferWidth, params.backBufferHeight,
-                                        params.backBufferFormat, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET, false));
+                                        params.backBufferFormat, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET,
+                                        false));
     m_autoDepth.reset();
     if (params.enableAutoDepthStencil) {
         m_autoDepth.reset(new CSurfaceCore(this, params.backBufferWidth, params.backBufferHeight,
-                                           params.autoDepthStencilFormat, D3DPOOL_DEFAULT, D3DUSAGE_DEPTHSTENCIL,
-                                           false));
+                                           params.autoDepthStencilFormat, D3DPOOL_DEFAULT,
+                                           D3DUSAGE_DEPTHSTENCIL, false));
     }
     m_renderTarget = m_backBuffer.get();
     m_depthStencil = m_autoDepth.get();
@@ -377,7 +382,9 @@ void CDeviceCore::loseDevice(uint32_t lostChecks) {
     }
 }
 
-void CDeviceCore::removeDevice() { m_loss = LOSS_REMOVED; }
+void CDeviceCore::removeDevice() {
+    m_loss = LOSS_REMOVED;
+}
 
 TResult CDeviceCore::testCooperativeLevel() {
     m_log.record("TestCooperativeLevel");
@@ -463,7 +470,9 @@ TResult CDeviceCore::endScene() {
     return D3D_OK;
 }
 
-bool CDeviceCore::isDrawingSkipped() const { return m_loss != LOSS_NONE; }
+bool CDeviceCore::isDrawingSkipped() const {
+    return m_loss != LOSS_NONE;
+}
 
 void CDeviceCore::bindTargets() {
     SRasterImage depth;
@@ -546,7 +555,8 @@ TResult CDeviceCore::present(const SRect* source, const SRect* dest, HostWindowH
             return D3DERR_INVALIDCALL;
         }
     }
-    const HostWindowHandle target = window ? window : (m_params.deviceWindow ? m_params.deviceWindow : m_focusWindow);
+    const HostWindowHandle target =
+        window ? window : (m_params.deviceWindow ? m_params.deviceWindow : m_focusWindow);
     SPresentFrame frame;
     frame.bits = m_backBuffer->getBits();
     frame.width = int32_t(m_backBuffer->getWidth());
@@ -573,7 +583,8 @@ TResult CDeviceCore::present(const SRect* source, const SRect* dest, HostWindowH
         for (int32_t x = part.left; x < part.right; ++x) {
             const int32_t fx = originX + (x - part.left);
             if (fx >= 0 && fx < int32_t(m_frontWidth)) {
-                m_front[size_t(fy) * m_frontWidth + size_t(fx)] = readColor(row + size_t(x) * bytes, frame.format);
+                m_front[size_t(fy) * m_frontWidth + size_t(fx)] =
+                    readColor(row + size_t(x) * bytes, frame.format);
             }
         }
     }
@@ -742,10 +753,10 @@ TResult CDeviceCore::getViewport(SViewport* viewport) const {
 }
 
 TResult CDeviceCore::setScissorRect(const SRect* rect) {
-    m_log.record("SetScissorRect", rect ? std::initializer_list<uint32_t>{uint32_t(rect->left), uint32_t(rect->top),
-                                                                          uint32_t(rect->right),
-                                                                          uint32_t(rect->bottom)}
-                                        : std::initializer_list<uint32_t>{});
+    m_log.record("SetScissorRect",
+                 rect ? std::initializer_list<uint32_t>{uint32_t(rect->left), uint32_t(rect->top),
+                                                        uint32_t(rect->right), uint32_t(rect->bottom)}
+                      : std::initializer_list<uint32_t>{});
     if (!rect) {
         return D3DERR_INVALIDCALL;
     }
@@ -888,7 +899,8 @@ TResult CDeviceCore::createTexture(uint32_t width, uint32_t height, uint32_t lev
         return D3DERR_INVALIDCALL;
     }
     uint32_t chain = 1;
-    for (uint32_t w = width, h = height; w > 1 || h > 1; w = std::max<uint32_t>(w / 2, 1), h = std::max<uint32_t>(h / 2, 1)) {
+    for (uint32_t w = width, h = height; w > 1 || h > 1;
+         w = std::max<uint32_t>(w / 2, 1), h = std::max<uint32_t>(h / 2, 1)) {
         ++chain;
     }
     if (!(caps.textureCaps & D3DPTEXTURECAPS_MIPMAP)) {
@@ -899,15 +911,16 @@ TResult CDeviceCore::createTexture(uint32_t width, uint32_t height, uint32_t lev
     return D3D_OK;
 }
 
-TResult CDeviceCore::createOffscreenPlainSurface(uint32_t width, uint32_t height, uint32_t format, uint32_t pool,
-                                                 std::unique_ptr<CSurfaceCore>& surface) {
+TResult CDeviceCore::createOffscreenPlainSurface(uint32_t width, uint32_t height, uint32_t format,
+                                                 uint32_t pool, std::unique_ptr<CSurfaceCore>& surface) {
     m_log.record("CreateOffscreenPlainSurface", {width, height, format, pool});
     const TResult fault = m_faults.take("CreateOffscreenPlainSurface");
     if (failed(fault)) {
         return fault;
     }
     if (width == 0 || height == 0 || width > 16384 || height > 16384 ||
-        (!containsFormat(m_profile.textureFormats, format) && !containsFormat(m_profile.backBufferFormats, format))) {
+        (!containsFormat(m_profile.textureFormats, format) &&
+         !containsFormat(m_profile.backBufferFormats, format))) {
         return D3DERR_INVALIDCALL;
     }
     surface.reset(new CSurfaceCore(this, width, height, format, pool, 0, pool == D3DPOOL_DEFAULT));
@@ -1026,7 +1039,8 @@ uint32_t CDeviceCore::currentState() {
     return m_stateIndex;
 }
 
-TResult CDeviceCore::drawPrimitiveUp(uint32_t type, uint32_t primitiveCount, const void* vertices, uint32_t stride) {
+TResult CDeviceCore::drawPrimitiveUp(uint32_t type, uint32_t primitiveCount, const void* vertices,
+                                     uint32_t stride) {
     m_log.record("DrawPrimitiveUP", {type, primitiveCount, stride});
     if (!vertices || stride == 0) {
         return D3DERR_INVALIDCALL;
@@ -1052,18 +1066,21 @@ TResult CDeviceCore::drawPrimitiveUp(uint32_t type, uint32_t primitiveCount, con
     default:
         return D3DERR_INVALIDCALL;
     }
-    return draw(type, primitiveCount, nullptr, 0, 0, vertexCount, static_cast<const uint8_t*>(vertices), stride);
+    return draw(type, primitiveCount, nullptr, 0, 0, vertexCount, static_cast<const uint8_t*>(vertices),
+                stride);
 }
 
 TResult CDeviceCore::drawIndexedPrimitiveUp(uint32_t type, uint32_t minIndex, uint32_t vertexCount,
-                                            uint32_t primitiveCount, const void* indices, uint32_t indexFormat,
-                                            const void* vertices, uint32_t stride) {
+                                            uint32_t primitiveCount, const void* indices,
+                                            uint32_t indexFormat, const void* vertices, uint32_t stride) {
     m_log.record("DrawIndexedPrimitiveUP", {type, vertexCount, primitiveCount, indexFormat});
-    if (!vertices || !indices || stride == 0 || (indexFormat != D3DFMT_INDEX16 && indexFormat != D3DFMT_INDEX32)) {
+    if (!vertices || !indices || stride == 0 ||
+        (indexFormat != D3DFMT_INDEX16 && indexFormat != D3DFMT_INDEX32)) {
         return D3DERR_INVALIDCALL;
     }
-    return draw(type, primitiveCount, static_cast<const uint8_t*>(indices), indexFormat == D3DFMT_INDEX16 ? 2 : 4,
-                minIndex, vertexCount, static_cast<const uint8_t*>(vertices), stride);
+    return draw(type, primitiveCount, static_cast<const uint8_t*>(indices),
+                indexFormat == D3DFMT_INDEX16 ? 2 : 4, minIndex, vertexCount,
+                static_cast<const uint8_t*>(vertices), stride);
 }
 
 TResult CDeviceCore::draw(uint32_t type, uint32_t primitiveCount, const uint8_t* indices, uint32_t indexBytes,
@@ -1191,7 +1208,8 @@ TResult CDeviceCore::draw(uint32_t type, uint32_t primitiveCount, const uint8_t*
                 m_indices.insert(m_indices.end(), {index(0), index(p + 1), index(p + 2)});
             }
         }
-        m_raster.drawTriangles(m_vertices.data(), available, m_indices.data(), primitiveCount, stateIndex, params);
+        m_raster.drawTriangles(m_vertices.data(), available, m_indices.data(), primitiveCount, stateIndex,
+                               params);
         break;
     case D3DPT_LINELIST:
     case D3DPT_LINESTRIP:
@@ -1199,13 +1217,15 @@ TResult CDeviceCore::draw(uint32_t type, uint32_t primitiveCount, const uint8_t*
             const uint32_t first = type == D3DPT_LINELIST ? 2 * p : p;
             m_indices.insert(m_indices.end(), {index(first), index(first + 1)});
         }
-        m_raster.drawLines(m_vertices.data(), available, m_indices.data(), primitiveCount, stateIndex, params);
+        m_raster.drawLines(m_vertices.data(), available, m_indices.data(), primitiveCount, stateIndex,
+                           params);
         break;
     default:
         for (uint32_t p = 0; p < primitiveCount; ++p) {
             m_indices.push_back(index(p));
         }
-        m_raster.drawPoints(m_vertices.data(), available, m_indices.data(), primitiveCount, stateIndex, params);
+        m_raster.drawPoints(m_vertices.data(), available, m_indices.data(), primitiveCount, stateIndex,
+                            params);
         break;
     }
     return D3D_OK;

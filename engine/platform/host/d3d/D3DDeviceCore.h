@@ -73,7 +73,9 @@ public:
 
     uint32_t getLevelCount() const { return uint32_t(m_levels.size()); }
     // The level, or null out of range.
-    CSurfaceCore* getLevel(uint32_t level) { return level < m_levels.size() ? m_levels[level].get() : nullptr; }
+    CSurfaceCore* getLevel(uint32_t level) {
+        return level < m_levels.size() ? m_levels[level].get() : nullptr;
+    }
     uint32_t getFormat() const { return m_format; }
     uint32_t getPool() const { return m_pool; }
     uint32_t getUsage() const { return m_usage; }
@@ -144,7 +146,8 @@ public:
     TResult beginScene();
     TResult endScene();
     // Clears rects (count 0: the viewport) cut to viewport and scissor.
-    TResult clear(uint32_t count, const SRect* rects, uint32_t flags, uint32_t color, float z, uint32_t stencil);
+    TResult clear(uint32_t count, const SRect* rects, uint32_t flags, uint32_t color, float z,
+                  uint32_t stencil);
     // Copies the back buffer's source part (null: all) to the presenter and the front buffer.
     TResult present(const SRect* source, const SRect* dest, HostWindowHandle window);
     TResult getRasterStatus(SRasterStatus* status);
@@ -191,9 +194,9 @@ public:
     TResult drawPrimitiveUp(uint32_t type, uint32_t primitiveCount, const void* vertices, uint32_t stride);
     // The same through indices (D3DFMT_INDEX16 or D3DFMT_INDEX32) into vertices; indices outside
     // minIndex .. minIndex + vertexCount - 1 are skipped.
-    TResult drawIndexedPrimitiveUp(uint32_t type, uint32_t minIndex, uint32_t vertexCount, uint32_t primitiveCount,
-                                   const void* indices, uint32_t indexFormat, const void* vertices,
-                                   uint32_t stride);
+    TResult drawIndexedPrimitiveUp(uint32_t type, uint32_t minIndex, uint32_t vertexCount,
+                                   uint32_t primitiveCount, const void* indices, uint32_t indexFormat,
+                                   const void* vertices, uint32_t stride);
 
     // New resources. A texture's levels: 0 asks for the whole chain. D3DERR_INVALIDCALL for a
     // size of 0 or above the caps, or a format the adapter lacks for the usage.

@@ -34,9 +34,9 @@ bool blitFrameToSurface(const SPresentFrame& frame, SDL_Surface* target) {
     if (!target || !frame.bits || format == SDL_PIXELFORMAT_UNKNOWN) {
         return false;
     }
-    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(frame.bits), frame.width,
-                                                             frame.height, int(SDL_BITSPERPIXEL(format)),
-                                                             frame.pitch, format);
+    SDL_Surface* source =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(frame.bits), frame.width, frame.height,
+                                           int(SDL_BITSPERPIXEL(format)), frame.pitch, format);
     if (!source) {
         return false;
     }

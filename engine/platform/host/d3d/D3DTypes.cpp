@@ -7,8 +7,8 @@ namespace host {
 namespace d3d {
 
 namespace {
-#define TOV_D3D_NAME_CASE(name, value)                                                                  \
-    case value:                                                                                        \
+#define TOV_D3D_NAME_CASE(name, value)                                                                       \
+    case value:                                                                                              \
         return #name;
 #define TOV_D3D_NAME_ENTRY(name) #name,
 
@@ -31,9 +31,15 @@ const char* getFormatName(uint32_t format) {
     return nullptr;
 }
 
-const char* getRenderStateName(uint32_t state) { return nameAt(kRenderStateNames, state); }
-const char* getStageStateName(uint32_t state) { return nameAt(kStageStateNames, state); }
-const char* getSamplerStateName(uint32_t state) { return nameAt(kSamplerStateNames, state); }
+const char* getRenderStateName(uint32_t state) {
+    return nameAt(kRenderStateNames, state);
+}
+const char* getStageStateName(uint32_t state) {
+    return nameAt(kStageStateNames, state);
+}
+const char* getSamplerStateName(uint32_t state) {
+    return nameAt(kSamplerStateNames, state);
+}
 
 uint32_t getFormatBytes(uint32_t format) {
     switch (format) {

@@ -13,17 +13,17 @@ namespace d3d {
 // A call's result: 0 success, negative failure, as the drivers test it.
 using TResult = int32_t;
 
-#define TOV_D3D_RESULTS(X)                                                                               \
-    X(D3D_OK, 0)                                                                                       \
-    X(D3DERR_INVALIDCALL, -1001)                                                                 \
-    X(D3DERR_NOTAVAILABLE, -1002)                                                                \
-    X(D3DERR_DEVICELOST, -1003)                                                                  \
-    X(D3DERR_DEVICENOTRESET, -1004)                                                              \
-    X(D3DERR_DEVICEREMOVED, -1005)                                                               \
-    X(D3DERR_OUTOFVIDEOMEMORY, -1006)                                                            \
-    X(D3DERR_DRIVERINTERNALERROR, -1007)                                                         \
-    X(D3DERR_WASSTILLDRAWING, -1008)                                                             \
-    X(E_OUTOFMEMORY, -2001)                                                                      \
+#define TOV_D3D_RESULTS(X)                                                                                   \
+    X(D3D_OK, 0)                                                                                             \
+    X(D3DERR_INVALIDCALL, -1001)                                                                             \
+    X(D3DERR_NOTAVAILABLE, -1002)                                                                            \
+    X(D3DERR_DEVICELOST, -1003)                                                                              \
+    X(D3DERR_DEVICENOTRESET, -1004)                                                                          \
+    X(D3DERR_DEVICEREMOVED, -1005)                                                                           \
+    X(D3DERR_OUTOFVIDEOMEMORY, -1006)                                                                        \
+    X(D3DERR_DRIVERINTERNALERROR, -1007)                                                                     \
+    X(D3DERR_WASSTILLDRAWING, -1008)                                                                         \
+    X(E_OUTOFMEMORY, -2001)                                                                                  \
     X(E_FAIL, -2002)
 
 #define TOV_D3D_ENUM_ENTRY(name, value) name = value,
@@ -31,9 +31,13 @@ enum EResult : int32_t { TOV_D3D_RESULTS(TOV_D3D_ENUM_ENTRY) };
 #undef TOV_D3D_ENUM_ENTRY
 
 // True for a failure result.
-inline bool failed(TResult result) { return result < 0; }
+inline bool failed(TResult result) {
+    return result < 0;
+}
 // True for a success result.
-inline bool succeeded(TResult result) { return result >= 0; }
+inline bool succeeded(TResult result) {
+    return result >= 0;
+}
 // The result's name ("D3DERR_DEVICELOST"), or null for a number the layer never returns.
 const char* getResultName(TResult result);
 
@@ -44,29 +48,29 @@ constexpr uint32_t makeFourCC(char a, char b, char c, char d) {
 }
 
 // Surface, texture, index and depth formats. Four-character codes are formats too (makeFourCC).
-#define TOV_D3D_FORMATS(X)                                                                               \
-    X(D3DFMT_UNKNOWN, 0)                                                                               \
-    X(D3DFMT_R8G8B8, 1)                                                                                \
-    X(D3DFMT_A8R8G8B8, 2)                                                                              \
-    X(D3DFMT_X8R8G8B8, 3)                                                                              \
-    X(D3DFMT_R5G6B5, 4)                                                                                \
-    X(D3DFMT_X1R5G5B5, 5)                                                                              \
-    X(D3DFMT_A1R5G5B5, 6)                                                                              \
-    X(D3DFMT_A4R4G4B4, 7)                                                                              \
-    X(D3DFMT_A8B8G8R8, 8)                                                                              \
-    X(D3DFMT_D16, 20)                                                                                  \
-    X(D3DFMT_D15S1, 21)                                                                                \
-    X(D3DFMT_D24S8, 22)                                                                                \
-    X(D3DFMT_D24X8, 23)                                                                                \
-    X(D3DFMT_D24X4S4, 24)                                                                              \
-    X(D3DFMT_D32, 25)                                                                                  \
-    X(D3DFMT_R16F, 40)                                                                                 \
-    X(D3DFMT_G16R16F, 41)                                                                              \
-    X(D3DFMT_A16B16G16R16F, 42)                                                                        \
-    X(D3DFMT_R32F, 43)                                                                                 \
-    X(D3DFMT_G32R32F, 44)                                                                              \
-    X(D3DFMT_A32B32G32R32F, 45)                                                                        \
-    X(D3DFMT_INDEX16, 60)                                                                              \
+#define TOV_D3D_FORMATS(X)                                                                                   \
+    X(D3DFMT_UNKNOWN, 0)                                                                                     \
+    X(D3DFMT_R8G8B8, 1)                                                                                      \
+    X(D3DFMT_A8R8G8B8, 2)                                                                                    \
+    X(D3DFMT_X8R8G8B8, 3)                                                                                    \
+    X(D3DFMT_R5G6B5, 4)                                                                                      \
+    X(D3DFMT_X1R5G5B5, 5)                                                                                    \
+    X(D3DFMT_A1R5G5B5, 6)                                                                                    \
+    X(D3DFMT_A4R4G4B4, 7)                                                                                    \
+    X(D3DFMT_A8B8G8R8, 8)                                                                                    \
+    X(D3DFMT_D16, 20)                                                                                        \
+    X(D3DFMT_D15S1, 21)                                                                                      \
+    X(D3DFMT_D24S8, 22)                                                                                      \
+    X(D3DFMT_D24X8, 23)                                                                                      \
+    X(D3DFMT_D24X4S4, 24)                                                                                    \
+    X(D3DFMT_D32, 25)                                                                                        \
+    X(D3DFMT_R16F, 40)                                                                                       \
+    X(D3DFMT_G16R16F, 41)                                                                                    \
+    X(D3DFMT_A16B16G16R16F, 42)                                                                              \
+    X(D3DFMT_R32F, 43)                                                                                       \
+    X(D3DFMT_G32R32F, 44)                                                                                    \
+    X(D3DFMT_A32B32G32R32F, 45)                                                                              \
+    X(D3DFMT_INDEX16, 60)                                                                                    \
     X(D3DFMT_INDEX32, 61)
 
 #define TOV_D3D_ENUM_ENTRY(name, value) name = value,
@@ -89,7 +93,12 @@ enum EDeviceType : uint32_t { D3DDEVTYPE_HAL = 1, D3DDEVTYPE_REF = 2, D3DDEVTYPE
 
 enum EResourceType : uint32_t { D3DRTYPE_SURFACE = 1, D3DRTYPE_TEXTURE = 3 };
 
-enum EPool : uint32_t { D3DPOOL_DEFAULT = 0, D3DPOOL_MANAGED = 1, D3DPOOL_SYSTEMMEM = 2, D3DPOOL_SCRATCH = 3 };
+enum EPool : uint32_t {
+    D3DPOOL_DEFAULT = 0,
+    D3DPOOL_MANAGED = 1,
+    D3DPOOL_SYSTEMMEM = 2,
+    D3DPOOL_SCRATCH = 3
+};
 
 // Usage bits.
 enum EUsage : uint32_t { D3DUSAGE_RENDERTARGET = 0x1, D3DUSAGE_DEPTHSTENCIL = 0x2, D3DUSAGE_DYNAMIC = 0x4 };
@@ -163,76 +172,84 @@ enum EFvf : uint32_t {
 
 // Size bits of texture coordinate set index (two bits from bit 16 on): 0 two floats, 1 one,
 // 2 three, 3 four.
-constexpr uint32_t D3DFVF_TEXCOORDSIZE2(uint32_t index) { return 0u << (index * 2 + 16); }
-constexpr uint32_t D3DFVF_TEXCOORDSIZE1(uint32_t index) { return 1u << (index * 2 + 16); }
-constexpr uint32_t D3DFVF_TEXCOORDSIZE3(uint32_t index) { return 2u << (index * 2 + 16); }
-constexpr uint32_t D3DFVF_TEXCOORDSIZE4(uint32_t index) { return 3u << (index * 2 + 16); }
+constexpr uint32_t D3DFVF_TEXCOORDSIZE2(uint32_t index) {
+    return 0u << (index * 2 + 16);
+}
+constexpr uint32_t D3DFVF_TEXCOORDSIZE1(uint32_t index) {
+    return 1u << (index * 2 + 16);
+}
+constexpr uint32_t D3DFVF_TEXCOORDSIZE3(uint32_t index) {
+    return 2u << (index * 2 + 16);
+}
+constexpr uint32_t D3DFVF_TEXCOORDSIZE4(uint32_t index) {
+    return 3u << (index * 2 + 16);
+}
 
 // Render states.
-#define TOV_D3D_RENDER_STATES(X)                                                                         \
-    X(D3DRS_ZENABLE)                                                                                   \
-    X(D3DRS_FILLMODE)                                                                                  \
-    X(D3DRS_SHADEMODE)                                                                                 \
-    X(D3DRS_ZWRITEENABLE)                                                                              \
-    X(D3DRS_ALPHATESTENABLE)                                                                           \
-    X(D3DRS_LASTPIXEL)                                                                                 \
-    X(D3DRS_SRCBLEND)                                                                                  \
-    X(D3DRS_DESTBLEND)                                                                                 \
-    X(D3DRS_CULLMODE)                                                                                  \
-    X(D3DRS_ZFUNC)                                                                                     \
-    X(D3DRS_ALPHAREF)                                                                                  \
-    X(D3DRS_ALPHAFUNC)                                                                                 \
-    X(D3DRS_DITHERENABLE)                                                                              \
-    X(D3DRS_ALPHABLENDENABLE)                                                                          \
-    X(D3DRS_FOGENABLE)                                                                                 \
-    X(D3DRS_SPECULARENABLE)                                                                            \
-    X(D3DRS_FOGCOLOR)                                                                                  \
-    X(D3DRS_FOGTABLEMODE)                                                                              \
-    X(D3DRS_FOGSTART)                                                                                  \
-    X(D3DRS_FOGEND)                                                                                    \
-    X(D3DRS_FOGDENSITY)                                                                                \
-    X(D3DRS_RANGEFOGENABLE)                                                                            \
-    X(D3DRS_STENCILENABLE)                                                                             \
-    X(D3DRS_STENCILFAIL)                                                                               \
-    X(D3DRS_STENCILZFAIL)                                                                              \
-    X(D3DRS_STENCILPASS)                                                                               \
-    X(D3DRS_STENCILFUNC)                                                                               \
-    X(D3DRS_STENCILREF)                                                                                \
-    X(D3DRS_STENCILMASK)                                                                               \
-    X(D3DRS_STENCILWRITEMASK)                                                                          \
-    X(D3DRS_TEXTUREFACTOR)                                                                             \
-    X(D3DRS_WRAP0)                                                                                     \
-    X(D3DRS_CLIPPING)                                                                                  \
-    X(D3DRS_LIGHTING)                                                                                  \
-    X(D3DRS_AMBIENT)                                                                                   \
-    X(D3DRS_FOGVERTEXMODE)                                                                             \
-    X(D3DRS_COLORVERTEX)                                                                               \
-    X(D3DRS_LOCALVIEWER)                                                                               \
-    X(D3DRS_NORMALIZENORMALS)                                                                          \
-    X(D3DRS_DIFFUSEMATERIALSOURCE)                                                                     \
-    X(D3DRS_SPECULARMATERIALSOURCE)                                                                    \
-    X(D3DRS_AMBIENTMATERIALSOURCE)                                                                     \
-    X(D3DRS_EMISSIVEMATERIALSOURCE)                                                                    \
-    X(D3DRS_VERTEXBLEND)                                                                               \
-    X(D3DRS_CLIPPLANEENABLE)                                                                           \
-    X(D3DRS_POINTSIZE)                                                                                 \
-    X(D3DRS_POINTSIZE_MIN)                                                                             \
-    X(D3DRS_POINTSPRITEENABLE)                                                                         \
-    X(D3DRS_POINTSCALEENABLE)                                                                          \
-    X(D3DRS_POINTSCALE_A)                                                                              \
-    X(D3DRS_POINTSCALE_B)                                                                              \
-    X(D3DRS_POINTSCALE_C)                                                                              \
-    X(D3DRS_MULTISAMPLEANTIALIAS)                                                                      \
-    X(D3DRS_MULTISAMPLEMASK)                                                                           \
-    X(D3DRS_POINTSIZE_MAX)                                                                             \
-    X(D3DRS_COLORWRITEENABLE)                                                                          \
-    X(D3DRS_BLENDOP)                                                                                   \
-    X(D3DRS_SCISSORTESTENABLE)                                                                         \
-    X(D3DRS_SLOPESCALEDEPTHBIAS)                                                                       \
-    X(D3DRS_ANTIALIASEDLINEENABLE)                                                                     \
-    X(D3DRS_ADAPTIVETESS_Y)                                                                            \
-    X(D3DRS_TWOSIDEDSTENCILMODE)                                                                       \
-    X(D3DRS_SEPARATEALPHABLENDENABLE)                                                                  \
+#define TOV_D3D_RENDER_STATES(X)                                                                             \
+    X(D3DRS_ZENABLE)                                                                                         \
+    X(D3DRS_FILLMODE)                                                                                        \
+    X(D3DRS_SHADEMODE)                                                                                       \
+    X(D3DRS_ZWRITEENABLE)                                                                                    \
+    X(D3DRS_ALPHATESTENABLE)                                                                                 \
+    X(D3DRS_LASTPIXEL)                                                                                       \
+    X(D3DRS_SRCBLEND)                                                                                        \
+    X(D3DRS_DESTBLEND)                                                                                       \
+    X(D3DRS_CULLMODE)                                                                                        \
+    X(D3DRS_ZFUNC)                                                                                           \
+    X(D3DRS_ALPHAREF)                                                                                        \
+    X(D3DRS_ALPHAFUNC)                                                                                       \
+    X(D3DRS_DITHERENABLE)                                                                                    \
+    X(D3DRS_ALPHABLENDENABLE)                                                                                \
+    X(D3DRS_FOGENABLE)                                                                                       \
+    X(D3DRS_SPECULARENABLE)                                                                                  \
+    X(D3DRS_FOGCOLOR)                                                                                        \
+    X(D3DRS_FOGTABLEMODE)                                                                                    \
+    X(D3DRS_FOGSTART)                                                                                        \
+    X(D3DRS_FOGEND)                                                                                          \
+    X(D3DRS_FOGDENSITY)                                                                                      \
+    X(D3DRS_RANGEFOGENABLE)                                                                                  \
+    X(D3DRS_STENCILENABLE)                                                                                   \
+    X(D3DRS_STENCILFAIL)                                                                                     \
+    X(D3DRS_STENCILZFAIL)                                                                                    \
+    X(D3DRS_STENCILPASS)                                                                                     \
+    X(D3DRS_STENCILFUNC)                                                                                     \
+    X(D3DRS_STENCILREF)                                                                                      \
+    X(D3DRS_STENCILMASK)                                                                                     \
+    X(D3DRS_STENCILWRITEMASK)                                                                                \
+    X(D3DRS_TEXTUREFACTOR)                                                                                   \
+    X(D3DRS_WRAP0)                                                                                           \
+    X(D3DRS_CLIPPING)                                                                                        \
+    X(D3DRS_LIGHTING)                                                                                        \
+    X(D3DRS_AMBIENT)                                                                                         \
+    X(D3DRS_FOGVERTEXMODE)                                                                                   \
+    X(D3DRS_COLORVERTEX)                                                                                     \
+    X(D3DRS_LOCALVIEWER)                                                                                     \
+    X(D3DRS_NORMALIZENORMALS)                                                                                \
+    X(D3DRS_DIFFUSEMATERIALSOURCE)                                                                           \
+    X(D3DRS_SPECULARMATERIALSOURCE)                                                                          \
+    X(D3DRS_AMBIENTMATERIALSOURCE)                                                                           \
+    X(D3DRS_EMISSIVEMATERIALSOURCE)                                                                          \
+    X(D3DRS_VERTEXBLEND)                                                                                     \
+    X(D3DRS_CLIPPLANEENABLE)                                                                                 \
+    X(D3DRS_POINTSIZE)                                                                                       \
+    X(D3DRS_POINTSIZE_MIN)                                                                                   \
+    X(D3DRS_POINTSPRITEENABLE)                                                                               \
+    X(D3DRS_POINTSCALEENABLE)                                                                                \
+    X(D3DRS_POINTSCALE_A)                                                                                    \
+    X(D3DRS_POINTSCALE_B)                                                                                    \
+    X(D3DRS_POINTSCALE_C)                                                                                    \
+    X(D3DRS_MULTISAMPLEANTIALIAS)                                                                            \
+    X(D3DRS_MULTISAMPLEMASK)                                                                                 \
+    X(D3DRS_POINTSIZE_MAX)                                                                                   \
+    X(D3DRS_COLORWRITEENABLE)                                                                                \
+    X(D3DRS_BLENDOP)                                                                                         \
+    X(D3DRS_SCISSORTESTENABLE)                                                                               \
+    X(D3DRS_SLOPESCALEDEPTHBIAS)                                                                             \
+    X(D3DRS_ANTIALIASEDLINEENABLE)                                                                           \
+    X(D3DRS_ADAPTIVETESS_Y)                                                                                  \
+    X(D3DRS_TWOSIDEDSTENCILMODE)                                                                             \
+    X(D3DRS_SEPARATEALPHABLENDENABLE)                                                                        \
     X(D3DRS_DEPTHBIAS)
 
 #define TOV_D3D_ENUM_ENTRY(name) name,
@@ -240,35 +257,35 @@ enum ERenderState : uint32_t { TOV_D3D_RENDER_STATES(TOV_D3D_ENUM_ENTRY) D3DRS_C
 #undef TOV_D3D_ENUM_ENTRY
 
 // Texture-stage states (the sampling ones are sampler states).
-#define TOV_D3D_STAGE_STATES(X)                                                                          \
-    X(D3DTSS_COLOROP)                                                                                  \
-    X(D3DTSS_COLORARG1)                                                                                \
-    X(D3DTSS_COLORARG2)                                                                                \
-    X(D3DTSS_ALPHAOP)                                                                                  \
-    X(D3DTSS_ALPHAARG1)                                                                                \
-    X(D3DTSS_ALPHAARG2)                                                                                \
-    X(D3DTSS_BUMPENVMAT00)                                                                             \
-    X(D3DTSS_TEXCOORDINDEX)                                                                            \
-    X(D3DTSS_TEXTURETRANSFORMFLAGS)                                                                    \
-    X(D3DTSS_COLORARG0)                                                                                \
-    X(D3DTSS_ALPHAARG0)                                                                                \
-    X(D3DTSS_RESULTARG)                                                                                \
+#define TOV_D3D_STAGE_STATES(X)                                                                              \
+    X(D3DTSS_COLOROP)                                                                                        \
+    X(D3DTSS_COLORARG1)                                                                                      \
+    X(D3DTSS_COLORARG2)                                                                                      \
+    X(D3DTSS_ALPHAOP)                                                                                        \
+    X(D3DTSS_ALPHAARG1)                                                                                      \
+    X(D3DTSS_ALPHAARG2)                                                                                      \
+    X(D3DTSS_BUMPENVMAT00)                                                                                   \
+    X(D3DTSS_TEXCOORDINDEX)                                                                                  \
+    X(D3DTSS_TEXTURETRANSFORMFLAGS)                                                                          \
+    X(D3DTSS_COLORARG0)                                                                                      \
+    X(D3DTSS_ALPHAARG0)                                                                                      \
+    X(D3DTSS_RESULTARG)                                                                                      \
     X(D3DTSS_CONSTANT)
 
 #define TOV_D3D_ENUM_ENTRY(name) name,
 enum EStageState : uint32_t { TOV_D3D_STAGE_STATES(TOV_D3D_ENUM_ENTRY) D3DTSS_COUNT };
 #undef TOV_D3D_ENUM_ENTRY
 
-#define TOV_D3D_SAMPLER_STATES(X)                                                                        \
-    X(D3DSAMP_ADDRESSU)                                                                                \
-    X(D3DSAMP_ADDRESSV)                                                                                \
-    X(D3DSAMP_ADDRESSW)                                                                                \
-    X(D3DSAMP_BORDERCOLOR)                                                                             \
-    X(D3DSAMP_MAGFILTER)                                                                               \
-    X(D3DSAMP_MINFILTER)                                                                               \
-    X(D3DSAMP_MIPFILTER)                                                                               \
-    X(D3DSAMP_MIPMAPLODBIAS)                                                                           \
-    X(D3DSAMP_MAXMIPLEVEL)                                                                             \
+#define TOV_D3D_SAMPLER_STATES(X)                                                                            \
+    X(D3DSAMP_ADDRESSU)                                                                                      \
+    X(D3DSAMP_ADDRESSV)                                                                                      \
+    X(D3DSAMP_ADDRESSW)                                                                                      \
+    X(D3DSAMP_BORDERCOLOR)                                                                                   \
+    X(D3DSAMP_MAGFILTER)                                                                                     \
+    X(D3DSAMP_MINFILTER)                                                                                     \
+    X(D3DSAMP_MIPFILTER)                                                                                     \
+    X(D3DSAMP_MIPMAPLODBIAS)                                                                                 \
+    X(D3DSAMP_MAXMIPLEVEL)                                                                                   \
     X(D3DSAMP_MAXANISOTROPY)
 
 #define TOV_D3D_ENUM_ENTRY(name) name,
@@ -454,8 +471,12 @@ enum ECapsBits : uint32_t {
 
 // Shader versions as the caps give them: major in bits 8-15, minor in bits 0-7, so versions
 // compare as numbers.
-constexpr uint32_t D3DVS_VERSION(uint32_t major, uint32_t minor) { return (major << 8) | minor; }
-constexpr uint32_t D3DPS_VERSION(uint32_t major, uint32_t minor) { return (major << 8) | minor; }
+constexpr uint32_t D3DVS_VERSION(uint32_t major, uint32_t minor) {
+    return (major << 8) | minor;
+}
+constexpr uint32_t D3DPS_VERSION(uint32_t major, uint32_t minor) {
+    return (major << 8) | minor;
+}
 
 // The SDK version numbers the creation functions expect: 32 for the 9 face, 120 for the 8 face.
 constexpr uint32_t D3D_SDK_VERSION_9 = 32;

@@ -95,7 +95,8 @@ using CPixelShader9 = CShader9<IDirect3DPixelShader9>;
 
 class CDirect3D9 final : public IDirect3D9 {
 public:
-    CDirect3D9(const SAdapterProfile& profile, IPresenter* presenter) : m_profile(profile), m_presenter(presenter) {
+    CDirect3D9(const SAdapterProfile& profile, IPresenter* presenter)
+        : m_profile(profile), m_presenter(presenter) {
         IReferenceCounted::addRefIfNotNull(m_presenter);
     }
 
@@ -112,13 +113,15 @@ public:
     TResult getAdapterDisplayMode(uint32_t adapter, SDisplayMode* mode) override;
     TResult checkDeviceFormat(uint32_t adapter, uint32_t deviceType, uint32_t adapterFormat, uint32_t usage,
                               uint32_t resourceType, uint32_t checkFormat) override;
-    TResult checkDeviceMultiSampleType(uint32_t adapter, uint32_t deviceType, uint32_t surfaceFormat, bool windowed,
-                                       uint32_t multiSampleType, uint32_t* qualityLevels) override;
+    TResult checkDeviceMultiSampleType(uint32_t adapter, uint32_t deviceType, uint32_t surfaceFormat,
+                                       bool windowed, uint32_t multiSampleType,
+                                       uint32_t* qualityLevels) override;
     TResult checkDepthStencilMatch(uint32_t adapter, uint32_t deviceType, uint32_t adapterFormat,
                                    uint32_t renderTargetFormat, uint32_t depthStencilFormat) override;
     TResult getDeviceCaps(uint32_t adapter, uint32_t deviceType, SCaps* caps) override;
-    TResult createDevice(uint32_t adapter, uint32_t deviceType, HostWindowHandle focusWindow, uint32_t behaviorFlags,
-                         SPresentParameters* params, IDirect3DDevice9** device) override;
+    TResult createDevice(uint32_t adapter, uint32_t deviceType, HostWindowHandle focusWindow,
+                         uint32_t behaviorFlags, SPresentParameters* params,
+                         IDirect3DDevice9** device) override;
 
 protected:
     ~CDirect3D9() override { releaseAndClear(m_presenter); }
@@ -135,8 +138,8 @@ private:
 
 class CDevice9 final : public IDirect3DDevice9 {
 public:
-    CDevice9(CDirect3D9* parent, const SAdapterProfile& profile, IPresenter* presenter, HostWindowHandle focus,
-             uint32_t flags)
+    CDevice9(CDirect3D9* parent, const SAdapterProfile& profile, IPresenter* presenter,
+             HostWindowHandle focus, uint32_t flags)
         : m_parent(parent), m_core(profile, presenter, focus, flags) {
         m_parent->addRef();
     }
@@ -189,13 +192,15 @@ public:
         }
         // A reset puts every state back: the device lets go of what it had bound.
         dropBindings();
-        const bool held = (m_backBuffer && m_backBuffer->getCount() > 0) || (m_autoDepth && m_autoDepth->getCount() > 0);
+        const bool held =
+            (m_backBuffer && m_backBuffer->getCount() > 0) || (m_autoDepth && m_autoDepth->getCount() > 0);
         const TResult result = m_core.reset(*params, held);
         if (succeeded(result)) {
             m_backBuffer->setCore(m_core.getBackBuffer());
             if (m_core.getAutoDepthStencil()) {
                 if (!m_autoDepth) {
-                    m_autoDepth = new CSurface9(this, m_core.getAutoDepthStencil(), CSurface9::KIND_IMPLICIT, nullptr);
+                    m_autoDepth =
+                        new CSurface9(this, m_core.getAutoDepthStencil(), CSurface9::KIND_IMPLICIT, nullptr);
                 }
                 m_autoDepth->setCore(m_core.getAutoDepthStencil());
             }
@@ -203,11 +208,13 @@ public:
         }
         return result;
     }
-    TResult present(const SRect* source, const SRect* dest, HostWindowHandle window, const void* dirty) override {
+    TResult present(const SRect* source, const SRect* dest, HostWindowHandle window,
+                    const void* dirty) override {
         (void)dirty;
         return m_core.present(source, dest, window);
     }
-    TResult getBackBuffer(uint32_t swapChain, uint32_t index, uint32_t type, IDirect3DSurface9** surface) override {
+    TResult getBackBuffer(uint32_t swapChain, uint32_t index, uint32_t type,
+                          IDirect3DSurface9** surface) override {
         m_core.getCallLog().record("GetBackBuffer", {swapChain, index, type});
         const TResult fault = m_core.getFaults().take("GetBackBuffer");
         if (failed(fault)) {
@@ -304,17 +311,27 @@ public:
                   uint32_t stencil) override {
         return m_core.clear(count, rects, flags, color, z, stencil);
     }
-    TResult setTransform(uint32_t state, const SMatrix* matrix) override { return m_core.setTransform(state, matrix); }
-    TResult getTransform(uint32_t state, SMatrix* matrix) override { return m_core.getTransform(state, matrix); }
+    TResult setTransform(uint32_t state, const SMatrix* matrix) override {
+        return m_core.setTransform(state, matrix);
+    }
+    TResult getTransform(uint32_t state, SMatrix* matrix) override {
+        return m_core.getTransform(state, matrix);
+    }
     TResult setViewport(const SViewport* viewport) override { return m_core.setViewport(viewport); }
     TResult getViewport(SViewport* viewport) override { return m_core.getViewport(viewport); }
     TResult setMaterial(const SMaterial* material) override { return m_core.setMaterial(material); }
     TResult setLight(uint32_t index, const SLight* light) override { return m_core.setLight(index, light); }
     TResult lightEnable(uint32_t index, bool enable) override { return m_core.lightEnable(index, enable); }
-    TResult setClipPlane(uint32_t index, const float* plane) override { return m_core.setClipPlane(index, plane); }
+    TResult setClipPlane(uint32_t index, const float* plane) override {
+        return m_core.setClipPlane(index, plane);
+    }
     TResult getClipPlane(uint32_t index, float* plane) override { return m_core.getClipPlane(index, plane); }
-    TResult setRenderState(uint32_t state, uint32_t value) override { return m_core.setRenderState(state, value); }
-    TResult getRenderState(uint32_t state, uint32_t* value) override { return m_core.getRenderState(state, value); }
+    TResult setRenderState(uint32_t state, uint32_t value) override {
+        return m_core.setRenderState(state, value);
+    }
+    TResult getRenderState(uint32_t state, uint32_t* value) override {
+        return m_core.getRenderState(state, value);
+    }
     TResult setTexture(uint32_t stage, IDirect3DTexture9* texture) override {
         CTexture9* face = static_cast<CTexture9*>(texture);
         const TResult result = m_core.setTexture(stage, face ? face->getCore() : nullptr);
@@ -343,14 +360,15 @@ public:
     }
     TResult setScissorRect(const SRect* rect) override { return m_core.setScissorRect(rect); }
     TResult getScissorRect(SRect* rect) override { return m_core.getScissorRect(rect); }
-    TResult drawPrimitiveUp(uint32_t type, uint32_t primitiveCount, const void* vertices, uint32_t stride) override {
+    TResult drawPrimitiveUp(uint32_t type, uint32_t primitiveCount, const void* vertices,
+                            uint32_t stride) override {
         return m_core.drawPrimitiveUp(type, primitiveCount, vertices, stride);
     }
-    TResult drawIndexedPrimitiveUp(uint32_t type, uint32_t minIndex, uint32_t vertexCount, uint32_t primitiveCount,
-                                   const void* indices, uint32_t indexFormat, const void* vertices,
-                                   uint32_t stride) override {
-        return m_core.drawIndexedPrimitiveUp(type, minIndex, vertexCount, primitiveCount, indices, indexFormat,
-                                             vertices, stride);
+    TResult drawIndexedPrimitiveUp(uint32_t type, uint32_t minIndex, uint32_t vertexCount,
+                                   uint32_t primitiveCount, const void* indices, uint32_t indexFormat,
+                                   const void* vertices, uint32_t stride) override {
+        return m_core.drawIndexedPrimitiveUp(type, minIndex, vertexCount, primitiveCount, indices,
+                                             indexFormat, vertices, stride);
     }
     TResult setFvf(uint32_t fvf) override { return m_core.setFvf(fvf); }
     TResult getFvf(uint32_t* fvf) override {
@@ -360,17 +378,9 @@ public:
         *fvf = m_core.getFvf();
         return D3D_OK;
     }
-    TResult createVertexShader(const uint32_t* code, uint32_t count, IDirect3DVertexShader9** shader) override {
-        m_core.getCallLog().record("CreateVertexShader", {count});
-        const TResult fault = m_core.getFaults().take("CreateVertexShader");
-        if (failed(fault)) {
-            return fault;
-        }
-        if (!code || !shader || count == 0) {
-            return D3DERR_INVALIDCALL;
-        }
-        *shader = new CVertexShader9(code, count);
-        return D3D_OK;
+    TResult createVertexShader(const uint32_t* code, uint32_t count,
+                               IDirect3DVertexShader9** shader) override {
+        return createShader<CVertexShader9>("CreateVertexShader", code, count, shader);
     }
     TResult setVertexShader(IDirect3DVertexShader9* shader) override {
         m_core.getCallLog().record("SetVertexShader", {shader ? 1u : 0u});
@@ -393,16 +403,7 @@ public:
         return data ? D3D_OK : D3DERR_INVALIDCALL;
     }
     TResult createPixelShader(const uint32_t* code, uint32_t count, IDirect3DPixelShader9** shader) override {
-        m_core.getCallLog().record("CreatePixelShader", {count});
-        const TResult fault = m_core.getFaults().take("CreatePixelShader");
-        if (failed(fault)) {
-            return fault;
-        }
-        if (!code || !shader || count == 0) {
-            return D3DERR_INVALIDCALL;
-        }
-        *shader = new CPixelShader9(code, count);
-        return D3D_OK;
+        return createShader<CPixelShader9>("CreatePixelShader", code, count, shader);
     }
     TResult setPixelShader(IDirect3DPixelShader9* shader) override {
         m_core.getCallLog().record("SetPixelShader", {shader ? 1u : 0u});
@@ -435,7 +436,8 @@ private:
     void makeImplicitSurfaces() {
         m_backBuffer = new CSurface9(this, m_core.getBackBuffer(), CSurface9::KIND_IMPLICIT, nullptr);
         if (m_core.getAutoDepthStencil()) {
-            m_autoDepth = new CSurface9(this, m_core.getAutoDepthStencil(), CSurface9::KIND_IMPLICIT, nullptr);
+            m_autoDepth =
+                new CSurface9(this, m_core.getAutoDepthStencil(), CSurface9::KIND_IMPLICIT, nullptr);
         }
         m_renderTarget = m_backBuffer;
         m_depthStencil = m_autoDepth;
@@ -451,6 +453,22 @@ private:
         if (old && old->getKind() != CSurface9::KIND_IMPLICIT) {
             old->release();
         }
+    }
+
+    // A shader object of kind TShader keeping a copy of the code; function names the call in
+    // the log and the fault script.
+    template <class TShader, class TInterface>
+    TResult createShader(const char* function, const uint32_t* code, uint32_t count, TInterface** shader) {
+        m_core.getCallLog().record(function, {count});
+        const TResult fault = m_core.getFaults().take(function);
+        if (failed(fault)) {
+            return fault;
+        }
+        if (!code || !shader || count == 0) {
+            return D3DERR_INVALIDCALL;
+        }
+        *shader = new TShader(code, count);
+        return D3D_OK;
     }
 
     template <class T> void holdShader(T*& slot, T* shader) {
@@ -506,11 +524,12 @@ private:
 };
 
 CSurface9::CSurface9(CDevice9* device, CSurfaceCore* core, EKind kind, IUnknownObject* container)
-    : m_device(device), m_core(core), m_kind(kind), m_container(container), m_count(kind == KIND_IMPLICIT ? 0 : 1) {}
+    : m_device(device), m_core(core), m_kind(kind), m_container(container),
+      m_count(kind == KIND_IMPLICIT ? 0 : 1) {}
 
 CSurface9::CSurface9(CDevice9* device, std::unique_ptr<CSurfaceCore> owned)
-    : m_device(device), m_core(owned.get()), m_kind(KIND_OWNED), m_container(nullptr), m_owned(std::move(owned)),
-      m_count(1) {
+    : m_device(device), m_core(owned.get()), m_kind(KIND_OWNED), m_container(nullptr),
+      m_owned(std::move(owned)), m_count(1) {
     m_device->addResource();
 }
 
@@ -568,7 +587,8 @@ TResult CSurface9::unlockRect() {
     return m_core->unlock();
 }
 
-CTexture9::CTexture9(CDevice9* device, std::unique_ptr<CTextureCore> core) : m_device(device), m_core(std::move(core)) {
+CTexture9::CTexture9(CDevice9* device, std::unique_ptr<CTextureCore> core)
+    : m_device(device), m_core(std::move(core)) {
     m_device->addResource();
     for (uint32_t i = 0; i < m_core->getLevelCount(); ++i) {
         m_levels.push_back(new CSurface9(device, m_core->getLevel(i), CSurface9::KIND_LEVEL, this));
@@ -646,12 +666,13 @@ TResult CDirect3D9::getAdapterDisplayMode(uint32_t adapter, SDisplayMode* mode) 
     return D3D_OK;
 }
 
-TResult CDirect3D9::checkDeviceFormat(uint32_t adapter, uint32_t deviceType, uint32_t adapterFormat, uint32_t usage,
-                                      uint32_t resourceType, uint32_t checkFormat) {
+TResult CDirect3D9::checkDeviceFormat(uint32_t adapter, uint32_t deviceType, uint32_t adapterFormat,
+                                      uint32_t usage, uint32_t resourceType, uint32_t checkFormat) {
     if (!isAdapter(adapter, deviceType)) {
         return D3DERR_INVALIDCALL;
     }
-    if (!containsFormat(m_profile.backBufferFormats, adapterFormat) && adapterFormat != m_profile.displayMode.format) {
+    if (!containsFormat(m_profile.backBufferFormats, adapterFormat) &&
+        adapterFormat != m_profile.displayMode.format) {
         return D3DERR_NOTAVAILABLE;
     }
     bool supported;
@@ -670,16 +691,19 @@ TResult CDirect3D9::checkDeviceFormat(uint32_t adapter, uint32_t deviceType, uin
 }
 
 TResult CDirect3D9::checkDeviceMultiSampleType(uint32_t adapter, uint32_t deviceType, uint32_t surfaceFormat,
-                                               bool windowed, uint32_t multiSampleType, uint32_t* qualityLevels) {
+                                               bool windowed, uint32_t multiSampleType,
+                                               uint32_t* qualityLevels) {
     (void)windowed;
     if (!isAdapter(adapter, deviceType)) {
         return D3DERR_INVALIDCALL;
     }
     const bool known = containsFormat(m_profile.backBufferFormats, surfaceFormat) ||
                        containsFormat(m_profile.depthFormats, surfaceFormat);
-    const bool supported = known && (multiSampleType == D3DMULTISAMPLE_NONE || multiSampleType <= m_profile.maxMultiSample);
+    const bool supported =
+        known && (multiSampleType == D3DMULTISAMPLE_NONE || multiSampleType <= m_profile.maxMultiSample);
     if (qualityLevels) {
-        *qualityLevels = supported ? (multiSampleType == D3DMULTISAMPLE_NONE ? 1 : m_profile.multiSampleQualityLevels) : 0;
+        *qualityLevels =
+            supported ? (multiSampleType == D3DMULTISAMPLE_NONE ? 1 : m_profile.multiSampleQualityLevels) : 0;
     }
     return supported ? D3D_OK : D3DERR_NOTAVAILABLE;
 }
@@ -705,7 +729,8 @@ TResult CDirect3D9::getDeviceCaps(uint32_t adapter, uint32_t deviceType, SCaps* 
 }
 
 TResult CDirect3D9::createDevice(uint32_t adapter, uint32_t deviceType, HostWindowHandle focusWindow,
-                                 uint32_t behaviorFlags, SPresentParameters* params, IDirect3DDevice9** device) {
+                                 uint32_t behaviorFlags, SPresentParameters* params,
+                                 IDirect3DDevice9** device) {
     if (!device) {
         return D3DERR_INVALIDCALL;
     }
@@ -713,8 +738,9 @@ TResult CDirect3D9::createDevice(uint32_t adapter, uint32_t deviceType, HostWind
     if (!isAdapter(adapter, deviceType) || !params) {
         return D3DERR_INVALIDCALL;
     }
-    const uint32_t processing = behaviorFlags & (D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MIXED_VERTEXPROCESSING |
-                                                 D3DCREATE_SOFTWARE_VERTEXPROCESSING);
+    const uint32_t processing =
+        behaviorFlags & (D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MIXED_VERTEXPROCESSING |
+                         D3DCREATE_SOFTWARE_VERTEXPROCESSING);
     if (processing == 0 || (processing & (processing - 1)) != 0) {
         return D3DERR_INVALIDCALL;
     }

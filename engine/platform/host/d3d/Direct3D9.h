@@ -62,10 +62,12 @@ public:
     virtual TResult getBackBuffer(uint32_t swapChain, uint32_t index, uint32_t type,
                                   IDirect3DSurface9** surface) = 0;
     virtual TResult getRasterStatus(uint32_t swapChain, SRasterStatus* status) = 0;
-    virtual TResult createTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
-                                  uint32_t pool, IDirect3DTexture9** texture, void* sharedHandle) = 0;
-    virtual TResult createOffscreenPlainSurface(uint32_t width, uint32_t height, uint32_t format, uint32_t pool,
-                                                IDirect3DSurface9** surface, void* sharedHandle) = 0;
+    virtual TResult createTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+                                  uint32_t format, uint32_t pool, IDirect3DTexture9** texture,
+                                  void* sharedHandle) = 0;
+    virtual TResult createOffscreenPlainSurface(uint32_t width, uint32_t height, uint32_t format,
+                                                uint32_t pool, IDirect3DSurface9** surface,
+                                                void* sharedHandle) = 0;
     virtual TResult getRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* dest) = 0;
     virtual TResult getFrontBufferData(uint32_t swapChain, IDirect3DSurface9* dest) = 0;
     virtual TResult setRenderTarget(uint32_t index, IDirect3DSurface9* surface) = 0;
@@ -103,11 +105,13 @@ public:
     virtual TResult setFvf(uint32_t fvf) = 0;
     virtual TResult getFvf(uint32_t* fvf) = 0;
     // code: the shader's tokens (count words), copied.
-    virtual TResult createVertexShader(const uint32_t* code, uint32_t count, IDirect3DVertexShader9** shader) = 0;
+    virtual TResult createVertexShader(const uint32_t* code, uint32_t count,
+                                       IDirect3DVertexShader9** shader) = 0;
     virtual TResult setVertexShader(IDirect3DVertexShader9* shader) = 0;
     virtual TResult getVertexShader(IDirect3DVertexShader9** shader) = 0;
     virtual TResult setVertexShaderConstantF(uint32_t first, const float* data, uint32_t count) = 0;
-    virtual TResult createPixelShader(const uint32_t* code, uint32_t count, IDirect3DPixelShader9** shader) = 0;
+    virtual TResult createPixelShader(const uint32_t* code, uint32_t count,
+                                      IDirect3DPixelShader9** shader) = 0;
     virtual TResult setPixelShader(IDirect3DPixelShader9* shader) = 0;
     virtual TResult setPixelShaderConstantF(uint32_t first, const float* data, uint32_t count) = 0;
     // The stand-in's own device behind this face (call log, scripted loss, rasteriser); not
@@ -118,10 +122,11 @@ public:
 class IDirect3D9 : public IUnknownObject {
 public:
     virtual uint32_t getAdapterCount() = 0;
-    virtual TResult getAdapterIdentifier(uint32_t adapter, uint32_t flags, SAdapterIdentifier* identifier) = 0;
+    virtual TResult getAdapterIdentifier(uint32_t adapter, uint32_t flags,
+                                         SAdapterIdentifier* identifier) = 0;
     virtual TResult getAdapterDisplayMode(uint32_t adapter, SDisplayMode* mode) = 0;
-    virtual TResult checkDeviceFormat(uint32_t adapter, uint32_t deviceType, uint32_t adapterFormat, uint32_t usage,
-                                      uint32_t resourceType, uint32_t checkFormat) = 0;
+    virtual TResult checkDeviceFormat(uint32_t adapter, uint32_t deviceType, uint32_t adapterFormat,
+                                      uint32_t usage, uint32_t resourceType, uint32_t checkFormat) = 0;
     virtual TResult checkDeviceMultiSampleType(uint32_t adapter, uint32_t deviceType, uint32_t surfaceFormat,
                                                bool windowed, uint32_t multiSampleType,
                                                uint32_t* qualityLevels) = 0;

@@ -27,15 +27,23 @@ inline uint32_t div255Lanes(uint32_t x) {
     return ((x + ((x >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
 }
 
-inline uint32_t channel(uint32_t color, int shift) { return (color >> shift) & 0xFFu; }
+inline uint32_t channel(uint32_t color, int shift) {
+    return (color >> shift) & 0xFFu;
+}
 inline uint32_t packColor(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
     return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
 // Widens an n-bit channel to 8 bits by repeating its top bits (0x1F gives 0xFF).
-inline uint32_t widen5(uint32_t v) { return (v << 3) | (v >> 2); }
-inline uint32_t widen6(uint32_t v) { return (v << 2) | (v >> 4); }
-inline uint32_t widen4(uint32_t v) { return v * 0x11u; }
+inline uint32_t widen5(uint32_t v) {
+    return (v << 3) | (v >> 2);
+}
+inline uint32_t widen6(uint32_t v) {
+    return (v << 2) | (v >> 4);
+}
+inline uint32_t widen4(uint32_t v) {
+    return v * 0x11u;
+}
 
 // The pixel at p of a surface in format as a colour; formats without alpha read alpha 255.
 inline uint32_t readColor(const uint8_t* p, uint32_t format) {
@@ -152,7 +160,9 @@ inline int64_t floorDiv(int64_t a, int64_t b) {
     return (a % b != 0 && a < 0) ? q - 1 : q;
 }
 // ceil(a / b) for b > 0.
-inline int64_t ceilDiv(int64_t a, int64_t b) { return -floorDiv(-a, b); }
+inline int64_t ceilDiv(int64_t a, int64_t b) {
+    return -floorDiv(-a, b);
+}
 
 } // namespace d3d
 } // namespace host

@@ -59,7 +59,9 @@ template <class F> void forOwnedRows(int32_t y0, int32_t y1, uint32_t thread, ui
     }
 }
 
-int32_t toFixedPosition(float v) { return int32_t(std::floor(double(v) * kSubPixel + 0.5)); }
+int32_t toFixedPosition(float v) {
+    return int32_t(std::floor(double(v) * kSubPixel + 0.5));
+}
 
 int32_t toDepth(float z) {
     const double d = std::floor(double(std::min(std::max(z, 0.0f), 1.0f)) * kDepthMax + 0.5);
@@ -203,9 +205,11 @@ uint32_t stageOperation(uint32_t op, uint32_t a, uint32_t b, const SStageInputs&
     case D3DTOP_MODULATE:
         return modulateColor(a, b);
     case D3DTOP_MODULATE2X:
-        return perChannel(a, b, [](uint32_t x, uint32_t y) { return std::min<uint32_t>(2 * div255(x * y), 255); });
+        return perChannel(a, b,
+                          [](uint32_t x, uint32_t y) { return std::min<uint32_t>(2 * div255(x * y), 255); });
     case D3DTOP_MODULATE4X:
-        return perChannel(a, b, [](uint32_t x, uint32_t y) { return std::min<uint32_t>(4 * div255(x * y), 255); });
+        return perChannel(a, b,
+                          [](uint32_t x, uint32_t y) { return std::min<uint32_t>(4 * div255(x * y), 255); });
     case D3DTOP_ADD:
         return perChannel(a, b, [](uint32_t x, uint32_t y) { return std::min<uint32_t>(x + y, 255); });
     case D3DTOP_ADDSIGNED:
@@ -219,7 +223,8 @@ uint32_t stageOperation(uint32_t op, uint32_t a, uint32_t b, const SStageInputs&
     case D3DTOP_SUBTRACT:
         return perChannel(a, b, [](uint32_t x, uint32_t y) { return x > y ? x - y : 0; });
     case D3DTOP_ADDSMOOTH:
-        return perChannel(a, b, [](uint32_t x, uint32_t y) { return std::min<uint32_t>(x + y - div255(x * y), 255); });
+        return perChannel(
+            a, b, [](uint32_t x, uint32_t y) { return std::min<uint32_t>(x + y - div255(x * y), 255); });
     case D3DTOP_BLENDDIFFUSEALPHA:
         return lerpColor(a, b, in.diffuse >> 24);
     case D3DTOP_BLENDTEXTUREALPHA:
@@ -386,7 +391,8 @@ uint32_t maskColor(uint32_t color, uint32_t dst, uint32_t mask) {
 
 // The depth test of one pixel, with the depth write when it passes; true when it passes or
 // there is no test.
-inline bool passDepth(const SRasterState& state, const SRasterImage& depth, int32_t x, int32_t y, uint32_t z) {
+inline bool passDepth(const SRasterState& state, const SRasterImage& depth, int32_t x, int32_t y,
+                      uint32_t z) {
     if (!state.depthTest || !depth.bits) {
         return true;
     }
@@ -402,8 +408,8 @@ inline bool passDepth(const SRasterState& state, const SRasterImage& depth, int3
 
 // Alpha test, depth test and write, blend, mask and store of one pixel: the last steps of every
 // drawing path.
-void writeFragment(const SRasterState& state, const SRasterImage& target, const SRasterImage& depth, int32_t x,
-                   int32_t y, uint32_t color, uint32_t z) {
+void writeFragment(const SRasterState& state, const SRasterImage& target, const SRasterImage& depth,
+                   int32_t x, int32_t y, uint32_t color, uint32_t z) {
     if (state.alphaTest && !compare(state.alphaFunc, color >> 24, state.alphaRef & 0xFF)) {
         return;
     }
@@ -422,8 +428,8 @@ void writeFragment(const SRasterState& state, const SRasterImage& target, const 
 }
 
 // Level and filter of a stage for the given texture-coordinate gradients (units per pixel).
-void chooseLevel(const SRasterStage& stage, double dudx, double dudy, double dvdx, double dvdy, uint8_t& level,
-                 bool& linear) {
+void chooseLevel(const SRasterStage& stage, double dudx, double dudy, double dvdx, double dvdy,
+                 uint8_t& level, bool& linear) {
     level = 0;
     linear = false;
     if (!stage.levels) {
@@ -536,7 +542,9 @@ CRasterizer::CRasterizer(uint32_t threadCount)
 
 CRasterizer::~CRasterizer() = default;
 
-uint32_t CRasterizer::getThreadCount() const { return m_workers->getCount(); }
+uint32_t CRasterizer::getThreadCount() const {
+    return m_workers->getCount();
+}
 
 void CRasterizer::setThreadCount(uint32_t count) {
     flush();
@@ -656,7 +664,8 @@ namespace {
 // Signed distances of a vertex to the clipping planes: near, far, the four guard-band sides, then
 // the user planes.
 float planeDistance(const SRasterVertex& v, uint32_t plane, const SDrawParams& params) {
-    const float gx = params.preTransformed ? 1.0f : 2.0f * (kGuardBand * 0.5f) / std::max(params.viewportWidth, 1.0f);
+    const float gx =
+        params.preTransformed ? 1.0f : 2.0f * (kGuardBand * 0.5f) / std::max(params.viewportWidth, 1.0f);
     const float gy =
         params.preTransformed ? 1.0f : 2.0f * (kGuardBand * 0.5f) / std::max(params.viewportHeight, 1.0f);
     const float limit = params.preTransformed ? kGuardBand * 0.5f : 1.0f;
@@ -835,7 +844,8 @@ void CRasterizer::setupTriangle(const SScreenVertex& a, const SScreenVertex& b, 
     pushCommand(COMMAND_TRIANGLE, m_triangles.size() - 1);
 }
 
-bool CRasterizer::trySprite(const uint32_t* first, const uint32_t* second, uint32_t stateIndex, uint32_t cull) {
+bool CRasterizer::trySprite(const uint32_t* first, const uint32_t* second, uint32_t stateIndex,
+                            uint32_t cull) {
     const uint32_t ids[6] = {first[0], first[1], first[2], second[0], second[1], second[2]};
     for (uint32_t id : ids) {
         if (id >= m_screen.size() || m_screen[id].clip) {
@@ -928,8 +938,10 @@ bool CRasterizer::trySprite(const uint32_t* first, const uint32_t* second, uint3
         s.v0[st] = toFixedUv(double(vt) - shiftV);
         s.v1[st] = toFixedUv(double(vb) - shiftV);
         const double toUnitsPerPixel = double(kSubPixel) / double(kUvOne);
-        const double dudx = double(int64_t(s.u1[st]) - s.u0[st]) / double(int64_t(right) - left) * toUnitsPerPixel;
-        const double dvdy = double(int64_t(s.v1[st]) - s.v0[st]) / double(int64_t(bottom) - top) * toUnitsPerPixel;
+        const double dudx =
+            double(int64_t(s.u1[st]) - s.u0[st]) / double(int64_t(right) - left) * toUnitsPerPixel;
+        const double dvdy =
+            double(int64_t(s.v1[st]) - s.v0[st]) / double(int64_t(bottom) - top) * toUnitsPerPixel;
         chooseLevel(stage, dudx, 0.0, 0.0, dvdy, s.level[st], s.linear[st]);
     }
     s.state = stateIndex;
@@ -1261,15 +1273,17 @@ void CRasterizer::rasterSprite(const SSprite& s, uint32_t thread, uint32_t threa
                             state.destBlend == D3DBLEND_INVSRCALPHA && state.blendOp == D3DBLENDOP_ADD;
     const bool fast = state.stageCount == 1 && texture &&
                       (texture->format == D3DFMT_A8R8G8B8 || texture->format == D3DFMT_X8R8G8B8) &&
-                      (colorModulate || colorSelect) && (alphaModulate || alphaSelect) && state.colorMask == 0xF &&
+                      (colorModulate || colorSelect) && (alphaModulate || alphaSelect) &&
+                      state.colorMask == 0xF &&
                       (m_color.format == D3DFMT_A8R8G8B8 || m_color.format == D3DFMT_X8R8G8B8);
 
     if (!fast) {
         forOwnedRows(y0, y1 - 1, thread, threadCount, [&](int32_t y) {
             int32_t v[kRasterStages] = {};
             for (uint32_t st = 0; st < kRasterStages; ++st) {
-                v[st] = int32_t(s.v0[st] + floorDiv((int64_t(s.v1[st]) - s.v0[st]) * (int64_t(y) * kSubPixel - s.top),
-                                                    int64_t(s.bottom) - s.top));
+                v[st] = int32_t(s.v0[st] +
+                                floorDiv((int64_t(s.v1[st]) - s.v0[st]) * (int64_t(y) * kSubPixel - s.top),
+                                         int64_t(s.bottom) - s.top));
             }
             for (int32_t x = x0; x < x1; ++x) {
                 int32_t u[kRasterStages] = {};
@@ -1285,19 +1299,25 @@ void CRasterizer::rasterSprite(const SSprite& s, uint32_t thread, uint32_t threa
         return;
     }
 
-    const bool linear = s.linear[0];
     const int32_t width = x1 - x0;
     scratch.resize(size_t(width) * 3);
-    buildSpriteAxis(x0, x1, s.left, s.right, s.u0[0], s.u1[0], texture->width, stage.addressU, linear,
+    buildSpriteAxis(x0, x1, s.left, s.right, s.u0[0], s.u1[0], texture->width, stage.addressU, s.linear[0],
                     scratch.data());
+    // Bilinear weights of 0 give the first texel back exactly: texel-aligned sprites sample as
+    // points, columns and rows alike.
+    bool columnsAligned = true;
+    for (int32_t i = 0; i < width && columnsAligned; ++i) {
+        columnsAligned = scratch[size_t(i) * 3 + 2] == 0;
+    }
     const bool xColor = m_color.format == D3DFMT_X8R8G8B8;
     const bool opaqueTexture = texture->format == D3DFMT_X8R8G8B8;
     const uint32_t diffuse = s.color;
     const bool white = diffuse == 0xFFFFFFFFu;
     forOwnedRows(y0, y1 - 1, thread, threadCount, [&](int32_t y) {
         int32_t rowEntry[3];
-        buildSpriteAxis(y, y + 1, s.top, s.bottom, s.v0[0], s.v1[0], texture->height, stage.addressV, linear,
-                        rowEntry);
+        buildSpriteAxis(y, y + 1, s.top, s.bottom, s.v0[0], s.v1[0], texture->height, stage.addressV,
+                        s.linear[0], rowEntry);
+        const bool linear = s.linear[0] && !(columnsAligned && rowEntry[2] == 0);
         const uint8_t* row0 =
             rowEntry[0] < 0 ? nullptr : texture->bits + size_t(rowEntry[0]) * size_t(texture->pitch);
         const uint8_t* row1 =
@@ -1344,7 +1364,8 @@ void CRasterizer::rasterSprite(const SSprite& s, uint32_t thread, uint32_t threa
             const uint32_t dst = xColor ? video::readPixel32(out) | 0xFF000000u : video::readPixel32(out);
             const uint32_t ia = 255 - a;
             const uint32_t rb = div255Lanes((color & 0x00FF00FFu) * a + (dst & 0x00FF00FFu) * ia);
-            const uint32_t ag = div255Lanes(((color >> 8) & 0x00FF00FFu) * a + ((dst >> 8) & 0x00FF00FFu) * ia);
+            const uint32_t ag =
+                div255Lanes(((color >> 8) & 0x00FF00FFu) * a + ((dst >> 8) & 0x00FF00FFu) * ia);
             const uint32_t value = rb | (ag << 8);
             video::writePixel32(out, xColor ? value | 0xFF000000u : value);
         }
@@ -1368,7 +1389,8 @@ void CRasterizer::rasterLine(const SLine& l, uint32_t thread, uint32_t threadCou
     const int32_t count = std::abs(last - first) + (state.lastPixel ? 1 : 0);
     for (int32_t i = 0; i < count; ++i) {
         const int32_t major = first + i * step;
-        const float t = length == 0.0f ? 0.0f : std::min(std::max((float(major) - start) / length, 0.0f), 1.0f);
+        const float t =
+            length == 0.0f ? 0.0f : std::min(std::max((float(major) - start) / length, 0.0f), 1.0f);
         const float minor = xMajor ? l.y[0] + dy * t : l.x[0] + dx * t;
         const int32_t px = xMajor ? major : int32_t(std::floor(minor + 0.5f));
         const int32_t py = xMajor ? int32_t(std::floor(minor + 0.5f)) : major;

@@ -146,8 +146,8 @@ public:
     void drawTriangles(const SRasterVertex* vertices, uint32_t vertexCount, const uint32_t* indices,
                        uint32_t count, uint32_t state, const SDrawParams& params);
     // count lines from index pairs.
-    void drawLines(const SRasterVertex* vertices, uint32_t vertexCount, const uint32_t* indices, uint32_t count,
-                   uint32_t state, const SDrawParams& params);
+    void drawLines(const SRasterVertex* vertices, uint32_t vertexCount, const uint32_t* indices,
+                   uint32_t count, uint32_t state, const SDrawParams& params);
     // count points, one per index.
     void drawPoints(const SRasterVertex* vertices, uint32_t vertexCount, const uint32_t* indices,
                     uint32_t count, uint32_t state, const SDrawParams& params);
@@ -169,7 +169,8 @@ public:
 private:
     struct SScreenVertex;
 
-    void projectAll(const SRasterVertex* vertices, uint32_t count, const SDrawParams& params, bool checkClip = true);
+    void projectAll(const SRasterVertex* vertices, uint32_t count, const SDrawParams& params,
+                    bool checkClip = true);
     void clipTriangle(const SRasterVertex& a, const SRasterVertex& b, const SRasterVertex& c, uint32_t state,
                       const SDrawParams& params);
     bool trySprite(const uint32_t* first, const uint32_t* second, uint32_t state, uint32_t cull);
