@@ -1,9 +1,18 @@
 // Frames of 2,000 alpha-blended 64 x 64 sprites from one atlas at 1366 x 768: the stand-in
 // device (the driver's 2D projection, sprite states, batched indexed quads, present into an SDL
-// surface) against SDL's own software renderer drawing the same sprites into an SDL surface.
+// surface), the same sprites through the quad batcher and the Direct3D 9 driver, and SDL's own
+// software renderer drawing them into an SDL surface.
 
+#include "engine/platform/host/HostModules.h"
+#include "engine/platform/host/d3d/D3DModules.h"
 #include "engine/platform/host/d3d/D3DPresenter.h"
 #include "engine/platform/host/d3d/Direct3D9.h"
+#include "engine/video/DeviceTexture.h"
+#include "engine/video/DriverCreators.h"
+#include "engine/video/Material.h"
+#include "engine/video/QuadBatcher.h"
+#include "engine/video/SoftwareImage.h"
+#include "engine/video/backends/D3D9Driver.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -172,6 +181,67 @@ void BM_StandInDevice(benchmark::State& state) {
     SDL_FreeSurface(screen);
 }
 
+void BM_D3D9DriverBatch(benchmark::State& state) {
+    SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+    IPresenter* presenter = new CSdlSurfacePresenter(screen);
+    registerDirect3DModules(tov::host::getModuleRegistry());
+    setHostDirect3DSetup(getDefaultAdapterProfile(), presenter);
+    tov::video::SVideoParams params;
+    params.driverType = tov::video::DRIVER_DIRECT3D9;
+    params.windowSize = tov::core::CSize(kWidth, kHeight);
+    params.colorBits = 32;
+    tov::video::IDriver* driver = tov::video::createD3D9Driver(params, nullptr);
+    if (!driver) {
+        state.SkipWithError("no Direct3D 9 driver");
+        presenter->release();
+        SDL_FreeSurface(screen);
+        return;
+    }
+    // As the game sets it: textures without mip levels.
+    driver->setTextureFlag(tov::video::TEXTURE_CREATE_MIP_MAPS, false);
+    const std::vector<uint32_t> texels = makeAtlas();
+    tov::video::CSoftwareImage* image = new tov::video::CSoftwareImage(
+        tov::content::CCreationParams(), tov::video::COLOR_FORMAT_A8R8G8B8, tov::core::CSize(kAtlas, kAtlas));
+    std::memcpy(image->getData(), texels.data(), texels.size() * 4);
+    tov::video::IDeviceTexture* atlas = driver->createDeviceTexture(image);
+    image->release();
+
+    // The same states as the device case: the sprite material, blended, no depth test.
+    tov::video::CMaterial material;
+    material.materialType = tov::video::MATERIAL_SPRITE_COLOR_MODULATE;
+    material.layers[0].texture = atlas;
+    material.lighting = false;
+    material.depthTest = tov::video::DEPTH_TEST_OFF;
+    material.depthWrite = false;
+    const std::vector<SSprite> sprites = makeSprites();
+    tov::video::IQuadBatcher* batcher = driver->getQuadBatcher();
+    for (auto _ : state) {
+        driver->beginFrame(true, false, tov::video::CColor(0xFF306090u));
+        batcher->begin();
+        for (const SSprite& s : sprites) {
+            const float x0 = float(s.x);
+            const float y0 = float(s.y);
+            const float x1 = x0 + kCell;
+            const float y1 = y0 + kCell;
+            const float u0 = float((s.cell % 8) * kCell) / kAtlas;
+            const float v0 = float((s.cell / 8) * kCell) / kAtlas;
+            const float u1 = u0 + float(kCell) / kAtlas;
+            const float v1 = v0 + float(kCell) / kAtlas;
+            batcher->addQuadPoints(&material, {x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {u0, v0}, {u1, v0},
+                                   {u1, v1}, {u0, v1}, 0.0f, tov::video::CColor(s.tint));
+        }
+        batcher->end();
+        driver->endFrame();
+        benchmark::DoNotOptimize(screen->pixels);
+    }
+    recordFrameTime(state, "driver");
+    atlas->release();
+    driver->release();
+    setHostDirect3DSetup(getDefaultAdapterProfile(), nullptr);
+    presenter->release();
+    SDL_FreeSurface(screen);
+}
+
 void BM_SdlSoftwareRenderer(benchmark::State& state) {
     SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(screen);
@@ -222,6 +292,7 @@ public:
 } // namespace
 
 BENCHMARK(BM_StandInDevice)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_D3D9DriverBatch)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SdlSoftwareRenderer)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
@@ -229,12 +300,17 @@ int main(int argc, char** argv) {
     CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto ours = g_secondsPerFrame.find("BM_StandInDevice/real_time");
+    const auto driver = g_secondsPerFrame.find("BM_D3D9DriverBatch/real_time");
     const auto sdl = g_secondsPerFrame.find("BM_SdlSoftwareRenderer/real_time");
     if (ours != g_secondsPerFrame.end() && sdl != g_secondsPerFrame.end()) {
         std::printf(
             "1366 x 768, %d blended %d x %d sprites, seed %u: stand-in %.1f fps, SDL software %.1f fps, "
             "ratio %.2f\n",
             kSprites, kCell, kCell, kSeed, 1.0 / ours->second, 1.0 / sdl->second, sdl->second / ours->second);
+    }
+    if (driver != g_secondsPerFrame.end() && ours != g_secondsPerFrame.end()) {
+        std::printf("through the quad batcher and the Direct3D 9 driver: %.1f fps (%.2f of the stand-in's)\n",
+                    1.0 / driver->second, ours->second / driver->second);
     }
     benchmark::Shutdown();
     return 0;

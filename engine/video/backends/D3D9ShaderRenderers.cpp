@@ -177,11 +177,18 @@ void CD3D9AsmShaderRenderer::beginMaterial(const CMaterial& material, const CMat
                                            bool resetAll, IRenderStateServices* services) {
     if (resetAll || material.materialType != previous.materialType) {
         if (m_vertexShader) {
-            if (m_savedVertexShader) {
-                m_savedVertexShader->release();
-                m_savedVertexShader = nullptr;
+            IDirect3DVertexShader9* current = nullptr;
+            m_device->getVertexShader(&current);
+            // Applied again without being taken off (2D draws never take a material off): the
+            // shader to give back is still the one saved first, not this material's own.
+            if (current == m_vertexShader) {
+                current->release();
+            } else {
+                if (m_savedVertexShader) {
+                    m_savedVertexShader->release();
+                }
+                m_savedVertexShader = current;
             }
-            m_device->getVertexShader(&m_savedVertexShader);
             if (failed(m_device->setVertexShader(m_vertexShader))) {
                 logLine("Could not set vertex shader.", core::LOG_INFO);
             }
