@@ -47,11 +47,15 @@ public:
     // that does not fit leaves both empty.
     void setProgramPath(const char* path);
 
+    // The last dump path made; empty before.
     const char* getDumpPath() const { return m_dumpPath; }
-    // With its trailing "/"; empty until read.
+    // The program file's folder with its trailing "/"; empty until read.
     const char* getProgramFolder() const { return m_programFolder; }
+    // The program file's name; empty until read.
     const char* getProgramName() const { return m_programName; }
+    // True when the user is asked before the dump and shown failures.
     bool isAskingUser() const { return m_askUser; }
+    // 1: dumps with the full memory; any other value: normal dumps.
     int32_t getFullMemory() const { return m_fullMemory; }
 
     // Replaces the clock of the dump names (null: the system's); tests fix the time.

@@ -25,6 +25,7 @@ public:
 
     // Shows or hides the system cursor through its display counter; nothing when unchanged.
     virtual void setVisible(bool visible);
+    // True while the system cursor is shown.
     virtual bool isVisible() const;
     // Moves the system cursor to position (client pixels) when the window's rectangle can be
     // read; the cached position becomes position in any case.

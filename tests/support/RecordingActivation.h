@@ -19,6 +19,7 @@ public:
 
     // Makes the window answer as minimised.
     void setMinimized(uint32_t systemId) { m_minimized.insert(systemId); }
+    // The requests in the order they were made.
     const std::vector<std::string>& getRequests() const { return m_requests; }
 
 private:

@@ -172,7 +172,7 @@ protected:
 test::CTempFolder* CrashHandlerProcesses::s_folder = nullptr;
 std::string CrashHandlerProcesses::s_game;
 
-TEST_F(CrashHandlerProcesses, AFaultAsksTheUserAndEndsThePlayWithTheFaultsCode) {
+TEST_F(CrashHandlerProcesses, AFaultAsksTheUserAndEndsTheProcessWithTheFaultsCode) {
     struct Case {
         const char* name;
         const char* answer;
