@@ -4,11 +4,14 @@
 #include "engine/audio/SoundManager.h"
 #include "engine/core/Logger.h"
 #include "engine/core/Properties.h"
+#include "engine/io/ContentManager.h"
+#include "engine/io/ContentProcessorsManager.h"
 #include "engine/io/VirtualFileSystem.h"
 #include "engine/platform/DeviceEvents.h"
 #include "engine/platform/DeviceWin32.h"
 #include "engine/platform/DisplayModeList.h"
 #include "engine/platform/DriverRegistry.h"
+#include "engine/platform/EngineServices.h"
 #include "engine/platform/SystemInfo.h"
 #include "engine/platform/TaskManager.h"
 #include "engine/platform/Timer.h"
@@ -42,6 +45,7 @@ CDevice::~CDevice() {
     releaseAndClear(m_audioDriver);
     releaseAndClear(m_driver);
     releaseAndClear(m_soundManager);
+    releaseAndClear(m_contentProcessors);
     releaseAndClear(m_fileSystem);
     releaseAndClear(m_osInfo);
     releaseAndClear(m_displayModes);
@@ -53,6 +57,10 @@ CDevice::~CDevice() {
 }
 
 void CDevice::createManagers() {
+    CEngineServices* services = getEngineServices();
+    m_contentProcessors = new content::CContentProcessorsManager(
+        m_driver, m_audioDriver, m_fileSystem, services ? services->getNodeFactory() : nullptr);
+    addEventReceiver(m_contentProcessors, -1);
     m_soundManager = new audio::CSoundManager(m_audioDriver);
     addEventReceiver(m_soundManager, 1);
     m_lastUpdateTime = m_timer->getTime();
@@ -150,6 +158,10 @@ void CDevice::removeEventReceiver(IEventHandler* handler) {
             return;
         }
     }
+}
+
+content::CContentManager* CDevice::createContentManager() {
+    return new content::CContentManager(m_driver, m_fileSystem, m_contentProcessors);
 }
 
 core::CTaskManager* CDevice::createTaskManager() {

@@ -20,6 +20,10 @@ namespace audio {
 class CSoundManager;
 class IAudioDriver;
 } // namespace audio
+namespace content {
+class CContentManager;
+class CContentProcessorsManager;
+} // namespace content
 namespace core {
 class CTaskManager;
 } // namespace core
@@ -102,6 +106,9 @@ public:
     virtual bool addEventReceiver(IEventHandler* handler, int32_t priority);
     // Removes the first entry of handler; nothing when it is not listed.
     virtual void removeEventReceiver(IEventHandler* handler);
+    // A new content manager on the video driver, the file system and the content processors
+    // manager (count 1 for the caller); the device keeps no reference.
+    virtual content::CContentManager* createContentManager();
     // A new task manager (count 1 for the caller); the device keeps no reference.
     virtual core::CTaskManager* createTaskManager();
 
@@ -155,6 +162,7 @@ public:
     // Null while no audio driver is up.
     audio::IAudioDriver* getAudioDriver() const { return m_audioDriver; }
     audio::CSoundManager* getSoundManager() const { return m_soundManager; }
+    content::CContentProcessorsManager* getContentProcessorsManager() const { return m_contentProcessors; }
 
 protected:
     // Steps of construction the core does: the handler part (all categories), the parameters,
@@ -162,12 +170,14 @@ protected:
     // (null: the system clock) and the version line. drivers is not owned (null: the process's).
     CDevice(const SDeviceParams& params, CDriverRegistry* drivers, std::unique_ptr<host::IHostClock> clock);
     // Empties the receivers, releases the audio driver, the video driver, the sound manager, the
-    // file system, the system description, the display-mode list, the timer and the settings, in
-    // this order, and clears the process-wide pointer when it points here.
+    // content processors manager, the file system, the system description, the display-mode
+    // list, the timer and the settings, in this order, and clears the process-wide pointer when
+    // it points here.
     ~CDevice() override;
 
-    // The last step of construction: the sound manager on the audio driver (receiver at
-    // priority 1); the last update time becomes the timer's time.
+    // The last step of construction: the content processors manager on the drivers, the file
+    // system and the engine's node factory (receiver at priority -1), the sound manager on the
+    // audio driver (receiver at priority 1); the last update time becomes the timer's time.
     void createManagers();
 
     // Where driver creators are found; never null.
@@ -180,6 +190,7 @@ protected:
     io::IVirtualFileSystem* m_fileSystem = nullptr;
     os::CTimer* m_timer = nullptr;
     os::CSystemInfo* m_osInfo = nullptr;
+    content::CContentProcessorsManager* m_contentProcessors = nullptr;
     video::CDisplayModeList* m_displayModes = nullptr;
     video::IDriver* m_driver = nullptr;
     audio::CSoundManager* m_soundManager = nullptr;

@@ -1,9 +1,12 @@
 #include "engine/audio/NullAudioDriver.h"
 #include "engine/audio/SoundManager.h"
 #include "engine/core/Properties.h"
+#include "engine/io/ContentManager.h"
+#include "engine/io/ContentProcessorsManager.h"
 #include "engine/io/VirtualFileSystem.h"
 #include "engine/platform/DeviceEvents.h"
 #include "engine/platform/DisplayModeList.h"
+#include "engine/platform/EngineServices.h"
 #include "engine/platform/TaskManager.h"
 #include "engine/platform/Timer.h"
 #include "engine/video/BaseDriver.h"
@@ -154,6 +157,7 @@ protected:
     static void clearEngineReceivers(CDevice& device) {
         device.removeEventReceiver(device.getAudioDriver());
         device.removeEventReceiver(device.getSoundManager());
+        device.removeEventReceiver(device.getContentProcessorsManager());
     }
 
     CDeviceTestWorld world;
@@ -183,6 +187,12 @@ TEST_F(DeviceTest, DefaultConstructionLogsInOrderAndMakesTheNullDriversWithoutAW
     ASSERT_NE(device->getAudioDriver(), nullptr);
     EXPECT_EQ(device->getAudioDriver()->getDescription(), "Null audio device");
     EXPECT_NE(device->getSoundManager(), nullptr);
+    content::CContentProcessorsManager* processors = device->getContentProcessorsManager();
+    ASSERT_NE(processors, nullptr);
+    EXPECT_EQ(processors->getVideoDriver(), device->getDriver());
+    EXPECT_EQ(processors->getAudioDriver(), device->getAudioDriver());
+    EXPECT_EQ(processors->getFileSystem(), device->getFileSystem());
+    EXPECT_EQ(processors->getNodeFactory(), getEngineServices()->getNodeFactory());
     EXPECT_NE(device->getFileSystem(), nullptr);
     EXPECT_NE(device->getSystemInfo(), nullptr);
     EXPECT_EQ(world.windows().getForegroundWindow(), 0u);
@@ -266,6 +276,7 @@ TEST_F(DeviceTest, DestructionReleasesTheDriversBeforeTheManagersAndTheServices)
         text += device->getAudioDriver() ? "audio " : "";
         text += device->getDriver() ? "video " : "";
         text += device->getSoundManager() ? "sound " : "";
+        text += device->getContentProcessorsManager() ? "processors " : "";
         text += device->getFileSystem() ? "files " : "";
         text += device->getSystemInfo() ? "system " : "";
         text += device->getDisplayModeList() ? "modes " : "";
@@ -276,13 +287,15 @@ TEST_F(DeviceTest, DestructionReleasesTheDriversBeforeTheManagersAndTheServices)
     };
     std::vector<std::string> deaths;
     lastVideo->onDestroy = [&] { deaths.push_back("video: " + slots()); };
-    // The sound manager holds the audio driver, so it dies with the manager.
     lastAudio->onDestroy = [&] { deaths.push_back("audio: " + slots()); };
     device->release();
 
+    // The content processors hold both drivers, so they die with the processors manager, after
+    // the sound manager and before the services. The sound processor, released first, holds the
+    // audio driver.
     const std::vector<std::string> expected = {
-        "video: sound files system modes timer settings current",
         "audio: files system modes timer settings current",
+        "video: files system modes timer settings current",
     };
     EXPECT_EQ(deaths, expected);
     setDevice(nullptr);
@@ -703,8 +716,8 @@ TEST_F(DeviceTest, InitAudioReplacesTheDriverAndTheSoundManagerFollows) {
     ASSERT_EQ(device->getAudioDriver(), first);
     EXPECT_TRUE(device->getDeviceParams().audio.threaded);
     EXPECT_EQ(joined(record), "device:12 device:13");
-    // The device's reference and the sound manager's.
-    EXPECT_EQ(first->getReferenceCount(), 2);
+    // The device's reference, the sound manager's and the sound processor's.
+    EXPECT_EQ(first->getReferenceCount(), 3);
 
     bool firstDied = false;
     first->onDestroy = [&] { firstDied = true; };
@@ -713,7 +726,7 @@ TEST_F(DeviceTest, InitAudioReplacesTheDriverAndTheSoundManagerFollows) {
     EXPECT_NE(second, first);
     // The old driver was let go of by both holders.
     EXPECT_TRUE(firstDied);
-    EXPECT_EQ(second->getReferenceCount(), 2);
+    EXPECT_EQ(second->getReferenceCount(), 3);
     device->release();
 }
 
@@ -786,6 +799,41 @@ TEST_F(DeviceTest, TheCoreOperationsWithoutAWindowAnswerNo) {
     CLogCapture capture;
     device->closeDevice();
     EXPECT_EQ(capture.lines(), std::vector<std::string>{"INF: closeDevice() was called"});
+    device->release();
+}
+
+TEST_F(DeviceTest, DriverEventsReachTheProcessorsManagerBeforeAContentManager) {
+    CWindowedTestDevice* device = new CWindowedTestDevice(SDeviceParams(), world.makeHost());
+    content::CContentProcessorsManager* processors = device->getContentProcessorsManager();
+    content::CContentManager* contents = device->createContentManager();
+    ASSERT_NE(contents, nullptr);
+    EXPECT_EQ(contents->getReferenceCount(), 1);
+    EXPECT_EQ(contents->getVideoDriver(), device->getDriver());
+    ASSERT_TRUE(device->addEventReceiver(contents, 1));
+
+    // A receiver between the two sees what each holds when the event passes it.
+    CRecordingReceiver* between = makeReceiver("between", EVENT_CATEGORY_DEVICE);
+    video::IDriver* oldDriver = device->getDriver();
+    std::vector<std::string> seen;
+    between->action = [&](CEvent* event) {
+        auto name = [&](video::IDriver* driver) {
+            return std::string(driver == nullptr ? "none" : driver == oldDriver ? "old" : "new");
+        };
+        seen.push_back(std::to_string(event->getTypeId()) + ": processors " +
+                       name(processors->getVideoDriver()) + ", contents " + name(contents->getVideoDriver()));
+    };
+    ASSERT_TRUE(device->addEventReceiver(between, 0));
+    registerFakeVideo(world.drivers(), video::DRIVER_OPENGL);
+    video::SVideoParams params;
+    params.driverType = video::DRIVER_OPENGL;
+    ASSERT_TRUE(device->initVideo(params));
+    const std::vector<std::string> expected = {"10: processors none, contents old",
+                                               "11: processors new, contents none"};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(contents->getVideoDriver(), lastVideo);
+
+    device->removeEventReceiver(contents);
+    contents->release();
     device->release();
 }
 
