@@ -6,6 +6,7 @@
 #include "engine/core/Properties.h"
 #include "engine/io/ContentManager.h"
 #include "engine/io/ContentProcessorsManager.h"
+#include "engine/io/ProfileManager.h"
 #include "engine/io/VirtualFileSystem.h"
 #include "engine/platform/DeviceEvents.h"
 #include "engine/platform/DeviceWin32.h"
@@ -44,6 +45,7 @@ CDevice::~CDevice() {
     m_receivers.clear();
     releaseAndClear(m_audioDriver);
     releaseAndClear(m_driver);
+    releaseAndClear(m_profileManager);
     releaseAndClear(m_soundManager);
     releaseAndClear(m_contentProcessors);
     releaseAndClear(m_fileSystem);
@@ -57,6 +59,7 @@ CDevice::~CDevice() {
 }
 
 void CDevice::createManagers() {
+    m_profileManager = new CProfileManager(m_fileSystem, m_settings);
     CEngineServices* services = getEngineServices();
     m_contentProcessors = new content::CContentProcessorsManager(
         m_driver, m_audioDriver, m_fileSystem, services ? services->getNodeFactory() : nullptr);

@@ -14,6 +14,7 @@
 namespace tov {
 
 class CDriverRegistry;
+class CProfileManager;
 class CProperties;
 
 namespace audio {
@@ -162,6 +163,7 @@ public:
     // Null while no audio driver is up.
     audio::IAudioDriver* getAudioDriver() const { return m_audioDriver; }
     audio::CSoundManager* getSoundManager() const { return m_soundManager; }
+    CProfileManager* getProfileManager() const { return m_profileManager; }
     content::CContentProcessorsManager* getContentProcessorsManager() const { return m_contentProcessors; }
 
 protected:
@@ -169,13 +171,14 @@ protected:
     // the settings with their three defaults, an empty display-mode list, the timer on clock
     // (null: the system clock) and the version line. drivers is not owned (null: the process's).
     CDevice(const SDeviceParams& params, CDriverRegistry* drivers, std::unique_ptr<host::IHostClock> clock);
-    // Empties the receivers, releases the audio driver, the video driver, the sound manager, the
-    // content processors manager, the file system, the system description, the display-mode
-    // list, the timer and the settings, in this order, and clears the process-wide pointer when
+    // Empties the receivers, releases the audio driver, the video driver, the profile manager,
+    // the sound manager, the content processors manager, the file system, the system description, the
+    // display-mode list, the timer and the settings, in this order, and clears the process-wide pointer when
     // it points here.
     ~CDevice() override;
 
-    // The last step of construction: the content processors manager on the drivers, the file
+    // The last step of construction: the profile manager on the file system and the settings,
+    // the content processors manager on the drivers, the file
     // system and the engine's node factory (receiver at priority -1), the sound manager on the
     // audio driver (receiver at priority 1); the last update time becomes the timer's time.
     void createManagers();
@@ -195,6 +198,7 @@ protected:
     video::IDriver* m_driver = nullptr;
     audio::CSoundManager* m_soundManager = nullptr;
     audio::IAudioDriver* m_audioDriver = nullptr;
+    CProfileManager* m_profileManager = nullptr;
     uint32_t m_updatePeriod = 5;
     uint32_t m_maxUpdateStep = 15;
     uint32_t m_lastUpdateTime = 0;

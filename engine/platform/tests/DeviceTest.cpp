@@ -3,6 +3,7 @@
 #include "engine/core/Properties.h"
 #include "engine/io/ContentManager.h"
 #include "engine/io/ContentProcessorsManager.h"
+#include "engine/io/ProfileManager.h"
 #include "engine/io/VirtualFileSystem.h"
 #include "engine/platform/DeviceEvents.h"
 #include "engine/platform/DisplayModeList.h"
@@ -14,6 +15,8 @@
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <functional>
 #include <string>
@@ -217,6 +220,18 @@ TEST_F(DeviceTest, SettingsHoldTheirThreeDefaultsInOrder) {
     device->release();
 }
 
+TEST_F(DeviceTest, TheProfileManagerKeepsItsFilesInTheDataFolderOfTheSettings) {
+    CDeviceWin32* device = makeDevice();
+    CProfileManager* profiles = device->getProfileManager();
+    ASSERT_NE(profiles, nullptr);
+    ASSERT_TRUE(profiles->addProfile(core::CStringW(u"Ann")));
+    ASSERT_TRUE(profiles->saveUserProfiles());
+    struct stat status;
+    const std::string path = world.folder().file("data") + "/TOV/TOV Title/profile.dat";
+    EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
+    device->release();
+}
+
 TEST_F(DeviceTest, DisplayModesAreTheSystemsUniqueAndAscendingWithTheDesktopSize) {
     world.windows().setDesktopMode({1920, 1080, 32, 60});
     world.windows().setDisplayModes({{1024, 768, 32, 60},
@@ -275,6 +290,7 @@ TEST_F(DeviceTest, DestructionReleasesTheDriversBeforeTheManagersAndTheServices)
         std::string text;
         text += device->getAudioDriver() ? "audio " : "";
         text += device->getDriver() ? "video " : "";
+        text += device->getProfileManager() ? "profiles " : "";
         text += device->getSoundManager() ? "sound " : "";
         text += device->getContentProcessorsManager() ? "processors " : "";
         text += device->getFileSystem() ? "files " : "";
