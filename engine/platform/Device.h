@@ -69,7 +69,8 @@ struct SEventReceiver {
 };
 
 // The engine's root object: owns the engine settings, the timer, the file system, the system
-// description, the display-mode list, the video and audio drivers and the sound manager; keeps
+// description, the display-mode list, the video and audio drivers, the profile manager, the
+// content processors manager and the sound manager; keeps
 // the event receivers and runs the frame runner that turns elapsed time into time ticks and
 // renders. Reference counted (count 1 for the creator's caller). Main thread only.
 // The platform part (CDeviceWin32) builds the file system, the drivers and the managers.

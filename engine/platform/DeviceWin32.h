@@ -8,8 +8,8 @@ namespace tov {
 
 // The device the engine creates: the core plus the system description, the file system, the
 // display modes, the window and the creation and replacement of the drivers. Main thread only.
-// Real video drivers need the window; until the device can make one (a window system of its
-// own) the window step is a hook that fails for them, so they are reported as not created.
+// Real video drivers need the window; until the device makes one the window step is a hook that
+// fails for them, so they are reported as not created.
 class CDeviceWin32 : public CDevice {
 public:
     // After the core's steps: the system description (logged at INF), the file system on this
