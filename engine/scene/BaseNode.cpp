@@ -194,7 +194,10 @@ void CBaseNode::finishClone(CBaseNode* copy, const CBaseNode* source, CBaseNode*
 }
 
 content::IContentObject* CBaseNode::clone() const {
-    return clone(nullptr, nullptr);
+    CBaseNode* copy = clone(nullptr, nullptr);
+    // A content copy belongs to no tree until its requester attaches it.
+    copy->setSceneManager(nullptr, nullptr);
+    return copy;
 }
 
 const core::CStringW& CBaseNode::getClassName() const {

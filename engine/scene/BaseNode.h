@@ -131,7 +131,7 @@ class CBaseNode : public IObjectWithProperties,
     virtual bool OnEventSceneNotifyStateFinished(CEventSceneNotifyStateFinished* event);
     virtual bool OnEventSceneStateFinished(CEventSceneStateFinished* event);
 
-    // clone (no parent, this node's scene manager) as a content object, count 1 for the caller.
+    // A copy of the tree with no parent and no scene manager, count 1 for the caller.
     content::IContentObject* clone() const override;
     uint32_t getContentType() const override { return CONTENT_TYPE; }
 

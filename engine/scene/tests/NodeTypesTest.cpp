@@ -220,4 +220,32 @@ TEST(NodeTypesTest, ContentCloneCopiesTheTree) {
     EXPECT_EQ(button->getChildCount(), 1u);
 }
 
+TEST(NodeTypesTest, ClonesTakeTheSceneManagerTheyAreGiven) {
+    // Scene managers are only compared here, never used: any two distinct addresses serve.
+    int places[2];
+    tov::scene::CSceneManager* own = reinterpret_cast<tov::scene::CSceneManager*>(&places[0]);
+    tov::scene::CSceneManager* other = reinterpret_cast<tov::scene::CSceneManager*>(&places[1]);
+    CRefHolder<CControlNode> control(new CControlNode(CCreationParams(), nullptr, own));
+    CBaseNode* child = new CBaseNode(CCreationParams(), control.get(), nullptr);
+    child->release();
+    EXPECT_EQ(child->getSceneManager(), own) << "a child takes its parent's";
+
+    CRefHolder<CBaseNode> same(control->clone(nullptr, nullptr));
+    EXPECT_EQ(same->getSceneManager(), own);
+    EXPECT_EQ(same->getChild(0)->getSceneManager(), own);
+    CRefHolder<CBaseNode> moved(control->clone(nullptr, other));
+    EXPECT_EQ(moved->getSceneManager(), other);
+    EXPECT_EQ(moved->getChild(0)->getSceneManager(), other);
+    // Under a parent the copy is the parent's alone.
+    CRefHolder<CBaseNode> parent(new CBaseNode(CCreationParams(), nullptr, nullptr));
+    CBaseNode* adopted = control->clone(parent.get(), nullptr);
+    EXPECT_EQ(adopted->getParent(), parent.get());
+    EXPECT_EQ(adopted->getReferenceCount(), 1);
+    // Content copies belong to no tree.
+    CRefHolder<CBaseNode> content(dynamic_cast<CBaseNode*>(control->clone()));
+    ASSERT_NE(content.get(), nullptr);
+    EXPECT_EQ(content->getSceneManager(), nullptr);
+    EXPECT_EQ(content->getChild(0)->getSceneManager(), nullptr);
+}
+
 } // namespace

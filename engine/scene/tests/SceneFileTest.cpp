@@ -118,6 +118,15 @@ std::string describe(CBaseNode* node) {
     return out;
 }
 
+// The names of the node and its subtree: "name(child(...) child(...))".
+std::string childNames(CBaseNode* node) {
+    std::string names = std::string(node->getName().getString().c_str()) + "(";
+    for (uint32_t i = 0; i < node->getChildCount(); ++i) {
+        names += (i ? " " : "") + childNames(node->getChild(i));
+    }
+    return names + ")";
+}
+
 CSceneNode* newScene() {
     return new CSceneNode(CCreationParams(), nullptr, nullptr);
 }
@@ -276,31 +285,26 @@ TEST(SceneFileTest, ElementsAreReadInTheirOwnScope) {
     } cases[] = {
         {"an empty child element ends itself",
          R"(<SceneNode Type="BaseNode"><SceneNode Type="BaseNode" /><SceneNode Type="BaseNode"><Properties><string Name="Name" Value="b" /></Properties></SceneNode></SceneNode>)",
-         "root[ b]"},
+         "root(() b())"},
         {"an empty root element has no content",
          R"(<SceneNode Type="BaseNode" /><SceneNode Type="BaseNode"><Properties><string Name="Name" Value="x" /></Properties></SceneNode>)",
-         "root[]"},
+         "root()"},
         {"properties after the children still apply",
          R"(<SceneNode Type="BaseNode"><SceneNode Type="BaseNode" /><Properties><string Name="Name" Value="late" /></Properties></SceneNode>)",
-         "late[]"},
+         "late(())"},
         {"unknown elements are not interpreted",
          R"(<SceneNode Type="BaseNode"><Extra><SceneNode Type="BaseNode"><Properties><string Name="Name" Value="c" /></Properties></SceneNode></Extra></SceneNode>)",
-         "root[c]"},
+         "root(c())"},
         {"empty Properties, States and Uses",
          R"(<SceneNode Type="BaseNode"><Properties /><States /><Uses /><SceneNode Type="BaseNode" /></SceneNode>)",
-         "root[]"},
+         "root(())"},
     };
     CRefHolder<CNodeFactory> factory(new CNodeFactory());
     for (const Case& c : cases) {
         CRefHolder<CBaseNode> root(new CBaseNode(CCreationParams(), nullptr, nullptr));
         root->setName(CName("root"));
         EXPECT_TRUE(loadSceneText(root.get(), c.text, factory.get())) << c.label;
-        std::string names = std::string(root->getName().getString().c_str()) + "[";
-        for (uint32_t i = 0; i < root->getChildCount(); ++i) {
-            names += std::string(i ? " " : "") + root->getChild(i)->getName().getString().c_str();
-        }
-        names += "]";
-        EXPECT_EQ(names, c.names) << c.label;
+        EXPECT_EQ(childNames(root.get()), c.names) << c.label;
     }
 }
 
@@ -351,14 +355,6 @@ struct SContentWorld {
     CRefHolder<tov::content::CContentManager> manager;
     tov::test::CFakeProcessor* atlases;
 };
-
-std::string childNames(CBaseNode* node) {
-    std::string names = std::string(node->getName().getString().c_str()) + "(";
-    for (uint32_t i = 0; i < node->getChildCount(); ++i) {
-        names += (i ? " " : "") + childNames(node->getChild(i));
-    }
-    return names + ")";
-}
 
 TEST(SceneFileTest, NestedFilesResolveBesideTheFileThatNamesThem) {
     SContentWorld world;
