@@ -49,6 +49,22 @@ void SLoaderWorld::replaceAudioDriver(audio::IAudioDriver* next) {
     deliver(created.get());
 }
 
+std::vector<SXmlNode> elementsOf(const std::string& bytes) {
+    // The writer's text is UTF-16LE; without its header the reader needs the mark to know it.
+    const bool marked = bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE';
+    core::CRefHolder<io::CXmlReader> reader(readerOf(marked ? bytes : "\xFF\xFE" + bytes));
+    std::vector<SXmlNode> elements;
+    for (const SXmlNode& node : readNodes(reader.get())) {
+        if (node.type == io::XML_NODE_ELEMENT || node.type == io::XML_NODE_ELEMENT_END) {
+            elements.push_back(node);
+        }
+        if (node.type == io::XML_NODE_ELEMENT_END && !elements.empty() && node.name == elements.front().name) {
+            break;
+        }
+    }
+    return elements;
+}
+
 std::string pngFileBytes(uint32_t width, uint32_t height, uint32_t seed) {
     const Bytes png = writePng(samplePngSpec(PNG_FIXTURE_RGB, 8, width, height, false, false, seed));
     return std::string(png.begin(), png.end());

@@ -7,9 +7,11 @@
 #include "engine/scene/NodeFactory.h"
 #include "tests/support/ContentSupport.h"
 #include "tests/support/RecordingDriver.h"
+#include "tests/support/XmlSupport.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tov {
 
@@ -47,6 +49,10 @@ struct SLoaderWorld {
     core::CRefHolder<content::CContentProcessorsManager> processors;
     core::CRefHolder<content::CContentManager> manager;
 };
+
+// The element and end-element nodes of the XML writer's bytes (with or without its header), up
+// to the end of the root element (the reader hands the last node out twice).
+std::vector<SXmlNode> elementsOf(const std::string& bytes);
 
 // A PNG file of width x height RGB pixels drawn from seed, as bytes.
 std::string pngFileBytes(uint32_t width, uint32_t height, uint32_t seed = 1);

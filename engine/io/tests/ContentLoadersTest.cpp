@@ -32,6 +32,7 @@ using tov::test::CRecordingDriver;
 using tov::test::CRecordingTexture;
 using tov::test::SLoaderWorld;
 using tov::test::SXmlNode;
+using tov::test::elementsOf;
 using tov::test::pngFileBytes;
 
 namespace {
@@ -83,22 +84,6 @@ bool logged(const std::vector<std::string>& lines, const std::string& line) {
         }
     }
     return false;
-}
-
-// The element and end-element nodes of an XML file's bytes, up to the end of its root (the
-// reader hands the last node out twice).
-std::vector<SXmlNode> elementsOf(const std::string& bytes) {
-    CRefHolder<tov::io::CXmlReader> reader(tov::test::readerOf(bytes));
-    std::vector<SXmlNode> elements;
-    for (const SXmlNode& node : tov::test::readNodes(reader.get())) {
-        if (node.type == tov::io::XML_NODE_ELEMENT || node.type == tov::io::XML_NODE_ELEMENT_END) {
-            elements.push_back(node);
-        }
-        if (node.type == tov::io::XML_NODE_ELEMENT_END && node.name == elements.front().name) {
-            break;
-        }
-    }
-    return elements;
 }
 
 tov::video::CNullDriver* newNullDriver() {
