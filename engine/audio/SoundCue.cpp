@@ -36,8 +36,8 @@ void CSoundCue::loadFromXml(io::IXmlReader* reader, content::CContentManager* ma
         if (type != io::XML_NODE_ELEMENT || reader->getNodeName() != u"Sound" || !manager) {
             continue;
         }
-        content::IContentObject* found =
-            manager->requestContent(content::CONTENT_TYPE_SOUND, reader->getAttributeValue(u"Filename"), true);
+        content::IContentObject* found = manager->requestContent(
+            content::CONTENT_TYPE_SOUND, reader->getAttributeValue(u"Filename"), true);
         ISound* sound = dynamic_cast<ISound*>(found);
         if (sound) {
             m_sounds.push_back(sound);

@@ -6,7 +6,8 @@
 namespace tov {
 namespace audio {
 
-CSoundPack::CSoundPack(const content::CCreationParams& params) : IContentObject(params, content::CONTENT_FLAG_SHARE) {}
+CSoundPack::CSoundPack(const content::CCreationParams& params)
+    : IContentObject(params, content::CONTENT_FLAG_SHARE) {}
 
 CSoundPack::~CSoundPack() {
     for (CSoundCue*& cue : m_cues) {

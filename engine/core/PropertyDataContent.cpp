@@ -84,23 +84,37 @@ bool CPropertyDataContentReference::assignChosen(IPropertyData* out, content::IC
     return true;
 }
 
+IPropertyData* CPropertyDataContentReference::cloneInto(CPropertyDataContentReference* copy) const {
+    copy->assignObject(m_object);
+    return copy;
+}
+
+bool CPropertyDataContentReference::interpolateByStep(const IPropertyData* target, IPropertyData* out,
+                                                      float t) const {
+    if (!target || !out || target->getTypeId() != getTypeId() || out->getTypeId() != getTypeId()) {
+        return false;
+    }
+    const auto* typedTarget = static_cast<const CPropertyDataContentReference*>(target);
+    return assignChosen(out, t >= 1.0f ? typedTarget->m_object : m_object);
+}
+
 content::IContentObject* CPropertyDataContentReference::requestContent(const core::CStringW& path,
                                                                        bool relative) const {
     return m_manager ? m_manager->requestContent(m_contentType, path, relative) : nullptr;
 }
 
 // The identity every content kind repeats: its static names and its type test.
-#define TOV_CONTENT_KIND_IDENTITY(Kind, typeName, className)                                               \
-    const core::CStringW& Kind::getTypeName() const {                                                      \
-        static const core::CStringW s_name(typeName);                                                     \
-        return s_name;                                                                                     \
-    }                                                                                                      \
-    const core::CStringW& Kind::getClassName() const {                                                     \
-        static const core::CStringW s_name(className);                                                    \
-        return s_name;                                                                                     \
-    }                                                                                                      \
-    bool Kind::isKindOf(int32_t typeId) const {                                                            \
-        return typeId == getStaticTypeId() || typeId == PROPERTY_DATA_NONE;                                \
+#define TOV_CONTENT_KIND_IDENTITY(Kind, typeName, className)                                                 \
+    const core::CStringW& Kind::getTypeName() const {                                                        \
+        static const core::CStringW s_name(typeName);                                                        \
+        return s_name;                                                                                       \
+    }                                                                                                        \
+    const core::CStringW& Kind::getClassName() const {                                                       \
+        static const core::CStringW s_name(className);                                                       \
+        return s_name;                                                                                       \
+    }                                                                                                        \
+    bool Kind::isKindOf(int32_t typeId) const {                                                              \
+        return typeId == getStaticTypeId() || typeId == PROPERTY_DATA_NONE;                                  \
     }
 
 TOV_CONTENT_KIND_IDENTITY(CPropertyDataFont, u"font", u"CPropertyDataFont")
@@ -117,17 +131,11 @@ CPropertyDataFont::CPropertyDataFont(video::CFont* font)
     : CPropertyDataContentReference(content::CONTENT_TYPE_FONT, nullptr, font) {}
 
 IPropertyData* CPropertyDataFont::clone() const {
-    CPropertyDataFont* copy = new CPropertyDataFont(static_cast<content::CContentManager*>(nullptr));
-    copy->assignObject(getContentObject());
-    return copy;
+    return cloneInto(new CPropertyDataFont(static_cast<content::CContentManager*>(nullptr)));
 }
 
 bool CPropertyDataFont::interpolate(const IPropertyData* target, IPropertyData* out, float t) const {
-    const CPropertyDataFont* typedTarget = castTo<const CPropertyDataFont>(target);
-    if (!typedTarget || !castTo<CPropertyDataFont>(out)) {
-        return false;
-    }
-    return assignChosen(out, t >= 1.0f ? typedTarget->getContentObject() : getContentObject());
+    return interpolateByStep(target, out, t);
 }
 
 video::CFont* CPropertyDataFont::getFont() const {
@@ -141,17 +149,11 @@ CPropertyDataSound::CPropertyDataSound(audio::ISound* sound)
     : CPropertyDataContentReference(content::CONTENT_TYPE_SOUND, nullptr, sound) {}
 
 IPropertyData* CPropertyDataSound::clone() const {
-    CPropertyDataSound* copy = new CPropertyDataSound(static_cast<content::CContentManager*>(nullptr));
-    copy->assignObject(getContentObject());
-    return copy;
+    return cloneInto(new CPropertyDataSound(static_cast<content::CContentManager*>(nullptr)));
 }
 
 bool CPropertyDataSound::interpolate(const IPropertyData* target, IPropertyData* out, float t) const {
-    const CPropertyDataSound* typedTarget = castTo<const CPropertyDataSound>(target);
-    if (!typedTarget || !castTo<CPropertyDataSound>(out)) {
-        return false;
-    }
-    return assignChosen(out, t >= 1.0f ? typedTarget->getContentObject() : getContentObject());
+    return interpolateByStep(target, out, t);
 }
 
 audio::ISound* CPropertyDataSound::getSound() const {
@@ -175,8 +177,8 @@ void CPropertyDataAtlasTexture::fromStringW(const core::CStringW& text) {
 }
 
 IPropertyData* CPropertyDataAtlasTexture::clone() const {
-    CPropertyDataAtlasTexture* copy = new CPropertyDataAtlasTexture(getContentManager());
-    copy->assignObject(getContentObject());
+    auto* copy = static_cast<CPropertyDataAtlasTexture*>(
+        cloneInto(new CPropertyDataAtlasTexture(getContentManager())));
     for (scene::SAtlasTexture* frame : m_frameCache) {
         copy->m_frameCache.push_back(IReferenceCounted::addRefIfNotNull(frame));
     }

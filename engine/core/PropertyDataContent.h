@@ -58,6 +58,11 @@ protected:
     void assignObject(content::IContentObject* object);
     // out (of this kind) takes chosen; true when that changed what out holds.
     static bool assignChosen(IPropertyData* out, content::IContentObject* chosen);
+    // copy (a new value of this kind) holding this value's object; returns copy.
+    IPropertyData* cloneInto(CPropertyDataContentReference* copy) const;
+    // out takes target's object at t >= 1, else this value's; true when out changed. False for a
+    // target or out of another kind.
+    bool interpolateByStep(const IPropertyData* target, IPropertyData* out, float t) const;
     // The manager's content of the kind's type at path (one reference for the caller), resolved
     // beside the file being read when relative; null without a manager.
     content::IContentObject* requestContent(const core::CStringW& path, bool relative) const;

@@ -31,7 +31,8 @@ void CEmitterFactory::unregisterClass(const core::CStringW& name) {
     }
 }
 
-CBaseEmitter* CEmitterFactory::createEmitter(const core::CStringW& name, const content::CCreationParams& params) {
+CBaseEmitter* CEmitterFactory::createEmitter(const core::CStringW& name,
+                                             const content::CCreationParams& params) {
     auto found = m_creators.find(name);
     return found == m_creators.end() ? nullptr : found.getNode()->getValue()(params);
 }

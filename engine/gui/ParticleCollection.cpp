@@ -42,7 +42,8 @@ void CParticleCollection::loadFromXml(io::IXmlReader* reader) {
         }
         emitter->loadFromXml(reader);
         if (!emitter->getName().empty()) {
-            manager->addContent(content::CCreationParams(manager, core::CStringW(emitter->getName())), emitter);
+            manager->addContent(content::CCreationParams(manager, core::CStringW(emitter->getName())),
+                                emitter);
             addEmitter(emitter);
         }
         emitter->release();

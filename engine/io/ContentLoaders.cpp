@@ -313,7 +313,9 @@ IContentObject* CParticleCollectionProcessor::loadContent(CContentManager* manag
     }
     return readNewContent<scene::CParticleCollection>(
         manager, file, createXmlReader(file), params,
-        [](scene::CParticleCollection* collection, io::IXmlReader* reader) { collection->loadFromXml(reader); });
+        [](scene::CParticleCollection* collection, io::IXmlReader* reader) {
+            collection->loadFromXml(reader);
+        });
 }
 
 bool CParticleCollectionProcessor::saveContent(CContentManager*, IContentObject*, io::IOutputFile* file,
@@ -335,7 +337,8 @@ IContentObject* CParticleEmitterProcessor::loadContent(CContentManager* manager,
     scene::CBaseEmitter* result = nullptr;
     while (reader->read()) {
         const int32_t type = reader->getNodeType();
-        if (type == io::XML_NODE_ELEMENT_END && reader->getNodeName() == scene::getParticleEmitterElementName()) {
+        if (type == io::XML_NODE_ELEMENT_END &&
+            reader->getNodeName() == scene::getParticleEmitterElementName()) {
             break;
         }
         if (type != io::XML_NODE_ELEMENT || reader->getNodeName() != scene::getParticleEmitterElementName()) {
@@ -412,8 +415,9 @@ IContentObject* CSoundPackProcessor::loadContent(CContentManager* manager, io::I
     if (!manager || !file) {
         return nullptr;
     }
-    return readNewContent<audio::CSoundPack>(manager, file, createXmlReader(file), params,
-                                             [](audio::CSoundPack* pack, io::IXmlReader* reader) { pack->load(reader); });
+    return readNewContent<audio::CSoundPack>(
+        manager, file, createXmlReader(file), params,
+        [](audio::CSoundPack* pack, io::IXmlReader* reader) { pack->load(reader); });
 }
 
 } // namespace content

@@ -21,8 +21,9 @@ bool isDecimalDigit(char16_t ch) {
 SAtlasTexture::SAtlasTexture(const content::CCreationParams& params, video::CTextureContent* texture,
                              const core::CRect<float>& frame, const core::CVector2d& before,
                              const core::CVector2d& after)
-    : IContentObject(params, content::CONTENT_FLAG_SHARE), m_texture(IReferenceCounted::addRefIfNotNull(texture)),
-      m_frame(frame), m_before(before), m_after(after) {
+    : IContentObject(params, content::CONTENT_FLAG_SHARE),
+      m_texture(IReferenceCounted::addRefIfNotNull(texture)), m_frame(frame), m_before(before),
+      m_after(after) {
     const core::CStringW& name = params.getName();
     const char16_t* units = name.c_str();
     int32_t scan = static_cast<int32_t>(name.length()) - 1;

@@ -24,7 +24,8 @@ public:
     // Holds texture (may be null) with a reference of its own; frame is left, top, right, bottom
     // in unit texture coordinates; before and after are the "b" and "a" offsets in pixels.
     SAtlasTexture(const content::CCreationParams& params, video::CTextureContent* texture,
-                  const core::CRect<float>& frame, const core::CVector2d& before, const core::CVector2d& after);
+                  const core::CRect<float>& frame, const core::CVector2d& before,
+                  const core::CVector2d& after);
 
     // pixels (left, top, right, bottom) over a texture of size, in unit texture coordinates;
     // (0, 0, 1, 1) when a side of size is 0 or less.

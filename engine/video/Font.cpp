@@ -182,7 +182,8 @@ void CBitmapFont::loadFromXml(io::IXmlReader* reader) {
         } else if (name == u"Texture") {
             scene::SAtlasTexture* texture = nullptr;
             if (manager) {
-                texture = manager->createContent<scene::SAtlasTexture>(reader->getAttributeValue(u"Filename"), true);
+                texture = manager->createContent<scene::SAtlasTexture>(reader->getAttributeValue(u"Filename"),
+                                                                       true);
             }
             // Glyphs draw from the texture alone; the image behind it is not needed again.
             if (texture && texture->getTexture() && texture->getTexture()->getTexture()) {

@@ -69,7 +69,8 @@ public:
     virtual core::CVector2d getCharSize(uint32_t character, bool glyphOnly) const;
     // The width of the widest line and the height of all lines of text; extraSpacing is added to
     // the global kerning for this measurement (spacing between characters and between lines).
-    virtual core::CVector2d getTextExtent(const core::CStringW& text, const core::CVector2d& extraSpacing) const;
+    virtual core::CVector2d getTextExtent(const core::CStringW& text,
+                                          const core::CVector2d& extraSpacing) const;
     // Reads the font from the reader, which stands just after the font's element.
     virtual void loadFromXml(io::IXmlReader* reader) = 0;
     // Writes the font; what is written is the kind's.

@@ -2,14 +2,16 @@
 
 #include "engine/core/EventHandler.h"
 #include "engine/platform/DeviceEvents.h"
+#include "tests/support/AudioTestSupport.h"
 #include "tests/support/ImageFixtures.h"
 
 namespace tov {
 namespace test {
 
 SLoaderWorld::SLoaderWorld(audio::IAudioDriver* audio)
-    : fileSystem(new CMemoryFileSystem()), driver(new CRecordingDriver()), nodeFactory(new scene::CNodeFactory()),
-      processors(new content::CContentProcessorsManager(driver.get(), audio, fileSystem.get(), nodeFactory.get())),
+    : fileSystem(new CMemoryFileSystem()), driver(new CRecordingDriver()),
+      nodeFactory(new scene::CNodeFactory()), processors(new content::CContentProcessorsManager(
+                                                  driver.get(), audio, fileSystem.get(), nodeFactory.get())),
       manager(new content::CContentManager(driver.get(), fileSystem.get(), processors.get())) {}
 
 SLoaderWorld::~SLoaderWorld() {
@@ -26,8 +28,8 @@ content::IContentObject* SLoaderWorld::find(uint32_t type, const char16_t* path)
 }
 
 void SLoaderWorld::deliver(CEvent* event) {
-    for (IEventHandler* receiver : {static_cast<IEventHandler*>(processors.get()),
-                                    static_cast<IEventHandler*>(manager.get())}) {
+    for (IEventHandler* receiver :
+         {static_cast<IEventHandler*>(processors.get()), static_cast<IEventHandler*>(manager.get())}) {
         if ((receiver->getEventCategoryMask() & event->getCategory()) != 0 &&
             receiver->dispatch(EVENT_PHASE_HANDLER_THEN_CHILDREN, event)) {
             return;
@@ -58,11 +60,17 @@ std::vector<SXmlNode> elementsOf(const std::string& bytes) {
         if (node.type == io::XML_NODE_ELEMENT || node.type == io::XML_NODE_ELEMENT_END) {
             elements.push_back(node);
         }
-        if (node.type == io::XML_NODE_ELEMENT_END && !elements.empty() && node.name == elements.front().name) {
+        if (node.type == io::XML_NODE_ELEMENT_END && !elements.empty() &&
+            node.name == elements.front().name) {
             break;
         }
     }
     return elements;
+}
+
+std::string wavFileBytes(uint32_t frames) {
+    const std::vector<uint8_t> wav = makeRampWav(frames, 1);
+    return std::string(wav.begin(), wav.end());
 }
 
 std::string pngFileBytes(uint32_t width, uint32_t height, uint32_t seed) {

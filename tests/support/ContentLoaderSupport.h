@@ -54,6 +54,9 @@ struct SLoaderWorld {
 // to the end of the root element (the reader hands the last node out twice).
 std::vector<SXmlNode> elementsOf(const std::string& bytes);
 
+// A mono WAV file of a ramp of frames frames (makeRampWav), as bytes.
+std::string wavFileBytes(uint32_t frames);
+
 // A PNG file of width x height RGB pixels drawn from seed, as bytes.
 std::string pngFileBytes(uint32_t width, uint32_t height, uint32_t seed = 1);
 

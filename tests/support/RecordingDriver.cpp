@@ -141,8 +141,8 @@ video::IDeviceTexture* CRecordingDriver::createDeviceTexture(video::CSoftwareIma
         return nullptr;
     }
     const bool sized = textureSize.width != 0 || textureSize.height != 0;
-    CRecordingTexture* texture =
-        new CRecordingTexture(chooseTextureFormat(image->getColorFormat()), sized ? textureSize : image->getSize());
+    CRecordingTexture* texture = new CRecordingTexture(chooseTextureFormat(image->getColorFormat()),
+                                                       sized ? textureSize : image->getSize());
     texture->setSourceSize(image->getSize());
     if (texturesKeepSourceImages) {
         texture->holdSourceImage(image);

@@ -37,13 +37,13 @@ CRefHolder<CSoundPack> packFrom(tov::content::CContentManager* manager, const st
 } // namespace
 
 TEST(SoundPack, ReadsEachCuesAttributes) {
-    CRefHolder<CSoundPack> pack =
-        packFrom(nullptr, "<SoundPack>"
-                          "<SoundCue Name=\"music\" GroupID=\"1\" Vol=\"0.5\" Loop=\"true\" TrackPlayStates=\"true\"/>"
-                          "<SoundCue Name=\"click\" Loop=\"True\" TrackPlayStates=\"yes\"/>"
-                          "<SoundCue GroupID=\"3\"/>"
-                          "<Other Name=\"not a cue\"/>"
-                          "</SoundPack><SoundCue Name=\"after the pack\"/>");
+    CRefHolder<CSoundPack> pack = packFrom(
+        nullptr, "<SoundPack>"
+                 "<SoundCue Name=\"music\" GroupID=\"1\" Vol=\"0.5\" Loop=\"true\" TrackPlayStates=\"true\"/>"
+                 "<SoundCue Name=\"click\" Loop=\"True\" TrackPlayStates=\"yes\"/>"
+                 "<SoundCue GroupID=\"3\"/>"
+                 "<Other Name=\"not a cue\"/>"
+                 "</SoundPack><SoundCue Name=\"after the pack\"/>");
     struct Case {
         const char* name;
         int32_t group;
@@ -78,16 +78,15 @@ TEST(SoundPack, CuesHoldTheSoundsThatLoadInFileOrder) {
     ASSERT_TRUE(audio.start());
     tov::test::SLoaderWorld world(audio.driver.get());
     for (const char16_t* path : {u"sounds/a.wav", u"sounds/b.wav", u"music/theme.wav"}) {
-        const std::vector<uint8_t> wav = tov::test::makeRampWav(64, 1);
-        world.addFile(path, std::string(wav.begin(), wav.end()));
+        world.addFile(path, tov::test::wavFileBytes(64));
     }
     world.addFile(u"sounds/broken.wav", "RIFF not really");
-    CRefHolder<CSoundPack> pack =
-        packFrom(world.manager.get(), "<SoundPack><SoundCue Name=\"two\"><Sound Filename=\"b.wav\"/>"
-                                      "<Sound Filename=\"missing.wav\"/><Sound Filename=\"broken.wav\"/>"
-                                      "<Sound/><Other Filename=\"a.wav\"/><Sound Filename=\"a.wav\"/></SoundCue>"
-                                      "<SoundCue Name=\"theme\"><Sound Filename=\"../music/theme.wav\"/></SoundCue>"
-                                      "</SoundPack>");
+    CRefHolder<CSoundPack> pack = packFrom(
+        world.manager.get(), "<SoundPack><SoundCue Name=\"two\"><Sound Filename=\"b.wav\"/>"
+                             "<Sound Filename=\"missing.wav\"/><Sound Filename=\"broken.wav\"/>"
+                             "<Sound/><Other Filename=\"a.wav\"/><Sound Filename=\"a.wav\"/></SoundCue>"
+                             "<SoundCue Name=\"theme\"><Sound Filename=\"../music/theme.wav\"/></SoundCue>"
+                             "</SoundPack>");
     ASSERT_EQ(pack->getCues().size(), 2u);
     const CSoundCue* two = pack->getCues()[0];
     ASSERT_EQ(two->getSounds().size(), 2u) << "missing, broken and nameless sounds are left out";
@@ -103,11 +102,11 @@ TEST(SoundPack, ASelfClosingCueTakesNoSoundsOfTheNext) {
     tov::test::SFakeAudio audio;
     ASSERT_TRUE(audio.start());
     tov::test::SLoaderWorld world(audio.driver.get());
-    const std::vector<uint8_t> wav = tov::test::makeRampWav(64, 1);
-    world.addFile(u"sounds/a.wav", std::string(wav.begin(), wav.end()));
-    CRefHolder<CSoundPack> pack = packFrom(world.manager.get(), "<SoundPack><SoundCue Name=\"empty\"/>"
-                                                                "<SoundCue Name=\"full\"><Sound Filename=\"a.wav\"/>"
-                                                                "</SoundCue></SoundPack>");
+    world.addFile(u"sounds/a.wav", tov::test::wavFileBytes(64));
+    CRefHolder<CSoundPack> pack =
+        packFrom(world.manager.get(), "<SoundPack><SoundCue Name=\"empty\"/>"
+                                      "<SoundCue Name=\"full\"><Sound Filename=\"a.wav\"/>"
+                                      "</SoundCue></SoundPack>");
     ASSERT_EQ(pack->getCues().size(), 2u);
     EXPECT_EQ(pack->getCues()[0]->getSounds().size(), 0u);
     EXPECT_EQ(pack->getCues()[1]->getSounds().size(), 1u);

@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
+using tov::CProperties;
 using tov::CPropertyDataAtlasTexture;
 using tov::CPropertyDataFont;
 using tov::CPropertyDataProperties;
 using tov::CPropertyDataPtr;
-using tov::CProperties;
 using tov::IPropertyData;
 using tov::content::CContentManager;
 using tov::core::CRefHolder;
@@ -70,12 +70,17 @@ struct SFrameWorld {
         }
         text += "<t n=\"anim/logo.png\" r=\"0,0,1,1\"/><t n=\"anim/title.png\" r=\"0,0,2,2\"/>";
         world.addFile(u"anim/frames.xml", text + "</AtlasTextureCollection>");
-        collection.set(world.request(tov::content::CONTENT_TYPE_ATLAS_TEXTURE_COLLECTION, u"anim/frames.xml"));
+        collection.set(
+            world.request(tov::content::CONTENT_TYPE_ATLAS_TEXTURE_COLLECTION, u"anim/frames.xml"));
     }
 
-    SAtlasTexture* frame(const char16_t* name) { return dynamic_cast<SAtlasTexture*>(world.find(kAtlasTexture, name)); }
+    SAtlasTexture* frame(const char16_t* name) {
+        return dynamic_cast<SAtlasTexture*>(world.find(kAtlasTexture, name));
+    }
     // A value holding the named frame.
-    CPropertyDataPtr value(const char16_t* name) { return CPropertyDataPtr(new CPropertyDataAtlasTexture(frame(name))); }
+    CPropertyDataPtr value(const char16_t* name) {
+        return CPropertyDataPtr(new CPropertyDataAtlasTexture(frame(name)));
+    }
 
     SLoaderWorld world;
     CRefHolder<tov::content::IContentObject> collection;
@@ -99,8 +104,8 @@ TEST(PropertyDataFont, ResolvesBesideTheFileBeingReadAndWritesTheSamePathBack) {
     SLoaderWorld world;
     world.addFile(u"fonts/main.tfnt", kFontFile);
     world.manager->pushBaseFolder(CStringW(u"scenes/Menu.tscn"));
-    CRefHolder<CProperties> set =
-        readSet(world.manager.get(), "<Properties><font Name=\"Font\" Value=\"../fonts/main.tfnt\"/></Properties>");
+    CRefHolder<CProperties> set = readSet(
+        world.manager.get(), "<Properties><font Name=\"Font\" Value=\"../fonts/main.tfnt\"/></Properties>");
     CPropertyDataFont* value = kindOf<CPropertyDataFont>(set->get("Font"));
     ASSERT_NE(value, nullptr);
     ASSERT_NE(value->getFont(), nullptr);
@@ -156,7 +161,10 @@ TEST(PropertyDataFont, ClonesShareTheFontAndInterpolateByStep) {
         bool changed;
     };
     const Step steps[] = {
-        {0.0f, a->getFont(), true}, {0.9f, a->getFont(), false}, {1.0f, b->getFont(), true}, {2.0f, b->getFont(), false},
+        {0.0f, a->getFont(), true},
+        {0.9f, a->getFont(), false},
+        {1.0f, b->getFont(), true},
+        {2.0f, b->getFont(), false},
     };
     for (const Step& step : steps) {
         EXPECT_EQ(a->interpolate(b.get(), out.get(), step.t), step.changed) << "t " << step.t;
@@ -169,8 +177,7 @@ TEST(PropertyDataSound, HoldsTheSoundItsPathGives) {
     tov::test::SFakeAudio audio;
     ASSERT_TRUE(audio.start());
     SLoaderWorld world(audio.driver.get());
-    const std::vector<uint8_t> wav = tov::test::makeRampWav(64, 1);
-    world.addFile(u"sounds/a.wav", std::string(wav.begin(), wav.end()));
+    world.addFile(u"sounds/a.wav", tov::test::wavFileBytes(64));
     world.manager->pushBaseFolder(CStringW(u"sounds/pack.xml"));
     CRefHolder<CProperties> set =
         readSet(world.manager.get(), "<Properties><sound Name=\"Sound\" Value=\"a.wav\"/></Properties>");
@@ -238,7 +245,8 @@ TEST(PropertyDataAtlasTexture, AMissingFrameIsRequestedWhenItIsNeeded) {
     EXPECT_EQ(cache[2], nullptr) << "a frame that does not load leaves a null entry";
     CPropertyDataPtr out = frames.value(u"anim/idle0004.png");
     EXPECT_TRUE(from->interpolate(to.get(), out.get(), 0.5f));
-    EXPECT_EQ(kindOf<CPropertyDataAtlasTexture>(out)->getAtlasTexture(), nullptr) << "requested, found nothing";
+    EXPECT_EQ(kindOf<CPropertyDataAtlasTexture>(out)->getAtlasTexture(), nullptr)
+        << "requested, found nothing";
     EXPECT_FALSE(from->interpolate(to.get(), out.get(), 0.5f)) << "nothing changes the second time";
 }
 
@@ -259,10 +267,12 @@ TEST(PropertyDataAtlasTexture, EmptyTextKeepsTheFrame) {
     SFrameWorld frames({3});
     CPropertyDataPtr value(new CPropertyDataAtlasTexture(frames.world.manager.get()));
     value->fromString(tov::core::CString("anim/idle0003.png"));
-    ASSERT_EQ(kindOf<CPropertyDataAtlasTexture>(value)->getAtlasTexture(), frames.frame(u"anim/idle0003.png"));
+    ASSERT_EQ(kindOf<CPropertyDataAtlasTexture>(value)->getAtlasTexture(),
+              frames.frame(u"anim/idle0003.png"));
     EXPECT_EQ(value->toString(), tov::core::CString("anim/idle0003.png"));
     value->fromString(tov::core::CString(""));
-    EXPECT_EQ(kindOf<CPropertyDataAtlasTexture>(value)->getAtlasTexture(), frames.frame(u"anim/idle0003.png"));
+    EXPECT_EQ(kindOf<CPropertyDataAtlasTexture>(value)->getAtlasTexture(),
+              frames.frame(u"anim/idle0003.png"));
     value->fromString(tov::core::CString("anim/none.png"));
     EXPECT_EQ(kindOf<CPropertyDataAtlasTexture>(value)->getAtlasTexture(), nullptr);
 }
@@ -284,11 +294,11 @@ TEST(Properties, SetAtlasTextureStoresAValueOfTheFrame) {
 TEST(PropertyDataProperties, NestedSetsReadAndWriteInsideEachOther) {
     SLoaderWorld world;
     world.addFile(u"f.tfnt", kFontFile);
-    CRefHolder<CProperties> set =
-        readSet(world.manager.get(), "<Properties><properties Name=\"Outer\"><int Name=\"a\" Value=\"1\"/>"
-                                     "<properties Name=\"Inner\"><float Name=\"f\" Value=\"2.5\"/></properties>"
-                                     "<font Name=\"Font\" Value=\"f.tfnt\"/></properties>"
-                                     "<properties Name=\"Empty\"/><int Name=\"after\" Value=\"3\"/></Properties>");
+    CRefHolder<CProperties> set = readSet(
+        world.manager.get(), "<Properties><properties Name=\"Outer\"><int Name=\"a\" Value=\"1\"/>"
+                             "<properties Name=\"Inner\"><float Name=\"f\" Value=\"2.5\"/></properties>"
+                             "<font Name=\"Font\" Value=\"f.tfnt\"/></properties>"
+                             "<properties Name=\"Empty\"/><int Name=\"after\" Value=\"3\"/></Properties>");
     ASSERT_EQ(set->getCount(), 3u) << "the nested entries are the nested sets'";
     EXPECT_EQ(set->getInt("after"), 3);
     auto* outer = kindOf<CPropertyDataProperties>(set->get("Outer"));

@@ -33,8 +33,11 @@ TEST(EmitterFactory, CreatesThePointAndRectangleEmittersByTheirExactNames) {
         int32_t typeId;
     };
     const Case cases[] = {
-        {u"PointEmitter", 1},  {u"RectangleEmitter", 2}, {u"BaseEmitter", -1},
-        {u"pointEmitter", -1}, {u"", -1},
+        {u"PointEmitter", 1},
+        {u"RectangleEmitter", 2},
+        {u"BaseEmitter", -1},
+        {u"pointEmitter", -1},
+        {u"", -1},
     };
     for (const Case& c : cases) {
         const std::string name = tov::test::utf8(c.name);
@@ -87,10 +90,12 @@ TEST(BaseEmitter, ReadsItsNameFromEachPropertiesElementUpToItsEndTag) {
     };
     const Case cases[] = {
         {"one set", "<Properties><string Name=\"Name\" Value=\"A\"/></Properties></ParticleEmitter>", "A"},
-        {"sets in turn", "<Properties><string Name=\"Name\" Value=\"A\"/></Properties><Properties/>"
-                         "<Properties><int Name=\"Name\" Value=\"7\"/></Properties></ParticleEmitter>",
+        {"sets in turn",
+         "<Properties><string Name=\"Name\" Value=\"A\"/></Properties><Properties/>"
+         "<Properties><int Name=\"Name\" Value=\"7\"/></Properties></ParticleEmitter>",
          "7"},
-        {"after the end tag", "</ParticleEmitter><Properties><string Name=\"Name\" Value=\"B\"/></Properties>", ""},
+        {"after the end tag",
+         "</ParticleEmitter><Properties><string Name=\"Name\" Value=\"B\"/></Properties>", ""},
         {"no end tag", "<Properties><string Name=\"Name\" Value=\"C\"/></Properties>", "C"},
         {"other elements", "<Other><string Name=\"Name\" Value=\"D\"/></Other></ParticleEmitter>", ""},
     };

@@ -30,10 +30,10 @@ using tov::core::CRefHolder;
 using tov::core::CStringW;
 using tov::test::CRecordingDriver;
 using tov::test::CRecordingTexture;
-using tov::test::SLoaderWorld;
-using tov::test::SXmlNode;
 using tov::test::elementsOf;
 using tov::test::pngFileBytes;
+using tov::test::SLoaderWorld;
+using tov::test::SXmlNode;
 
 namespace {
 
@@ -95,12 +95,14 @@ tov::video::CNullDriver* newNullDriver() {
 TEST(ImageLoader, DecodesThroughTheCodecsAndSharesTheCachedImage) {
     SLoaderWorld world;
     world.addFile(u"images/a.png", pngFileBytes(4, 3));
-    SHeld<tov::video::CSoftwareImage> first = requestAs<tov::video::CSoftwareImage>(world, kImage, u"images/a.png");
+    SHeld<tov::video::CSoftwareImage> first =
+        requestAs<tov::video::CSoftwareImage>(world, kImage, u"images/a.png");
     ASSERT_NE(first.get(), nullptr);
     EXPECT_EQ(first->getSize().width, 4);
     EXPECT_EQ(first->getSize().height, 3);
     EXPECT_TRUE(first->getCreationParams().getName() == u"images/a.png");
-    SHeld<tov::video::CSoftwareImage> second = requestAs<tov::video::CSoftwareImage>(world, kImage, u"images/a.png");
+    SHeld<tov::video::CSoftwareImage> second =
+        requestAs<tov::video::CSoftwareImage>(world, kImage, u"images/a.png");
     EXPECT_EQ(second.get(), first.get()) << "shared";
     EXPECT_EQ(first->getReferenceCount(), 3) << "the cache and two callers";
 }
@@ -119,7 +121,8 @@ TEST(ImageLoader, AFileNoCodecReadsGivesNothingAndAWarning) {
 TEST(ImageLoader, SavesWithTheQualityThePointerGivesAndOneHundredWithout) {
     SLoaderWorld world;
     world.addFile(u"images/a.png", pngFileBytes(16, 16, 7));
-    SHeld<tov::video::CSoftwareImage> image = requestAs<tov::video::CSoftwareImage>(world, kImage, u"images/a.png");
+    SHeld<tov::video::CSoftwareImage> image =
+        requestAs<tov::video::CSoftwareImage>(world, kImage, u"images/a.png");
     ASSERT_NE(image.get(), nullptr);
     auto encoded = [&](int32_t quality) {
         CRefHolder<tov::io::IOutputFile> file(world.fileSystem->createVirtualFile(CStringW(u"x.jpg"), 256));
@@ -146,14 +149,16 @@ TEST(ImageLoader, SavesWithTheQualityThePointerGivesAndOneHundredWithout) {
 TEST(TextureLoader, MakesADriverTextureFromTheCachedImage) {
     SLoaderWorld world;
     world.addFile(u"t.png", pngFileBytes(8, 4));
-    SHeld<tov::video::CTextureContent> texture = requestAs<tov::video::CTextureContent>(world, kTexture, u"t.png");
+    SHeld<tov::video::CTextureContent> texture =
+        requestAs<tov::video::CTextureContent>(world, kTexture, u"t.png");
     ASSERT_NE(texture.get(), nullptr);
     ASSERT_NE(texture->getTexture(), nullptr);
     EXPECT_TRUE(texture->getImagePath() == u"t.png");
     EXPECT_EQ(texture->getTexture()->getSourceSize().width, 8);
     EXPECT_EQ(texture->getTexture()->getReferenceCount(), 1) << "the texture content's only";
     EXPECT_NE(world.find(kImage, u"t.png"), nullptr) << "the image stays cached for the next driver";
-    SHeld<tov::video::CTextureContent> again = requestAs<tov::video::CTextureContent>(world, kTexture, u"t.png");
+    SHeld<tov::video::CTextureContent> again =
+        requestAs<tov::video::CTextureContent>(world, kTexture, u"t.png");
     EXPECT_EQ(again.get(), texture.get());
     EXPECT_EQ(countOf(world.fileSystem->opened, u"t.png"), 1) << "decoded once";
     EXPECT_EQ(countOf(world.driver->calls, "createDeviceTexture"), 1);
@@ -187,7 +192,8 @@ TEST(TextureLoader, CachedTexturesAreRebuiltForARealDriverOnly) {
     for (const Case& c : cases) {
         SLoaderWorld world;
         world.addFile(u"t.png", pngFileBytes(8, 4));
-        SHeld<tov::video::CTextureContent> texture = requestAs<tov::video::CTextureContent>(world, kTexture, u"t.png");
+        SHeld<tov::video::CTextureContent> texture =
+            requestAs<tov::video::CTextureContent>(world, kTexture, u"t.png");
         ASSERT_NE(texture.get(), nullptr) << c.name;
         CRefHolder<CRecordingTexture> old(dynamic_cast<CRecordingTexture*>(texture->getTexture()));
         old->addRef();
@@ -238,7 +244,8 @@ TEST(AtlasTextureLoader, OneFrameCoversTheImageInItsTexture) {
     EXPECT_EQ(frame->getAfter(), tov::core::CVector2d(0, 0));
     EXPECT_TRUE(frame->getNamePrefix() == u"anim/walk");
     EXPECT_EQ(frame->getFrameNumber(), 12);
-    EXPECT_EQ(frame->getTexture(), world.find(kTexture, u"anim/walk0012.png")) << "the cached texture content";
+    EXPECT_EQ(frame->getTexture(), world.find(kTexture, u"anim/walk0012.png"))
+        << "the cached texture content";
     EXPECT_EQ(world.request(kAtlasTexture, u"anim/walk0012.png"), frame.get()) << "shared";
     frame.get()->release();
     EXPECT_EQ(countOf(world.fileSystem->opened, u"anim/walk0012.png"), 1) << "decoded once";
@@ -261,7 +268,8 @@ TEST(AtlasTextureLoader, WithoutADriverTextureTheCachedImageGivesTheSize) {
     world.manager->releaseUnusedContent();
     ASSERT_EQ(world.find(kImage, u"b.png"), nullptr);
 
-    SHeld<tov::scene::SAtlasTexture> frame = requestAs<tov::scene::SAtlasTexture>(world, kAtlasTexture, u"a.png");
+    SHeld<tov::scene::SAtlasTexture> frame =
+        requestAs<tov::scene::SAtlasTexture>(world, kAtlasTexture, u"a.png");
     ASSERT_NE(frame.get(), nullptr);
     EXPECT_EQ(frame->getFrame().x2, 1.0f) << "no padding is known without a texture";
     EXPECT_EQ(frame->getFrame().y2, 1.0f);
@@ -303,10 +311,11 @@ TEST(AtlasCollectionLoader, SavesTheHeaderAndTheCollectionForm) {
     ASSERT_TRUE(world.manager->saveContent(kAtlasCollection, collection.get(), CStringW(u"out.xml"), 0));
     const std::string bytes = world.fileSystem->written(u"out.xml");
     EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE") << "the XML header";
-    EXPECT_EQ(elementsOf(bytes),
-              (std::vector<SXmlNode>{tov::test::element(u"AtlasTextureCollection"),
-                                     tov::test::emptyElement(u"a", {{u"Index", u"0"}, {u"Filename", u"sheet.png"}}),
-                                     tov::test::elementEnd(u"AtlasTextureCollection")}))
+    EXPECT_EQ(
+        elementsOf(bytes),
+        (std::vector<SXmlNode>{tov::test::element(u"AtlasTextureCollection"),
+                               tov::test::emptyElement(u"a", {{u"Index", u"0"}, {u"Filename", u"sheet.png"}}),
+                               tov::test::elementEnd(u"AtlasTextureCollection")}))
         << "loading fills no frame records";
 }
 
@@ -314,9 +323,10 @@ TEST(FontLoader, ReadsTheBitmapFontBesideItsFile) {
     SLoaderWorld world;
     world.driver->texturesKeepSourceImages = true;
     world.addFile(u"fonts/glyphs.png", pngFileBytes(64, 64));
-    world.addFile(u"fonts/main.tfnt", "<?xml version=\"1.0\"?>\n<Font Type=\"Bitmap\">\n"
-                                      "<Texture Filename=\"glyphs.png\"/>\n<Texture Filename=\"missing.png\"/>\n"
-                                      "<c c=\"A\" r=\"0;0;10;12\"/><c c=\" \" r=\"10;0;14;12\"/>\n</Font>\n");
+    world.addFile(u"fonts/main.tfnt",
+                  "<?xml version=\"1.0\"?>\n<Font Type=\"Bitmap\">\n"
+                  "<Texture Filename=\"glyphs.png\"/>\n<Texture Filename=\"missing.png\"/>\n"
+                  "<c c=\"A\" r=\"0;0;10;12\"/><c c=\" \" r=\"10;0;14;12\"/>\n</Font>\n");
     SHeld<tov::video::CFont> font = requestAs<tov::video::CFont>(world, kFont, u"fonts/main.tfnt");
     ASSERT_NE(font.get(), nullptr);
     ASSERT_EQ(font->getTextures().size(), 2u);
@@ -359,7 +369,8 @@ TEST(ParticleEmitterLoader, CachesEveryNamedEmitterAndGivesAFileItsLastOne) {
                   "</Properties></ParticleEmitter>"
                   "<ParticleEmitter Type=\"RectangleEmitter\"><Properties><string Name=\"Name\" Value=\"B\"/>"
                   "</Properties></ParticleEmitter>");
-    SHeld<tov::scene::CBaseEmitter> emitter = requestAs<tov::scene::CBaseEmitter>(world, kEmitter, u"fx/two.xml");
+    SHeld<tov::scene::CBaseEmitter> emitter =
+        requestAs<tov::scene::CBaseEmitter>(world, kEmitter, u"fx/two.xml");
     ASSERT_NE(emitter.get(), nullptr);
     EXPECT_STREQ(emitter->getName().c_str(), "B");
     EXPECT_EQ(emitter->getTypeId(), tov::scene::CRectangleEmitter::getStaticTypeId());
@@ -443,10 +454,7 @@ TEST(ContentLoaders, RefusedSavesLeaveTheTargetAlone) {
     ASSERT_TRUE(audio.start());
     SLoaderWorld world(audio.driver.get());
     world.addFile(u"t.png", pngFileBytes(4, 4));
-    world.addFile(u"s.wav", [] {
-        const std::vector<uint8_t> wav = tov::test::makeRampWav(64, 1);
-        return std::string(wav.begin(), wav.end());
-    }());
+    world.addFile(u"s.wav", tov::test::wavFileBytes(64));
     world.addFile(u"f.tfnt", "<Font Type=\"Bitmap\"/>");
     world.addFile(u"p.xml", "<SoundPack/>");
     struct Case {
@@ -455,8 +463,9 @@ TEST(ContentLoaders, RefusedSavesLeaveTheTargetAlone) {
         const char16_t* path;
     };
     const Case cases[] = {
-        {"texture", kTexture, u"t.png"}, {"atlas texture", kAtlasTexture, u"t.png"}, {"font", kFont, u"f.tfnt"},
-        {"sound", kSound, u"s.wav"},     {"sound pack", kSoundPack, u"p.xml"},
+        {"texture", kTexture, u"t.png"},      {"atlas texture", kAtlasTexture, u"t.png"},
+        {"font", kFont, u"f.tfnt"},           {"sound", kSound, u"s.wav"},
+        {"sound pack", kSoundPack, u"p.xml"},
     };
     for (const Case& c : cases) {
         CRefHolder<IContentObject> object(world.request(c.type, c.path));
@@ -470,8 +479,7 @@ TEST(SoundLoader, HandsOutClonesAndLoadsAgainThroughTheNextAudioDriver) {
     tov::test::SFakeAudio audio;
     ASSERT_TRUE(audio.start());
     SLoaderWorld world(audio.driver.get());
-    const std::vector<uint8_t> wav = tov::test::makeRampWav(256, 1);
-    world.addFile(u"sounds/a.wav", std::string(wav.begin(), wav.end()));
+    world.addFile(u"sounds/a.wav", tov::test::wavFileBytes(256));
     SHeld<tov::audio::ISound> first = requestAs<tov::audio::ISound>(world, kSound, u"sounds/a.wav");
     SHeld<tov::audio::ISound> second = requestAs<tov::audio::ISound>(world, kSound, u"sounds/a.wav");
     ASSERT_NE(first.get(), nullptr);
@@ -505,12 +513,12 @@ TEST(SoundPackLoader, ReadsTheCuesWithSoundsBesideThePack) {
     tov::test::SFakeAudio audio;
     ASSERT_TRUE(audio.start());
     SLoaderWorld world(audio.driver.get());
-    const std::vector<uint8_t> wav = tov::test::makeRampWav(128, 1);
-    world.addFile(u"sounds/click.wav", std::string(wav.begin(), wav.end()));
+    world.addFile(u"sounds/click.wav", tov::test::wavFileBytes(128));
     world.addFile(u"sounds/SoundPack.xml",
                   "<SoundPack><SoundCue Name=\"click\" GroupID=\"2\"><Sound Filename=\"click.wav\"/>"
                   "<Sound Filename=\"missing.wav\"/></SoundCue><SoundCue Name=\"quiet\"/></SoundPack>");
-    SHeld<tov::audio::CSoundPack> pack = requestAs<tov::audio::CSoundPack>(world, kSoundPack, u"sounds/SoundPack.xml");
+    SHeld<tov::audio::CSoundPack> pack =
+        requestAs<tov::audio::CSoundPack>(world, kSoundPack, u"sounds/SoundPack.xml");
     ASSERT_NE(pack.get(), nullptr);
     ASSERT_EQ(pack->getCues().size(), 2u);
     const tov::audio::CSoundCue* click = pack->getCues()[0];
@@ -522,7 +530,8 @@ TEST(SoundPackLoader, ReadsTheCuesWithSoundsBesideThePack) {
     pack.get()->release();
 
     world.addFile(u"sounds/Empty.xml", "<Other/>");
-    SHeld<tov::audio::CSoundPack> empty = requestAs<tov::audio::CSoundPack>(world, kSoundPack, u"sounds/Empty.xml");
+    SHeld<tov::audio::CSoundPack> empty =
+        requestAs<tov::audio::CSoundPack>(world, kSoundPack, u"sounds/Empty.xml");
     ASSERT_NE(empty.get(), nullptr) << "a pack also when the file held nothing";
     EXPECT_EQ(empty->getCues().size(), 0u);
 }

@@ -107,8 +107,9 @@ TEST(AtlasTextureCollection, SkipsFramesWithoutANameOrAnImage) {
     ASSERT_EQ(collection->getImageNames().size(), 3u);
     EXPECT_EQ(collection->getTextures()[2], nullptr) << "an image that failed keeps its place";
     // The image's own open, then one more try for each of its two frames (each with its twin).
-    EXPECT_EQ(std::count(world.fileSystem->opened.begin(), world.fileSystem->opened.end(), u"atlas/missing.png"),
-              3);
+    EXPECT_EQ(
+        std::count(world.fileSystem->opened.begin(), world.fileSystem->opened.end(), u"atlas/missing.png"),
+        3);
 }
 
 TEST(AtlasTextureCollection, ASecondLoadFindsItsNamesCachedAndEntersNone) {
@@ -204,7 +205,8 @@ TEST(AtlasTextureCollection, SavesItsImagesAndSortedFrameRecords) {
                   emptyElement(u"t", {{u"Name", u"beta"}, {u"i", u"1"}, {u"r", u"-1,0,10,20"}}),
                   elementEnd(u"AtlasTextureCollection"),
               }));
-    EXPECT_NE(bytes.find(std::string("\r\0\n\0\r\0\n\0", 8)), std::string::npos) << "a blank line after the images";
+    EXPECT_NE(bytes.find(std::string("\r\0\n\0\r\0\n\0", 8)), std::string::npos)
+        << "a blank line after the images";
 }
 
 // Cut and flipped collection files load without a crash; whatever they give is consistent.

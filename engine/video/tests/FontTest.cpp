@@ -52,18 +52,10 @@ TEST(BitmapFont, MeasuresTextWithKerningAndLineBreaks) {
         CVector2d extent;
     };
     const Case cases[] = {
-        {u"", {0, 0}, {0, 15}},
-        {u"X", {0, 0}, {10, 15}},
-        {u"XY", {0, 0}, {20, 15}},
-        {u"YX", {0, 0}, {23, 15}},
-        {u"X\r\nY", {0, 0}, {12, 32}},
-        {u"X\rY", {0, 0}, {12, 32}},
-        {u"X\n\rY", {0, 0}, {12, 49}},
-        {u"X\n", {0, 0}, {10, 32}},
-        {u"\n", {0, 0}, {0, 32}},
-        {u"Z", {0, 0}, {4, 15}},
-        {u"XY", {2, 3}, {22, 15}},
-        {u"X\nY", {0, 3}, {12, 35}},
+        {u"", {0, 0}, {0, 15}},         {u"X", {0, 0}, {10, 15}},      {u"XY", {0, 0}, {20, 15}},
+        {u"YX", {0, 0}, {23, 15}},      {u"X\r\nY", {0, 0}, {12, 32}}, {u"X\rY", {0, 0}, {12, 32}},
+        {u"X\n\rY", {0, 0}, {12, 49}},  {u"X\n", {0, 0}, {10, 32}},    {u"\n", {0, 0}, {0, 32}},
+        {u"Z", {0, 0}, {4, 15}},        {u"XY", {2, 3}, {22, 15}},     {u"X\nY", {0, 3}, {12, 35}},
         {u"XYXY\nX", {0, 0}, {41, 32}},
     };
     for (const Case& c : cases) {
@@ -81,8 +73,8 @@ TEST(BitmapFont, CharSizesAreTheGlyphOrItsAdvance) {
         CVector2d size;
     };
     const Case cases[] = {
-        {u'W', true, {8, 6}},   {u'W', false, {12, 6}}, {u'X', false, {11, 10}},
-        {u'Z', true, {4, 4}},   {u'Z', false, {5, 4}},  {u'Q', true, {2, 10}},
+        {u'W', true, {8, 6}}, {u'W', false, {12, 6}}, {u'X', false, {11, 10}},
+        {u'Z', true, {4, 4}}, {u'Z', false, {5, 4}},  {u'Q', true, {2, 10}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(font->getCharSize(c.character, c.glyphOnly), c.size)
@@ -94,9 +86,10 @@ TEST(BitmapFont, CharSizesAreTheGlyphOrItsAdvance) {
 }
 
 TEST(BitmapFont, TheFirstGlyphOfACharacterWins) {
-    CRefHolder<CBitmapFont> font = fontFrom("<Font Type=\"Bitmap\"><c c=\"A\" r=\"0;0;5;5\"/>"
-                                            "<c c=\"A\" r=\"0;0;9;9\"/><c c=\"B\" r=\"0;0;3\"/><c r=\"0;0;2;2\"/>"
-                                            "<c c=\"\" r=\"0;0;6;6\"/></Font>");
+    CRefHolder<CBitmapFont> font =
+        fontFrom("<Font Type=\"Bitmap\"><c c=\"A\" r=\"0;0;5;5\"/>"
+                 "<c c=\"A\" r=\"0;0;9;9\"/><c c=\"B\" r=\"0;0;3\"/><c r=\"0;0;2;2\"/>"
+                 "<c c=\"\" r=\"0;0;6;6\"/></Font>");
     ASSERT_EQ(font->getGlyphs().size(), 5u) << "duplicates stay, unreachable";
     EXPECT_EQ(font->getGlyph(u'A').width, 5.0f);
     EXPECT_EQ(font->getGlyph(u'B').height, -0.0f) << "missing numbers are 0";
@@ -132,15 +125,17 @@ TEST(Font, ReadsAndWritesItsTwoAdjustments) {
         float baseline;
     };
     const Case cases[] = {
-        {"both", "<vector2d Name=\"GlobalKerning\" Value=\"2;-1\"/><float Name=\"GlobalBaseline\" Value=\"1.5\"/>",
-         {2, -1}, 1.5f},
+        {"both",
+         "<vector2d Name=\"GlobalKerning\" Value=\"2;-1\"/><float Name=\"GlobalBaseline\" Value=\"1.5\"/>",
+         {2, -1},
+         1.5f},
         {"baseline as a vector", "<vector2d Name=\"GlobalBaseline\" Value=\"3;4\"/>", {0, 0}, 0.0f},
         {"kerning as a float", "<float Name=\"GlobalKerning\" Value=\"3\"/>", {0, 0}, 0.0f},
         {"other entries ignored", "<int Name=\"Size\" Value=\"12\"/>", {0, 0}, 0.0f},
     };
     for (const Case& c : cases) {
-        CRefHolder<CBitmapFont> font = fontFrom(std::string("<Font Type=\"Bitmap\"><Properties>") + c.properties +
-                                                "</Properties></Font>");
+        CRefHolder<CBitmapFont> font = fontFrom(std::string("<Font Type=\"Bitmap\"><Properties>") +
+                                                c.properties + "</Properties></Font>");
         EXPECT_EQ(font->getGlobalKerning(), c.kerning) << c.name;
         EXPECT_EQ(font->getGlobalBaseline(), c.baseline) << c.name;
     }
@@ -160,11 +155,12 @@ TEST(Font, ReadsAndWritesItsTwoAdjustments) {
         {"defaults", "", 0},
         {"baseline within the tolerance", "<float Name=\"GlobalBaseline\" Value=\"0.0000005\"/>", 0},
         {"kerning x only", "<vector2d Name=\"GlobalKerning\" Value=\"1;0\"/>", 1},
-        {"both", "<vector2d Name=\"GlobalKerning\" Value=\"0;1\"/><float Name=\"GlobalBaseline\" Value=\"-2\"/>", 2},
+        {"both",
+         "<vector2d Name=\"GlobalKerning\" Value=\"0;1\"/><float Name=\"GlobalBaseline\" Value=\"-2\"/>", 2},
     };
     for (const Written& w : written) {
-        CRefHolder<CBitmapFont> read = fontFrom(std::string("<Font Type=\"Bitmap\"><Properties>") + w.properties +
-                                                "</Properties></Font>");
+        CRefHolder<CBitmapFont> read = fontFrom(std::string("<Font Type=\"Bitmap\"><Properties>") +
+                                                w.properties + "</Properties></Font>");
         CRefHolder<CProperties> set(new CProperties(nullptr));
         read->serialize(set.get());
         EXPECT_EQ(set->getCount(), w.count) << w.name;
@@ -213,7 +209,8 @@ TEST(FontLoader, CorruptFontFilesGiveAFontOrNothing) {
         const std::u16string path = u"fonts/f" + tov::test::units(CStringW(round)) + u".tfnt";
         world.addFile(path, text);
         SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round));
-        CRefHolder<tov::content::IContentObject> font(world.request(tov::content::CONTENT_TYPE_FONT, path.c_str()));
+        CRefHolder<tov::content::IContentObject> font(
+            world.request(tov::content::CONTENT_TYPE_FONT, path.c_str()));
         if (auto* typed = dynamic_cast<tov::video::CFont*>(font.get())) {
             typed->getTextExtent(CStringW(u"AAA"), CVector2d());
         }

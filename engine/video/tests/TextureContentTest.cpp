@@ -20,7 +20,8 @@ using tov::video::CTextureContent;
 namespace {
 
 CRecordingTexture* newTexture(bool withSourceImage) {
-    CRecordingTexture* texture = new CRecordingTexture(tov::video::COLOR_FORMAT_A8R8G8B8, tov::core::CSize(4, 4));
+    CRecordingTexture* texture =
+        new CRecordingTexture(tov::video::COLOR_FORMAT_A8R8G8B8, tov::core::CSize(4, 4));
     if (withSourceImage) {
         CRefHolder<tov::video::CSoftwareImage> image(new tov::video::CSoftwareImage(
             CCreationParams(), tov::video::COLOR_FORMAT_A8R8G8B8, tov::core::CSize(4, 4)));
@@ -31,8 +32,8 @@ CRecordingTexture* newTexture(bool withSourceImage) {
 
 CRefHolder<SAtlasTexture> frameNamed(const char16_t* name) {
     return CRefHolder<SAtlasTexture>(new SAtlasTexture(CCreationParams(nullptr, CStringW(name)), nullptr,
-                                                       tov::core::CRect<float>(0, 0, 1, 1), tov::core::CVector2d(),
-                                                       tov::core::CVector2d()));
+                                                       tov::core::CRect<float>(0, 0, 1, 1),
+                                                       tov::core::CVector2d(), tov::core::CVector2d()));
 }
 
 } // namespace
@@ -86,8 +87,9 @@ TEST(AtlasTexture, NamesTheFramesOfItsSequenceWithAtLeastFourDigits) {
 
 TEST(AtlasTexture, HoldsItsTextureContentWhileItLives) {
     CRefHolder<CTextureContent> texture(new CTextureContent(CCreationParams(), CStringW(u"a.png"), nullptr));
-    SAtlasTexture* frame = new SAtlasTexture(CCreationParams(), texture.get(), tov::core::CRect<float>(0, 0, 1, 1),
-                                             tov::core::CVector2d(1, 2), tov::core::CVector2d(3, 4));
+    SAtlasTexture* frame =
+        new SAtlasTexture(CCreationParams(), texture.get(), tov::core::CRect<float>(0, 0, 1, 1),
+                          tov::core::CVector2d(1, 2), tov::core::CVector2d(3, 4));
     EXPECT_EQ(texture->getReferenceCount(), 2);
     EXPECT_EQ(frame->getContentFlags(), tov::content::CONTENT_FLAG_SHARE);
     EXPECT_EQ(frame->clone(), nullptr);
