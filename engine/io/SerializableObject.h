@@ -6,14 +6,13 @@ class CProperties;
 
 namespace io {
 
-// An object whose values are written into and read back from a property set (the form its
-// files hold them in).
+// Objects whose values are saved to and loaded from a property set (which is what their files
+// hold). Not reference counted by itself: it is a mix-in beside a counted class.
 class ISerializableObject {
 public:
-    // Writes the object's values into properties (not owned); nothing for null.
+    // Adds the object's values to properties (not owned); nothing for null.
     virtual void serialize(CProperties* properties) const = 0;
-    // Reads the object's values from properties (not owned); absent names leave values as they
-    // are; nothing for null.
+    // Reads the object's values from properties (not owned); nothing for null.
     virtual void deserialize(CProperties* properties) = 0;
 
 protected:
