@@ -22,11 +22,6 @@ const core::CStringW& getParticleEmitterElementName() {
     return s_name;
 }
 
-const core::CStringW& getTypeAttributeName() {
-    static const core::CStringW s_name(u"Type");
-    return s_name;
-}
-
 CBaseEmitter::CBaseEmitter(const content::CCreationParams& params) : IContentObject(params, 0) {}
 
 const core::CStringW& CBaseEmitter::getClassName() const {

@@ -14,10 +14,9 @@ class IXmlReader;
 
 namespace scene {
 
-// The text "ParticleEmitter", the element of one emitter in collection and emitter files.
+// The text "ParticleEmitter", the element of one emitter in collection and emitter files; its
+// "Type" attribute (getTypeAttributeName) names the emitter's registered class.
 const core::CStringW& getParticleEmitterElementName();
-// The text "Type", the attribute naming an emitter's registered class.
-const core::CStringW& getTypeAttributeName();
 
 // The content object of type 'pemt': a particle emitter, cached by its name and handed out as
 // clones. The base emits nothing; its kinds add where and how particles are born.

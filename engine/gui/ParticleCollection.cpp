@@ -5,6 +5,7 @@
 #include "engine/io/ContentManager.h"
 #include "engine/io/XmlReader.h"
 #include "engine/platform/EngineServices.h"
+#include "engine/scene/BaseNode.h"
 
 namespace tov {
 namespace scene {

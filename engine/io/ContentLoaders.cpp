@@ -13,6 +13,7 @@
 #include "engine/io/XmlWriter.h"
 #include "engine/platform/DeviceEvents.h"
 #include "engine/platform/EngineServices.h"
+#include "engine/scene/BaseNode.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/video/AtlasTexture.h"
 #include "engine/video/AtlasTextureCollection.h"
@@ -273,6 +274,58 @@ bool CImageProcessor::saveContent(CContentManager*, IContentObject* object, io::
 
 CSceneNodeProcessor::CSceneNodeProcessor(io::IVirtualFileSystem* fileSystem, scene::CNodeFactory* nodeFactory)
     : CBuiltInContentProcessor(CONTENT_TYPE_SCENE_NODE, 0, fileSystem, nodeFactory) {}
+
+IContentObject* CSceneNodeProcessor::loadContent(CContentManager* manager, io::IInputFile* file,
+                                                 const CCreationParams& params) {
+    scene::CNodeFactory* factory = getNodeFactory();
+    io::IXmlReader* reader = manager && factory ? createXmlReader(file) : nullptr;
+    if (!reader) {
+        return nullptr;
+    }
+    scene::CBaseNode* result = nullptr;
+    while (reader->read()) {
+        const int32_t type = reader->getNodeType();
+        if (type == io::XML_NODE_ELEMENT_END && reader->getNodeName() == u"SceneNode") {
+            break;
+        }
+        if (type != io::XML_NODE_ELEMENT || reader->getNodeName() != u"SceneNode") {
+            continue;
+        }
+        scene::CBaseNode* node = factory->createNode(reader->getAttributeValue(u"ClassOverride"), params);
+        if (!node) {
+            node = factory->createNode(reader->getAttributeValue(u"Type"), params);
+        }
+        if (!node) {
+            // The loop reads on inside this element: a nested node may stand in for it.
+            continue;
+        }
+        {
+            CBaseFolderScope folder(manager, file);
+            node->loadFromXml(reader, factory);
+        }
+        // A file holds one tree; a later top-level one would replace it.
+        releaseAndClear(result);
+        result = node;
+    }
+    reader->release();
+    return result;
+}
+
+bool CSceneNodeProcessor::saveContent(CContentManager* manager, IContentObject* object, io::IOutputFile* file,
+                                      uintptr_t) {
+    auto* node = dynamic_cast<scene::CBaseNode*>(object);
+    io::IXmlWriter* writer = manager && node ? createXmlWriter(file) : nullptr;
+    if (!writer) {
+        return false;
+    }
+    writer->writeXmlHeader();
+    {
+        CBaseFolderScope folder(manager, file);
+        node->saveToXml(writer);
+    }
+    writer->release();
+    return true;
+}
 
 CFontProcessor::CFontProcessor(io::IVirtualFileSystem* fileSystem, video::IDriver* videoDriver)
     : CVideoDriverContentProcessor(CONTENT_TYPE_FONT, 0, videoDriver, fileSystem) {}

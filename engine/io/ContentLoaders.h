@@ -144,6 +144,17 @@ public:
 class CSceneNodeProcessor : public CBuiltInContentProcessor {
 public:
     CSceneNodeProcessor(io::IVirtualFileSystem* fileSystem, scene::CNodeFactory* nodeFactory);
+
+    // The node tree of the file's root "SceneNode": its class is the node factory's for
+    // "ClassOverride", else for "Type"; it reads itself with the file's path as the top base
+    // folder. A root of no creatable class gives way to the first nested element that has one.
+    // Null without a reader or a node.
+    IContentObject* loadContent(CContentManager* manager, io::IInputFile* file,
+                                const CCreationParams& params) override;
+    // The XML header and the node's tree, written with the file's path as the top base folder;
+    // false without a writer or a node.
+    bool saveContent(CContentManager* manager, IContentObject* object, io::IOutputFile* file,
+                     uintptr_t parameter) override;
 };
 
 // 'font': fonts.

@@ -7,6 +7,7 @@
 #include "engine/io/ContentManager.h"
 #include "engine/platform/DeviceEvents.h"
 #include "engine/platform/EngineServices.h"
+#include "engine/scene/BaseNode.h"
 #include "engine/video/AtlasTexture.h"
 #include "engine/video/AtlasTextureCollection.h"
 #include "engine/video/Font.h"
@@ -534,4 +535,104 @@ TEST(SoundPackLoader, ReadsTheCuesWithSoundsBesideThePack) {
         requestAs<tov::audio::CSoundPack>(world, kSoundPack, u"sounds/Empty.xml");
     ASSERT_NE(empty.get(), nullptr) << "a pack also when the file held nothing";
     EXPECT_EQ(empty->getCues().size(), 0u);
+}
+
+namespace {
+
+constexpr uint32_t kScene = tov::content::CONTENT_TYPE_SCENE_NODE;
+
+} // namespace
+
+TEST(SceneFileLoader, BuildsTheClassOverrideFirstThenTheType) {
+    struct Case {
+        const char* name;
+        const char* text;
+        const char16_t* className;
+    };
+    const Case cases[] = {
+        {"registered override", "<SceneNode Type=\"BaseNode\" ClassOverride=\"ControlNode\"></SceneNode>",
+         u"ControlNode"},
+        {"unregistered override", "<SceneNode ClassOverride=\"GMissingScene\" Type=\"SceneNode\"/>",
+         u"SceneNode"},
+        {"no override", "<?xml version=\"1.0\"?>\n<SceneNode Type=\"ControlNode\">\n</SceneNode>\n",
+         u"ControlNode"},
+        {"a root of no class gives way to its child",
+         "<SceneNode Type=\"Nothing\"><Properties/><SceneNode Type=\"SceneNode\"></SceneNode></SceneNode>",
+         u"SceneNode"},
+        {"no class at all", "<SceneNode Type=\"Nothing\" ClassOverride=\"Neither\"/>", nullptr},
+        {"no scene node", "<Other Type=\"SceneNode\"/>", nullptr},
+        {"empty file", "", nullptr},
+        {"not XML", "\x7f\x01 <<< >>>", nullptr},
+    };
+    for (const Case& c : cases) {
+        SLoaderWorld world;
+        world.addFile(u"scenes/Test.tscn", c.text);
+        CRefHolder<IContentObject> object(world.request(kScene, u"scenes/Test.tscn"));
+        auto* node = dynamic_cast<tov::scene::CBaseNode*>(object.get());
+        if (!c.className) {
+            EXPECT_EQ(object.get(), nullptr) << c.name;
+            continue;
+        }
+        ASSERT_NE(node, nullptr) << c.name;
+        EXPECT_EQ(tov::test::units(node->getClassName()), std::u16string(c.className)) << c.name;
+        EXPECT_TRUE(node->getCreationParams().getName() == u"scenes/Test.tscn") << c.name;
+    }
+}
+
+TEST(SceneFileLoader, EveryRequestGetsItsOwnTreeWhileTheCacheKeepsTheTemplate) {
+    SLoaderWorld world;
+    world.addFile(u"scenes/Menu.tscn",
+                  "<SceneNode Type=\"SceneNode\"><SceneNode Type=\"ControlNode\"/></SceneNode>");
+    CRefHolder<IContentObject> first(world.request(kScene, u"scenes/Menu.tscn"));
+    CRefHolder<IContentObject> second(world.request(kScene, u"scenes/Menu.tscn"));
+    IContentObject* cached = world.find(kScene, u"scenes/Menu.tscn");
+    ASSERT_NE(first.get(), nullptr);
+    ASSERT_NE(second.get(), nullptr);
+    ASSERT_NE(cached, nullptr);
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_NE(first.get(), cached);
+    EXPECT_NE(second.get(), cached);
+    EXPECT_EQ(cached->getReferenceCount(), 1) << "the cache's only";
+    EXPECT_EQ(countOf(world.fileSystem->opened, u"scenes/Menu.tscn"), 1) << "parsed once";
+    auto* tree = dynamic_cast<tov::scene::CBaseNode*>(first.get());
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->getChildCount(), 1u);
+}
+
+TEST(SceneFileLoader, NestedFilesResolveBesideTheSceneFile) {
+    SLoaderWorld world;
+    world.addFile(u"scenes/Menu.tscn",
+                  "<SceneNode Type=\"SceneNode\"><SceneNode File=\"parts/Button.tscn\"/>"
+                  "<Properties><font Name=\"Font\" Value=\"../fonts/f.tfnt\"/></Properties>"
+                  "</SceneNode>");
+    world.addFile(u"scenes/parts/Button.tscn", "<SceneNode Type=\"ControlNode\"/>");
+    world.addFile(u"fonts/f.tfnt", "<Font Type=\"Bitmap\"/>");
+    CRefHolder<IContentObject> scene(world.request(kScene, u"scenes/Menu.tscn"));
+    ASSERT_NE(scene.get(), nullptr);
+    EXPECT_NE(world.find(kScene, u"scenes/parts/Button.tscn"), nullptr);
+    EXPECT_NE(world.find(kFont, u"fonts/f.tfnt"), nullptr);
+    EXPECT_TRUE(world.manager->resolvePath(CStringW(u"x")) == u"x") << "the base folder was popped";
+}
+
+TEST(SceneFileLoader, SavesTheHeaderAndTheTree) {
+    SLoaderWorld world;
+    world.addFile(u"scenes/Menu.tscn",
+                  "<SceneNode Type=\"SceneNode\"><SceneNode Type=\"ControlNode\"/></SceneNode>");
+    CRefHolder<IContentObject> scene(world.request(kScene, u"scenes/Menu.tscn"));
+    ASSERT_NE(scene.get(), nullptr);
+    ASSERT_TRUE(world.manager->saveContent(kScene, scene.get(), CStringW(u"out/Menu.tscn"), 0));
+    const std::string bytes = world.fileSystem->written(u"out/Menu.tscn");
+    EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE") << "the XML header";
+    const std::vector<SXmlNode> elements = elementsOf(bytes);
+    ASSERT_GE(elements.size(), 3u);
+    EXPECT_EQ(elements.front().name, u"SceneNode");
+    EXPECT_EQ(elements.front().attributes.front(),
+              std::make_pair(std::u16string(u"Type"), std::u16string(u"SceneNode")));
+    EXPECT_EQ(elements.back(), tov::test::elementEnd(u"SceneNode"));
+    EXPECT_TRUE(world.manager->resolvePath(CStringW(u"x")) == u"x") << "the base folder was popped";
+
+    CRefHolder<IContentObject> image(
+        new tov::video::CSoftwareImage(tov::content::CCreationParams(), 4, tov::core::CSize(1, 1)));
+    EXPECT_FALSE(world.manager->saveContent(kScene, image.get(), CStringW(u"out/Image.tscn"), 0))
+        << "not a node";
 }
