@@ -449,7 +449,7 @@ TEST(ParticleLoaders, RefuseToSaveWithAWarning) {
     EXPECT_TRUE(world.fileSystem->openedForWriting.empty()) << "no target opened";
 }
 
-// Saves the design refuses never reach the target, so an existing file survives them.
+// Refused saves never reach the target, so an existing file survives them.
 TEST(ContentLoaders, RefusedSavesLeaveTheTargetAlone) {
     tov::test::SFakeAudio audio;
     ASSERT_TRUE(audio.start());
