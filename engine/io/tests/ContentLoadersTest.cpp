@@ -510,6 +510,29 @@ TEST(SoundLoader, HandsOutClonesAndLoadsAgainThroughTheNextAudioDriver) {
     EXPECT_EQ(countOf(world.fileSystem->opened, u"sounds/a.wav"), 3) << "first, between the events, after";
 }
 
+TEST(SoundLoader, AStreamedSoundIsNeverCachedAndItsCloneLoadsTheNameAgain) {
+    tov::test::SFakeAudio audio;
+    ASSERT_TRUE(audio.start());
+    SLoaderWorld world(audio.driver.get());
+    // Mono 16-bit: past 131072 frames the decoded size passes the streaming threshold.
+    world.addFile(u"music/long.wav", tov::test::wavFileBytes(140000));
+    SHeld<tov::audio::ISound> stream = requestAs<tov::audio::ISound>(world, kSound, u"music/long.wav");
+    ASSERT_NE(stream.get(), nullptr);
+    EXPECT_EQ(stream->getContentFlags(), static_cast<uint32_t>(tov::content::CONTENT_FLAG_UNCACHED));
+    EXPECT_EQ(world.find(kSound, u"music/long.wav"), nullptr);
+    stream->setVolume(0.25f);
+    stream->setLooping(true);
+
+    CRefHolder<tov::audio::ISound> copy(stream->clone());
+    ASSERT_NE(copy.get(), nullptr);
+    EXPECT_NE(copy.get(), stream.get());
+    EXPECT_EQ(copy->getContentFlags(), static_cast<uint32_t>(tov::content::CONTENT_FLAG_UNCACHED));
+    EXPECT_FLOAT_EQ(copy->getVolume(), 0.25f);
+    EXPECT_TRUE(copy->isLooping());
+    EXPECT_EQ(copy->getCreationParams().getName(), CStringW(u"music/long.wav"));
+    EXPECT_EQ(countOf(world.fileSystem->opened, u"music/long.wav"), 2) << "each copy decodes on its own";
+}
+
 TEST(SoundPackLoader, ReadsTheCuesWithSoundsBesideThePack) {
     tov::test::SFakeAudio audio;
     ASSERT_TRUE(audio.start());
