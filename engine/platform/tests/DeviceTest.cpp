@@ -854,15 +854,15 @@ TEST_F(DeviceTest, DriverEventsReachTheProcessorsManagerBeforeAContentManager) {
     device->release();
 }
 
-TEST(DriverRegistry, HoldsOneCreatorPerTypeAndTheEngineRegistersItsAudioBackEnd) {
+TEST(DriverRegistry, HoldsOneCreatorPerTypeAndTheEngineRegistersItsBackEnds) {
     CDriverRegistry registry;
     EXPECT_FALSE(registry.findVideoDriver(video::DRIVER_DIRECT3D9));
     EXPECT_FALSE(registry.findAudioDriver(audio::AUDIO_DRIVER_OPENAL));
     registerBuiltInDrivers(registry);
     EXPECT_TRUE(registry.findAudioDriver(audio::AUDIO_DRIVER_OPENAL));
-    // No graphics back-end is built in yet.
+    // Of the graphics back-ends, Direct3D 9 is built in so far.
     for (uint32_t type : {0u, 1u, 2u, 3u}) {
-        EXPECT_FALSE(registry.findVideoDriver(type)) << type;
+        EXPECT_EQ(bool(registry.findVideoDriver(type)), type == video::DRIVER_DIRECT3D9) << type;
     }
 
     int calls = 0;
@@ -883,7 +883,6 @@ TEST(DriverRegistry, HoldsOneCreatorPerTypeAndTheEngineRegistersItsAudioBackEnd)
     registry.registerAudioDriver(audio::AUDIO_DRIVER_OPENAL, nullptr);
     EXPECT_FALSE(registry.findAudioDriver(audio::AUDIO_DRIVER_OPENAL));
 }
-
 
 TEST_F(DeviceTest, SceneManagersAreNewRootsThatTheDeviceNeitherKeepsNorRegisters) {
     CDeviceWin32* device = makeDevice();

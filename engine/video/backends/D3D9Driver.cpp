@@ -1,6 +1,7 @@
 #include "engine/video/backends/D3D9Driver.h"
 
 #include "engine/core/Logger.h"
+#include "engine/platform/DriverRegistry.h"
 #include "engine/platform/OsUtils.h"
 #include "engine/platform/host/d3d/D3DModules.h"
 #include "engine/video/MaterialRenderer.h"
@@ -57,6 +58,10 @@ IDriver* createD3D9Driver(const SVideoParams& params, io::IVirtualFileSystem* fi
         return nullptr;
     }
     return driver;
+}
+
+void registerD3D9Driver(CDriverRegistry& registry) {
+    registry.registerVideoDriver(DRIVER_DIRECT3D9, &createD3D9Driver);
 }
 
 CD3D9Driver::CD3D9Driver(const SVideoParams& params, io::IVirtualFileSystem* fileSystem)

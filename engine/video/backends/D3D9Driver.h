@@ -13,6 +13,9 @@
 #include <vector>
 
 namespace tov {
+
+class CDriverRegistry;
+
 namespace video {
 
 class CD3D9Texture;
@@ -236,11 +239,8 @@ private:
     std::vector<CD3D9Texture*> m_textures;
 };
 
-// Enters the Direct3D 9 creator into a driver registry under driver type 2. Any registry with
-// registerVideoDriver(type, creator) takes it.
-template <class TRegistry> void registerD3D9Driver(TRegistry& registry) {
-    registry.registerVideoDriver(DRIVER_DIRECT3D9, &createD3D9Driver);
-}
+// Enters createD3D9Driver into registry as the creator of driver type 2.
+void registerD3D9Driver(CDriverRegistry& registry);
 
 } // namespace video
 } // namespace tov

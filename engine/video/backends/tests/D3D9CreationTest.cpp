@@ -1,8 +1,11 @@
+#include "engine/platform/DeviceWin32.h"
+#include "engine/platform/DriverRegistry.h"
 #include "engine/platform/host/HostModules.h"
 #include "engine/platform/host/d3d/D3DModules.h"
 #include "engine/video/DriverCreators.h"
 #include "engine/video/backends/D3D9Driver.h"
 #include "tests/support/D3D9DriverSetup.h"
+#include "tests/support/DeviceSupport.h"
 #include "tests/support/HostForms.h"
 #include "tests/support/LogCapture.h"
 
@@ -288,6 +291,44 @@ TEST(D3D9Creation, FeaturesFollowTheCapabilities) {
     // Without mip maps the driver keeps the mip-map texture flag off.
     driver->setTextureFlag(video::TEXTURE_CREATE_MIP_MAPS, true);
     EXPECT_FALSE(driver->getTextureFlag(video::TEXTURE_CREATE_MIP_MAPS));
+}
+
+TEST(D3D9Creation, TheDeviceCreatesItThroughItsRegistry) {
+    struct Case {
+        const char* name;
+        bool library;
+    };
+    const Case cases[] = {{"with d3d9.dll", true}, {"without d3d9.dll", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CD3D9TestEnvironment environment(makeD3D9TestProfile(800, 600));
+        tov::test::CDeviceTestWorld world;
+        video::registerD3D9Driver(world.drivers());
+        tov::test::CWindowedTestDevice* device =
+            new tov::test::CWindowedTestDevice(SDeviceParams(), world.makeHost());
+        host::CModuleRegistry& modules = host::getModuleRegistry();
+        if (!c.library) {
+            modules.unregisterModule("d3d9.dll");
+        }
+        video::SVideoParams params = makeD3D9TestParams(800, 600);
+        CLogCapture capture;
+        EXPECT_EQ(device->initVideo(params), c.library);
+        const std::vector<std::string> lines = capture.lines();
+        registerDirect3DModules(modules);
+        if (c.library) {
+            ASSERT_NE(device->getDriver(), nullptr);
+            EXPECT_EQ(device->getDriver()->getDriverType(), uint32_t(video::DRIVER_DIRECT3D9));
+            EXPECT_TRUE(contains(lines, "INF: Using renderer: Direct3D 9.0"));
+        } else {
+            EXPECT_EQ(device->getDriver(), nullptr);
+            EXPECT_TRUE(contains(lines, "ERR: Error, could not load d3d9.dll."));
+            EXPECT_TRUE(contains(lines, "ERR: Could not create DIRECT3D9 Driver."));
+        }
+        device->release();
+    }
+    CDriverRegistry registry;
+    registerBuiltInDrivers(registry);
+    EXPECT_TRUE(registry.findVideoDriver(video::DRIVER_DIRECT3D9));
 }
 
 } // namespace
