@@ -79,6 +79,26 @@ struct SVertex {
     float u, v;
 };
 
+// The four corners of each sprite, top-left first, in pixels and atlas coordinates.
+std::vector<SVertex> makeSpriteVertices(const std::vector<SSprite>& sprites) {
+    std::vector<SVertex> vertices;
+    for (const SSprite& s : sprites) {
+        const float x0 = float(s.x);
+        const float y0 = float(s.y);
+        const float x1 = x0 + kCell;
+        const float y1 = y0 + kCell;
+        const float u0 = float((s.cell % 8) * kCell) / kAtlas;
+        const float v0 = float((s.cell / 8) * kCell) / kAtlas;
+        const float u1 = u0 + float(kCell) / kAtlas;
+        const float v1 = v0 + float(kCell) / kAtlas;
+        vertices.insert(vertices.end(), {{x0, y0, 0, s.tint, u0, v0},
+                                         {x1, y0, 0, s.tint, u1, v0},
+                                         {x1, y1, 0, s.tint, u1, v1},
+                                         {x0, y1, 0, s.tint, u0, v1}});
+    }
+    return vertices;
+}
+
 std::map<std::string, double> g_secondsPerFrame;
 
 void recordFrameTime(benchmark::State& state, const char* name) {
@@ -140,7 +160,6 @@ void BM_StandInDevice(benchmark::State& state) {
     device->setTexture(0, atlas);
 
     const std::vector<SSprite> sprites = makeSprites();
-    std::vector<SVertex> vertices;
     std::vector<uint16_t> indices;
     const int batch = 500;
     for (int q = 0; q < batch; ++q) {
@@ -148,20 +167,7 @@ void BM_StandInDevice(benchmark::State& state) {
         indices.insert(indices.end(), {base, uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2),
                                        uint16_t(base + 3)});
     }
-    for (const SSprite& s : sprites) {
-        const float x0 = float(s.x);
-        const float y0 = float(s.y);
-        const float x1 = x0 + kCell;
-        const float y1 = y0 + kCell;
-        const float u0 = float((s.cell % 8) * kCell) / kAtlas;
-        const float v0 = float((s.cell / 8) * kCell) / kAtlas;
-        const float u1 = u0 + float(kCell) / kAtlas;
-        const float v1 = v0 + float(kCell) / kAtlas;
-        vertices.insert(vertices.end(), {{x0, y0, 0, s.tint, u0, v0},
-                                         {x1, y0, 0, s.tint, u1, v0},
-                                         {x1, y1, 0, s.tint, u1, v1},
-                                         {x0, y1, 0, s.tint, u0, v1}});
-    }
+    const std::vector<SVertex> vertices = makeSpriteVertices(sprites);
     for (auto _ : state) {
         device->clear(0, nullptr, D3DCLEAR_TARGET, 0xFF306090u, 1.0f, 0);
         device->beginScene();
@@ -213,22 +219,16 @@ void BM_D3D9DriverBatch(benchmark::State& state) {
     material.lighting = false;
     material.depthTest = tov::video::DEPTH_TEST_OFF;
     material.depthWrite = false;
-    const std::vector<SSprite> sprites = makeSprites();
+    const std::vector<SVertex> vertices = makeSpriteVertices(makeSprites());
     tov::video::IQuadBatcher* batcher = driver->getQuadBatcher();
     for (auto _ : state) {
         driver->beginFrame(true, false, tov::video::CColor(0xFF306090u));
         batcher->begin();
-        for (const SSprite& s : sprites) {
-            const float x0 = float(s.x);
-            const float y0 = float(s.y);
-            const float x1 = x0 + kCell;
-            const float y1 = y0 + kCell;
-            const float u0 = float((s.cell % 8) * kCell) / kAtlas;
-            const float v0 = float((s.cell / 8) * kCell) / kAtlas;
-            const float u1 = u0 + float(kCell) / kAtlas;
-            const float v1 = v0 + float(kCell) / kAtlas;
-            batcher->addQuadPoints(&material, {x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {u0, v0}, {u1, v0},
-                                   {u1, v1}, {u0, v1}, 0.0f, tov::video::CColor(s.tint));
+        for (size_t first = 0; first < vertices.size(); first += 4) {
+            const SVertex* q = &vertices[first];
+            batcher->addQuadPoints(&material, {q[0].x, q[0].y}, {q[1].x, q[1].y}, {q[2].x, q[2].y},
+                                   {q[3].x, q[3].y}, {q[0].u, q[0].v}, {q[1].u, q[1].v}, {q[2].u, q[2].v},
+                                   {q[3].u, q[3].v}, 0.0f, tov::video::CColor(q[0].color));
         }
         batcher->end();
         driver->endFrame();

@@ -3,7 +3,10 @@
 #include "engine/platform/host/HostModules.h"
 #include "engine/platform/host/d3d/D3DModules.h"
 #include "engine/video/DriverCreators.h"
+#include "engine/video/QuadBatcher.h"
 #include "engine/video/SoftwareImage.h"
+
+#include <algorithm>
 
 namespace tov {
 namespace test {
@@ -23,6 +26,10 @@ video::SVideoParams makeD3D9TestParams(int32_t width, int32_t height) {
     params.colorBits = 32;
     params.depthBits = 0;
     return params;
+}
+
+bool containsLine(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
 CD3D9TestEnvironment::CD3D9TestEnvironment(const host::d3d::SAdapterProfile& profile) {
@@ -68,6 +75,31 @@ std::vector<uint32_t> CD3D9TestDriver::screenshot() const {
     }
     image->release();
     return pixels;
+}
+
+void CD3D9TestDriver::addQuad(const video::CMaterial& material, const core::CRect<float>& rect,
+                              uint32_t color, const core::CRect<float>& uv) const {
+    m_driver->getQuadBatcher()->addQuadPoints(
+        &material, core::CVector2d(rect.x1, rect.y1), core::CVector2d(rect.x2, rect.y1),
+        core::CVector2d(rect.x2, rect.y2), core::CVector2d(rect.x1, rect.y2), core::CVector2d(uv.x1, uv.y1),
+        core::CVector2d(uv.x2, uv.y1), core::CVector2d(uv.x2, uv.y2), core::CVector2d(uv.x1, uv.y2), 0.0f,
+        video::CColor(color));
+}
+
+void CD3D9TestDriver::drawBatch(const video::CMaterial& material) const {
+    video::IQuadBatcher* batcher = m_driver->getQuadBatcher();
+    batcher->begin();
+    addQuad(material, core::CRect<float>(0, 0, 8, 8));
+    batcher->end();
+}
+
+std::vector<std::string> CD3D9TestDriver::record(const std::function<void()>& draw) const {
+    host::d3d::CCallLog& log = core().getCallLog();
+    log.clear();
+    log.setEnabled(true);
+    draw();
+    log.setEnabled(false);
+    return log.getLines();
 }
 
 } // namespace test

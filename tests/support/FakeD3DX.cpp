@@ -33,18 +33,10 @@ SFakeD3DXAnswer nextAnswer() {
     return answer;
 }
 
-class CFakeConstantTable final : public ID3DXConstantTable {
+class CFakeConstantTable final : public CCountedObject<ID3DXConstantTable> {
 public:
     explicit CFakeConstantTable(const std::vector<SFakeD3DXConstant>& constants) : m_constants(constants) {}
 
-    uint32_t addRef() override { return ++m_count; }
-    uint32_t release() override {
-        const uint32_t count = --m_count;
-        if (count == 0) {
-            delete this;
-        }
-        return count;
-    }
     TResult getDesc(SConstantTableDesc* desc) override {
         if (!desc) {
             return D3DERR_INVALIDCALL;
@@ -93,7 +85,6 @@ public:
 
 private:
     std::vector<SFakeD3DXConstant> m_constants;
-    uint32_t m_count = 1;
 };
 
 // Hands out the answer's buffers; the constant table only where asked for.

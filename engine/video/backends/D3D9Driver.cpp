@@ -22,10 +22,6 @@ using namespace host::d3d;
 
 namespace {
 
-void logLine(const char* text, int32_t level) {
-    core::getLogger()->log(text, level);
-}
-
 const char* getVendorName(uint32_t vendorId) {
     switch (vendorId) {
     case 0x1002:
@@ -43,10 +39,6 @@ const char* getVendorName(uint32_t vendorId) {
     default:
         return nullptr;
     }
-}
-
-bool hasVersion(uint32_t version, uint32_t major, uint32_t minor) {
-    return version >= D3DVS_VERSION(major, minor);
 }
 
 } // namespace
@@ -99,17 +91,17 @@ bool CD3D9Driver::loadDirect3D() {
     host::CModuleRegistry& modules = host::getModuleRegistry();
     m_library = modules.loadModule("d3d9.dll");
     if (!m_library) {
-        logLine("Error, could not load d3d9.dll.", core::LOG_ERROR);
+        core::getLogger()->log("Error, could not load d3d9.dll.", core::LOG_ERROR);
         return false;
     }
     const auto create = reinterpret_cast<TDirect3DCreate9>(modules.getFunction(m_library, "Direct3DCreate9"));
     if (!create) {
-        logLine("Error, could not get proc adress of Direct3DCreate9.", core::LOG_ERROR);
+        core::getLogger()->log("Error, could not get proc adress of Direct3DCreate9.", core::LOG_ERROR);
         return false;
     }
     m_d3d = create(D3D_SDK_VERSION_9);
     if (!m_d3d) {
-        logLine("Error initializing D3D.", core::LOG_ERROR);
+        core::getLogger()->log("Error initializing D3D.", core::LOG_ERROR);
         return false;
     }
     return true;
@@ -127,7 +119,7 @@ void CD3D9Driver::readAdapterIdentifier() {
     std::snprintf(line, sizeof line, "%s %s %d.%d.%d.%d", identifier.description, identifier.driver,
                   int(identifier.driverVersionHighPart >> 16), int(identifier.driverVersionHighPart & 0xFFFF),
                   int(identifier.driverVersionLowPart >> 16), int(identifier.driverVersionLowPart & 0xFFFF));
-    logLine(line, core::LOG_INFO);
+    core::getLogger()->log(line, core::LOG_INFO);
     m_vendorId = uint16_t(identifier.vendorId);
     const char* vendor = getVendorName(m_vendorId);
     if (vendor) {
@@ -154,7 +146,8 @@ void CD3D9Driver::chooseMultiSampling(uint32_t backBufferFormat) {
         }
     }
     m_antiAlias = 0;
-    logLine("Anti aliasing disabled because hardware/driver lacks necessary caps.", core::LOG_WARNING);
+    core::getLogger()->log("Anti aliasing disabled because hardware/driver lacks necessary caps.",
+                           core::LOG_WARNING);
 }
 
 bool CD3D9Driver::chooseDepthStencilFormat() {
@@ -168,18 +161,19 @@ bool CD3D9Driver::chooseDepthStencilFormat() {
         if (supported(D3DFMT_D24S8)) {
             if (failed(m_d3d->checkDepthStencilMatch(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, backBuffer,
                                                      backBuffer, D3DFMT_D24S8))) {
-                logLine(
+                core::getLogger()->log(
                     "Depth-stencil format is not compatible with display format, disabling stencil buffer.",
                     core::LOG_WARNING);
                 m_stencil = false;
             }
         } else if (!supported(D3DFMT_D24X4S4) && !supported(D3DFMT_D15S1)) {
-            logLine("Device does not support stencilbuffer, disabling stencil buffer.", core::LOG_WARNING);
+            core::getLogger()->log("Device does not support stencilbuffer, disabling stencil buffer.",
+                                   core::LOG_WARNING);
             m_stencil = false;
         }
     }
     if (!m_stencil && !supported(D3DFMT_D32) && !supported(D3DFMT_D24X8) && !supported(D3DFMT_D16)) {
-        logLine("Device does not support required depth buffer.", core::LOG_WARNING);
+        core::getLogger()->log("Device does not support required depth buffer.", core::LOG_WARNING);
         return false;
     }
     return true;
@@ -199,8 +193,8 @@ bool CD3D9Driver::createDevice(const SVideoParams& params) {
         m_device = nullptr;
     }
     if (!m_device) {
-        logLine("Was not able to create Direct3D9 device.", core::LOG_ERROR);
-        logLine("Was not able to create DIRECT3D9 device.", core::LOG_ERROR);
+        core::getLogger()->log("Was not able to create Direct3D9 device.", core::LOG_ERROR);
+        core::getLogger()->log("Was not able to create DIRECT3D9 device.", core::LOG_ERROR);
         return false;
     }
     return true;
@@ -233,7 +227,7 @@ bool CD3D9Driver::initDevice(const SVideoParams& params) {
     readAdapterIdentifier();
     SDisplayMode displayMode;
     if (failed(m_d3d->getAdapterDisplayMode(D3DADAPTER_DEFAULT, &displayMode))) {
-        logLine("Could not get Adapter Display mode.", core::LOG_ERROR);
+        core::getLogger()->log("Could not get Adapter Display mode.", core::LOG_ERROR);
         return false;
     }
 
@@ -263,7 +257,8 @@ bool CD3D9Driver::initDevice(const SVideoParams& params) {
     m_device->getDeviceCaps(&m_caps);
     const uint32_t stencilNeeds = D3DSTENCILCAPS_KEEP | D3DSTENCILCAPS_INCRSAT | D3DSTENCILCAPS_DECRSAT;
     if (m_stencil && (m_caps.stencilCaps & stencilNeeds) != stencilNeeds) {
-        logLine("Device not able to use stencil buffer, disabling stencil buffer.", core::LOG_WARNING);
+        core::getLogger()->log("Device not able to use stencil buffer, disabling stencil buffer.",
+                               core::LOG_WARNING);
         m_stencil = false;
     }
     setVertexKind(VERTEX_2D);
@@ -325,10 +320,10 @@ bool CD3D9Driver::beginFrame(bool clearBackBuffer, bool clearZBuffer, CColor cle
     flags |= clearZBuffer ? uint32_t(D3DCLEAR_ZBUFFER) : 0u;
     flags |= m_stencil ? uint32_t(D3DCLEAR_STENCIL) : 0u;
     if (failed(m_device->clear(0, nullptr, flags, clearColor.color, 1.0f, 0))) {
-        logLine("DIRECT3D9 clear failed.", core::LOG_WARNING);
+        core::getLogger()->log("DIRECT3D9 clear failed.", core::LOG_WARNING);
     }
     if (failed(m_device->beginScene())) {
-        logLine("DIRECT3D9 begin scene failed.", core::LOG_WARNING);
+        core::getLogger()->log("DIRECT3D9 begin scene failed.", core::LOG_WARNING);
         return false;
     }
     return true;
@@ -341,7 +336,7 @@ bool CD3D9Driver::endFrame() {
         return false;
     }
     if (failed(m_device->endScene())) {
-        logLine("DIRECT3D9 end scene failed.", core::LOG_WARNING);
+        core::getLogger()->log("DIRECT3D9 end scene failed.", core::LOG_WARNING);
         return false;
     }
     const TResult result =
@@ -352,16 +347,16 @@ bool CD3D9Driver::endFrame() {
     switch (result) {
     case D3DERR_DEVICELOST:
         m_deviceLost = true;
-        logLine("Present failed: DIRECT3D9 device lost.", core::LOG_WARNING);
+        core::getLogger()->log("Present failed: DIRECT3D9 device lost.", core::LOG_WARNING);
         break;
     case D3DERR_INVALIDCALL:
-        logLine("Present failed: Invalid Call", core::LOG_WARNING);
+        core::getLogger()->log("Present failed: Invalid Call", core::LOG_WARNING);
         break;
     case D3DERR_DEVICEREMOVED:
-        logLine("Present failed: Device removed.", core::LOG_WARNING);
+        core::getLogger()->log("Present failed: Device removed.", core::LOG_WARNING);
         break;
     default:
-        logLine("DIRECT3D9 present failed.", core::LOG_WARNING);
+        core::getLogger()->log("DIRECT3D9 present failed.", core::LOG_WARNING);
         break;
     }
     return false;
@@ -385,7 +380,7 @@ void CD3D9Driver::restoreDefaultPoolResources() {
 }
 
 bool CD3D9Driver::reset() {
-    logLine("Resetting D3D9 device.", core::LOG_INFO);
+    core::getLogger()->log("Resetting D3D9 device.", core::LOG_INFO);
     m_resetSinceFrame = true;
     // The device refuses to reset while default-pool resources or its own surfaces are held.
     releaseDefaultPoolResources();
@@ -420,11 +415,11 @@ bool CD3D9Driver::reset() {
             break;
         }
         if (text) {
-            logLine(text, core::LOG_WARNING);
+            core::getLogger()->log(text, core::LOG_WARNING);
         } else {
             const std::string line =
                 "Resetting failed due to unknown reason: " + std::to_string(int32_t(result));
-            logLine(line.c_str(), core::LOG_WARNING);
+            core::getLogger()->log(line.c_str(), core::LOG_WARNING);
         }
         return false;
     }
@@ -455,13 +450,36 @@ void CD3D9Driver::onResize(const core::CSize& size) {
 
 void CD3D9Driver::clearZBuffer() {
     if (m_device && failed(m_device->clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0))) {
-        logLine("CD3D9Driver clearZBuffer() failed.", core::LOG_WARNING);
+        core::getLogger()->log("CD3D9Driver clearZBuffer() failed.", core::LOG_WARNING);
     }
 }
 
 bool CD3D9Driver::hasFeature(uint32_t feature) const {
     if (!isFeatureAllowed(feature)) {
         return false;
+    }
+    // The shader features: the least vertex or pixel shader version each needs.
+    struct SShaderFeature {
+        uint32_t feature;
+        bool pixel;
+        uint32_t version;
+    };
+    static const SShaderFeature shaderFeatures[] = {
+        {FEATURE_VERTEX_SHADER_1_1, false, D3DVS_VERSION(1, 1)},
+        {FEATURE_HIGH_LEVEL_SHADERS, false, D3DVS_VERSION(1, 1)},
+        {FEATURE_VERTEX_SHADER_2_0, false, D3DVS_VERSION(2, 0)},
+        {FEATURE_VERTEX_SHADER_3_0, false, D3DVS_VERSION(3, 0)},
+        {FEATURE_PIXEL_SHADER_1_1, true, D3DPS_VERSION(1, 1)},
+        {FEATURE_PIXEL_SHADER_1_2, true, D3DPS_VERSION(1, 2)},
+        {FEATURE_PIXEL_SHADER_1_3, true, D3DPS_VERSION(1, 3)},
+        {FEATURE_PIXEL_SHADER_1_4, true, D3DPS_VERSION(1, 4)},
+        {FEATURE_PIXEL_SHADER_2_0, true, D3DPS_VERSION(2, 0)},
+        {FEATURE_PIXEL_SHADER_3_0, true, D3DPS_VERSION(3, 0)},
+    };
+    for (const SShaderFeature& shader : shaderFeatures) {
+        if (shader.feature == feature) {
+            return (shader.pixel ? m_caps.pixelShaderVersion : m_caps.vertexShaderVersion) >= shader.version;
+        }
     }
     switch (feature) {
     case FEATURE_RENDER_TO_TARGET:
@@ -475,25 +493,6 @@ bool CD3D9Driver::hasFeature(uint32_t feature) const {
         return (m_caps.textureCaps & D3DPTEXTURECAPS_MIPMAP) != 0;
     case FEATURE_STENCIL_BUFFER:
         return m_stencil && m_caps.stencilCaps != 0;
-    case FEATURE_VERTEX_SHADER_1_1:
-    case FEATURE_HIGH_LEVEL_SHADERS:
-        return hasVersion(m_caps.vertexShaderVersion, 1, 1);
-    case FEATURE_VERTEX_SHADER_2_0:
-        return hasVersion(m_caps.vertexShaderVersion, 2, 0);
-    case FEATURE_VERTEX_SHADER_3_0:
-        return hasVersion(m_caps.vertexShaderVersion, 3, 0);
-    case FEATURE_PIXEL_SHADER_1_1:
-        return hasVersion(m_caps.pixelShaderVersion, 1, 1);
-    case FEATURE_PIXEL_SHADER_1_2:
-        return hasVersion(m_caps.pixelShaderVersion, 1, 2);
-    case FEATURE_PIXEL_SHADER_1_3:
-        return hasVersion(m_caps.pixelShaderVersion, 1, 3);
-    case FEATURE_PIXEL_SHADER_1_4:
-        return hasVersion(m_caps.pixelShaderVersion, 1, 4);
-    case FEATURE_PIXEL_SHADER_2_0:
-        return hasVersion(m_caps.pixelShaderVersion, 2, 0);
-    case FEATURE_PIXEL_SHADER_3_0:
-        return hasVersion(m_caps.pixelShaderVersion, 3, 0);
     case FEATURE_TEXTURE_NON_SQUARE:
         return (m_caps.textureCaps & D3DPTEXTURECAPS_SQUAREONLY) == 0;
     case FEATURE_TEXTURE_NON_POWER_OF_TWO:
@@ -567,6 +566,12 @@ int32_t CD3D9Driver::getNextProgramMaterialIndex() const {
     return int32_t(std::max<uint32_t>(BUILT_IN_MATERIAL_TYPE_COUNT, getMaterialRendererCount()));
 }
 
+int32_t CD3D9Driver::storeProgramMaterial(CMaterialRenderer* renderer, bool built) {
+    const int32_t index = built ? setMaterialRenderer(getNextProgramMaterialIndex(), renderer) : -1;
+    renderer->release();
+    return index;
+}
+
 int32_t CD3D9Driver::addHighLevelProgramMaterial(const char* vertexProgram, const char* vertexEntryPoint,
                                                  uint32_t vertexTarget, const char* pixelProgram,
                                                  const char* pixelEntryPoint, uint32_t pixelTarget,
@@ -577,13 +582,8 @@ int32_t CD3D9Driver::addHighLevelProgramMaterial(const char* vertexProgram, cons
     }
     CD3D9HlslShaderRenderer* renderer =
         new CD3D9HlslShaderRenderer(m_device, this, callback, getMaterialRenderer(baseMaterial), userData);
-    int32_t index = -1;
-    if (renderer->build(vertexProgram, vertexEntryPoint, vertexTarget, pixelProgram, pixelEntryPoint,
-                        pixelTarget)) {
-        index = setMaterialRenderer(getNextProgramMaterialIndex(), renderer);
-    }
-    renderer->release();
-    return index;
+    return storeProgramMaterial(renderer, renderer->build(vertexProgram, vertexEntryPoint, vertexTarget,
+                                                          pixelProgram, pixelEntryPoint, pixelTarget));
 }
 
 int32_t CD3D9Driver::addProgramMaterial(const char* vertexProgram, const char* pixelProgram,
@@ -594,12 +594,7 @@ int32_t CD3D9Driver::addProgramMaterial(const char* vertexProgram, const char* p
     }
     CD3D9AsmShaderRenderer* renderer =
         new CD3D9AsmShaderRenderer(m_device, this, callback, getMaterialRenderer(baseMaterial), userData);
-    int32_t index = -1;
-    if (renderer->build(vertexProgram, pixelProgram)) {
-        index = setMaterialRenderer(getNextProgramMaterialIndex(), renderer);
-    }
-    renderer->release();
-    return index;
+    return storeProgramMaterial(renderer, renderer->build(vertexProgram, pixelProgram));
 }
 
 void CD3D9Driver::setVertexConstants(const float* data, int32_t startRegister, int32_t registerCount) {
@@ -614,16 +609,18 @@ void CD3D9Driver::setPixelConstants(const float* data, int32_t startRegister, in
     }
 }
 
-bool CD3D9Driver::setVertexConstantByName(const char* name, const float* floats, int32_t count) {
+bool CD3D9Driver::setConstantByName(bool vertexShader, const char* name, const float* floats, int32_t count) {
     CD3D9MaterialRenderer* renderer =
         dynamic_cast<CD3D9MaterialRenderer*>(getMaterialRenderer(m_currentMaterial.materialType));
-    return renderer && renderer->setShaderVariable(true, name, floats, count);
+    return renderer && renderer->setShaderVariable(vertexShader, name, floats, count);
+}
+
+bool CD3D9Driver::setVertexConstantByName(const char* name, const float* floats, int32_t count) {
+    return setConstantByName(true, name, floats, count);
 }
 
 bool CD3D9Driver::setPixelConstantByName(const char* name, const float* floats, int32_t count) {
-    CD3D9MaterialRenderer* renderer =
-        dynamic_cast<CD3D9MaterialRenderer*>(getMaterialRenderer(m_currentMaterial.materialType));
-    return renderer && renderer->setShaderVariable(false, name, floats, count);
+    return setConstantByName(false, name, floats, count);
 }
 
 } // namespace video

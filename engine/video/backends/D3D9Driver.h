@@ -184,6 +184,9 @@ private:
     CMaterialRenderer* getRendererOf(uint32_t materialType) const;
     void applyDeviceTransforms();
     void setDeviceTransform(uint32_t deviceState, const core::CMatrix44& matrix);
+    // Identity transforms (vertices given in clip space), no depth test, lighting or fog, stages
+    // 1 to 3 off; the image draws also fill solid and drop specular light.
+    void setClipSpaceStates(bool plainImage);
     // The states of the image draws: the plain 2D states, then the texture and blend stages.
     void setPlain2DStates();
     void setImage2DStates(bool vertexAlpha, bool texture, bool alphaChannel);
@@ -194,6 +197,11 @@ private:
     void unbindStageZero();
     // The next index a program material can take.
     int32_t getNextProgramMaterialIndex() const;
+    // Stores a built program renderer at the next index and drops the caller's reference; the
+    // index, or -1 when it was not built.
+    int32_t storeProgramMaterial(CMaterialRenderer* renderer, bool built);
+    // The named constant through the current material's renderer.
+    bool setConstantByName(bool vertexShader, const char* name, const float* floats, int32_t count);
 
     host::d3d::TResult setRenderState(uint32_t state, uint32_t value);
     host::d3d::TResult setStageState(uint32_t stage, uint32_t state, uint32_t value);

@@ -21,10 +21,6 @@ using namespace host::d3d;
 
 namespace {
 
-void logLine(const char* text, int32_t level) {
-    core::getLogger()->log(text, level);
-}
-
 // The two triangles of a quad whose corners run top-left, top-right, bottom-right, bottom-left.
 const uint16_t kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
 
@@ -155,30 +151,39 @@ void CD3D9Driver::drawPrimitiveList(const void* vertices, uint32_t vertexCount, 
     }
 }
 
+void CD3D9Driver::setClipSpaceStates(bool plainImage) {
+    const SMatrix identity;
+    m_device->setTransform(D3DTS_VIEW, &identity);
+    m_device->setTransform(D3DTS_WORLD, &identity);
+    m_device->setTransform(D3DTS_PROJECTION, &identity);
+    setRenderState(D3DRS_ZENABLE, 0);
+    if (plainImage) {
+        setRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
+    }
+    setRenderState(D3DRS_LIGHTING, 0);
+    setRenderState(D3DRS_FOGENABLE, 0);
+    if (plainImage) {
+        setRenderState(D3DRS_SPECULARENABLE, 0);
+    }
+    for (uint32_t stage = 1; stage < 4; ++stage) {
+        setStageState(stage, D3DTSS_COLOROP, D3DTOP_DISABLE);
+        setStageState(stage, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+    }
+}
+
 void CD3D9Driver::setPlain2DStates() {
     if (!m_device) {
         return;
     }
     if (m_renderMode != RENDER_MODE_IMAGE_2D || m_transformsChanged) {
-        const SMatrix identity;
-        m_device->setTransform(D3DTS_VIEW, &identity);
-        m_device->setTransform(D3DTS_WORLD, &identity);
-        m_device->setTransform(D3DTS_PROJECTION, &identity);
-        setRenderState(D3DRS_ZENABLE, 0);
-        setRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
-        setRenderState(D3DRS_LIGHTING, 0);
-        setRenderState(D3DRS_FOGENABLE, 0);
-        setRenderState(D3DRS_SPECULARENABLE, 0);
-        for (uint32_t stage = 1; stage < 4; ++stage) {
-            setStageState(stage, D3DTSS_COLOROP, D3DTOP_DISABLE);
-            setStageState(stage, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-        }
+        setClipSpaceStates(true);
         setRenderState(D3DRS_STENCILENABLE, 0);
         setRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
         setSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
         setSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
         setStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
         setStageState(0, D3DTSS_TEXCOORDINDEX, 0);
+        const SMatrix identity;
         m_device->setTransform(D3DTS_TEXTURE0, &identity);
         m_transformsChanged = false;
         if (m_renderMode == RENDER_MODE_3D) {
@@ -494,17 +499,7 @@ void CD3D9Driver::drawShadowVolume(const core::CVector3d* triangles, int32_t cou
 
 void CD3D9Driver::setShadowOverlayStates(bool alpha) {
     if (m_renderMode != RENDER_MODE_STENCIL_OVERLAY || m_transformsChanged) {
-        const SMatrix identity;
-        m_device->setTransform(D3DTS_VIEW, &identity);
-        m_device->setTransform(D3DTS_WORLD, &identity);
-        m_device->setTransform(D3DTS_PROJECTION, &identity);
-        setRenderState(D3DRS_ZENABLE, 0);
-        setRenderState(D3DRS_LIGHTING, 0);
-        setRenderState(D3DRS_FOGENABLE, 0);
-        for (uint32_t stage = 1; stage < 4; ++stage) {
-            setStageState(stage, D3DTSS_COLOROP, D3DTOP_DISABLE);
-            setStageState(stage, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-        }
+        setClipSpaceStates(false);
         setRenderState(D3DRS_STENCILREF, 1);
         setRenderState(D3DRS_STENCILFUNC, D3DCMP_LESSEQUAL);
         setRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
@@ -556,18 +551,20 @@ bool CD3D9Driver::setRenderTarget(IDeviceTexture* texture, bool clearBackBuffer,
                                   CColor clearColor) {
     if (texture) {
         if (texture->getDriverType() != DRIVER_DIRECT3D9) {
-            logLine("Fatal Error: Tried to set a texture not owned by this driver.", core::LOG_ERROR);
+            core::getLogger()->log("Fatal Error: Tried to set a texture not owned by this driver.",
+                                   core::LOG_ERROR);
             return false;
         }
         if (!texture->isRenderTarget()) {
-            logLine("Fatal Error: Tried to set a non render target texture as render target.",
-                    core::LOG_ERROR);
+            core::getLogger()->log("Fatal Error: Tried to set a non render target texture as render target.",
+                                   core::LOG_ERROR);
             return false;
         }
         const core::CSize size = texture->getSize();
         if (size.width > m_windowSize.width || size.height > m_windowSize.height) {
-            logLine("Error: Tried to set a render target texture which is bigger than the screen.",
-                    core::LOG_ERROR);
+            core::getLogger()->log(
+                "Error: Tried to set a render target texture which is bigger than the screen.",
+                core::LOG_ERROR);
             return false;
         }
     }
@@ -577,12 +574,12 @@ bool CD3D9Driver::setRenderTarget(IDeviceTexture* texture, bool clearBackBuffer,
     if (texture) {
         if (!m_screenSurface && failed(m_device->getRenderTarget(0, &m_screenSurface))) {
             m_screenSurface = nullptr;
-            logLine("Could not get previous render target.", core::LOG_ERROR);
+            core::getLogger()->log("Could not get previous render target.", core::LOG_ERROR);
             return false;
         }
         IDirect3DSurface9* surface = static_cast<CD3D9Texture*>(texture)->getRenderTargetSurface();
         if (failed(m_device->setRenderTarget(0, surface))) {
-            logLine("Error: Could not set render target.", core::LOG_ERROR);
+            core::getLogger()->log("Error: Could not set render target.", core::LOG_ERROR);
             return false;
         }
         m_renderTargetSize = texture->getSize();
@@ -590,7 +587,7 @@ bool CD3D9Driver::setRenderTarget(IDeviceTexture* texture, bool clearBackBuffer,
         m_transformsChanged = true;
     } else if (m_screenSurface) {
         if (failed(m_device->setRenderTarget(0, m_screenSurface))) {
-            logLine("Error: Could not set back to previous render target.", core::LOG_ERROR);
+            core::getLogger()->log("Error: Could not set back to previous render target.", core::LOG_ERROR);
             return false;
         }
         m_renderTargetSize = core::CSize();
@@ -618,7 +615,7 @@ void CD3D9Driver::setViewport(const core::CRect<int32_t>& area) {
     const int32_t width = cut.x2 - cut.x1;
     const int32_t height = cut.y2 - cut.y1;
     if (width < 1 || height < 1) {
-        logLine("Failed setting the viewport.", core::LOG_WARNING);
+        core::getLogger()->log("Failed setting the viewport.", core::LOG_WARNING);
         return;
     }
     if (!m_device) {
@@ -632,7 +629,7 @@ void CD3D9Driver::setViewport(const core::CRect<int32_t>& area) {
     viewport.minZ = 0.0f;
     viewport.maxZ = 1.0f;
     if (failed(m_device->setViewport(&viewport))) {
-        logLine("Failed setting the viewport.", core::LOG_WARNING);
+        core::getLogger()->log("Failed setting the viewport.", core::LOG_WARNING);
     }
 }
 

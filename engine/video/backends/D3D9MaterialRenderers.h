@@ -24,18 +24,20 @@ public:
     // without named variables log "Invalid material to set variable in." at INF and answer false.
     virtual bool setShaderVariable(bool vertexShader, const char* name, const float* floats, int32_t count);
 
-protected:
-    ~CD3D9MaterialRenderer() override = default;
-
-    // Shorthands for the device's state calls.
+    // Shorthands for the device's state calls, for the renderers' state tables.
     void setRenderState(uint32_t state, uint32_t value);
     void setStageState(uint32_t stage, uint32_t state, uint32_t value);
     // Stage's colour operation with its two arguments.
     void setColorStage(uint32_t stage, uint32_t op, uint32_t arg1, uint32_t arg2);
     // Stage's alpha operation with its two arguments.
     void setAlphaStage(uint32_t stage, uint32_t op, uint32_t arg1, uint32_t arg2);
+    // Stage's texture-coordinate transform.
+    void setStageTransform(uint32_t stage, const host::d3d::SMatrix& matrix);
     // Blending off, or on with the two device blend factors.
     void setBlending(bool on, uint32_t source = 0, uint32_t destination = 0);
+
+protected:
+    ~CD3D9MaterialRenderer() override = default;
 
     host::d3d::IDirect3DDevice9* m_device;
     CD3D9Driver* m_driver;

@@ -16,14 +16,6 @@ using namespace host::d3d;
 
 namespace {
 
-void logLine(const char* text, int32_t level) {
-    core::getLogger()->log(text, level);
-}
-
-void logLine(const std::string& text, int32_t level) {
-    core::getLogger()->log(text.c_str(), level);
-}
-
 // The process's view of one library function: found once, or known missing once looked for.
 struct SD3DX9Slot {
     const char* name;
@@ -101,9 +93,9 @@ host::HostFunction loadD3DX9Function(ED3DX9Function function) {
     slot.function = module ? modules.getFunction(module, slot.name) : nullptr;
     if (!slot.function) {
         slot.failed = true;
-        logLine(std::string("Could not load shader function ") + slot.name +
-                    " from dll, shaders disabled: " + fileName,
-                core::LOG_ERROR);
+        const std::string line = std::string("Could not load shader function ") + slot.name +
+                                 " from dll, shaders disabled: " + fileName;
+        core::getLogger()->log(line.c_str(), core::LOG_ERROR);
     }
     return slot.function;
 }
@@ -148,10 +140,11 @@ bool CD3D9AsmShaderRenderer::build(const char* vertexProgram, const char* pixelP
     if (vertexProgram) {
         assembleShader(vertexProgram, &code, &errors);
         if (errors) {
-            logLine("Vertex shader compilation failed: " + bufferText(errors), core::LOG_WARNING);
+            core::getLogger()->log(("Vertex shader compilation failed: " + bufferText(errors)).c_str(),
+                                   core::LOG_WARNING);
             built = false;
         } else if (!createVertexShader(code)) {
-            logLine("Could not create vertex shader.", core::LOG_INFO);
+            core::getLogger()->log("Could not create vertex shader.", core::LOG_INFO);
             built = false;
         }
         releaseBuffer(code);
@@ -160,11 +153,11 @@ bool CD3D9AsmShaderRenderer::build(const char* vertexProgram, const char* pixelP
     if (built && pixelProgram) {
         assembleShader(pixelProgram, &code, &errors);
         if (errors) {
-            logLine("Pixel shader compilation failed:", core::LOG_INFO);
-            logLine(bufferText(errors), core::LOG_INFO);
+            core::getLogger()->log("Pixel shader compilation failed:", core::LOG_INFO);
+            core::getLogger()->log(bufferText(errors).c_str(), core::LOG_INFO);
             built = false;
         } else if (!createPixelShader(code)) {
-            logLine("Could not create pixel shader.", core::LOG_INFO);
+            core::getLogger()->log("Could not create pixel shader.", core::LOG_INFO);
             built = false;
         }
         releaseBuffer(code);
@@ -190,11 +183,11 @@ void CD3D9AsmShaderRenderer::beginMaterial(const CMaterial& material, const CMat
                 m_savedVertexShader = current;
             }
             if (failed(m_device->setVertexShader(m_vertexShader))) {
-                logLine("Could not set vertex shader.", core::LOG_INFO);
+                core::getLogger()->log("Could not set vertex shader.", core::LOG_INFO);
             }
         }
         if (m_pixelShader && failed(m_device->setPixelShader(m_pixelShader))) {
-            logLine("Could not set pixel shader.", core::LOG_INFO);
+            core::getLogger()->log("Could not set pixel shader.", core::LOG_INFO);
         }
         if (m_baseRenderer) {
             m_baseRenderer->beginMaterial(material, material, true, services);
@@ -251,11 +244,11 @@ bool CD3D9HlslShaderRenderer::build(const char* vertexProgram, const char* verte
                                     uint32_t vertexTarget, const char* pixelProgram,
                                     const char* pixelEntryPoint, uint32_t pixelTarget) {
     if (vertexTarget >= sizeof(kVertexTargets) / sizeof(kVertexTargets[0])) {
-        logLine("Invalid HLSL vertex shader compilation target", core::LOG_INFO);
+        core::getLogger()->log("Invalid HLSL vertex shader compilation target", core::LOG_INFO);
         return false;
     }
     if (pixelTarget >= sizeof(kPixelTargets) / sizeof(kPixelTargets[0])) {
-        logLine("Invalid HLSL pixel shader compilation target", core::LOG_INFO);
+        core::getLogger()->log("Invalid HLSL pixel shader compilation target", core::LOG_INFO);
         return false;
     }
     return compile(true, vertexProgram, vertexEntryPoint, vertexTarget) &&
@@ -275,16 +268,18 @@ bool CD3D9HlslShaderRenderer::compile(bool vertex, const char* program, const ch
                       &errors, &constants);
     bool built = false;
     if (failed(result)) {
-        logLine(vertex ? "HLSL vertex shader compilation failed:" : "HLSL pixel shader compilation failed:",
-                core::LOG_INFO);
+        core::getLogger()->log(vertex ? "HLSL vertex shader compilation failed:"
+                                      : "HLSL pixel shader compilation failed:",
+                               core::LOG_INFO);
         if (errors) {
-            logLine(bufferText(errors), core::LOG_INFO);
+            core::getLogger()->log(bufferText(errors).c_str(), core::LOG_INFO);
         }
     } else if (code) {
         built = vertex ? createVertexShader(code) : createPixelShader(code);
         if (!built) {
-            logLine(vertex ? "Could not create hlsl vertex shader." : "Could not create hlsl pixel shader.",
-                    core::LOG_INFO);
+            core::getLogger()->log(vertex ? "Could not create hlsl vertex shader."
+                                          : "Could not create hlsl pixel shader.",
+                                   core::LOG_INFO);
         }
     }
     releaseBuffer(code);
@@ -309,13 +304,14 @@ bool CD3D9HlslShaderRenderer::setShaderVariable(bool vertexShader, const char* n
     const TConstantHandle constant = table->getConstantByName(0, variable);
     if (constant) {
         if (count < 0 || failed(table->setFloatArray(m_device, constant, floats, uint32_t(count)))) {
-            logLine("Error setting float array for HLSL variable", core::LOG_WARNING);
+            core::getLogger()->log("Error setting float array for HLSL variable", core::LOG_WARNING);
             return false;
         }
         return true;
     }
-    logLine(std::string("HLSL Variable to set not found: '") + variable + "'. Available variables are:",
-            core::LOG_WARNING);
+    const std::string missing =
+        std::string("HLSL Variable to set not found: '") + variable + "'. Available variables are:";
+    core::getLogger()->log(missing.c_str(), core::LOG_WARNING);
     SConstantTableDesc tableDesc;
     if (failed(table->getDesc(&tableDesc))) {
         return false;
@@ -326,10 +322,10 @@ bool CD3D9HlslShaderRenderer::setShaderVariable(bool vertexShader, const char* n
         if (failed(table->getConstantDesc(table->getConstant(0, i), &desc, &described)) || described == 0) {
             continue;
         }
-        logLine(std::string("  '") + (desc.name ? desc.name : "") +
-                    "' Registers:[begin:" + std::to_string(desc.registerIndex) +
-                    ", count:" + std::to_string(desc.registerCount) + "]",
-                core::LOG_INFO);
+        const std::string line = std::string("  '") + (desc.name ? desc.name : "") +
+                                 "' Registers:[begin:" + std::to_string(desc.registerIndex) +
+                                 ", count:" + std::to_string(desc.registerCount) + "]";
+        core::getLogger()->log(line.c_str(), core::LOG_INFO);
     }
     return false;
 }

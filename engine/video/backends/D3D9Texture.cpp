@@ -17,42 +17,18 @@ using namespace host::d3d;
 
 namespace {
 
-void logLine(const char* text, int32_t level) {
-    core::getLogger()->log(text, level);
-}
-
-// The Direct3D format an image texture of an engine format asks for.
+// The Direct3D format an image texture of an engine format asks for: as a render target's, but
+// A4R4G4B4 is kept and every format beyond the images' is A1R5G5B5.
 uint32_t toImageTextureFormat(uint32_t colorFormat) {
-    switch (colorFormat) {
-    case COLOR_FORMAT_A4R4G4B4:
+    if (colorFormat == COLOR_FORMAT_A4R4G4B4) {
         return D3DFMT_A4R4G4B4;
-    case COLOR_FORMAT_R5G6B5:
-        return D3DFMT_R5G6B5;
-    case COLOR_FORMAT_R8G8B8:
-        return D3DFMT_R8G8B8;
-    case COLOR_FORMAT_A8R8G8B8:
-        return D3DFMT_A8R8G8B8;
-    default:
-        return D3DFMT_A1R5G5B5;
     }
+    return colorFormat <= COLOR_FORMAT_A8R8G8B8 ? toD3D9Format(colorFormat) : uint32_t(D3DFMT_A1R5G5B5);
 }
 
+// Bytes per texel of the formats the images and render targets use; 0 for the others.
 int32_t getTexelBytes(uint32_t format) {
-    switch (format) {
-    case D3DFMT_R8G8B8:
-        return 3;
-    case D3DFMT_A8R8G8B8:
-    case D3DFMT_X8R8G8B8:
-    case D3DFMT_A8B8G8R8:
-        return 4;
-    case D3DFMT_R5G6B5:
-    case D3DFMT_X1R5G5B5:
-    case D3DFMT_A1R5G5B5:
-    case D3DFMT_A4R4G4B4:
-        return 2;
-    default:
-        return 0;
-    }
+    return isRasterColorFormat(format) ? int32_t(getFormatBytes(format)) : 0;
 }
 
 int32_t roundUpToPowerOfTwo(int32_t value) {
@@ -138,41 +114,19 @@ uint32_t fromD3D9Format(uint32_t format) {
     }
 }
 
-void boxFilter32(const uint8_t* upper, int32_t upperPitch, int32_t upperWidth, int32_t upperHeight,
-                 uint8_t* lower, int32_t lowerPitch, int32_t lowerWidth, int32_t lowerHeight) {
-    for (int32_t y = 0; y < lowerHeight; ++y) {
-        uint8_t* row = lower + size_t(y) * size_t(lowerPitch);
-        for (int32_t x = 0; x < lowerWidth; ++x) {
-            const SBlock block = blockOf(upper, upperPitch, upperWidth, upperHeight, x, y);
-            uint32_t sums[4] = {0, 0, 0, 0};
-            for (const uint8_t* source : block.rows) {
-                for (int32_t column : block.columns) {
-                    const uint32_t texel = readPixel32(source + 4 * size_t(column));
-                    for (int32_t c = 0; c < 4; ++c) {
-                        sums[c] += (texel >> (8 * c)) & 0xFF;
-                    }
-                }
-            }
-            uint32_t result = 0;
-            for (int32_t c = 0; c < 4; ++c) {
-                result |= (sums[c] / 4) << (8 * c);
-            }
-            writePixel32(row + 4 * size_t(x), result);
-        }
-    }
-}
+namespace {
 
-void boxFilter16(const uint8_t* upper, int32_t upperPitch, int32_t upperWidth, int32_t upperHeight,
-                 uint8_t* lower, int32_t lowerPitch, int32_t lowerWidth, int32_t lowerHeight, bool alphaBit) {
-    // Per channel: its shift in the texel, its width, and the left shift that widens it to 8 bits.
-    struct SChannel {
-        uint32_t shift;
-        uint32_t bits;
-    };
-    static const SChannel rgb565[] = {{11, 5}, {5, 6}, {0, 5}};
-    static const SChannel argb1555[] = {{15, 1}, {10, 5}, {5, 5}, {0, 5}};
-    const SChannel* channels = alphaBit ? argb1555 : rgb565;
-    const uint32_t channelCount = alphaBit ? 4 : 3;
+// One channel of a texel: its shift and its width in bits.
+struct SChannel {
+    uint32_t shift;
+    uint32_t bits;
+};
+
+// The box filter over texels of bytes bytes: each channel widened to 8 bits by a left shift,
+// the four averaged with truncation and packed back.
+void filterBlocks(const uint8_t* upper, int32_t upperPitch, int32_t upperWidth, int32_t upperHeight,
+                  uint8_t* lower, int32_t lowerPitch, int32_t lowerWidth, int32_t lowerHeight, uint32_t bytes,
+                  const SChannel* channels, uint32_t channelCount) {
     for (int32_t y = 0; y < lowerHeight; ++y) {
         uint8_t* row = lower + size_t(y) * size_t(lowerPitch);
         for (int32_t x = 0; x < lowerWidth; ++x) {
@@ -180,7 +134,8 @@ void boxFilter16(const uint8_t* upper, int32_t upperPitch, int32_t upperWidth, i
             uint32_t sums[4] = {0, 0, 0, 0};
             for (const uint8_t* source : block.rows) {
                 for (int32_t column : block.columns) {
-                    const uint32_t texel = readPixel16(source + 2 * size_t(column));
+                    const uint8_t* at = source + bytes * size_t(column);
+                    const uint32_t texel = bytes == 4 ? readPixel32(at) : readPixel16(at);
                     for (uint32_t c = 0; c < channelCount; ++c) {
                         const uint32_t mask = (1u << channels[c].bits) - 1;
                         sums[c] += ((texel >> channels[c].shift) & mask) << (8 - channels[c].bits);
@@ -191,9 +146,30 @@ void boxFilter16(const uint8_t* upper, int32_t upperPitch, int32_t upperWidth, i
             for (uint32_t c = 0; c < channelCount; ++c) {
                 result |= ((sums[c] / 4) >> (8 - channels[c].bits)) << channels[c].shift;
             }
-            writePixel16(row + 2 * size_t(x), result);
+            if (bytes == 4) {
+                writePixel32(row + 4 * size_t(x), result);
+            } else {
+                writePixel16(row + 2 * size_t(x), result);
+            }
         }
     }
+}
+
+} // namespace
+
+void boxFilter32(const uint8_t* upper, int32_t upperPitch, int32_t upperWidth, int32_t upperHeight,
+                 uint8_t* lower, int32_t lowerPitch, int32_t lowerWidth, int32_t lowerHeight) {
+    static const SChannel argb8888[] = {{24, 8}, {16, 8}, {8, 8}, {0, 8}};
+    filterBlocks(upper, upperPitch, upperWidth, upperHeight, lower, lowerPitch, lowerWidth, lowerHeight, 4,
+                 argb8888, 4);
+}
+
+void boxFilter16(const uint8_t* upper, int32_t upperPitch, int32_t upperWidth, int32_t upperHeight,
+                 uint8_t* lower, int32_t lowerPitch, int32_t lowerWidth, int32_t lowerHeight, bool alphaBit) {
+    static const SChannel rgb565[] = {{11, 5}, {5, 6}, {0, 5}};
+    static const SChannel argb1555[] = {{15, 1}, {10, 5}, {5, 5}, {0, 5}};
+    filterBlocks(upper, upperPitch, upperWidth, upperHeight, lower, lowerPitch, lowerWidth, lowerHeight, 2,
+                 alphaBit ? argb1555 : rgb565, alphaBit ? 4 : 3);
 }
 
 CD3D9Texture::CD3D9Texture(CSoftwareImage* image, CD3D9Driver* driver) : m_driver(driver) {
@@ -207,7 +183,7 @@ CD3D9Texture::CD3D9Texture(CSoftwareImage* image, CD3D9Driver* driver) : m_drive
         image->addRef();
         m_sourceImage = image;
         if (!createImageTexture(image)) {
-            logLine("Could not create DIRECT3D9 Texture.", core::LOG_WARNING);
+            core::getLogger()->log("Could not create DIRECT3D9 Texture.", core::LOG_WARNING);
         } else if (upload() && mipMaps) {
             fillMipLevels();
             m_hasMipMaps = true;
@@ -321,7 +297,7 @@ bool CD3D9Texture::upload() {
     m_texture->getLevelDesc(0, &desc);
     SLockedRect locked;
     if (failed(m_texture->lockRect(0, &locked, nullptr, 0))) {
-        logLine("Could not lock D3D9 Texture.", core::LOG_ERROR);
+        core::getLogger()->log("Could not lock D3D9 Texture.", core::LOG_ERROR);
         return false;
     }
     m_pitch = locked.pitch;
@@ -335,11 +311,11 @@ bool CD3D9Texture::upload() {
         char text[96];
         std::snprintf(text, sizeof text, "Image scaled to fit its texture: %dx%d", imageSize.width,
                       imageSize.height);
-        logLine(text, core::LOG_WARNING);
+        core::getLogger()->log(text, core::LOG_WARNING);
         m_sourceImage->copyToScaled(locked.bits, width, height, m_colorFormat, locked.pitch);
     }
     if (failed(m_texture->unlockRect(0))) {
-        logLine("Could not unlock D3D9 Texture.", core::LOG_ERROR);
+        core::getLogger()->log("Could not unlock D3D9 Texture.", core::LOG_ERROR);
         return false;
     }
     return true;
@@ -356,11 +332,11 @@ bool CD3D9Texture::generateMipLevel(uint32_t level, bool& more) {
     IDirect3DSurface9* upper = nullptr;
     IDirect3DSurface9* lower = nullptr;
     if (failed(m_texture->getSurfaceLevel(level - 1, &upper))) {
-        logLine("Could not get upper surface level for mip map generation", core::LOG_WARNING);
+        core::getLogger()->log("Could not get upper surface level for mip map generation", core::LOG_WARNING);
         return false;
     }
     if (failed(m_texture->getSurfaceLevel(level, &lower))) {
-        logLine("Could not get lower surface level for mip map generation", core::LOG_WARNING);
+        core::getLogger()->log("Could not get lower surface level for mip map generation", core::LOG_WARNING);
         upper->release();
         return false;
     }
@@ -372,9 +348,9 @@ bool CD3D9Texture::generateMipLevel(uint32_t level, bool& more) {
     SLockedRect lowerLock;
     bool result = false;
     if (failed(upper->lockRect(&upperLock, nullptr, 0))) {
-        logLine("Could not lock upper texture for mip map generation", core::LOG_WARNING);
+        core::getLogger()->log("Could not lock upper texture for mip map generation", core::LOG_WARNING);
     } else if (failed(lower->lockRect(&lowerLock, nullptr, 0))) {
-        logLine("Could not lock lower texture for mip map generation", core::LOG_WARNING);
+        core::getLogger()->log("Could not lock lower texture for mip map generation", core::LOG_WARNING);
         upper->unlockRect();
     } else {
         const uint8_t* upperBits = static_cast<const uint8_t*>(upperLock.bits);
@@ -384,14 +360,14 @@ bool CD3D9Texture::generateMipLevel(uint32_t level, bool& more) {
         const int32_t lw = int32_t(lowerDesc.width);
         const int32_t lh = int32_t(lowerDesc.height);
         if (upperDesc.format != lowerDesc.format) {
-            logLine("Cannot copy mip maps with different formats.", core::LOG_WARNING);
+            core::getLogger()->log("Cannot copy mip maps with different formats.", core::LOG_WARNING);
         } else if (upperDesc.format == D3DFMT_A8R8G8B8) {
             boxFilter32(upperBits, upperLock.pitch, uw, uh, lowerBits, lowerLock.pitch, lw, lh);
         } else if (upperDesc.format == D3DFMT_R5G6B5 || upperDesc.format == D3DFMT_A1R5G5B5) {
             boxFilter16(upperBits, upperLock.pitch, uw, uh, lowerBits, lowerLock.pitch, lw, lh,
                         m_colorFormat == COLOR_FORMAT_A1R5G5B5);
         } else {
-            logLine("Unsupported mipmap format, cannot copy.", core::LOG_WARNING);
+            core::getLogger()->log("Unsupported mipmap format, cannot copy.", core::LOG_WARNING);
         }
         const bool upperUnlocked = succeeded(upper->unlockRect());
         const bool lowerUnlocked = succeeded(lower->unlockRect());
@@ -421,7 +397,7 @@ void* CD3D9Texture::lock(bool readOnly) {
     SLockedRect locked;
     if (!m_renderTarget) {
         if (failed(m_texture->lockRect(0, &locked, nullptr, readOnly ? D3DLOCK_READONLY : 0u))) {
-            logLine("Could not lock DIRECT3D9 Texture.", core::LOG_ERROR);
+            core::getLogger()->log("Could not lock DIRECT3D9 Texture.", core::LOG_ERROR);
             return nullptr;
         }
         m_pitch = locked.pitch;
@@ -441,7 +417,7 @@ void* CD3D9Texture::lock(bool readOnly) {
     }
     ready = ready && succeeded(m_copySurface->lockRect(&locked, nullptr, readOnly ? D3DLOCK_READONLY : 0u));
     if (!ready) {
-        logLine("Could not lock DIRECT3D9 Texture.", core::LOG_ERROR);
+        core::getLogger()->log("Could not lock DIRECT3D9 Texture.", core::LOG_ERROR);
         return nullptr;
     }
     m_pitch = locked.pitch;
@@ -492,7 +468,7 @@ bool CD3D9Texture::createRenderTargetTexture() {
     } else if (result == E_OUTOFMEMORY) {
         text = "Could not create render target texture: Out of Memory";
     }
-    logLine(text, core::LOG_INFO);
+    core::getLogger()->log(text, core::LOG_INFO);
     return false;
 }
 

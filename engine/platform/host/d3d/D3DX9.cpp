@@ -8,7 +8,7 @@ namespace d3d {
 
 namespace {
 
-class CD3DXBuffer final : public ID3DXBuffer {
+class CD3DXBuffer final : public CCountedObject<ID3DXBuffer> {
 public:
     CD3DXBuffer(const void* data, uint32_t size) : m_bytes(size, 0) {
         if (data && size > 0) {
@@ -16,20 +16,11 @@ public:
         }
     }
 
-    uint32_t addRef() override { return ++m_count; }
-    uint32_t release() override {
-        const uint32_t count = --m_count;
-        if (count == 0) {
-            delete this;
-        }
-        return count;
-    }
     const void* getBufferPointer() override { return m_bytes.data(); }
     uint32_t getBufferSize() override { return uint32_t(m_bytes.size()); }
 
 private:
     std::vector<uint8_t> m_bytes;
-    uint32_t m_count = 1;
 };
 
 } // namespace

@@ -73,21 +73,12 @@ private:
     uint32_t m_count = 1;
 };
 
-template <class Interface> class CShader9 final : public Interface {
+template <class Interface> class CShader9 final : public CCountedObject<Interface> {
 public:
     CShader9(const uint32_t* code, uint32_t count) : m_code(code, code + count) {}
-    uint32_t addRef() override { return ++m_count; }
-    uint32_t release() override {
-        const uint32_t count = --m_count;
-        if (count == 0) {
-            delete this;
-        }
-        return count;
-    }
 
 private:
     std::vector<uint32_t> m_code;
-    uint32_t m_count = 1;
 };
 
 using CVertexShader9 = CShader9<IDirect3DVertexShader9>;

@@ -23,12 +23,9 @@ using namespace tov::host::d3d;
 using tov::test::CD3D9TestDriver;
 using tov::test::CD3D9TestEnvironment;
 using tov::test::CLogCapture;
+using tov::test::containsLine;
 using tov::test::makeD3D9TestParams;
 using tov::test::makeD3D9TestProfile;
-
-bool contains(const std::vector<std::string>& lines, const std::string& line) {
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
 
 TEST(D3D9Creation, LogsBothRendererNamesAndTheAdapter) {
     SAdapterProfile profile = makeD3D9TestProfile(64, 64);
@@ -107,10 +104,10 @@ TEST(D3D9Creation, RefusedStepsLogTheirLines) {
         const std::vector<std::string> lines = capture.lines();
         EXPECT_EQ(driver.get() != nullptr, c.created);
         if (c.line) {
-            EXPECT_TRUE(contains(lines, c.line));
+            EXPECT_TRUE(containsLine(lines, c.line));
         }
         if (!c.created && std::string(c.line).find("DIRECT3D9 device") != std::string::npos) {
-            EXPECT_TRUE(contains(lines, "ERR: Was not able to create Direct3D9 device."));
+            EXPECT_TRUE(containsLine(lines, "ERR: Was not able to create Direct3D9 device."));
         }
     }
 }
@@ -174,7 +171,7 @@ TEST(D3D9Creation, DepthStencilFormatFollowsTheAdapter) {
         EXPECT_EQ(driver.core().getPresentParameters().autoDepthStencilFormat, c.expected);
         EXPECT_EQ(driver->hasFeature(video::FEATURE_STENCIL_BUFFER), c.stencilFeature);
         if (c.warning) {
-            EXPECT_TRUE(contains(lines, c.warning));
+            EXPECT_TRUE(containsLine(lines, c.warning));
         }
     }
 }
@@ -202,7 +199,7 @@ TEST(D3D9Creation, AntiAliasingIsTriedFromSixteenDown) {
         EXPECT_EQ(present.multiSampleType, c.expected);
         EXPECT_EQ(present.multiSampleQuality, c.expected > 0 ? 2u : 0u);
         const bool warned =
-            contains(lines, "WRN: Anti aliasing disabled because hardware/driver lacks necessary caps.");
+            containsLine(lines, "WRN: Anti aliasing disabled because hardware/driver lacks necessary caps.");
         EXPECT_EQ(warned, c.asked > 0 && c.expected == 0);
     }
 }
@@ -318,11 +315,11 @@ TEST(D3D9Creation, TheDeviceCreatesItThroughItsRegistry) {
         if (c.library) {
             ASSERT_NE(device->getDriver(), nullptr);
             EXPECT_EQ(device->getDriver()->getDriverType(), uint32_t(video::DRIVER_DIRECT3D9));
-            EXPECT_TRUE(contains(lines, "INF: Using renderer: Direct3D 9.0"));
+            EXPECT_TRUE(containsLine(lines, "INF: Using renderer: Direct3D 9.0"));
         } else {
             EXPECT_EQ(device->getDriver(), nullptr);
-            EXPECT_TRUE(contains(lines, "ERR: Error, could not load d3d9.dll."));
-            EXPECT_TRUE(contains(lines, "ERR: Could not create DIRECT3D9 Driver."));
+            EXPECT_TRUE(containsLine(lines, "ERR: Error, could not load d3d9.dll."));
+            EXPECT_TRUE(containsLine(lines, "ERR: Could not create DIRECT3D9 Driver."));
         }
         device->release();
     }

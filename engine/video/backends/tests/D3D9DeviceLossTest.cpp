@@ -17,11 +17,8 @@ using namespace tov::host::d3d;
 using tov::test::CD3D9TestDriver;
 using tov::test::CD3D9TestEnvironment;
 using tov::test::CLogCapture;
+using tov::test::containsLine;
 using tov::video::CColor;
-
-bool contains(const std::vector<std::string>& lines, const std::string& line) {
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
 
 // A frame cleared to color; true when it was drawn and presented.
 bool drawFrame(CD3D9TestDriver& driver, uint32_t color) {
@@ -50,7 +47,7 @@ TEST_F(D3D9DeviceLoss, LostPresentSkipsFramesUntilTheDeviceCanBeReset) {
     {
         CLogCapture capture;
         EXPECT_FALSE(drawFrame(m_driver, 0xFF000000u));
-        EXPECT_TRUE(contains(capture.lines(), "WRN: Present failed: DIRECT3D9 device lost."));
+        EXPECT_TRUE(containsLine(capture.lines(), "WRN: Present failed: DIRECT3D9 device lost."));
     }
     m_driver.core().loseDevice(2);
     EXPECT_FALSE(m_driver->beginFrame(true, true, CColor(0xFF000000u)));
@@ -60,7 +57,7 @@ TEST_F(D3D9DeviceLoss, LostPresentSkipsFramesUntilTheDeviceCanBeReset) {
         CLogCapture capture;
         ASSERT_TRUE(drawFrame(m_driver, 0xFF00FF00u));
         const std::vector<std::string> lines = capture.lines();
-        EXPECT_TRUE(contains(lines, "INF: Resetting D3D9 device."));
+        EXPECT_TRUE(containsLine(lines, "INF: Resetting D3D9 device."));
     }
     EXPECT_EQ(m_environment.getSleeps(), std::vector<uint32_t>{100});
     EXPECT_FALSE(m_driver->wasReset());
@@ -93,7 +90,7 @@ TEST_F(D3D9DeviceLoss, ResetWhileARenderTargetIsSetGoesBackToTheScreen) {
     CLogCapture capture;
     m_driver->onResize(core::CSize(48, 40));
     const std::vector<std::string> lines = capture.lines();
-    EXPECT_TRUE(contains(lines, "INF: Resetting D3D9 device."));
+    EXPECT_TRUE(containsLine(lines, "INF: Resetting D3D9 device."));
     EXPECT_FALSE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
         return line.find("WRN: Resetting failed") == 0;
     }));
@@ -127,12 +124,12 @@ TEST_F(D3D9DeviceLoss, ResetFailuresLogTheirReason) {
         m_driver.core().getFaults().failNext("Reset", c.result);
         CLogCapture capture;
         m_driver->onResize(core::CSize(64, 64));
-        EXPECT_TRUE(contains(capture.lines(), c.line));
+        EXPECT_TRUE(containsLine(capture.lines(), c.line));
     }
     // The device lost during a reset is tested again at the next frame and then reset.
     CLogCapture capture;
     EXPECT_TRUE(drawFrame(m_driver, 0xFF000000u));
-    EXPECT_TRUE(contains(capture.lines(), "INF: Resetting D3D9 device."));
+    EXPECT_TRUE(containsLine(capture.lines(), "INF: Resetting D3D9 device."));
 }
 
 TEST_F(D3D9DeviceLoss, PresentFailuresLogTheirReason) {
@@ -151,7 +148,7 @@ TEST_F(D3D9DeviceLoss, PresentFailuresLogTheirReason) {
         m_driver.core().getFaults().failNext("Present", c.result);
         CLogCapture capture;
         EXPECT_FALSE(drawFrame(m_driver, 0xFF000000u));
-        EXPECT_TRUE(contains(capture.lines(), c.line));
+        EXPECT_TRUE(containsLine(capture.lines(), c.line));
         EXPECT_TRUE(drawFrame(m_driver, 0xFF000000u));
     }
 }

@@ -84,24 +84,6 @@ protected:
         return material;
     }
 
-    // A screen-aligned quad of material over the pixel rectangle, texture coordinates 0..1.
-    void quad(const CMaterial& material, const CRect<float>& rect, uint32_t color,
-              const CRect<float>& uv = CRect<float>(0, 0, 1, 1)) {
-        m_driver->getQuadBatcher()->addQuadPoints(
-            &material, CVector2d(rect.x1, rect.y1), CVector2d(rect.x2, rect.y1), CVector2d(rect.x2, rect.y2),
-            CVector2d(rect.x1, rect.y2), CVector2d(uv.x1, uv.y1), CVector2d(uv.x2, uv.y1),
-            CVector2d(uv.x2, uv.y2), CVector2d(uv.x1, uv.y2), 0.0f, CColor(color));
-    }
-
-    template <class Draw> std::vector<std::string> record(Draw draw) {
-        CCallLog& log = m_driver.core().getCallLog();
-        log.clear();
-        log.setEnabled(true);
-        draw();
-        log.setEnabled(false);
-        return log.getLines();
-    }
-
     CD3D9TestEnvironment m_environment{tov::test::makeD3D9TestProfile(kSize, kSize)};
     CD3D9TestDriver m_driver{tov::test::makeD3D9TestParams(kSize, kSize)};
     video::IDeviceTexture* m_texture = nullptr;
@@ -115,8 +97,8 @@ TEST_F(D3D9Drawing, APixelRectangleQuadCoversExactlyItsPixels) {
         begin();
         video::IQuadBatcher* batcher = m_driver->getQuadBatcher();
         batcher->begin();
-        quad(makeMaterial(video::MATERIAL_SOLID, false),
-             CRect<float>(float(r.x1), float(r.y1), float(r.x2), float(r.y2)), 0xFFFF0000u);
+        m_driver.addQuad(makeMaterial(video::MATERIAL_SOLID, false),
+                         CRect<float>(float(r.x1), float(r.y1), float(r.x2), float(r.y2)), 0xFFFF0000u);
         batcher->end();
         const std::vector<uint32_t> pixels = finish();
         for (int32_t y = 0; y < kSize; ++y) {
@@ -139,7 +121,7 @@ TEST_F(D3D9Drawing, BilinearFilteringClampsAtTheEdges) {
         begin();
         video::IQuadBatcher* batcher = m_driver->getQuadBatcher();
         batcher->begin();
-        quad(material, CRect<float>(0, 0, 8, 1), 0xFFFFFFFFu);
+        m_driver.addQuad(material, CRect<float>(0, 0, 8, 1), 0xFFFFFFFFu);
         batcher->end();
         const std::vector<uint32_t> pixels = finish();
         // The grey of texel k of the black-white pair, clamped or repeated.
@@ -186,7 +168,7 @@ TEST_F(D3D9Drawing, SpritesBlendBySourceAlphaOrAdditively) {
         begin();
         video::IQuadBatcher* batcher = m_driver->getQuadBatcher();
         batcher->begin();
-        quad(material, CRect<float>(4, 4, 12, 12), c.tint);
+        m_driver.addQuad(material, CRect<float>(4, 4, 12, 12), c.tint);
         batcher->end();
         const std::vector<uint32_t> pixels = finish();
         EXPECT_TRUE(near(pixels[size_t(8 * kSize + 8)], c.expected, 1))
@@ -201,7 +183,7 @@ TEST_F(D3D9Drawing, TheClipRectangleScissorsDrawing) {
     m_driver->enableClipRect(true);
     video::IQuadBatcher* batcher = m_driver->getQuadBatcher();
     batcher->begin();
-    quad(makeMaterial(video::MATERIAL_SOLID, false), CRect<float>(0, 0, 64, 64), 0xFF00FF00u);
+    m_driver.addQuad(makeMaterial(video::MATERIAL_SOLID, false), CRect<float>(0, 0, 64, 64), 0xFF00FF00u);
     batcher->end();
     m_driver->enableClipRect(false);
     const std::vector<uint32_t> pixels = finish();
@@ -225,7 +207,7 @@ TEST_F(D3D9Drawing, ALineLoopClosesOnItsFirstVertex) {
         corners[i].y = ys[i];
         corners[i].color = CColor(0xFFFFFF00u);
     }
-    const std::vector<std::string> lines = record([&] {
+    const std::vector<std::string> lines = m_driver.record([&] {
         m_driver->drawPrimitiveList(corners, 4, nullptr, 4, video::VERTEX_2D, video::INDEX_16BIT,
                                     video::PRIMITIVE_LINE_LOOP);
     });
@@ -258,14 +240,15 @@ TEST_F(D3D9Drawing, AQuadBatchGivesTheExpectedScreenshot) {
     video::IQuadBatcher* batcher = m_driver->getQuadBatcher();
     batcher->begin();
     for (const CPoint2d& p : positions) {
-        quad(material, CRect<float>(float(p.x), float(p.y), float(p.x + 8), float(p.y + 8)), 0xFFFFFFFFu);
+        m_driver.addQuad(material, CRect<float>(float(p.x), float(p.y), float(p.x + 8), float(p.y + 8)),
+                         0xFFFFFFFFu);
         for (int32_t y = 0; y < 8; ++y) {
             for (int32_t x = 0; x < 8; ++x) {
                 expected[size_t((p.y + y) * kSize + p.x + x)] = texels[size_t((y / 2) * 4 + x / 2)];
             }
         }
     }
-    const std::vector<std::string> lines = record([&] { batcher->end(); });
+    const std::vector<std::string> lines = m_driver.record([&] { batcher->end(); });
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                             [](const std::string& line) { return line.rfind("Draw", 0) == 0; }),
               1);
@@ -283,7 +266,7 @@ TEST_F(D3D9Drawing, BatchedSpritesReachTheSpritePath) {
     video::IQuadBatcher* batcher = m_driver->getQuadBatcher();
     batcher->begin();
     for (int32_t i = 0; i < 10; ++i) {
-        quad(material, CRect<float>(float(i * 5), 3.0f, float(i * 5 + 7), 10.0f), 0xFFFFFFFFu);
+        m_driver.addQuad(material, CRect<float>(float(i * 5), 3.0f, float(i * 5 + 7), 10.0f), 0xFFFFFFFFu);
     }
     batcher->end();
     finish();
@@ -302,7 +285,7 @@ TEST_F(D3D9Drawing, ImagesAreCutByTheirClipRectangle) {
                         false);
     // Cut away entirely: nothing is drawn.
     const CRect<int32_t> outside(50, 50, 60, 60);
-    const std::vector<std::string> lines = record([&] {
+    const std::vector<std::string> lines = m_driver.record([&] {
         m_driver->drawImage(m_texture, CPoint2d(5, 2), CRect<int32_t>(0, 0, 32, 4), &outside,
                             CColor(0xFFFFFFFFu), false);
     });
@@ -326,25 +309,25 @@ TEST_F(D3D9Drawing, PixelsLinesAndPrimitiveKindsReachTheDeviceAsAsked) {
         return std::count_if(lines.begin(), lines.end(),
                              [](const std::string& line) { return line.rfind("Draw", 0) == 0; });
     };
-    EXPECT_EQ(draws(record([&] { m_driver->drawPixel(64, 3, CColor(0xFFFFFFFFu)); })), 1);
-    EXPECT_EQ(draws(record([&] { m_driver->drawPixel(65, 3, CColor(0xFFFFFFFFu)); })), 0);
-    EXPECT_EQ(draws(record([&] { m_driver->drawPixel(uint32_t(-1), 3, CColor(0xFFFFFFFFu)); })), 0);
+    EXPECT_EQ(draws(m_driver.record([&] { m_driver->drawPixel(64, 3, CColor(0xFFFFFFFFu)); })), 1);
+    EXPECT_EQ(draws(m_driver.record([&] { m_driver->drawPixel(65, 3, CColor(0xFFFFFFFFu)); })), 0);
+    EXPECT_EQ(draws(m_driver.record([&] { m_driver->drawPixel(uint32_t(-1), 3, CColor(0xFFFFFFFFu)); })), 0);
     video::S2DVertex points[3];
     for (uint32_t type : {7u, 8u, 9u, 11u}) {
-        EXPECT_EQ(draws(record([&] {
+        EXPECT_EQ(draws(m_driver.record([&] {
                       m_driver->drawPrimitiveList(points, 3, nullptr, 1, video::VERTEX_2D, video::INDEX_16BIT,
                                                   type);
                   })),
                   0)
             << "type " << type;
     }
-    EXPECT_EQ(draws(record([&] {
+    EXPECT_EQ(draws(m_driver.record([&] {
                   m_driver->drawPrimitiveList(points, 3, nullptr, 0, video::VERTEX_2D, video::INDEX_16BIT,
                                               video::PRIMITIVE_TRIANGLES);
               })),
               0);
     // Points without indices go to the device without indices.
-    const std::vector<std::string> pointLines = record([&] {
+    const std::vector<std::string> pointLines = m_driver.record([&] {
         m_driver->drawPrimitiveList(points, 3, nullptr, 3, video::VERTEX_2D, video::INDEX_16BIT,
                                     video::PRIMITIVE_POINT_SPRITES);
     });

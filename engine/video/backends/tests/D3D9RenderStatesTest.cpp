@@ -77,26 +77,6 @@ protected:
         return material;
     }
 
-    // One quad of material through the batcher.
-    void drawBatch(const CMaterial& material) {
-        video::IQuadBatcher* batcher = m_driver->getQuadBatcher();
-        batcher->begin();
-        batcher->addQuadPoints(&material, CVector2d(0, 0), CVector2d(8, 0), CVector2d(8, 8), CVector2d(0, 8),
-                               CVector2d(0, 0), CVector2d(1, 0), CVector2d(1, 1), CVector2d(0, 1), 0.0f,
-                               CColor(0xFFFFFFFFu));
-        batcher->end();
-    }
-
-    // The calls the device received while draw ran.
-    template <class Draw> std::vector<std::string> record(Draw draw) {
-        CCallLog& log = m_driver.core().getCallLog();
-        log.clear();
-        log.setEnabled(true);
-        draw();
-        log.setEnabled(false);
-        return log.getLines();
-    }
-
     CD3D9TestEnvironment m_environment;
     CD3D9TestDriver m_driver;
     video::IDeviceTexture* m_texture = nullptr;
@@ -104,15 +84,15 @@ protected:
 
 TEST_F(D3D9RenderStates, AnEqualMaterialSendsNoState) {
     const CMaterial material = makeMaterial(video::MATERIAL_SPRITE_COLOR_MODULATE);
-    drawBatch(material);
-    const std::vector<std::string> lines = record([&] { drawBatch(material); });
+    m_driver.drawBatch(material);
+    const std::vector<std::string> lines = m_driver.record([&] { m_driver.drawBatch(material); });
     EXPECT_EQ(stateCalls(lines), std::vector<std::string>{});
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "DrawIndexedPrimitiveUP(4, 4, 2, 60)"), 1);
 }
 
 TEST_F(D3D9RenderStates, TheAdditiveFlagResendsTheSpriteBlock) {
     CMaterial material = makeMaterial(video::MATERIAL_SPRITE_COLOR_MODULATE);
-    drawBatch(material);
+    m_driver.drawBatch(material);
     material.additiveBlending = true;
     const std::vector<std::string> expected = {
         renderState(D3DRS_ALPHABLENDENABLE, 1),         renderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA),
@@ -122,9 +102,9 @@ TEST_F(D3D9RenderStates, TheAdditiveFlagResendsTheSpriteBlock) {
         stageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE), stageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE),
         stageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE),
     };
-    EXPECT_EQ(stateCalls(record([&] { drawBatch(material); })), expected);
+    EXPECT_EQ(stateCalls(m_driver.record([&] { m_driver.drawBatch(material); })), expected);
     material.additiveBlending = false;
-    const std::vector<std::string> back = stateCalls(record([&] { drawBatch(material); }));
+    const std::vector<std::string> back = stateCalls(m_driver.record([&] { m_driver.drawBatch(material); }));
     ASSERT_EQ(back.size(), expected.size());
     EXPECT_EQ(back[2], renderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA));
 }
@@ -140,7 +120,7 @@ TEST_F(D3D9RenderStates, AlphaChannelReferenceComesFromTheFirstParameter) {
         CMaterial material = makeMaterial(video::MATERIAL_TRANS_ALPHACH);
         // A different parameter each time: the block is sent again for it.
         material.firstParameter = c.parameter;
-        const std::vector<std::string> lines = record([&] { drawBatch(material); });
+        const std::vector<std::string> lines = m_driver.record([&] { m_driver.drawBatch(material); });
         EXPECT_EQ(std::count(lines.begin(), lines.end(), renderState(D3DRS_ALPHAREF, c.reference)), 1);
         EXPECT_EQ(std::count(lines.begin(), lines.end(), renderState(D3DRS_ALPHATESTENABLE, 1)), 1);
     }
@@ -162,9 +142,9 @@ TEST_F(D3D9RenderStates, DepthComparisonAndWrapModes) {
         SCOPED_TRACE(testing::Message() << "depth test " << int(c.depthTest));
         CMaterial material = makeMaterial(video::MATERIAL_SOLID);
         material.depthTest = c.depthTest == 1 ? 0 : 1;
-        drawBatch(material);
+        m_driver.drawBatch(material);
         material.depthTest = c.depthTest;
-        std::vector<std::string> lines = stateCalls(record([&] { drawBatch(material); }));
+        std::vector<std::string> lines = stateCalls(m_driver.record([&] { m_driver.drawBatch(material); }));
         lines.erase(
             std::remove_if(lines.begin(), lines.end(),
                            [](const std::string& line) { return line.find("D3DRS_Z") == std::string::npos; }),
@@ -181,7 +161,7 @@ TEST_F(D3D9RenderStates, DepthComparisonAndWrapModes) {
         SCOPED_TRACE(testing::Message() << "wrap " << int(c.wrap));
         CMaterial material = makeMaterial(video::MATERIAL_SOLID);
         material.layers[0].wrapMode = c.wrap;
-        const std::vector<std::string> lines = record([&] { drawBatch(material); });
+        const std::vector<std::string> lines = m_driver.record([&] { m_driver.drawBatch(material); });
         EXPECT_EQ(std::count(lines.begin(), lines.end(), samplerState(0, D3DSAMP_ADDRESSU, c.address)), 1);
         EXPECT_EQ(std::count(lines.begin(), lines.end(), samplerState(0, D3DSAMP_ADDRESSV, c.address)), 1);
     }
@@ -203,16 +183,16 @@ TEST_F(D3D9RenderStates, ColourWriteMaskAndFilters) {
         SCOPED_TRACE(testing::Message() << "mask " << int(c.mask));
         CMaterial material = makeMaterial(video::MATERIAL_SOLID);
         material.colorWriteMask = c.mask;
-        const std::vector<std::string> lines = record([&] { drawBatch(material); });
+        const std::vector<std::string> lines = m_driver.record([&] { m_driver.drawBatch(material); });
         EXPECT_EQ(std::count(lines.begin(), lines.end(), renderState(D3DRS_COLORWRITEENABLE, c.expected)), 1);
     }
     CMaterial material = makeMaterial(video::MATERIAL_SOLID);
     material.layers[0].bilinear = false;
-    const std::vector<std::string> point = record([&] { drawBatch(material); });
+    const std::vector<std::string> point = m_driver.record([&] { m_driver.drawBatch(material); });
     EXPECT_EQ(std::count(point.begin(), point.end(), samplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT)), 1);
     EXPECT_EQ(std::count(point.begin(), point.end(), samplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE)), 1);
     material.layers[0].trilinear = true;
-    const std::vector<std::string> trilinear = record([&] { drawBatch(material); });
+    const std::vector<std::string> trilinear = m_driver.record([&] { m_driver.drawBatch(material); });
     EXPECT_EQ(
         std::count(trilinear.begin(), trilinear.end(), samplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR)),
         1);
@@ -222,16 +202,17 @@ TEST_F(D3D9RenderStates, ColourWriteMaskAndFilters) {
 }
 
 TEST_F(D3D9RenderStates, TransparentTypesDrawWithoutDepthWritesAndSolidOnesWriteAgain) {
-    drawBatch(makeMaterial(video::MATERIAL_SOLID));
+    m_driver.drawBatch(makeMaterial(video::MATERIAL_SOLID));
     const std::vector<std::string> transparent =
-        record([&] { drawBatch(makeMaterial(video::MATERIAL_TRANS_VERTEX_ALPHA)); });
+        m_driver.record([&] { m_driver.drawBatch(makeMaterial(video::MATERIAL_TRANS_VERTEX_ALPHA)); });
     EXPECT_EQ(std::count(transparent.begin(), transparent.end(), renderState(D3DRS_ZWRITEENABLE, 0)), 1);
-    const std::vector<std::string> solid = record([&] { drawBatch(makeMaterial(video::MATERIAL_SOLID)); });
+    const std::vector<std::string> solid =
+        m_driver.record([&] { m_driver.drawBatch(makeMaterial(video::MATERIAL_SOLID)); });
     EXPECT_EQ(std::count(solid.begin(), solid.end(), renderState(D3DRS_ZWRITEENABLE, 1)), 1);
 }
 
 TEST_F(D3D9RenderStates, ATypeWithoutRendererKeepsTheStatesBefore) {
-    drawBatch(makeMaterial(video::MATERIAL_SPRITE_COLOR_MODULATE));
+    m_driver.drawBatch(makeMaterial(video::MATERIAL_SPRITE_COLOR_MODULATE));
     EXPECT_EQ(m_driver->getMaterialRenderer(video::MATERIAL_LIGHTMAP), nullptr);
     EXPECT_STREQ(m_driver->getMaterialRendererName(video::MATERIAL_LIGHTMAP), "null");
     EXPECT_STREQ(m_driver->getMaterialRendererName(video::MATERIAL_SPRITE_COLOR_MODULATE),
@@ -239,13 +220,13 @@ TEST_F(D3D9RenderStates, ATypeWithoutRendererKeepsTheStatesBefore) {
     EXPECT_EQ(m_driver->getMaterialRendererCount(), 27u);
     m_driver->setMaterial(makeMaterial(video::MATERIAL_LIGHTMAP));
     std::vector<std::string> lines;
-    lines = record([&] { EXPECT_TRUE(m_driver->setRenderMode2D()); });
+    lines = m_driver.record([&] { EXPECT_TRUE(m_driver->setRenderMode2D()); });
     EXPECT_EQ(stateCalls(lines), std::vector<std::string>{});
 }
 
 TEST_F(D3D9RenderStates, EveryTargetSwitchAndImageDrawGivesTheBatchItsOwnProjection) {
     const CMaterial material = makeMaterial(video::MATERIAL_SPRITE_COLOR_MODULATE);
-    drawBatch(material);
+    m_driver.drawBatch(material);
     core::CRefHolder<video::IDeviceTexture> target(
         m_driver->createRenderTargetTexture(core::CSize(32, 32), video::COLOR_FORMAT_A8R8G8B8));
     const std::string projection = "SetTransform(" + std::to_string(D3DTS_PROJECTION) + ")";
@@ -253,14 +234,14 @@ TEST_F(D3D9RenderStates, EveryTargetSwitchAndImageDrawGivesTheBatchItsOwnProject
         return std::count(lines.begin(), lines.end(), projection);
     };
     ASSERT_TRUE(m_driver->setRenderTarget(target.get(), true, false, CColor(0)));
-    EXPECT_EQ(projections(record([&] { drawBatch(material); })), 1);
-    EXPECT_EQ(projections(record([&] { drawBatch(material); })), 0);
+    EXPECT_EQ(projections(m_driver.record([&] { m_driver.drawBatch(material); })), 1);
+    EXPECT_EQ(projections(m_driver.record([&] { m_driver.drawBatch(material); })), 0);
     ASSERT_TRUE(m_driver->setRenderTarget(nullptr, false, false, CColor(0)));
-    EXPECT_EQ(projections(record([&] { drawBatch(material); })), 1);
+    EXPECT_EQ(projections(m_driver.record([&] { m_driver.drawBatch(material); })), 1);
     // An image draw puts identity transforms on the device; the next batch sets its own again.
     m_driver->drawImage(m_texture, core::CPoint2d(0, 0), core::CRect<int32_t>(0, 0, 2, 2), nullptr,
                         CColor(0xFFFFFFFFu), true);
-    EXPECT_EQ(projections(record([&] { drawBatch(material); })), 1);
+    EXPECT_EQ(projections(m_driver.record([&] { m_driver.drawBatch(material); })), 1);
 }
 
 TEST_F(D3D9RenderStates, ClipPlanesAndLights) {
@@ -269,7 +250,7 @@ TEST_F(D3D9RenderStates, ClipPlanesAndLights) {
     plane.distance = 2.0f;
     EXPECT_FALSE(m_driver->setClipPlane(6, plane, true));
     const std::vector<std::string> lines =
-        record([&] { EXPECT_TRUE(m_driver->setClipPlane(1, plane, true)); });
+        m_driver.record([&] { EXPECT_TRUE(m_driver->setClipPlane(1, plane, true)); });
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "SetClipPlane(1)"), 1);
     uint32_t enabled = 0;
     m_driver.device()->getRenderState(D3DRS_CLIPPLANEENABLE, &enabled);
@@ -287,7 +268,7 @@ TEST_F(D3D9RenderStates, ClipPlanesAndLights) {
     EXPECT_EQ(m_driver->addLight(light), 0);
     EXPECT_EQ(m_driver->addLight(light), 1);
     EXPECT_EQ(m_driver->getMaxLightCount(), 8u);
-    const std::vector<std::string> removed = record([&] { m_driver->removeAllLights(); });
+    const std::vector<std::string> removed = m_driver.record([&] { m_driver->removeAllLights(); });
     EXPECT_EQ(removed, (std::vector<std::string>{"LightEnable(0, 0)", "LightEnable(1, 0)"}));
     EXPECT_EQ(m_driver->getLightCount(), 0u);
 }

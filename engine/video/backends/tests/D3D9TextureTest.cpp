@@ -23,14 +23,11 @@ using tov::core::CSize;
 using tov::test::CD3D9TestDriver;
 using tov::test::CD3D9TestEnvironment;
 using tov::test::CLogCapture;
+using tov::test::containsLine;
 using tov::test::makeD3D9TestProfile;
 using tov::video::CColor;
 using tov::video::CD3D9Texture;
 using tov::video::CSoftwareImage;
-
-bool contains(const std::vector<std::string>& lines, const std::string& line) {
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
 
 // An image of size in format with pixels from a fixed-seed generator (seed printed on failure).
 CSoftwareImage* makeImage(uint32_t format, const CSize& size, uint32_t seed) {
@@ -137,7 +134,7 @@ TEST(D3D9Texture, SizesFollowTheDeviceRules) {
         EXPECT_EQ(texture->getSourceSize().height, c.image.height);
         const std::string warning = "WRN: Image scaled to fit its texture: " + std::to_string(c.image.width) +
                                     "x" + std::to_string(c.image.height);
-        EXPECT_EQ(contains(lines, warning), c.scaled);
+        EXPECT_EQ(containsLine(lines, warning), c.scaled);
         // The image fills the whole texture, up to its last texel.
         const std::vector<uint32_t> texels = readLevel(static_cast<CD3D9Texture*>(texture.get()), 0);
         ASSERT_EQ(texels.size(), size_t(c.expected.width) * size_t(c.expected.height));
@@ -195,7 +192,7 @@ TEST(D3D9Texture, RefusedFormatsFallBackOneStep) {
         CD3D9Texture* d3d = static_cast<CD3D9Texture*>(texture.get());
         EXPECT_EQ(d3d->getD3DTexture() != nullptr, c.made);
         EXPECT_EQ(texture->getColorFormat(), c.colorFormat);
-        EXPECT_EQ(contains(lines, "WRN: Could not create DIRECT3D9 Texture."), !c.made);
+        EXPECT_EQ(containsLine(lines, "WRN: Could not create DIRECT3D9 Texture."), !c.made);
         EXPECT_EQ(texture->lock(true) != nullptr, c.made);
         if (c.made) {
             texture->unlock();
@@ -256,7 +253,7 @@ TEST(D3D9Texture, MipFlagsAndTheSourceImage) {
         CLogCapture capture;
         core::CRefHolder<video::IDeviceTexture> texture(driver->createDeviceTexture(single));
         EXPECT_TRUE(
-            contains(capture.lines(), "WRN: Could not get lower surface level for mip map generation"));
+            containsLine(capture.lines(), "WRN: Could not get lower surface level for mip map generation"));
         EXPECT_TRUE(texture->hasMipMaps());
         EXPECT_EQ(texture->getSourceImage(), single);
     }
@@ -298,7 +295,7 @@ TEST(D3D9Texture, RenderTargetsAreReadThroughTheirCopySurface) {
     CLogCapture capture;
     core::CRefHolder<video::IDeviceTexture> refused(
         driver->createRenderTargetTexture(CSize(8, 8), video::COLOR_FORMAT_A4R4G4B4));
-    EXPECT_TRUE(contains(capture.lines(), "INF: Could not create render target texture: Invalid Call"));
+    EXPECT_TRUE(containsLine(capture.lines(), "INF: Could not create render target texture: Invalid Call"));
     EXPECT_EQ(static_cast<CD3D9Texture*>(refused.get())->getD3DTexture(), nullptr);
     EXPECT_EQ(refused->lock(true), nullptr);
 }
@@ -331,13 +328,13 @@ TEST(D3D9Texture, TexturesTheDriverDidNotMakeAreRefused) {
         SCOPED_TRACE(c.name);
         CLogCapture capture;
         EXPECT_FALSE(driver->setRenderTarget(c.texture, false, false, CColor(0)));
-        EXPECT_TRUE(contains(capture.lines(), c.line));
+        EXPECT_TRUE(containsLine(capture.lines(), c.line));
         EXPECT_EQ(driver->getRenderTargetSize().width, 64);
     }
     CLogCapture capture;
     EXPECT_FALSE(driver->bindTexture(0, foreign.get()));
     EXPECT_TRUE(
-        contains(capture.lines(), "ERR: Fatal Error: Tried to set a texture not owned by this driver."));
+        containsLine(capture.lines(), "ERR: Fatal Error: Tried to set a texture not owned by this driver."));
     // Null twice: the second finds no screen surface held and does nothing.
     EXPECT_TRUE(driver->setRenderTarget(nullptr, false, false, CColor(0)));
     EXPECT_TRUE(driver->setRenderTarget(nullptr, false, false, CColor(0)));

@@ -47,6 +47,12 @@ private:
     ~CRecordingCallback() override = default;
 };
 
+CMaterial materialOf(uint32_t type) {
+    CMaterial material;
+    material.materialType = type;
+    return material;
+}
+
 size_t countLine(const std::vector<std::string>& lines, const std::string& line) {
     return size_t(std::count(lines.begin(), lines.end(), line));
 }
@@ -58,26 +64,6 @@ protected:
         CFakeD3DX::reset();
         ASSERT_TRUE(m_driver.get());
         m_services = m_driver->getShaderServices();
-    }
-
-    template <class Draw> std::vector<std::string> record(Draw draw) {
-        CCallLog& log = m_driver.core().getCallLog();
-        log.clear();
-        log.setEnabled(true);
-        draw();
-        log.setEnabled(false);
-        return log.getLines();
-    }
-
-    void drawBatch(uint32_t type) {
-        CMaterial material;
-        material.materialType = type;
-        video::IQuadBatcher* batcher = m_driver->getQuadBatcher();
-        batcher->begin();
-        batcher->addQuadPoints(&material, CVector2d(0, 0), CVector2d(4, 0), CVector2d(4, 4), CVector2d(0, 4),
-                               CVector2d(0, 0), CVector2d(1, 0), CVector2d(1, 1), CVector2d(0, 1), 0.0f,
-                               CColor(0xFFFFFFFFu));
-        batcher->end();
     }
 
     CD3D9TestEnvironment m_environment;
@@ -103,7 +89,8 @@ TEST_F(D3D9ShadersWithFakeLibrary, TheRendererSetsItsProgramsAndAsksForConstants
         m_services->addProgramMaterial("vs.1.1", "ps.1.1", callback, video::MATERIAL_SOLID, 7);
     ASSERT_EQ(type, 29);
     ASSERT_TRUE(m_driver->beginFrame(true, true, CColor(0)));
-    const std::vector<std::string> lines = record([&] { drawBatch(uint32_t(type)); });
+    const std::vector<std::string> lines =
+        m_driver.record([&] { m_driver.drawBatch(materialOf(uint32_t(type))); });
     EXPECT_EQ(countLine(lines, "SetVertexShader(1)"), 1u);
     EXPECT_EQ(countLine(lines, "SetPixelShader(1)"), 1u);
     EXPECT_EQ(countLine(lines, "SetVertexShaderConstantF(0, 1)"), 1u);
@@ -118,7 +105,7 @@ TEST_F(D3D9ShadersWithFakeLibrary, TheRendererSetsItsProgramsAndAsksForConstants
     ASSERT_TRUE(m_driver->setRenderMode3D());
     CMaterial plain;
     m_driver->setMaterial(plain);
-    const std::vector<std::string> off = record([&] { m_driver->setRenderMode3D(); });
+    const std::vector<std::string> off = m_driver.record([&] { m_driver->setRenderMode3D(); });
     EXPECT_EQ(countLine(off, "SetVertexShader(0)"), 1u);
     EXPECT_EQ(countLine(off, "SetPixelShader(0)"), 1u);
     EXPECT_TRUE(m_driver->endFrame());
@@ -131,11 +118,11 @@ TEST_F(D3D9ShadersWithFakeLibrary, APixelProgramAloneLeavesTheVertexShaderAlone)
     CMaterial shaded;
     shaded.materialType = uint32_t(type);
     m_driver->setMaterial(shaded);
-    const std::vector<std::string> on = record([&] { m_driver->setRenderMode3D(); });
+    const std::vector<std::string> on = m_driver.record([&] { m_driver->setRenderMode3D(); });
     EXPECT_EQ(countLine(on, "SetPixelShader(1)"), 1u);
     CMaterial plain;
     m_driver->setMaterial(plain);
-    const std::vector<std::string> off = record([&] { m_driver->setRenderMode3D(); });
+    const std::vector<std::string> off = m_driver.record([&] { m_driver->setRenderMode3D(); });
     const std::vector<std::string> both = [&] {
         std::vector<std::string> all = on;
         all.insert(all.end(), off.begin(), off.end());
