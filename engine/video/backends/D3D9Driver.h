@@ -47,36 +47,56 @@ public:
     // fallbacks; false, with ERR or WRN lines, when no device can be made.
     bool initDevice(const SVideoParams& params);
 
+    // Clears and begins the scene; a lost device is tested (with a 100 ms pause while it stays
+    // lost) and reset when it can be; false when the frame cannot be drawn.
     bool beginFrame(bool clearBackBuffer, bool clearZBuffer, CColor clearColor, uint32_t windowHandle = 0,
                     const core::CRect<int32_t>* sourceRect = nullptr) override;
+    // Ends the scene and presents; false, with a WRN line, when that fails (a lost device is
+    // remembered for the next beginFrame).
     bool endFrame() override;
+    // From the device's capabilities; false for a feature switched off or above 25.
     bool hasFeature(uint32_t feature) const override;
     // Flag 4 (mip maps) stays off on a device without mip-maps.
     void setTextureFlag(uint32_t flag, bool on) override;
+    // The back buffer takes size and the device is reset (render targets come back empty).
     void onResize(const core::CSize& size) override;
+    // Clears the depth buffer to 1; a failure logs a WRN line.
     void clearZBuffer() override;
     // "Direct3D 9.0".
     const char16_t* getName() const override;
+    // 2.
     uint32_t getDriverType() const override;
+    // The device's most primitives per draw (0 before the device exists).
     uint32_t getMaxPrimitiveCount() const override;
+    // The engine colour format of the back buffer.
     uint32_t getBackBufferFormat() const override;
+    // The render-target texture's size while one is the target, else the screen's.
     const core::CSize& getRenderTargetSize() const override;
     // The adapter's vendor name; empty when the adapter identifier could not be read.
     const char* getVendorText() const override;
 
+    // Sets the 3D transforms and applies a changed material through its renderer; false
+    // without a device.
     bool setRenderMode3D() override;
+    // The batcher's 2D mode: pixel projection, changed material applied; false without a device.
     bool setRenderMode2D() override;
+    // Stores the transform and sets it on the device (texture states 3 to 6: stages 0 to 3).
     void setTransform(uint32_t state, const core::CMatrix44& matrix) override;
     // Copies material and binds its layers' textures; its states are set by the next draw.
     void setMaterial(const CMaterial& material) override;
+    // Stores the fog and sets it on the device.
     void setFog(CColor color, bool linear, float start, float end, float density, bool pixelFog,
                 bool rangeFog) override;
+    // Switches the device's lights off and empties the list.
     void removeAllLights() override;
     // The light's index in the light list; -1 when the device refuses it.
     int32_t addLight(const CLight& light) override;
     uint32_t getMaxLightCount() const override;
+    // Switches a light given to the device on or off; other indices change nothing.
     void enableLight(int32_t index, bool on) override;
+    // Stores the ambient light (set again after a reset) and sets it on the device.
     void setAmbientColor(const CColorF& color) override;
+    // The plane in world space through the world transform; false for an index the device lacks.
     bool setClipPlane(uint32_t index, const SPlane& plane, bool enable) override;
     void enableClipPlane(uint32_t index, bool on) override;
     // This driver's shader services.
@@ -89,19 +109,24 @@ public:
     // returned even when the device made no texture for it.
     IDeviceTexture* createRenderTargetTexture(const core::CSize& size, uint32_t format) override;
 
+    // Draws from memory in the current 2D or 3D mode (nothing in the other modes); a line loop is
+    // a strip and its closing line, kinds 7 to 9 draw nothing.
     void drawPrimitiveList(const void* vertices, uint32_t vertexCount, const void* indices,
                            uint32_t primitiveCount, uint32_t vertexType, uint32_t indexType,
                            uint32_t primitiveType) override;
+    // The image draws: vertices in clip space, texture coordinates in source-image pixels.
     void drawImageRect(IDeviceTexture* texture, const core::CRect<int32_t>& destination,
                        const core::CRect<int32_t>& sourceRect, const core::CRect<int32_t>* clip,
                        const CColor* cornerColors, bool useAlpha) override;
     void drawImage(IDeviceTexture* texture, const core::CPoint2d& position,
                    const core::CRect<int32_t>& sourceRect, const core::CRect<int32_t>* clip, CColor color,
                    bool useAlpha) override;
+    // The shapes, in the batcher's 2D mode with the current material and no texture.
     void drawGradientRect(const core::CRect<int32_t>& area, CColor upperLeft, CColor upperRight,
                           CColor lowerLeft, CColor lowerRight, const core::CRect<int32_t>* clip) override;
     void drawLine(const core::CVector2d& start, const core::CVector2d& end, CColor color) override;
     void drawPixel(uint32_t x, uint32_t y, CColor color) override;
+    // Stencil shadows; nothing without a stencil buffer.
     void drawShadowVolume(const core::CVector3d* triangles, int32_t count, bool depthFail) override;
     void drawShadowOverlay(bool clearStencil, CColor upperLeft, CColor upperRight, CColor lowerLeft,
                            CColor lowerRight) override;
@@ -112,6 +137,7 @@ public:
     // Cut to the screen; a viewport narrower or lower than a pixel logs "Failed setting the
     // viewport." at WRN and is stored without reaching the device.
     void setViewport(const core::CRect<int32_t>& area) override;
+    // The scissor rectangle (negative coordinates raised to 0) and its switch.
     void setClipRect(const core::CRect<int32_t>& area) override;
     void enableClipRect(bool on) override;
     // What the window shows, as a new A8R8G8B8 image of the screen size (one reference for the
@@ -130,6 +156,7 @@ public:
                                         const char* pixelEntryPoint, uint32_t pixelTarget,
                                         IShaderConstantsCallback* callback, uint32_t baseMaterial,
                                         int32_t userData) override;
+    // Assembly programs, stored the same way.
     int32_t addProgramMaterial(const char* vertexProgram, const char* pixelProgram,
                                IShaderConstantsCallback* callback, uint32_t baseMaterial,
                                int32_t userData) override;
@@ -146,9 +173,11 @@ public:
 
     // The device (not counted); null before initDevice succeeded.
     host::d3d::IDirect3DDevice9* getDevice() const { return m_device; }
+    // The device's capabilities (all 0 before the device exists).
     const host::d3d::SCaps& getCaps() const { return m_caps; }
     // The back buffer's Direct3D format (X8R8G8B8 counted as A8R8G8B8).
     uint32_t getBackBufferDeviceFormat() const { return m_backBufferDeviceFormat; }
+    // ERenderMode the device states are set up for.
     int32_t getRenderMode() const { return m_renderMode; }
     // Puts texture (null: none) on stage; true at once when the stage holds it already; false
     // with an ERR line for a texture of another driver.

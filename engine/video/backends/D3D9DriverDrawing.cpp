@@ -286,7 +286,10 @@ void CD3D9Driver::drawImageRect(IDeviceTexture* texture, const core::CRect<int32
                                      standardVertex(right, bottom, 0.0f, bottomRight, u1, v1),
                                      standardVertex(left, bottom, 0.0f, bottomLeft, u0, v1)};
     setImage2DStates(vertexAlpha, true, useAlpha);
-    bindTexture(0, texture);
+    // Another driver's texture would leave the one bound before on the quad.
+    if (!bindTexture(0, texture)) {
+        return;
+    }
     if (clip) {
         setRenderState(D3DRS_SCISSORTESTENABLE, 1);
         const SRect scissor = {clip->x1, clip->y1, clip->x2, clip->y2};

@@ -364,4 +364,98 @@ TEST_F(D3D9Drawing, ViewportsAreCutToTheScreen) {
     }
 }
 
+TEST_F(D3D9Drawing, RectanglesAndThreeDimensionalLines) {
+    begin();
+    m_driver->setMaterial(makeMaterial(video::MATERIAL_SOLID, false));
+    auto draws = [](const std::vector<std::string>& lines) {
+        return std::count_if(lines.begin(), lines.end(),
+                             [](const std::string& line) { return line.rfind("Draw", 0) == 0; });
+    };
+    const CRect<int32_t> missed(40, 40, 50, 50);
+    // A clip rectangle that misses the area still draws, a quad of no size.
+    EXPECT_EQ(draws(m_driver.record(
+                  [&] { m_driver->drawRect(CColor(0xFF0000FFu), CRect<int32_t>(2, 2, 10, 10), &missed); })),
+              1);
+    EXPECT_EQ(draws(m_driver.record(
+                  [&] { m_driver->drawRect(CColor(0xFF0000FFu), CRect<int32_t>(10, 2, 2, 10), nullptr); })),
+              0);
+    m_driver->drawRect(CColor(0xFF0000FFu), CRect<int32_t>(3, 4, 9, 7), nullptr);
+    const std::vector<std::string> line3D = m_driver.record([&] {
+        m_driver->drawLine3D(core::CVector3d(0, 0, 0), core::CVector3d(1, 1, 0), CColor(0xFFFFFFFFu));
+    });
+    EXPECT_EQ(std::count(line3D.begin(), line3D.end(), "DrawPrimitiveUP(2, 1, 36)"), 1);
+    EXPECT_EQ(std::count(line3D.begin(), line3D.end(),
+                         "SetFVF(" +
+                             std::to_string(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1) + ")"),
+              1);
+    const std::vector<uint32_t> pixels = finish();
+    for (int32_t y = 0; y < 12; ++y) {
+        for (int32_t x = 0; x < 12; ++x) {
+            const bool inside = x >= 3 && x < 9 && y >= 4 && y < 7;
+            ASSERT_EQ(pixels[size_t(y * kSize + x)], inside ? 0xFF0000FFu : kBackground) << x << "," << y;
+        }
+    }
+}
+
+TEST(D3D9DrawingShadows, StencilShadowsNeedAStencilBuffer) {
+    struct Case {
+        bool stencil;
+        size_t draws;
+    };
+    const Case cases[] = {{true, 5}, {false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stencil ? "with stencil" : "without stencil");
+        CD3D9TestEnvironment environment;
+        video::SVideoParams params = tov::test::makeD3D9TestParams(64, 64);
+        params.stencilBuffer = c.stencil;
+        CD3D9TestDriver driver(params);
+        ASSERT_TRUE(driver.get());
+        ASSERT_TRUE(driver->beginFrame(true, true, CColor(0)));
+        const core::CVector3d triangle[3] = {core::CVector3d(0, 0, 0.5f), core::CVector3d(1, 0, 0.5f),
+                                             core::CVector3d(0, 1, 0.5f)};
+        const std::vector<std::string> lines = driver.record([&] {
+            driver->drawShadowVolume(triangle, 3, false);
+            driver->drawShadowVolume(triangle, 3, true);
+            driver->drawShadowOverlay(true, CColor(0x80000000u), CColor(0x80000000u), CColor(0x80000000u),
+                                      CColor(0x80000000u));
+        });
+        EXPECT_EQ(size_t(std::count_if(lines.begin(), lines.end(),
+                                       [](const std::string& line) { return line.rfind("Draw", 0) == 0; })),
+                  c.draws);
+        if (c.stencil) {
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), "SetRenderState(D3DRS_STENCILENABLE, 1)"), 1);
+            EXPECT_EQ(
+                std::count(lines.begin(), lines.end(),
+                           "SetRenderState(D3DRS_STENCILPASS, " + std::to_string(D3DSTENCILOP_INCRSAT) + ")"),
+                1);
+            EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                                 "SetRenderState(D3DRS_STENCILZFAIL, " +
+                                     std::to_string(D3DSTENCILOP_DECRSAT) + ")"),
+                      1);
+        }
+        EXPECT_TRUE(driver->endFrame());
+    }
+}
+
+TEST(D3D9DrawingScreenshot, AlphaIsOpaqueOnAnX8R8G8B8Display) {
+    struct Case {
+        uint32_t displayFormat;
+        uint32_t expected;
+    };
+    const Case cases[] = {{D3DFMT_X8R8G8B8, 0xFF123456u}, {D3DFMT_A8R8G8B8, 0x00123456u}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(getFormatName(c.displayFormat));
+        SAdapterProfile profile = tov::test::makeD3D9TestProfile(16, 8);
+        profile.displayMode.format = c.displayFormat;
+        CD3D9TestEnvironment environment(profile);
+        CD3D9TestDriver driver(tov::test::makeD3D9TestParams(16, 8));
+        ASSERT_TRUE(driver.get());
+        ASSERT_TRUE(driver->beginFrame(true, true, CColor(0x00123456u)));
+        ASSERT_TRUE(driver->endFrame());
+        const std::vector<uint32_t> pixels = driver.screenshot();
+        ASSERT_EQ(pixels.size(), 16u * 8u);
+        EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [&](uint32_t p) { return p == c.expected; }));
+    }
+}
+
 } // namespace
