@@ -662,6 +662,10 @@ TEST_F(DeviceTest, FullscreenOpenGLSwitchesTheDisplayFirstAndReportsARefusal) {
          {host::DISPLAY_CHANGE_FAILED, host::DISPLAY_CHANGE_NOT_UPDATED},
          2,
          "ERR: An unknown error occured while changing to fullscreen."},
+        {"bad dual view",
+         {host::DISPLAY_CHANGE_FAILED, host::DISPLAY_CHANGE_BAD_DUAL_VIEW},
+         2,
+         "ERR: An unknown error occured while changing to fullscreen."},
     };
     for (const Case& c : cases) {
         CDeviceTestWorld caseWorld;
