@@ -5,6 +5,7 @@
 #include "engine/core/Properties.h"
 #include "engine/io/Files.h"
 #include "engine/io/VirtualFileSystemWin32.h"
+#include "engine/platform/CursorControl.h"
 #include "engine/platform/DeviceEvents.h"
 #include "engine/platform/DisplayModeList.h"
 #include "engine/platform/DriverRegistry.h"
@@ -275,6 +276,8 @@ bool CDeviceWin32::createWindow() {
     m_shown = true;
     m_active = true;
     windowTable().push_back(SWindowEntry{m_window, this});
+    m_cursor = new os::CCursorControl(m_window);
+    m_cursor->setFullscreen(params.fullscreen);
     return true;
 }
 
@@ -398,6 +401,9 @@ bool CDeviceWin32::createVideoDriver(bool windowReady) {
 bool CDeviceWin32::initVideo(const video::SVideoParams& params) {
     const bool wasFullscreen = m_params.video.fullscreen;
     m_params.video = params;
+    if (m_cursor) {
+        m_cursor->setFullscreen(m_params.video.fullscreen);
+    }
     if (m_driver) {
         postNew(new CEventVideoDriverReleased());
         releaseAndClear(m_driver);

@@ -85,8 +85,9 @@ protected:
     // the device registers its class (named by "TitleCaption", with "icon.ico" of the working
     // folder as its icon when an image codec reads it) and creates its window, centred, with the
     // client size asked for, or as a popup over the screen when fullscreen. Logs "Can't register
-    // window class" or "Can't create window" at ERR when the system refuses: false. During
-    // construction this class's own step runs, whatever a derived class puts in its place.
+    // window class" or "Can't create window" at ERR when the system refuses: false. A new window
+    // gets the cursor control, told the fullscreen flag. During construction this class's own
+    // step runs, whatever a derived class puts in its place.
     virtual bool createWindow();
 
     // Creates the driver of the current video parameters; real ones only when windowReady. Sets

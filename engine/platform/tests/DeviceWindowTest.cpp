@@ -1,5 +1,6 @@
 // The device's window, window procedure and message pump on the fake window system.
 #include "engine/core/Properties.h"
+#include "engine/platform/CursorControl.h"
 #include "engine/platform/DeviceEvents.h"
 #include "engine/platform/Timer.h"
 #include "engine/platform/host/HostKeys.h"
@@ -1107,6 +1108,60 @@ TEST_F(DeviceWindowTest, ThePausingSleepStopsTheTimerForItsLength) {
     EXPECT_TRUE(device->getTimer()->isStopped());
     device->getTimer()->start();
     EXPECT_FALSE(device->getTimer()->isStopped());
+}
+
+TEST_F(DeviceWindowTest, TheWindowBringsTheCursorControlAndFramesRefreshItsPositionFirst) {
+    CDeviceWin32* windowless = new CDeviceWin32(SDeviceParams(), world.makeHost());
+    EXPECT_EQ(windowless->getCursor(), nullptr);
+    windowless->release();
+
+    open(direct3D9(), EVENT_CATEGORY_FRAME);
+    ASSERT_NE(device->getCursor(), nullptr);
+    device->setRunInBackground(true);
+    device->setUpdatePeriod(15);
+    device->setMaxUpdateStep(1000);
+    // What a frame's first event finds in the cursor control.
+    receiver->consume = [this](CEvent*) {
+        const core::CPoint2d position = device->getCursor()->getPosition();
+        record.push_back("at " + std::to_string(position.x) + " " + std::to_string(position.y));
+        return false;
+    };
+    host::CFakeWindowSystem& windows = world.windows();
+    // The window's client area starts at (560, 249): outer (557, 227), frame 3, caption 19.
+    struct Step {
+        const char* name;
+        std::function<void()> action;
+        host::SPoint cursor;
+        const char* seen;
+    };
+    const Step steps[] = {
+        {"active", [] {}, host::SPoint{600, 300}, "t40, at 40 51, r, at 40 51"},
+        {"inactive in the background renders", [&] { send(host::makeApplicationActivate(0, false)); },
+         host::SPoint{570, 250}, "r, at 10 1"},
+        {"minimised runs no frame", [&] { send(host::makeSizeMessage(0, host::SIZE_KIND_MINIMIZED, 0, 0)); },
+         host::SPoint{0, 0}, ""},
+    };
+    uint64_t now = 0;
+    for (const Step& step : steps) {
+        step.action();
+        record.clear();
+        windows.setCursorPos(step.cursor.x, step.cursor.y);
+        now += 40;
+        world.setRealTime(*device, now);
+        device->run();
+        EXPECT_EQ(joined(record), step.seen) << step.name;
+    }
+    EXPECT_EQ(device->getCursor()->getPosition().x, 10);
+
+    // Fullscreen the client area is the whole window at (0, 0).
+    video::SVideoParams fullscreen = direct3D9();
+    fullscreen.fullscreen = true;
+    ASSERT_TRUE(device->initVideo(fullscreen));
+    drain();
+    windows.setCursorPos(600, 300);
+    device->getCursor()->updatePosition();
+    EXPECT_EQ(device->getCursor()->getPosition().x, 600);
+    EXPECT_EQ(device->getCursor()->getPosition().y, 300);
 }
 
 TEST_F(DeviceWindowTest, TheFakeWindowSystemTakesNoPresentedImages) {
