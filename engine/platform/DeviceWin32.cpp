@@ -136,6 +136,24 @@ float estimateGamma(const uint16_t ramp[256]) {
     return count > 0 && sum != 0.0f ? 1.0f / (sum / count) : 1.0f;
 }
 
+// The event of a mouse-button message (count 1).
+CEvent* newButtonEvent(uint32_t id, const host::SPoint& pointer) {
+    switch (id) {
+    case host::MESSAGE_LEFT_BUTTON_DOWN:
+        return new CEventMouseLeftButtonDown(pointer.x, pointer.y);
+    case host::MESSAGE_RIGHT_BUTTON_DOWN:
+        return new CEventMouseRightButtonDown(pointer.x, pointer.y);
+    case host::MESSAGE_MIDDLE_BUTTON_DOWN:
+        return new CEventMouseMiddleButtonDown(pointer.x, pointer.y);
+    case host::MESSAGE_LEFT_BUTTON_UP:
+        return new CEventMouseLeftButtonUp(pointer.x, pointer.y);
+    case host::MESSAGE_RIGHT_BUTTON_UP:
+        return new CEventMouseRightButtonUp(pointer.x, pointer.y);
+    default:
+        return new CEventMouseMiddleButtonUp(pointer.x, pointer.y);
+    }
+}
+
 } // namespace
 
 intptr_t CDeviceWin32::windowProcedure(const host::SMessage& message) {
@@ -723,13 +741,7 @@ intptr_t CDeviceWin32::handleWindowMessage(const host::SMessage& message) {
         // Captured, the window hears of a release outside it too.
         ++m_captureCount;
         windows.setCapture(message.window);
-        if (message.id == host::MESSAGE_LEFT_BUTTON_DOWN) {
-            postNew(new CEventMouseLeftButtonDown(pointer.x, pointer.y));
-        } else if (message.id == host::MESSAGE_RIGHT_BUTTON_DOWN) {
-            postNew(new CEventMouseRightButtonDown(pointer.x, pointer.y));
-        } else {
-            postNew(new CEventMouseMiddleButtonDown(pointer.x, pointer.y));
-        }
+        postNew(newButtonEvent(message.id, pointer));
         return 0;
 
     case host::MESSAGE_LEFT_BUTTON_UP:
@@ -740,13 +752,7 @@ intptr_t CDeviceWin32::handleWindowMessage(const host::SMessage& message) {
             m_captureCount = 0;
             windows.releaseCapture();
         }
-        if (message.id == host::MESSAGE_LEFT_BUTTON_UP) {
-            postNew(new CEventMouseLeftButtonUp(pointer.x, pointer.y));
-        } else if (message.id == host::MESSAGE_RIGHT_BUTTON_UP) {
-            postNew(new CEventMouseRightButtonUp(pointer.x, pointer.y));
-        } else {
-            postNew(new CEventMouseMiddleButtonUp(pointer.x, pointer.y));
-        }
+        postNew(newButtonEvent(message.id, pointer));
         return 0;
 
     case host::MESSAGE_MOUSE_WHEEL:

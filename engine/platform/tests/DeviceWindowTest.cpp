@@ -126,10 +126,18 @@ std::string rectText(const host::SRect& rect) {
            "," + std::to_string(rect.bottom);
 }
 
-// A Direct3D 9 device on the fake window system, with a recording receiver at priority 0.
-class DeviceWindowTest : public testing::Test {
-protected:
-    DeviceWindowTest() {
+video::SVideoParams direct3D9() {
+    video::SVideoParams params;
+    params.driverType = video::DRIVER_DIRECT3D9;
+    return params;
+}
+
+// A world whose Direct3D 8, Direct3D 9 and OpenGL creators make test drivers, with a device on it
+// and a recording receiver at priority 0.
+class CWindowBench {
+public:
+    // The device's clock starts at real time startMs.
+    explicit CWindowBench(uint64_t startMs = 0) : m_startMs(startMs) {
         for (uint32_t type : {video::DRIVER_DIRECT3D8, video::DRIVER_DIRECT3D9, video::DRIVER_OPENGL}) {
             world.drivers().registerVideoDriver(
                 type, [this, type](const video::SVideoParams& params, io::IVirtualFileSystem* files) {
@@ -140,33 +148,36 @@ protected:
         }
     }
 
-    ~DeviceWindowTest() override {
-        if (device) {
-            device->release();
-        }
+    ~CWindowBench() {
+        releaseDevice();
         if (receiver) {
             receiver->release();
         }
     }
 
-    static video::SVideoParams direct3D9() {
-        video::SVideoParams params;
-        params.driverType = video::DRIVER_DIRECT3D9;
-        return params;
+    // The device, made on first use with the default parameters.
+    CDeviceWin32* make() {
+        if (!device) {
+            device = new CDeviceWin32(SDeviceParams(), world.makeHost(m_startMs));
+        }
+        return device;
     }
 
-    // Makes the device, opens its window with params, takes the messages the opening queued and
-    // registers the receiver; record starts empty.
-    void open(const video::SVideoParams& params = direct3D9(), uint32_t categories = 0xFFFFFFFFu) {
-        device = new CDeviceWin32(SDeviceParams(), world.makeHost());
-        ASSERT_TRUE(device->initVideo(params));
-        ASSERT_NE(device->getWindow(), 0u);
+    // Opens the device's window with params, takes the messages the opening queued and lets the
+    // receiver hear the categories; record starts empty. False when no window or driver came up.
+    bool open(const video::SVideoParams& params = direct3D9(), uint32_t categories = 0xFFFFFFFFu) {
+        if (!make()->initVideo(params) || device->getWindow() == 0) {
+            return false;
+        }
         window = device->getWindow();
         drain();
-        receiver = new CEventLog(&record);
+        if (!receiver) {
+            receiver = new CEventLog(&record);
+            device->addEventReceiver(receiver, 0);
+        }
         receiver->setEventCategoryMask(categories);
-        device->addEventReceiver(receiver, 0);
         record.clear();
+        return true;
     }
 
     // Dispatches every queued message to its window at once.
@@ -175,6 +186,17 @@ protected:
         while (world.windows().peekMessage(message, true) && message.id != host::MESSAGE_QUIT) {
             world.windows().translateMessage(message);
             world.windows().dispatchMessage(message);
+        }
+    }
+
+    // Releases the device (its receiver taken out first).
+    void releaseDevice() {
+        if (device && receiver) {
+            device->removeEventReceiver(receiver);
+        }
+        if (device) {
+            device->release();
+            device = nullptr;
         }
     }
 
@@ -192,7 +214,12 @@ protected:
     // The last driver made and the parameters it was made from.
     CWindowTestDriver* driver = nullptr;
     video::SVideoParams seenParams;
+
+private:
+    uint64_t m_startMs;
 };
+
+class DeviceWindowTest : public testing::Test, public CWindowBench {};
 
 TEST_F(DeviceWindowTest, TheFirstRealDriverMakesTheWindowCaptionedFromTheSettingAndAnnouncesTheDrivers) {
     device = new CDeviceWin32(SDeviceParams(), world.makeHost());
@@ -255,26 +282,21 @@ TEST_F(DeviceWindowTest, TheStyleAndPlaceFollowFullscreenAndResizable) {
         {"fullscreen resizable", true, true, 0x90080000u, "0,0,1920,1080", true},
     };
     for (const Case& c : cases) {
-        CDeviceTestWorld caseWorld;
-        caseWorld.drivers().registerVideoDriver(
-            video::DRIVER_DIRECT3D9, [](const video::SVideoParams& params, io::IVirtualFileSystem* files) {
-                return static_cast<video::IDriver*>(new CWindowTestDriver(params, files, 2));
-            });
-        CDeviceWin32* made = new CDeviceWin32(SDeviceParams(), caseWorld.makeHost());
+        CWindowBench bench;
         video::SVideoParams params = direct3D9();
         params.fullscreen = c.fullscreen;
         params.resizable = c.resizable;
         params.desktopSizeWhenFullscreen = true;
-        ASSERT_TRUE(made->initVideo(params)) << c.name;
-        const host::HostWindow handle = made->getWindow();
-        EXPECT_EQ(caseWorld.windows().getWindowStyle(handle), c.style) << c.name;
+        ASSERT_TRUE(bench.open(params)) << c.name;
+        host::CFakeWindowSystem& windows = bench.world.windows();
+        EXPECT_EQ(windows.getWindowStyle(bench.window), c.style) << c.name;
         host::SRect rect;
-        ASSERT_TRUE(caseWorld.windows().getWindowRect(handle, rect)) << c.name;
+        ASSERT_TRUE(windows.getWindowRect(bench.window, rect)) << c.name;
         EXPECT_EQ(rectText(rect), c.rect) << c.name;
-        EXPECT_EQ(caseWorld.windows().isTopmost(handle), c.topmost) << c.name;
-        made->release();
+        EXPECT_EQ(windows.isTopmost(bench.window), c.topmost) << c.name;
+        bench.releaseDevice();
         // A fullscreen device puts the desktop's mode back as it goes.
-        const auto& requests = caseWorld.windows().getDisplayChangeRequests();
+        const auto& requests = windows.getDisplayChangeRequests();
         EXPECT_EQ(!requests.empty() && requests.back().restore, c.fullscreen) << c.name;
     }
 }
@@ -292,46 +314,26 @@ TEST_F(DeviceWindowTest, TheIconFileOfTheWorkingFolderBecomesTheWindowsIconWhenA
         {"unreadable bytes", test::Bytes{0, 0, 1, 0, 1, 0, 16, 16}, false},
     };
     for (const Case& c : cases) {
-        CDeviceTestWorld caseWorld;
-        caseWorld.drivers().registerVideoDriver(
-            video::DRIVER_DIRECT3D9, [](const video::SVideoParams& params, io::IVirtualFileSystem* files) {
-                return static_cast<video::IDriver*>(new CWindowTestDriver(params, files, 2));
-            });
-        test::CScopedWorkingFolder working(caseWorld.folder().path());
+        CWindowBench bench;
+        test::CScopedWorkingFolder working(bench.world.folder().path());
         ASSERT_TRUE(working.entered()) << c.name;
         if (!c.bytes.empty()) {
-            std::ofstream(caseWorld.folder().file("icon.ico"), std::ios::binary)
+            std::ofstream(bench.world.folder().file("icon.ico"), std::ios::binary)
                 .write(reinterpret_cast<const char*>(c.bytes.data()), std::streamsize(c.bytes.size()));
         }
-        CDeviceWin32* made = new CDeviceWin32(SDeviceParams(), caseWorld.makeHost());
-        ASSERT_TRUE(made->initVideo(direct3D9())) << c.name;
+        ASSERT_TRUE(bench.open()) << c.name;
         int32_t width = 0;
         int32_t height = 0;
-        EXPECT_EQ(caseWorld.windows().getWindowIconSize(made->getWindow(), width, height), c.hasIcon)
-            << c.name;
+        EXPECT_EQ(bench.world.windows().getWindowIconSize(bench.window, width, height), c.hasIcon) << c.name;
         if (c.hasIcon) {
             EXPECT_EQ(width, 16) << c.name;
             EXPECT_EQ(height, 8) << c.name;
         }
-        made->release();
+        bench.releaseDevice();
     }
 }
 
 TEST_F(DeviceWindowTest, AnExternalWindowIsDrawnIntoWithoutBeingPumped) {
-    host::CFakeWindowSystem& windows = world.windows();
-    host::SWindowClass owner;
-    owner.name = "Host";
-    owner.procedure = [&windows](const host::SMessage& message) {
-        return windows.defaultWindowProcedure(message);
-    };
-    ASSERT_TRUE(windows.registerWindowClass(owner));
-    host::SWindowDesc desc;
-    desc.className = "Host";
-    desc.style = host::STYLE_POPUP | host::STYLE_VISIBLE;
-    desc.rect = host::SRect{40, 30, 680, 510};
-    const host::HostWindow external = windows.createWindow(desc);
-    ASSERT_NE(external, 0u);
-
     struct Case {
         const char* name;
         core::CSize size;
@@ -343,30 +345,41 @@ TEST_F(DeviceWindowTest, AnExternalWindowIsDrawnIntoWithoutBeingPumped) {
         {"moved to the asked size", core::CSize(320, 200), "40,30,360,230", "320x200"},
     };
     for (const Case& c : cases) {
-        CDeviceWin32* made = new CDeviceWin32(SDeviceParams(), world.makeHost());
+        CWindowBench bench;
+        host::CFakeWindowSystem& windows = bench.world.windows();
+        host::SWindowClass owner;
+        owner.name = "Host";
+        owner.procedure = [&windows](const host::SMessage& message) {
+            return windows.defaultWindowProcedure(message);
+        };
+        ASSERT_TRUE(windows.registerWindowClass(owner));
+        host::SWindowDesc desc;
+        desc.className = "Host";
+        desc.style = host::STYLE_POPUP | host::STYLE_VISIBLE;
+        desc.rect = host::SRect{40, 30, 680, 510};
+        const host::HostWindow external = windows.createWindow(desc);
+        ASSERT_NE(external, 0u);
+
         video::SVideoParams params = direct3D9();
         params.windowHandle = external;
         params.windowSize = c.size;
         params.fullscreen = c.size.width == -1;
-        ASSERT_TRUE(made->initVideo(params)) << c.name;
-        EXPECT_EQ(made->getWindow(), external) << c.name;
+        ASSERT_TRUE(bench.open(params)) << c.name;
+        EXPECT_EQ(bench.window, external) << c.name;
         host::SRect rect;
         windows.getWindowRect(external, rect);
         EXPECT_EQ(rectText(rect), c.rect) << c.name;
-        const core::CSize& size = made->getDeviceParams().video.windowSize;
+        const core::CSize& size = bench.device->getDeviceParams().video.windowSize;
         EXPECT_EQ(std::to_string(size.width) + "x" + std::to_string(size.height), c.windowSize) << c.name;
-        EXPECT_FALSE(made->isFullscreen()) << c.name;
+        EXPECT_FALSE(bench.device->isFullscreen()) << c.name;
         EXPECT_EQ(windows.getWindowStyle(external), desc.style) << c.name;
 
         // The caller pumps its own window: a pass leaves the queue alone and does not sleep.
         ASSERT_TRUE(windows.postMessage(host::makeMessage(external, host::MESSAGE_PAINT)));
-        const size_t sleeps = world.sleeps().getRequests().size();
-        EXPECT_TRUE(made->run()) << c.name;
+        EXPECT_TRUE(bench.device->run()) << c.name;
         host::SMessage message;
         EXPECT_TRUE(windows.peekMessage(message, false)) << c.name;
-        EXPECT_EQ(world.sleeps().getRequests().size(), sleeps) << c.name;
-        drain();
-        made->release();
+        EXPECT_TRUE(bench.world.sleeps().getRequests().empty()) << c.name;
     }
 }
 
@@ -382,7 +395,7 @@ TEST_F(DeviceWindowTest, SizeMessagesChooseShownAndActiveAndAPassWithoutAMessage
         {"minimised", host::SIZE_KIND_MINIMIZED, false},
         {"hidden behind a maximised window", host::SIZE_KIND_MAXIMIZE_HIDE, false},
     };
-    open(direct3D9(), EVENT_CATEGORY_DEVICE);
+    ASSERT_TRUE(open(direct3D9(), EVENT_CATEGORY_DEVICE));
     for (const Case& c : cases) {
         // From shown and inactive, so that each kind shows what it sets.
         send(host::makeSizeMessage(window, host::SIZE_KIND_RESTORED, 800, 600));
@@ -423,42 +436,27 @@ TEST_F(DeviceWindowTest, TinyClientSizesAreIgnoredAndFullscreenKeepsTheModesSize
          "resized 1920x1080", "1920x1080"},
     };
     for (const Case& c : cases) {
-        CDeviceTestWorld caseWorld;
-        CWindowTestDriver* made = nullptr;
-        caseWorld.drivers().registerVideoDriver(
-            video::DRIVER_DIRECT3D9,
-            [&made](const video::SVideoParams& params, io::IVirtualFileSystem* files) {
-                made = new CWindowTestDriver(params, files, 2);
-                return static_cast<video::IDriver*>(made);
-            });
-        CDeviceWin32* resized = new CDeviceWin32(SDeviceParams(), caseWorld.makeHost());
+        CWindowBench bench;
         video::SVideoParams params = direct3D9();
         params.fullscreen = c.fullscreen;
         params.desktopSizeWhenFullscreen = true;
-        ASSERT_TRUE(resized->initVideo(params)) << c.name;
-        for (int pass = 0; pass < 8; ++pass) {
-            resized->run();
-        }
-        std::vector<std::string> events;
-        CEventLog* log = new CEventLog(&events);
-        log->setEventCategoryMask(EVENT_CATEGORY_DEVICE);
-        resized->addEventReceiver(log, 0);
-        made->resizes.clear();
-        caseWorld.windows().moveWindow(resized->getWindow(), c.outer, false);
+        ASSERT_TRUE(bench.open(params, EVENT_CATEGORY_DEVICE)) << c.name;
+        // The resize the opening brought.
+        bench.device->run();
+        bench.record.clear();
+        bench.driver->resizes.clear();
+        bench.world.windows().moveWindow(bench.window, c.outer, false);
         CLogCapture capture;
-        EXPECT_TRUE(resized->run()) << c.name;
-        EXPECT_TRUE(resized->run()) << c.name;
+        EXPECT_TRUE(bench.device->run()) << c.name;
+        EXPECT_TRUE(bench.device->run()) << c.name;
         EXPECT_EQ(capture.lines(), std::vector<std::string>{c.line}) << c.name;
-        EXPECT_EQ(joined(events), c.events) << c.name;
-        EXPECT_EQ(joined(made->resizes), c.driverSize) << c.name;
+        EXPECT_EQ(joined(bench.record), c.events) << c.name;
+        EXPECT_EQ(joined(bench.driver->resizes), c.driverSize) << c.name;
         // The resize is applied once.
         capture.take();
         CLogCapture again;
-        resized->run();
+        bench.device->run();
         EXPECT_TRUE(again.lines().empty()) << c.name;
-        resized->removeEventReceiver(log);
-        log->release();
-        resized->release();
     }
 }
 
@@ -487,63 +485,55 @@ TEST_F(DeviceWindowTest, RunTakesOneMessagePerPassAndRunsFramesByShownActiveBack
         {"minimised in the background", false, true, false, true, "", 20, true},
     };
     for (const Case& c : cases) {
-        CDeviceTestWorld caseWorld;
-        caseWorld.drivers().registerVideoDriver(
-            video::DRIVER_DIRECT3D9, [](const video::SVideoParams& params, io::IVirtualFileSystem* files) {
-                return static_cast<video::IDriver*>(new CWindowTestDriver(params, files, 2));
-            });
-        CDeviceWin32* pumped = new CDeviceWin32(SDeviceParams(), caseWorld.makeHost(1000));
+        CWindowBench bench(1000);
+        CDeviceWin32* pumped = bench.make();
         pumped->setUpdatePeriod(15);
         pumped->setMaxUpdateStep(1000);
         pumped->setRunInBackground(c.background);
         video::SVideoParams params = direct3D9();
         params.fullscreen = c.fullscreen;
-        ASSERT_TRUE(pumped->initVideo(params)) << c.name;
-        const host::HostWindow handle = pumped->getWindow();
-        host::CFakeWindowSystem& windows = caseWorld.windows();
+        ASSERT_TRUE(bench.open(params, EVENT_CATEGORY_FRAME)) << c.name;
+        host::CFakeWindowSystem& windows = bench.world.windows();
         if (c.minimised) {
-            windows.showWindow(handle, host::SHOW_MINIMIZE);
+            windows.showWindow(bench.window, host::SHOW_MINIMIZE);
         }
         if (!c.active) {
-            windows.postMessage(host::makeApplicationActivate(handle, false));
+            windows.postMessage(host::makeApplicationActivate(bench.window, false));
         }
-        // One message per pass until the queue is dry, each pass without frames or sleeps.
-        std::vector<std::string> events;
-        CEventLog* log = new CEventLog(&events);
-        log->setEventCategoryMask(EVENT_CATEGORY_FRAME);
-        pumped->addEventReceiver(log, 0);
+        windows.postMessage(host::makeMouseMessage(bench.window, host::MESSAGE_MOUSE_MOVE, 1, 1));
+        // One message per pass, and such a pass neither runs frames nor sleeps.
         host::SMessage message;
-        int passes = 0;
-        while (windows.peekMessage(message, false) && passes < 20) {
+        size_t queued = 0;
+        while (windows.peekMessage(message, false) && queued < 20) {
             ASSERT_TRUE(pumped->run()) << c.name;
-            ++passes;
+            ++queued;
         }
-        EXPECT_GT(passes, 0) << c.name;
-        // A pass without a message lets the last update time catch up.
+        EXPECT_GT(queued, 0u) << c.name;
+        EXPECT_EQ(std::count_if(bench.record.begin(), bench.record.end(),
+                                [](const std::string& entry) { return entry == "r" || entry[0] == 't'; }),
+                  0)
+            << c.name;
+        EXPECT_TRUE(bench.world.sleeps().getRequests().empty()) << c.name;
+
+        // A pass without a message lets the last update time catch up, then 40 ms pass.
+        bench.world.setRealTime(*pumped, 1000 + 500);
         pumped->run();
-        events.clear();
-        const size_t sleeps = caseWorld.sleeps().getRequests().size();
         const int waits = windows.getEmptyWaitCount();
-        caseWorld.setRealTime(*pumped, 1000 + 500);
-        pumped->run();
-        caseWorld.setRealTime(*pumped, 1000 + 540);
-        events.clear();
+        bench.world.setRealTime(*pumped, 1000 + 540);
+        bench.record.clear();
         EXPECT_TRUE(pumped->run()) << c.name;
-        EXPECT_EQ(joined(events), c.frames) << c.name;
-        const std::vector<uint32_t> requests = caseWorld.sleeps().getRequests();
-        ASSERT_EQ(requests.size(), sleeps + 2) << c.name;
+        EXPECT_EQ(joined(bench.record), c.frames) << c.name;
+        const std::vector<uint32_t> requests = bench.world.sleeps().getRequests();
+        ASSERT_EQ(requests.size(), 2u) << c.name;
         EXPECT_EQ(requests.back(), c.sleep) << c.name;
         EXPECT_EQ(pumped->getTimer()->isStopped(), c.timerStopped) << c.name;
-        // Minimised the passes wait for a message instead of peeking.
-        EXPECT_EQ(windows.getEmptyWaitCount() - waits, c.minimised ? 2 : 0) << c.name;
-        pumped->removeEventReceiver(log);
-        log->release();
-        pumped->release();
+        // Minimised the pass waits for a message instead of peeking.
+        EXPECT_EQ(windows.getEmptyWaitCount() - waits, c.minimised ? 1 : 0) << c.name;
     }
 }
 
 TEST_F(DeviceWindowTest, RestoringAMinimisedWindowPostsTheResizeOnTheNextPassWithoutAMessage) {
-    open(direct3D9(), EVENT_CATEGORY_DEVICE | EVENT_CATEGORY_FRAME);
+    ASSERT_TRUE(open(direct3D9(), EVENT_CATEGORY_DEVICE | EVENT_CATEGORY_FRAME));
     device->run();
     world.windows().showWindow(window, host::SHOW_MINIMIZE);
     EXPECT_TRUE(device->run());
@@ -575,7 +565,7 @@ TEST_F(DeviceWindowTest, RestoringAMinimisedWindowPostsTheResizeOnTheNextPassWit
 }
 
 TEST_F(DeviceWindowTest, ClosingTheDeviceDestroysTheWindowAndTheNextPassEndsTheLoop) {
-    open();
+    ASSERT_TRUE(open());
     CLogCapture capture;
     device->closeDevice();
     EXPECT_EQ(capture.lines(), (std::vector<std::string>{"INF: closeDevice() was called",
@@ -592,7 +582,7 @@ TEST_F(DeviceWindowTest, ClosingTheDeviceDestroysTheWindowAndTheNextPassEndsTheL
 }
 
 TEST_F(DeviceWindowTest, TheQuitMessageEndsTheLoop) {
-    open();
+    ASSERT_TRUE(open());
     world.windows().postQuitMessage(3);
     EXPECT_FALSE(device->run());
 }
@@ -609,48 +599,30 @@ TEST_F(DeviceWindowTest, TheCloseCommandAsksTheReceiversAndClosesOnlyWhenNoneKee
         {"closed", false, "24, 25", {"INF: SC_CLOSE command received", "INF: WM_DESTROY command received"}},
     };
     for (const Case& c : cases) {
-        CDeviceTestWorld caseWorld;
-        caseWorld.drivers().registerVideoDriver(
-            video::DRIVER_DIRECT3D9, [](const video::SVideoParams& params, io::IVirtualFileSystem* files) {
-                return static_cast<video::IDriver*>(new CWindowTestDriver(params, files, 2));
-            });
-        CDeviceWin32* asked = new CDeviceWin32(SDeviceParams(), caseWorld.makeHost());
-        ASSERT_TRUE(asked->initVideo(direct3D9())) << c.name;
-        std::vector<std::string> events;
-        CEventLog* log = new CEventLog(&events);
-        log->setEventCategoryMask(EVENT_CATEGORY_FRAME);
-        log->consume = [&c](CEvent* event) {
+        CWindowBench bench;
+        ASSERT_TRUE(bench.open(direct3D9(), EVENT_CATEGORY_FRAME)) << c.name;
+        bench.receiver->consume = [&c](CEvent* event) {
             return c.kept && event->getTypeId() == CEventSystemFlowCloseRequest::getStaticTypeId();
         };
-        asked->addEventReceiver(log, 0);
-        const host::HostWindow handle = asked->getWindow();
-        // What the opening queued goes first, and the resize it brought.
-        for (int pass = 0; pass < 4; ++pass) {
-            asked->run();
-        }
-        ASSERT_TRUE(
-            caseWorld.windows().postMessage(host::makeSystemCommand(handle, host::SYSTEM_COMMAND_CLOSE)));
+        // The resize the opening brought.
+        bench.device->run();
+        ASSERT_TRUE(bench.world.windows().postMessage(
+            host::makeSystemCommand(bench.window, host::SYSTEM_COMMAND_CLOSE)));
+        bench.record.clear();
         CLogCapture capture;
-        for (int pass = 0; pass < 4 && asked->run(); ++pass) {
-        }
+        EXPECT_TRUE(bench.device->run()) << c.name;
         EXPECT_EQ(capture.lines(), c.lines) << c.name;
-        events.erase(std::remove_if(events.begin(), events.end(),
-                                    [](const std::string& e) { return e != "24" && e != "25"; }),
-                     events.end());
-        EXPECT_EQ(joined(events), c.events) << c.name;
-        EXPECT_EQ(caseWorld.windows().isWindow(handle), c.kept) << c.name;
-        EXPECT_EQ(asked->run(), c.kept) << c.name;
+        EXPECT_EQ(joined(bench.record), c.events) << c.name;
+        EXPECT_EQ(bench.world.windows().isWindow(bench.window), c.kept) << c.name;
+        EXPECT_EQ(bench.device->run(), c.kept) << c.name;
         if (c.kept) {
             // closeDevice closes without asking.
             capture.take();
-            events.clear();
-            asked->closeDevice();
-            EXPECT_FALSE(caseWorld.windows().isWindow(handle)) << c.name;
-            EXPECT_EQ(joined(events), "25") << c.name;
+            bench.record.clear();
+            bench.device->closeDevice();
+            EXPECT_FALSE(bench.world.windows().isWindow(bench.window)) << c.name;
+            EXPECT_EQ(joined(bench.record), "25") << c.name;
         }
-        asked->removeEventReceiver(log);
-        log->release();
-        asked->release();
     }
 }
 
@@ -802,39 +774,22 @@ TEST_F(DeviceWindowTest, WindowMessagesBecomeEventsAndResults) {
         {"double click", ACTIVE, host::makeMessage(0, 0x0203), 0, "", {}},
     };
     for (const Case& c : cases) {
-        CDeviceTestWorld caseWorld;
-        caseWorld.drivers().registerVideoDriver(
-            video::DRIVER_DIRECT3D9, [](const video::SVideoParams& params, io::IVirtualFileSystem* files) {
-                return static_cast<video::IDriver*>(new CWindowTestDriver(params, files, 2));
-            });
-        CDeviceWin32* target = new CDeviceWin32(SDeviceParams(), caseWorld.makeHost());
+        CWindowBench bench;
         video::SVideoParams params = direct3D9();
         params.fullscreen = c.state == FULLSCREEN;
-        ASSERT_TRUE(target->initVideo(params)) << c.name;
-        const host::HostWindow handle = target->getWindow();
-        host::CFakeWindowSystem& windows = caseWorld.windows();
+        ASSERT_TRUE(bench.open(params)) << c.name;
         if (c.state == MINIMISED) {
-            windows.showWindow(handle, host::SHOW_MINIMIZE);
-        }
-        host::SMessage queued;
-        while (windows.peekMessage(queued, true)) {
-            windows.dispatchMessage(queued);
+            bench.world.windows().showWindow(bench.window, host::SHOW_MINIMIZE);
+            bench.drain();
         }
         if (c.state == INACTIVE || c.state == FULLSCREEN) {
-            windows.sendMessage(host::makeApplicationActivate(handle, false));
+            bench.send(host::makeApplicationActivate(0, false));
         }
-        std::vector<std::string> events;
-        CEventLog* log = new CEventLog(&events);
-        target->addEventReceiver(log, 0);
-        host::SMessage message = c.message;
-        message.window = handle;
+        bench.record.clear();
         CLogCapture capture;
-        EXPECT_EQ(windows.sendMessage(message), c.result) << c.name;
+        EXPECT_EQ(bench.send(c.message), c.result) << c.name;
         EXPECT_EQ(capture.lines(), c.lines) << c.name;
-        EXPECT_EQ(joined(events), c.events) << c.name;
-        target->removeEventReceiver(log);
-        log->release();
-        target->release();
+        EXPECT_EQ(joined(bench.record), c.events) << c.name;
     }
 }
 
@@ -852,27 +807,22 @@ TEST_F(DeviceWindowTest, ApplicationActivationFollowsTheFlagAndSwitchesTheDispla
         {"Direct3D 9 fullscreen", video::DRIVER_DIRECT3D9, true, ""},
     };
     for (const Case& c : cases) {
-        CDeviceTestWorld caseWorld;
-        caseWorld.drivers().registerVideoDriver(
-            c.type, [&c](const video::SVideoParams& params, io::IVirtualFileSystem* files) {
-                return static_cast<video::IDriver*>(new CWindowTestDriver(params, files, c.type));
-            });
-        caseWorld.windows().setDisplayModes({{1920, 1080, 32, 60}, {1024, 768, 32, 60}});
-        CDeviceWin32* switched = new CDeviceWin32(SDeviceParams(), caseWorld.makeHost());
+        CWindowBench bench;
+        host::CFakeWindowSystem& windows = bench.world.windows();
+        windows.setDisplayModes({{1920, 1080, 32, 60}, {1024, 768, 32, 60}});
         video::SVideoParams params;
         params.driverType = c.type;
         params.fullscreen = c.fullscreen;
         params.windowSize = core::CSize(1024, 768);
         params.colorBits = 32;
-        ASSERT_TRUE(switched->initVideo(params)) << c.name;
-        const host::HostWindow handle = switched->getWindow();
-        const size_t before = caseWorld.windows().getDisplayChangeRequests().size();
-        caseWorld.windows().sendMessage(host::makeApplicationActivate(handle, false));
-        EXPECT_FALSE(switched->isActive()) << c.name;
-        caseWorld.windows().sendMessage(host::makeApplicationActivate(handle, true));
-        EXPECT_TRUE(switched->isActive()) << c.name;
+        ASSERT_TRUE(bench.open(params)) << c.name;
+        const size_t before = windows.getDisplayChangeRequests().size();
+        bench.send(host::makeApplicationActivate(0, false));
+        EXPECT_FALSE(bench.device->isActive()) << c.name;
+        bench.send(host::makeApplicationActivate(0, true));
+        EXPECT_TRUE(bench.device->isActive()) << c.name;
         std::vector<std::string> requests;
-        const auto& all = caseWorld.windows().getDisplayChangeRequests();
+        const auto& all = windows.getDisplayChangeRequests();
         for (size_t i = before; i < all.size(); ++i) {
             requests.push_back(all[i].restore ? "restore"
                                               : std::to_string(all[i].mode.width) + "x" +
@@ -880,12 +830,11 @@ TEST_F(DeviceWindowTest, ApplicationActivationFollowsTheFlagAndSwitchesTheDispla
                                                     std::to_string(all[i].mode.bitsPerPixel));
         }
         EXPECT_EQ(joined(requests), c.requests) << c.name;
-        switched->release();
     }
 }
 
 TEST_F(DeviceWindowTest, KeysCarryTheTypedCharacterAndTheModifiersOfTheLastKeyDown) {
-    open();
+    ASSERT_TRUE(open());
     host::CFakeWindowSystem& windows = world.windows();
     windows.setKeyCharacter(host::KEY_A, u'A');
     windows.setKeyState(host::KEY_SHIFT, true);
@@ -912,7 +861,7 @@ TEST_F(DeviceWindowTest, KeysCarryTheTypedCharacterAndTheModifiersOfTheLastKeyDo
 }
 
 TEST_F(DeviceWindowTest, ButtonsCaptureTheMouseSoAReleaseOutsideTheWindowArrivesWithItsCoordinates) {
-    open();
+    ASSERT_TRUE(open());
     host::CFakeWindowSystem& windows = world.windows();
     send(host::makeMouseMessage(0, host::MESSAGE_LEFT_BUTTON_DOWN, 10, 20));
     EXPECT_EQ(windows.getCapture(), window);
@@ -939,7 +888,7 @@ TEST_F(DeviceWindowTest, ButtonsCaptureTheMouseSoAReleaseOutsideTheWindowArrives
 }
 
 TEST_F(DeviceWindowTest, ACaptureLostElsewhereResetsTheButtonCountOnTheNextMessage) {
-    open();
+    ASSERT_TRUE(open());
     host::CFakeWindowSystem& windows = world.windows();
     send(host::makeMouseMessage(0, host::MESSAGE_LEFT_BUTTON_DOWN, 1, 1));
     send(host::makeMouseMessage(0, host::MESSAGE_RIGHT_BUTTON_DOWN, 1, 1));
@@ -954,7 +903,7 @@ TEST_F(DeviceWindowTest, ACaptureLostElsewhereResetsTheButtonCountOnTheNextMessa
 }
 
 TEST_F(DeviceWindowTest, TheMoveCommandStopsTheTimerAndOtherCommandsGetTheDefault) {
-    open();
+    ASSERT_TRUE(open());
     ASSERT_FALSE(device->getTimer()->isStopped());
     send(host::makeSystemCommand(0, host::SYSTEM_COMMAND_MOVE));
     EXPECT_TRUE(device->getTimer()->isStopped());
@@ -971,7 +920,7 @@ TEST_F(DeviceWindowTest, TheMoveCommandStopsTheTimerAndOtherCommandsGetTheDefaul
 }
 
 TEST_F(DeviceWindowTest, TheTitleIsSentToTheWindowAndHidingHidesIt) {
-    open();
+    ASSERT_TRUE(open());
     device->setWindowTitle(core::CStringW(u"Veltrane \u00f6"));
     EXPECT_EQ(world.windows().getWindowText(window), "Veltrane \xc3\xb6");
     device->hideWindow();
@@ -994,7 +943,7 @@ TEST_F(DeviceWindowTest, OpenURLOpensOnlyWebAddressesAndWarnsOtherwise) {
         {"empty", "", true, false},
         {"no browser", "https://example.invalid", false, false},
     };
-    open();
+    ASSERT_TRUE(open());
     host::CFakeLauncher& launcher = world.windows().getFakeLauncher();
     for (const Case& c : cases) {
         launcher.setSucceeds(c.launcherWorks);
@@ -1017,7 +966,7 @@ TEST_F(DeviceWindowTest, OpenURLOpensOnlyWebAddressesAndWarnsOtherwise) {
 }
 
 TEST_F(DeviceWindowTest, TheGammaRampIsBuiltAsSpecifiedAndReadBack) {
-    open();
+    ASSERT_TRUE(open());
     // An independent computation of one entry, in doubles, from the 32-bit float terms.
     auto expectedEntry = [](int i, float gamma, float brightness, float contrast) {
         const float exponent = gamma > 0 ? 1.0f / gamma : 0.0f;
@@ -1095,7 +1044,7 @@ TEST_F(DeviceWindowTest, ThePausingSleepStopsTheTimerForItsLength) {
     private:
         os::CTimer* m_timer;
     };
-    open();
+    ASSERT_TRUE(open());
     CTimerWatch watch(device->getTimer());
     host::IHostSleep* previous = host::setSleep(&watch);
     device->sleep(30, true);
@@ -1115,7 +1064,7 @@ TEST_F(DeviceWindowTest, TheWindowBringsTheCursorControlAndFramesRefreshItsPosit
     EXPECT_EQ(windowless->getCursor(), nullptr);
     windowless->release();
 
-    open(direct3D9(), EVENT_CATEGORY_FRAME);
+    ASSERT_TRUE(open(direct3D9(), EVENT_CATEGORY_FRAME));
     ASSERT_NE(device->getCursor(), nullptr);
     device->setRunInBackground(true);
     device->setUpdatePeriod(15);
@@ -1165,7 +1114,7 @@ TEST_F(DeviceWindowTest, TheWindowBringsTheCursorControlAndFramesRefreshItsPosit
 }
 
 TEST_F(DeviceWindowTest, TheFakeWindowSystemTakesNoPresentedImages) {
-    open();
+    ASSERT_TRUE(open());
     video::CSoftwareImage* image = new video::CSoftwareImage(content::CCreationParams(),
                                                              video::COLOR_FORMAT_A8R8G8B8, core::CSize(4, 4));
     EXPECT_FALSE(device->presentImage(image));

@@ -12,6 +12,7 @@
 #include "engine/video/VideoTypes.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScopedVariable.h"
+#include "tests/support/SdlEventSupport.h"
 #include "tests/support/TempFolder.h"
 
 #include <SDL.h>
@@ -165,12 +166,7 @@ TEST_F(SdlDevice, TheWindowOpensEventsFlowAndTheDeviceCloses) {
     image->release();
 
     // SDL's input arrives as events.
-    SDL_Event press{};
-    press.type = SDL_KEYDOWN;
-    press.key.windowID = SDL_GetWindowID(sdlWindow);
-    press.key.state = SDL_PRESSED;
-    press.key.keysym.sym = SDLK_ESCAPE;
-    press.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    SDL_Event press = test::makeSdlKeyEvent(sdlWindow, true, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
     ASSERT_EQ(SDL_PushEvent(&press), 1) << SDL_GetError();
     EXPECT_TRUE(runUntil(*device, *record, "37 key 27 char 27"));
     SDL_Event motion{};
@@ -182,10 +178,7 @@ TEST_F(SdlDevice, TheWindowOpensEventsFlowAndTheDeviceCloses) {
     EXPECT_TRUE(runUntil(*device, *record, "26 at 30 40"));
 
     // The close box asks the receivers; none keeps the window, so the device closes.
-    SDL_Event close{};
-    close.type = SDL_WINDOWEVENT;
-    close.window.windowID = SDL_GetWindowID(sdlWindow);
-    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_Event close = test::makeSdlWindowEvent(sdlWindow, SDL_WINDOWEVENT_CLOSE);
     ASSERT_EQ(SDL_PushEvent(&close), 1);
     test::CLogCapture capture;
     EXPECT_TRUE(runUntil(*device, *record, "25"));
