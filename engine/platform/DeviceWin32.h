@@ -14,7 +14,7 @@ namespace tov {
 // window messages with frames, the creation and replacement of the drivers, fullscreen display
 // modes, the gamma ramp, the window title and opening addresses. Everything runs on the main
 // thread, through the host window system (host::getWindowSystem()).
-class CDeviceWin32 : public CDevice, public video::IImagePresenter {
+class CDeviceWin32 : public CDevice, public IImagePresenter {
 public:
     // After the core's steps: the system description (logged at INF), the file system on this
     // device, the display modes of the window system, the window (none for the null driver), the

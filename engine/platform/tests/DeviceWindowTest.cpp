@@ -374,9 +374,13 @@ TEST_F(DeviceWindowTest, AnExternalWindowIsDrawnIntoWithoutBeingPumped) {
         EXPECT_FALSE(bench.device->isFullscreen()) << c.name;
         EXPECT_EQ(windows.getWindowStyle(external), desc.style) << c.name;
 
-        // The caller pumps its own window: a pass leaves the queue alone and does not sleep.
+        // The caller pumps its own window: a pass leaves the queue alone and does not sleep, and
+        // as the device hears of no deactivation it updates.
         ASSERT_TRUE(windows.postMessage(host::makeMessage(external, host::MESSAGE_PAINT)));
+        bench.record.clear();
+        bench.world.setRealTime(*bench.device, 10);
         EXPECT_TRUE(bench.device->run()) << c.name;
+        EXPECT_EQ(joined(bench.record), "t10, r") << c.name;
         host::SMessage message;
         EXPECT_TRUE(windows.peekMessage(message, false)) << c.name;
         EXPECT_TRUE(bench.world.sleeps().getRequests().empty()) << c.name;
