@@ -8,7 +8,9 @@
 #include "engine/platform/OsFolders.h"
 #include "engine/platform/SingleInstance.h"
 #include "engine/platform/host/HostMiniDump.h"
+#include "engine/platform/host/HostModules.h"
 #include "engine/platform/host/HostText.h"
+#include "engine/platform/host/d3d/D3DModules.h"
 
 #include <cstring>
 
@@ -32,7 +34,9 @@ int main(int argc, char** argv) {
     g_workingFolder = tov::os::getCurrentDirectory();
     g_workingFolder += u"/";
 
-    // The back-ends enter their creators before anything creates the device.
+    // The stand-in libraries and the back-ends' creators are entered before anything creates the
+    // device.
+    tov::host::d3d::registerDirect3DModules(tov::host::getModuleRegistry());
     tov::registerBuiltInDrivers(tov::getDriverRegistry());
     tov::core::getLogger()->log("TOV Game Engine version 0.9.5: the game is not built yet.",
                                 tov::core::LOG_INFO);
