@@ -3,6 +3,7 @@
 #include "engine/platform/host/d3d/D3DAdapterProfile.h"
 #include "engine/platform/host/d3d/D3DPresenter.h"
 #include "engine/platform/host/d3d/D3DTypes.h"
+#include "engine/platform/host/d3d/D3DUnknown.h"
 
 #include <cstdint>
 
@@ -11,36 +12,6 @@ namespace host {
 namespace d3d {
 
 class CDeviceCore;
-
-// The counting of every object of the Direct3D face: a new object has count 1 (the creator's
-// caller owns it); addRef and release return the new count; release at 0 destroys the object.
-// Objects a getter hands out (a texture's surface, the back buffer, the render target) come with
-// one more reference for the caller.
-class IUnknownObject {
-public:
-    virtual uint32_t addRef() = 0;
-    virtual uint32_t release() = 0;
-
-protected:
-    virtual ~IUnknownObject() = default;
-};
-
-// The counting of an object of the face for a class that implements Interface: count 1 at
-// construction, destroyed when a release brings it to 0.
-template <class Interface> class CCountedObject : public Interface {
-public:
-    uint32_t addRef() override { return ++m_count; }
-    uint32_t release() override {
-        const uint32_t count = --m_count;
-        if (count == 0) {
-            delete this;
-        }
-        return count;
-    }
-
-private:
-    uint32_t m_count = 1;
-};
 
 // A surface: a texture level, the back buffer, the depth buffer or a plain surface. A texture's
 // surfaces share the texture's count.
@@ -160,9 +131,9 @@ public:
 // reference held). The caller owns the returned reference.
 IDirect3D9* createDirect3D9(const SAdapterProfile& profile, IPresenter* presenter);
 
-// What the library entry point creates from: the adapter profile and the presenter of the
-// process (the default profile and none at first). The window layer sets them; one reference to
-// presenter is held until replaced.
+// What the library entry points of both faces ("Direct3DCreate9", "Direct3DCreate8") create
+// from: the adapter profile and the presenter of the process (the default profile and none at
+// first). The window layer sets them; one reference to presenter is held until replaced.
 void setHostDirect3DSetup(const SAdapterProfile& profile, IPresenter* presenter);
 
 // The entry point "Direct3DCreate9": null unless sdkVersion is D3D_SDK_VERSION_9; otherwise a
