@@ -7,6 +7,7 @@
 #include "engine/platform/host/d3d/D3DUnknown.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -25,6 +26,12 @@ public:
     virtual void addResource() = 0;
     virtual void removeResource() = 0;
     virtual CDeviceCore& core() = 0;
+
+    // Logs a call of function and answers the result scripted for it (D3D_OK when none).
+    TResult recordCall(const char* function, std::initializer_list<uint32_t> arguments = {}) {
+        core().getCallLog().record(function, arguments);
+        return core().getFaults().take(function);
+    }
 
 protected:
     ~IFaceDevice() = default;
@@ -73,16 +80,14 @@ public:
         return D3D_OK;
     }
     TResult lockRect(SLockedRect* locked, const SRect* rect, uint32_t flags) override {
-        m_device->core().getCallLog().record("LockRect", {flags});
-        const TResult fault = m_device->core().getFaults().take("LockRect");
+        const TResult fault = m_device->recordCall("LockRect", {flags});
         if (failed(fault)) {
             return fault;
         }
         return m_core->lock(locked, rect, flags);
     }
     TResult unlockRect() override {
-        m_device->core().getCallLog().record("UnlockRect");
-        const TResult fault = m_device->core().getFaults().take("UnlockRect");
+        const TResult fault = m_device->recordCall("UnlockRect");
         if (failed(fault)) {
             return fault;
         }
@@ -150,8 +155,7 @@ public:
         return D3D_OK;
     }
     TResult getSurfaceLevel(uint32_t level, TSurface** surface) override {
-        m_device->core().getCallLog().record("GetSurfaceLevel", {level});
-        const TResult fault = m_device->core().getFaults().take("GetSurfaceLevel");
+        const TResult fault = m_device->recordCall("GetSurfaceLevel", {level});
         if (failed(fault)) {
             return fault;
         }
@@ -575,12 +579,15 @@ protected:
         return supported ? D3D_OK : D3DERR_NOTAVAILABLE;
     }
     // A device face TDeviceFace on the adapter, initialised with params; its creator's reference
-    // goes to *device.
-    template <class TDeviceFace>
+    // goes to *device (null on failure).
+    template <class TDeviceFace, class TInterface>
     TResult createDeviceFace(uint32_t adapter, uint32_t deviceType, HostWindowHandle focusWindow,
-                             uint32_t behaviorFlags, SPresentParameters& params, TDeviceFace** device) {
+                             uint32_t behaviorFlags, SPresentParameters* params, TInterface** device) {
+        if (!device) {
+            return D3DERR_INVALIDCALL;
+        }
         *device = nullptr;
-        if (!isAdapter(adapter, deviceType)) {
+        if (!params || !isAdapter(adapter, deviceType)) {
             return D3DERR_INVALIDCALL;
         }
         const uint32_t processing =
@@ -593,7 +600,7 @@ protected:
             return D3DERR_NOTAVAILABLE;
         }
         TDeviceFace* created = new TDeviceFace(this, m_profile, m_presenter, focusWindow, behaviorFlags);
-        const TResult result = created->initialize(params);
+        const TResult result = created->initialize(*params);
         if (failed(result)) {
             created->destroy();
             return result;

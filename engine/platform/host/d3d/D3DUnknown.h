@@ -36,6 +36,14 @@ private:
     uint32_t m_count = 1;
 };
 
+// Releases object when there is one and forgets it.
+template <class T> void releaseFaceObject(T*& object) {
+    if (object) {
+        object->release();
+        object = nullptr;
+    }
+}
+
 } // namespace d3d
 } // namespace host
 } // namespace tov

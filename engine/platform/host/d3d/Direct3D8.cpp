@@ -131,8 +131,7 @@ public:
     TResult createVertexShader(const uint32_t* declaration, const uint32_t* function, uint32_t* handle,
                                uint32_t usage) override {
         (void)usage;
-        m_core.getCallLog().record("CreateVertexShader");
-        const TResult fault = m_core.getFaults().take("CreateVertexShader");
+        const TResult fault = recordCall("CreateVertexShader");
         if (failed(fault)) {
             return fault;
         }
@@ -155,8 +154,7 @@ public:
             }
             return result;
         }
-        m_core.getCallLog().record("SetVertexShader", {handle});
-        const TResult fault = m_core.getFaults().take("SetVertexShader");
+        const TResult fault = recordCall("SetVertexShader", {handle});
         if (failed(fault)) {
             return fault;
         }
@@ -206,8 +204,7 @@ public:
         return data ? D3D_OK : D3DERR_INVALIDCALL;
     }
     TResult createPixelShader(const uint32_t* function, uint32_t* handle) override {
-        m_core.getCallLog().record("CreatePixelShader");
-        const TResult fault = m_core.getFaults().take("CreatePixelShader");
+        const TResult fault = recordCall("CreatePixelShader");
         if (failed(fault)) {
             return fault;
         }
@@ -277,21 +274,18 @@ public:
     TResult createDevice(uint32_t adapter, uint32_t deviceType, HostWindowHandle focusWindow,
                          uint32_t behaviorFlags, SPresentParameters8* params,
                          IDirect3DDevice8** device) override {
-        if (!device) {
-            return D3DERR_INVALIDCALL;
-        }
-        *device = nullptr;
         SPresentParameters core;
         if (!params || !toCoreParameters(*params, core)) {
+            if (device) {
+                *device = nullptr;
+            }
             return D3DERR_INVALIDCALL;
         }
-        CDevice8* created = nullptr;
         const TResult result =
-            createDeviceFace(adapter, deviceType, focusWindow, behaviorFlags, core, &created);
+            createDeviceFace<CDevice8>(adapter, deviceType, focusWindow, behaviorFlags, &core, device);
         if (succeeded(result)) {
             copyFilledParameters(core, *params);
         }
-        *device = created;
         return result;
     }
 };

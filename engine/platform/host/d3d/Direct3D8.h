@@ -1,9 +1,9 @@
 #pragma once
 
 #include "engine/platform/host/d3d/D3DAdapterProfile.h"
+#include "engine/platform/host/d3d/D3DInterfaces.h"
 #include "engine/platform/host/d3d/D3DPresenter.h"
 #include "engine/platform/host/d3d/D3DTypes.h"
-#include "engine/platform/host/d3d/D3DUnknown.h"
 
 #include <cstdint>
 
@@ -11,10 +11,9 @@ namespace tov {
 namespace host {
 namespace d3d {
 
-class CDeviceCore;
-
 // The Direct3D 8 face of the stand-in: the same device core as the 9 face behind the 8 forms of
-// the calls. What differs: the sampling states are texture-stage states (D3DTSS_ADDRESSU ...);
+// the calls. What differs: the sampling states are texture-stage states (D3DTSS_ADDRESSU ...) of
+// getTextureStageState and setTextureStageState;
 // SetVertexShader takes a fixed-function vertex format or the handle of a vertex shader made from
 // a declaration; shaders are handles; CopyRects, CreateImageSurface and GetFrontBuffer copy
 // surfaces; a render target is set with its depth buffer; there is no scissor rectangle.
@@ -69,37 +68,16 @@ constexpr uint32_t D3DVS_END() {
     return 0x0000FFFFu;
 }
 
-// A surface: a texture level, the back buffer, the depth buffer or an image surface. A texture's
-// surfaces share the texture's count.
-class IDirect3DSurface8 : public IUnknownObject {
-public:
-    virtual TResult getDesc(SSurfaceDesc* desc) = 0;
-    // Locks rect (null: the whole surface); the pitch may exceed the row's bytes.
-    virtual TResult lockRect(SLockedRect* locked, const SRect* rect, uint32_t flags) = 0;
-    virtual TResult unlockRect() = 0;
-};
+class IDirect3DSurface8 : public ID3DSurface {};
+class IDirect3DTexture8 : public ID3DTexture<IDirect3DSurface8> {};
 
-class IDirect3DTexture8 : public IUnknownObject {
+class IDirect3DDevice8 : public ID3DDevice<IDirect3DSurface8, IDirect3DTexture8> {
 public:
-    virtual uint32_t getLevelCount() = 0;
-    virtual TResult getLevelDesc(uint32_t level, SSurfaceDesc* desc) = 0;
-    // The level's surface with one more reference (of the texture) for the caller.
-    virtual TResult getSurfaceLevel(uint32_t level, IDirect3DSurface8** surface) = 0;
-    virtual TResult lockRect(uint32_t level, SLockedRect* locked, const SRect* rect, uint32_t flags) = 0;
-    virtual TResult unlockRect(uint32_t level) = 0;
-};
-
-class IDirect3DDevice8 : public IUnknownObject {
-public:
-    virtual TResult testCooperativeLevel() = 0;
-    virtual TResult getDeviceCaps(SCaps* caps) = 0;
     virtual TResult getDisplayMode(SDisplayMode* mode) = 0;
     // Refused (D3DERR_INVALIDCALL) while default-pool resources live or the caller holds the back
     // buffer or the automatic depth buffer; resets every state to its default. Fills the sizes
     // and format left 0 as creation does.
     virtual TResult reset(SPresentParameters8* params) = 0;
-    virtual TResult present(const SRect* source, const SRect* dest, HostWindowHandle window,
-                            const void* dirtyRegion) = 0;
     virtual TResult getBackBuffer(uint32_t index, uint32_t type, IDirect3DSurface8** surface) = 0;
     // D3DERR_INVALIDCALL on an adapter that cannot read the scan line.
     virtual TResult getRasterStatus(SRasterStatus* status) = 0;
@@ -117,32 +95,6 @@ public:
     // The colour target (null: the current one stays) and the depth buffer (null: none).
     virtual TResult setRenderTarget(IDirect3DSurface8* renderTarget, IDirect3DSurface8* depthStencil) = 0;
     virtual TResult getRenderTarget(IDirect3DSurface8** surface) = 0;
-    virtual TResult getDepthStencilSurface(IDirect3DSurface8** surface) = 0;
-    virtual TResult beginScene() = 0;
-    virtual TResult endScene() = 0;
-    virtual TResult clear(uint32_t count, const SRect* rects, uint32_t flags, uint32_t color, float z,
-                          uint32_t stencil) = 0;
-    virtual TResult setTransform(uint32_t state, const SMatrix* matrix) = 0;
-    virtual TResult getTransform(uint32_t state, SMatrix* matrix) = 0;
-    virtual TResult setViewport(const SViewport* viewport) = 0;
-    virtual TResult getViewport(SViewport* viewport) = 0;
-    virtual TResult setMaterial(const SMaterial* material) = 0;
-    virtual TResult setLight(uint32_t index, const SLight* light) = 0;
-    virtual TResult lightEnable(uint32_t index, bool enable) = 0;
-    virtual TResult setClipPlane(uint32_t index, const float* plane) = 0;
-    virtual TResult getClipPlane(uint32_t index, float* plane) = 0;
-    virtual TResult setRenderState(uint32_t state, uint32_t value) = 0;
-    virtual TResult getRenderState(uint32_t state, uint32_t* value) = 0;
-    // Holds one reference to the texture while it is bound.
-    virtual TResult setTexture(uint32_t stage, IDirect3DTexture8* texture) = 0;
-    // Stage states, the sampling ones (D3DTSS_ADDRESSU ...) among them.
-    virtual TResult getTextureStageState(uint32_t stage, uint32_t state, uint32_t* value) = 0;
-    virtual TResult setTextureStageState(uint32_t stage, uint32_t state, uint32_t value) = 0;
-    virtual TResult drawPrimitiveUp(uint32_t type, uint32_t primitiveCount, const void* vertices,
-                                    uint32_t stride) = 0;
-    virtual TResult drawIndexedPrimitiveUp(uint32_t type, uint32_t minIndex, uint32_t vertexCount,
-                                           uint32_t primitiveCount, const void* indices, uint32_t indexFormat,
-                                           const void* vertices, uint32_t stride) = 0;
     // A vertex shader from a declaration (tokens up to D3DVSD_END) and code (tokens up to
     // D3DVS_END), both copied; *handle gets its handle. The shader is recorded, never run.
     virtual TResult createVertexShader(const uint32_t* declaration, const uint32_t* function,
@@ -162,24 +114,12 @@ public:
     virtual TResult setPixelShader(uint32_t handle) = 0;
     virtual TResult deletePixelShader(uint32_t handle) = 0;
     virtual TResult setPixelShaderConstant(uint32_t first, const void* data, uint32_t count) = 0;
-    // The stand-in's own device behind this face (call log, scripted loss, rasteriser); not
-    // counted, valid while the device lives.
-    virtual CDeviceCore* getHostCore() = 0;
 };
 
-class IDirect3D8 : public IUnknownObject {
+class IDirect3D8 : public ID3DAdapter {
 public:
-    virtual uint32_t getAdapterCount() = 0;
-    virtual TResult getAdapterIdentifier(uint32_t adapter, uint32_t flags,
-                                         SAdapterIdentifier* identifier) = 0;
-    virtual TResult getAdapterDisplayMode(uint32_t adapter, SDisplayMode* mode) = 0;
-    virtual TResult checkDeviceFormat(uint32_t adapter, uint32_t deviceType, uint32_t adapterFormat,
-                                      uint32_t usage, uint32_t resourceType, uint32_t checkFormat) = 0;
     virtual TResult checkDeviceMultiSampleType(uint32_t adapter, uint32_t deviceType, uint32_t surfaceFormat,
                                                bool windowed, uint32_t multiSampleType) = 0;
-    virtual TResult checkDepthStencilMatch(uint32_t adapter, uint32_t deviceType, uint32_t adapterFormat,
-                                           uint32_t renderTargetFormat, uint32_t depthStencilFormat) = 0;
-    virtual TResult getDeviceCaps(uint32_t adapter, uint32_t deviceType, SCaps* caps) = 0;
     // A device on the adapter; the device holds one reference to this object. Fills the sizes
     // and format left 0 in params.
     virtual TResult createDevice(uint32_t adapter, uint32_t deviceType, HostWindowHandle focusWindow,

@@ -154,8 +154,7 @@ private:
     // the log and the fault script.
     template <class TShader, class TInterface>
     TResult createShader(const char* function, const uint32_t* code, uint32_t count, TInterface** shader) {
-        m_core.getCallLog().record(function, {count});
-        const TResult fault = m_core.getFaults().take(function);
+        const TResult fault = recordCall(function, {count});
         if (failed(fault)) {
             return fault;
         }
@@ -194,18 +193,7 @@ public:
     TResult createDevice(uint32_t adapter, uint32_t deviceType, HostWindowHandle focusWindow,
                          uint32_t behaviorFlags, SPresentParameters* params,
                          IDirect3DDevice9** device) override {
-        if (!device) {
-            return D3DERR_INVALIDCALL;
-        }
-        *device = nullptr;
-        if (!params) {
-            return D3DERR_INVALIDCALL;
-        }
-        CDevice9* created = nullptr;
-        const TResult result =
-            createDeviceFace(adapter, deviceType, focusWindow, behaviorFlags, *params, &created);
-        *device = created;
-        return result;
+        return createDeviceFace<CDevice9>(adapter, deviceType, focusWindow, behaviorFlags, params, device);
     }
 };
 
