@@ -1,6 +1,7 @@
 #include "engine/platform/DriverRegistry.h"
 
 #include "engine/audio/OpenALAudioDriver.h"
+#include "engine/video/backends/D3D8Driver.h"
 #include "engine/video/backends/D3D9Driver.h"
 
 #include <utility>
@@ -54,6 +55,7 @@ CDriverRegistry& getDriverRegistry() {
 void registerBuiltInDrivers(CDriverRegistry& registry) {
     registry.registerAudioDriver(audio::AUDIO_DRIVER_OPENAL, &createOpenAL);
     video::registerD3D9Driver(registry);
+    video::registerD3D8Driver(registry);
 }
 
 } // namespace tov

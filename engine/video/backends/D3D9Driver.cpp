@@ -72,26 +72,6 @@ CD3D9Driver::~CD3D9Driver() {
     releaseFaceObject(m_d3d);
 }
 
-bool CD3D9Driver::loadDirect3D() {
-    host::CModuleRegistry& modules = host::getModuleRegistry();
-    m_library = modules.loadModule("d3d9.dll");
-    if (!m_library) {
-        core::getLogger()->log("Error, could not load d3d9.dll.", core::LOG_ERROR);
-        return false;
-    }
-    const auto create = reinterpret_cast<TDirect3DCreate9>(modules.getFunction(m_library, "Direct3DCreate9"));
-    if (!create) {
-        core::getLogger()->log("Error, could not get proc adress of Direct3DCreate9.", core::LOG_ERROR);
-        return false;
-    }
-    m_d3d = create(D3D_SDK_VERSION_9);
-    if (!m_d3d) {
-        core::getLogger()->log("Error initializing D3D.", core::LOG_ERROR);
-        return false;
-    }
-    return true;
-}
-
 void CD3D9Driver::readAdapterIdentifier() {
     SAdapterIdentifier identifier;
     if (failed(m_d3d->getAdapterIdentifier(D3DADAPTER_DEFAULT, 0, &identifier))) {
@@ -144,13 +124,12 @@ void CD3D9Driver::readBackBufferFormat() {
 }
 
 bool CD3D9Driver::initDevice(const SVideoParams& params) {
-    m_fullscreen = params.fullscreen;
-    m_windowSize = params.windowSize;
-    m_antiAlias = std::min<uint8_t>(params.antiAlias, 16);
-    m_windowHandle = params.windowHandle;
-
-    if (!m_d3d && !loadDirect3D()) {
-        return false;
+    storeDeviceParams(params);
+    if (!m_d3d) {
+        m_d3d = createDirect3D<IDirect3D9>("d3d9.dll", "Direct3DCreate9", D3D_SDK_VERSION_9, m_library);
+        if (!m_d3d) {
+            return false;
+        }
     }
     readAdapterIdentifier();
     SDisplayMode displayMode;

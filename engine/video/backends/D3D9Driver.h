@@ -114,7 +114,6 @@ protected:
     void applyAntiAliasStates(const CMaterial& material, const CMaterial& previous, bool resetAll) override;
 
 private:
-    bool loadDirect3D();
     void readAdapterIdentifier();
     void chooseMultiSampling(uint32_t backBufferFormat);
     void readBackBufferFormat();

@@ -39,6 +39,13 @@ void CD3DDriverBase::releaseDeviceUsers() {
     releaseFaceObject(m_screenSurface);
 }
 
+void CD3DDriverBase::storeDeviceParams(const SVideoParams& params) {
+    m_fullscreen = params.fullscreen;
+    m_windowSize = params.windowSize;
+    m_antiAlias = std::min<uint8_t>(params.antiAlias, 16);
+    m_windowHandle = params.windowHandle;
+}
+
 void CD3DDriverBase::logAdapterIdentifier(const SAdapterIdentifier& identifier) {
     // The texts come from the adapter: make sure they end inside their arrays.
     SAdapterIdentifier checked = identifier;

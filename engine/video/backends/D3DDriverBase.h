@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Logger.h"
+#include "engine/platform/host/HostModules.h"
 #include "engine/platform/host/d3d/D3DTypes.h"
 #include "engine/platform/host/d3d/D3DUnknown.h"
 #include "engine/video/BaseDriver.h"
@@ -12,6 +13,7 @@
 #include "engine/video/backends/D3DDeviceCalls.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace tov {
@@ -147,6 +149,9 @@ public:
     // Makes kind's vertex format current (nothing when it is); false with an ERR line when the
     // device refuses it.
     virtual bool setVertexKind(int32_t kind);
+    // Sends kind's vertex format (a kind above 4 sends nothing); false with an ERR line when the
+    // device refuses it.
+    bool sendVertexKind(int32_t kind);
     // A texture of this driver came or goes; the driver forgets a dying texture's stages and
     // keeps its render targets through resets.
     void onTextureCreated(CD3DTextureBase* texture);
@@ -165,6 +170,15 @@ protected:
     // The basic states of the antialias flags, where the face has them; after the colour mask.
     virtual void applyAntiAliasStates(const CMaterial& material, const CMaterial& previous, bool resetAll);
 
+    // Takes what device creation reads of params: the fullscreen flag, the window size, the
+    // antialias level (at most 16) and the window handle.
+    void storeDeviceParams(const SVideoParams& params);
+    // The Direct3D object from the entry point function of the library module, called with
+    // sdkVersion; library gets the loaded module. Null, with the ERR line, when the module, the
+    // function or the object is missing.
+    template <class TDirect3D>
+    static TDirect3D* createDirect3D(const char* module, const char* function, uint32_t sdkVersion,
+                                     host::HostModule& library);
     // Logs the adapter's description, driver name and version ("%s %s %d.%d.%d.%d") at INF.
     static void logAdapterIdentifier(const host::d3d::SAdapterIdentifier& identifier);
     // The depth-stencil format for the present parameters' back buffer, tried and stored in
@@ -288,6 +302,30 @@ IDriver* createStartedD3DDriver(const SVideoParams& params, io::IVirtualFileSyst
         return nullptr;
     }
     return driver;
+}
+
+template <class TDirect3D>
+TDirect3D* CD3DDriverBase::createDirect3D(const char* module, const char* function, uint32_t sdkVersion,
+                                          host::HostModule& library) {
+    host::CModuleRegistry& modules = host::getModuleRegistry();
+    library = modules.loadModule(module);
+    if (!library) {
+        core::getLogger()->log((std::string("Error, could not load ") + module + ".").c_str(),
+                               core::LOG_ERROR);
+        return nullptr;
+    }
+    using TCreate = TDirect3D* (*)(uint32_t);
+    const auto create = reinterpret_cast<TCreate>(modules.getFunction(library, function));
+    if (!create) {
+        core::getLogger()->log((std::string("Error, could not get proc adress of ") + function + ".").c_str(),
+                               core::LOG_ERROR);
+        return nullptr;
+    }
+    TDirect3D* direct3D = create(sdkVersion);
+    if (!direct3D) {
+        core::getLogger()->log("Error initializing D3D.", core::LOG_ERROR);
+    }
+    return direct3D;
 }
 
 template <class TDirect3D, class TPresent>

@@ -113,6 +113,10 @@ bool CD3DDriverBase::setVertexKind(int32_t kind) {
         return true;
     }
     m_vertexKind = kind;
+    return sendVertexKind(kind);
+}
+
+bool CD3DDriverBase::sendVertexKind(int32_t kind) {
     if (kind < 0 || kind > int32_t(VERTEX_TANGENTS) || !m_device) {
         return true;
     }

@@ -1,8 +1,8 @@
-#include "tests/support/D3D9DriverSetup.h"
+#include "tests/support/D3DDriverSetup.h"
 
 #include "engine/platform/host/HostModules.h"
 #include "engine/platform/host/d3d/D3DModules.h"
-#include "engine/video/DriverCreators.h"
+#include "engine/platform/host/d3d/Direct3D9.h"
 #include "engine/video/QuadBatcher.h"
 #include "engine/video/SoftwareImage.h"
 
@@ -11,7 +11,7 @@
 namespace tov {
 namespace test {
 
-host::d3d::SAdapterProfile makeD3D9TestProfile(int32_t width, int32_t height) {
+host::d3d::SAdapterProfile makeD3DTestProfile(int32_t width, int32_t height) {
     host::d3d::SAdapterProfile profile = host::d3d::getDefaultAdapterProfile();
     profile.windowWidth = uint32_t(width);
     profile.windowHeight = uint32_t(height);
@@ -19,9 +19,9 @@ host::d3d::SAdapterProfile makeD3D9TestProfile(int32_t width, int32_t height) {
     return profile;
 }
 
-video::SVideoParams makeD3D9TestParams(int32_t width, int32_t height) {
+video::SVideoParams makeD3DTestParams(uint32_t driverType, int32_t width, int32_t height) {
     video::SVideoParams params;
-    params.driverType = video::DRIVER_DIRECT3D9;
+    params.driverType = driverType;
     params.windowSize = core::CSize(width, height);
     params.colorBits = 32;
     params.depthBits = 0;
@@ -32,38 +32,21 @@ bool containsLine(const std::vector<std::string>& lines, const std::string& line
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-CD3D9TestEnvironment::CD3D9TestEnvironment(const host::d3d::SAdapterProfile& profile) {
-    // Taken already when an earlier test registered it: that one serves as well.
+CD3DTestEnvironment::CD3DTestEnvironment(const host::d3d::SAdapterProfile& profile) {
+    // Taken already when an earlier test registered them: those serve as well.
     host::d3d::registerDirect3DModules(host::getModuleRegistry());
     host::d3d::setHostDirect3DSetup(profile, nullptr);
     m_previousSleep = host::setSleep(&m_sleep);
 }
 
-CD3D9TestEnvironment::~CD3D9TestEnvironment() {
+CD3DTestEnvironment::~CD3DTestEnvironment() {
     host::setSleep(m_previousSleep);
     host::d3d::setHostDirect3DSetup(host::d3d::getDefaultAdapterProfile(), nullptr);
 }
 
-CD3D9TestDriver::CD3D9TestDriver(const video::SVideoParams& params) {
-    m_driver = static_cast<video::CD3D9Driver*>(video::createD3D9Driver(params, nullptr));
-}
-
-CD3D9TestDriver::~CD3D9TestDriver() {
-    releaseContent(m_driver);
-}
-
-host::d3d::IDirect3DDevice9* CD3D9TestDriver::device() const {
-    return m_driver ? reinterpret_cast<host::d3d::IDirect3DDevice9*>(m_driver->getNativeHandles().words[3])
-                    : nullptr;
-}
-
-host::d3d::CDeviceCore& CD3D9TestDriver::core() const {
-    return *device()->getHostCore();
-}
-
-std::vector<uint32_t> CD3D9TestDriver::screenshot() const {
+std::vector<uint32_t> takeD3DScreenshot(video::IDriver* driver) {
     std::vector<uint32_t> pixels;
-    video::CSoftwareImage* image = m_driver ? m_driver->createScreenshot() : nullptr;
+    video::CSoftwareImage* image = driver ? driver->createScreenshot() : nullptr;
     if (!image) {
         return pixels;
     }
@@ -77,24 +60,24 @@ std::vector<uint32_t> CD3D9TestDriver::screenshot() const {
     return pixels;
 }
 
-void CD3D9TestDriver::addQuad(const video::CMaterial& material, const core::CRect<float>& rect,
-                              uint32_t color, const core::CRect<float>& uv) const {
-    m_driver->getQuadBatcher()->addQuadPoints(
+void addD3DQuad(video::IDriver* driver, const video::CMaterial& material, const core::CRect<float>& rect,
+                uint32_t color, const core::CRect<float>& uv) {
+    driver->getQuadBatcher()->addQuadPoints(
         &material, core::CVector2d(rect.x1, rect.y1), core::CVector2d(rect.x2, rect.y1),
         core::CVector2d(rect.x2, rect.y2), core::CVector2d(rect.x1, rect.y2), core::CVector2d(uv.x1, uv.y1),
         core::CVector2d(uv.x2, uv.y1), core::CVector2d(uv.x2, uv.y2), core::CVector2d(uv.x1, uv.y2), 0.0f,
         video::CColor(color));
 }
 
-void CD3D9TestDriver::drawBatch(const video::CMaterial& material) const {
-    video::IQuadBatcher* batcher = m_driver->getQuadBatcher();
+void drawD3DBatch(video::IDriver* driver, const video::CMaterial& material) {
+    video::IQuadBatcher* batcher = driver->getQuadBatcher();
     batcher->begin();
-    addQuad(material, core::CRect<float>(0, 0, 8, 8));
+    addD3DQuad(driver, material, core::CRect<float>(0, 0, 8, 8), 0xFFFFFFFFu, core::CRect<float>(0, 0, 1, 1));
     batcher->end();
 }
 
-std::vector<std::string> CD3D9TestDriver::record(const std::function<void()>& draw) const {
-    host::d3d::CCallLog& log = core().getCallLog();
+std::vector<std::string> recordD3DCalls(host::d3d::CDeviceCore& core, const std::function<void()>& draw) {
+    host::d3d::CCallLog& log = core.getCallLog();
     log.clear();
     log.setEnabled(true);
     draw();
