@@ -1,0 +1,169 @@
+#include "fuzz/FuzzTargets.h"
+
+#include "engine/audio/OggVorbisDecoder.h"
+#include "engine/audio/WavDecoder.h"
+#include "engine/io/MemoryFiles.h"
+#include "engine/io/VirtualFilesReaderTca.h"
+#include "engine/io/VirtualFilesReaderZip.h"
+#include "engine/io/XmlReader.h"
+#include "engine/video/EngineImageDecoders.h"
+#include "engine/video/JpegCodec.h"
+#include "engine/video/PngCodec.h"
+#include "engine/video/SoftwareImage.h"
+
+#include <vector>
+
+namespace tov {
+namespace fuzz {
+
+const char* const kArchivePassword = "Fuzz-archive-password-of-59-characters-0123456789abcdefghi";
+
+namespace {
+
+// Where the XML walk leaves what it read, so that no read is optimised away.
+volatile size_t g_seen = 0;
+
+// A file over the fuzzer's bytes, which it neither copies nor frees; count 1 for the caller.
+io::CMemoryFile* inputFile(const uint8_t* data, size_t size, const char16_t* name) {
+    return new io::CMemoryFile(const_cast<uint8_t*>(data), static_cast<int32_t>(size), name, false);
+}
+
+// Every node and every attribute, read as text and as each kind of number.
+int runXmlReader(const uint8_t* data, size_t size) {
+    io::CMemoryFile* file = inputFile(data, size, u"fuzz.xml");
+    io::CXmlReader* reader = new io::CXmlReader(file);
+    file->release();
+    size_t seen = 0;
+    while (reader->read()) {
+        seen += reader->getNodeName().length() + reader->getNodeType() + reader->isEmptyElement();
+        for (int32_t i = 0; i < reader->getAttributeCount(); ++i) {
+            const core::CStringW& name = reader->getAttributeName(i);
+            seen += reader->getAttributeValue(name.c_str()).length();
+            seen += static_cast<size_t>(reader->getIntAttributeAt(i, 0));
+            seen += static_cast<size_t>(reader->getInt64AttributeAt(i, 0));
+            seen += static_cast<size_t>(reader->getFloatAttributeAt(i, 0.0f) != 0.0f);
+        }
+    }
+    reader->release();
+    g_seen = seen;
+    return 0;
+}
+
+// Every entry opened by index and by its name, and read whole.
+void readEveryEntry(io::IVirtualFilesReader* reader) {
+    std::vector<uint8_t> buffer;
+    for (uint32_t i = 0; i < reader->getFileCount(); ++i) {
+        const io::SVirtualFileEntry* entry = reader->getEntry(i);
+        reader->findFile(entry->name);
+        for (io::IInputFile* file : {reader->openFileAt(i), reader->openFile(entry->name)}) {
+            if (!file) {
+                continue;
+            }
+            buffer.resize(static_cast<size_t>(file->getSize()));
+            file->read(buffer.data(), static_cast<int32_t>(buffer.size()));
+            file->release();
+        }
+    }
+}
+
+int runPackedArchive(const uint8_t* data, size_t size) {
+    io::CMemoryFile* file = inputFile(data, size, u"fuzz.tca");
+    io::IVirtualFilesReader* reader = new io::CVirtualFilesReaderTca(file, kArchivePassword);
+    file->release();
+    readEveryEntry(reader);
+    reader->release();
+    return 0;
+}
+
+int runZipArchive(const uint8_t* data, size_t size) {
+    io::CMemoryFile* file = inputFile(data, size, u"fuzz.zip");
+    io::IVirtualFilesReader* reader = new io::CVirtualFilesReaderZip(file);
+    file->release();
+    readEveryEntry(reader);
+    reader->release();
+    return 0;
+}
+
+// The decoder's own recognition, then a decode from the start whatever it said.
+int runImageDecoder(video::IImageDecoder* decoder, const uint8_t* data, size_t size, const char16_t* name) {
+    io::CMemoryFile* file = inputFile(data, size, name);
+    decoder->recognizes(file);
+    file->seek(0, false);
+    video::CSoftwareImage* image = decoder->decode(file, content::CCreationParams());
+    if (image) {
+        image->release();
+    }
+    file->release();
+    decoder->release();
+    return 0;
+}
+
+int runPng(const uint8_t* data, size_t size) {
+    return runImageDecoder(new video::CPngDecoder(), data, size, u"fuzz.png");
+}
+
+int runJpeg(const uint8_t* data, size_t size) {
+    return runImageDecoder(new video::CJpegDecoder(), data, size, u"fuzz.jpg");
+}
+
+int runTimg(const uint8_t* data, size_t size) {
+    return runImageDecoder(new video::CTimgDecoder(), data, size, u"fuzz.timg");
+}
+
+int runJpga(const uint8_t* data, size_t size) {
+    return runImageDecoder(new video::CJpgaDecoder(), data, size, u"fuzz.jpga");
+}
+
+// The loader's probe, then a decoder read to its end, rewound and read again in part.
+int runSound(audio::ISoundLoader* loader, const uint8_t* data, size_t size, const char16_t* name) {
+    io::CMemoryFile* file = inputFile(data, size, name);
+    loader->acceptsContent(file);
+    file->seek(0, false);
+    audio::ISoundDecoder* decoder = loader->createDecoder(file, content::CCreationParams());
+    if (decoder) {
+        constexpr uint32_t kFrames = 4096;
+        std::vector<uint8_t> buffer(kFrames * 4);
+        // A decoder hands out at most its length; the bound only keeps a fault from spinning.
+        const uint64_t passes = decoder->getLength() / kFrames + 2;
+        for (uint64_t pass = 0; pass < passes && decoder->read(buffer.data(), kFrames) > 0; ++pass) {
+        }
+        if (decoder->rewind()) {
+            decoder->read(buffer.data(), kFrames);
+        }
+        decoder->release();
+    }
+    file->release();
+    loader->release();
+    return 0;
+}
+
+int runWav(const uint8_t* data, size_t size) {
+    return runSound(new audio::CWavSoundLoader(), data, size, u"fuzz.wav");
+}
+
+int runOgg(const uint8_t* data, size_t size) {
+    return runSound(new audio::COggSoundLoader(), data, size, u"fuzz.ogg");
+}
+
+} // namespace
+
+const std::vector<SFuzzTarget>& getFuzzTargets() {
+    static const std::vector<SFuzzTarget> targets = {
+        {"xml", runXmlReader}, {"tca", runPackedArchive}, {"zip", runZipArchive}, {"png", runPng},
+        {"jpeg", runJpeg},     {"timg", runTimg},         {"jpga", runJpga},      {"wav", runWav},
+        {"ogg", runOgg},
+    };
+    return targets;
+}
+
+const SFuzzTarget* findFuzzTarget(const std::string& name) {
+    for (const SFuzzTarget& target : getFuzzTargets()) {
+        if (name == target.name) {
+            return &target;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace fuzz
+} // namespace tov
