@@ -24,6 +24,8 @@ endif()
 tov_require_pkg(VORBIS "vorbisfile;vorbis;ogg" "libvorbis-dev")
 tov_require_pkg(OPENAL openal "libopenal-dev")
 tov_require_pkg(SDL2 sdl2 "libsdl2-dev")
+# Xlib: a second copy of the program asks the desktop to bring the first copy's window forward.
+tov_require_pkg(X11 x11 "libx11-dev")
 
 if(TOV_BUILD_TESTS)
     find_package(GTest)

@@ -2,6 +2,7 @@
 
 #include "engine/audio/OpenALAudioDriver.h"
 #include "engine/core/Logger.h"
+#include "engine/io/ContentManager.h"
 
 #include <new>
 
@@ -225,7 +226,24 @@ COpenALStreamedSound::~COpenALStreamedSound() {
 }
 
 ISound* COpenALStreamedSound::clone() const {
-    return nullptr;
+    // A stream cannot share its decoder: the copy is the same name loaded again, so it decodes
+    // the file on its own.
+    content::CContentManager* owner = getCreationParams().getOwner();
+    if (!owner) {
+        return nullptr;
+    }
+    content::IContentObject* loaded =
+        owner->requestContent(content::CONTENT_TYPE_SOUND, getCreationParams().getName(), true);
+    ISound* copy = dynamic_cast<ISound*>(loaded);
+    if (!copy) {
+        if (loaded) {
+            loaded->release();
+        }
+        return nullptr;
+    }
+    copy->setVolume(m_volume);
+    copy->setLooping(m_looping);
+    return copy;
 }
 
 int32_t COpenALStreamedSound::getState() {

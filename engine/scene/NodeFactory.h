@@ -1,18 +1,38 @@
 #pragma once
 
+#include "engine/core/CreationParams.h"
 #include "engine/core/EventHandler.h"
+#include "engine/core/Map.h"
+#include "engine/core/Strings.h"
 
 namespace tov {
 namespace scene {
+
+class CBaseNode;
+
+// Makes a new node of one class carrying params, with no parent and no scene manager; count 1
+// for the caller.
+using NodeCreator = CBaseNode* (*)(const content::CCreationParams& params);
 
 // Creates scene nodes by their wide class names. Reference counted; it handles no events. The
 // engine services own the process's one factory.
 class CNodeFactory : public IEventHandler {
 public:
-    CNodeFactory() = default;
+    // Registers the engine's node classes: "BaseNode", "ControlNode", "SceneNode".
+    CNodeFactory();
+
+    // Registers creator under the exact class name; a name already registered keeps its first
+    // creator, and a null creator is ignored.
+    void registerClass(const core::CStringW& className, NodeCreator creator);
+    // A new node (count 1, the caller's) of the class registered under exactly className (names
+    // are case-sensitive), carrying params; null for any other name.
+    CBaseNode* createNode(const core::CStringW& className, const content::CCreationParams& params);
 
 protected:
     ~CNodeFactory() override = default;
+
+private:
+    core::CMap<core::CStringW, NodeCreator> m_classes;
 };
 
 } // namespace scene

@@ -16,7 +16,7 @@ namespace host {
 // message box's answer, and read back what the code under test asked for. Nothing reaches a
 // screen. At first the desktop is 1920 x 1080 x 32 at 60 Hz and the only mode, frames are 3 x 3
 // with a 19-pixel caption, the cursor is at (0, 0) and message boxes fail.
-class CFakeWindowSystem final : public CWindowSystemCore {
+class CFakeWindowSystem : public CWindowSystemCore {
 public:
     CFakeWindowSystem();
     ~CFakeWindowSystem() override;

@@ -1,0 +1,469 @@
+#include "engine/io/ProfileManager.h"
+
+#include "engine/core/Logger.h"
+#include "engine/io/Files.h"
+#include "engine/io/MemoryFiles.h"
+#include "engine/io/VirtualFileSystem.h"
+#include "engine/io/XmlReader.h"
+#include "engine/io/XmlWriter.h"
+
+#include <zlib.h>
+
+namespace tov {
+
+namespace {
+
+const char16_t kFileName[] = u"profile.dat";
+const int32_t kTextBlockSize = 65536;
+const int32_t kChunkSize = 4096;
+const int32_t kCheckSize = 4;
+
+core::CStringW fileIn(const core::CStringW& folder) {
+    return folder + u"/" + kFileName;
+}
+
+io::CVirtualFile* newTextFile() {
+    return new io::CVirtualFile(kFileName, kTextBlockSize);
+}
+
+// The first element of the text is "Profiles". The file is rewound afterwards.
+bool startsWithProfilesRoot(io::IVirtualFileSystem* fileSystem, io::IInputFile* text) {
+    text->seek(0, false);
+    io::IXmlReader* reader = fileSystem->createXmlReader(text);
+    text->seek(0, false);
+    if (reader == nullptr) {
+        return false;
+    }
+    bool found = false;
+    while (reader->read()) {
+        if (reader->getNodeType() == io::XML_NODE_ELEMENT) {
+            found = reader->getNodeName() == u"Profiles";
+            break;
+        }
+    }
+    reader->release();
+    return found;
+}
+
+} // namespace
+
+CProfile::CProfile(CProfileManager* manager) : CProperties(nullptr), m_manager(manager) {}
+
+bool CProfile::save() {
+    return m_manager != nullptr && m_manager->saveProfile(this);
+}
+
+void CProfile::copyMissingFrom(const CProfile* other) {
+    if (other == nullptr) {
+        return;
+    }
+    for (uint32_t i = 0; i < other->getCount(); ++i) {
+        const core::CString& name = other->getNameAt(i);
+        if (indexOf(name) == -1) {
+            add(name, other->getValueAt(i));
+        }
+    }
+}
+
+bool CProfile::loadParameters(io::IXmlReader* reader) {
+    return reader != nullptr && loadFromXml(reader, false, u"Parameters");
+}
+
+bool CProfile::saveParameters(io::IXmlWriter* writer) const {
+    return writer != nullptr && saveToXml(writer, false, u"Parameters", true);
+}
+
+CProfileManager::CProfileManager(io::IVirtualFileSystem* fileSystem, CProperties* settings)
+    : m_fileSystem(fileSystem), m_settings(settings) {
+    m_globalProfile = new CProfile(this);
+    m_commonProfile = new CProfile(this);
+    m_commonDefaults = new CProfile(this);
+    m_playerDefaults = new CProfile(this);
+}
+
+CProfileManager::~CProfileManager() {
+    for (CProfile* profile : m_profiles) {
+        profile->release();
+    }
+    m_profiles.clear();
+    m_activeProfile = nullptr;
+    releaseAndClear(m_globalProfile);
+    releaseAndClear(m_commonProfile);
+    releaseAndClear(m_commonDefaults);
+    releaseAndClear(m_playerDefaults);
+}
+
+void CProfileManager::setCipherKey(const core::CString& key) {
+    m_cipherKey = key;
+}
+
+CProfile* CProfileManager::getProfile(uint32_t index) const {
+    return index < m_profiles.size() ? m_profiles[index] : nullptr;
+}
+
+CProfile* CProfileManager::findProfile(const core::CStringW& name) const {
+    for (CProfile* profile : m_profiles) {
+        if (profile->getName() == name) {
+            return profile;
+        }
+    }
+    return nullptr;
+}
+
+bool CProfileManager::addProfile(const core::CStringW& name) {
+    if (hasProfile(name)) {
+        return false;
+    }
+    CProfile* profile = new CProfile(this);
+    profile->setName(name);
+    profile->copyMissingFrom(m_playerDefaults);
+    m_profiles.push_back(profile);
+    return true;
+}
+
+bool CProfileManager::setActiveProfile(uint32_t index) {
+    if (index >= m_profiles.size()) {
+        return false;
+    }
+    m_activeProfile = m_profiles[index];
+    return true;
+}
+
+bool CProfileManager::setActiveProfileByName(const core::CStringW& name) {
+    CProfile* profile = findProfile(name);
+    if (profile == nullptr) {
+        return false;
+    }
+    m_activeProfile = profile;
+    return true;
+}
+
+void CProfileManager::deleteProfile(uint32_t index) {
+    if (index >= m_profiles.size()) {
+        return;
+    }
+    CProfile* profile = m_profiles[index];
+    m_profiles.erase(index);
+    m_activeProfile = nullptr;
+    profile->release();
+}
+
+void CProfileManager::deleteProfileByName(const core::CStringW& name) {
+    for (uint32_t i = 0; i < m_profiles.size(); ++i) {
+        if (m_profiles[i]->getName() == name) {
+            deleteProfile(i);
+            return;
+        }
+    }
+}
+
+bool CProfileManager::load() {
+    loadUserProfiles();
+    loadGlobalProfile();
+    m_commonProfile->copyMissingFrom(m_commonDefaults);
+    return true;
+}
+
+bool CProfileManager::loadUserProfiles() {
+    return loadFile(m_fileSystem->getUserDataFolder(), true);
+}
+
+bool CProfileManager::loadGlobalProfile() {
+    return loadFile(m_fileSystem->getCommonDataFolder(), false);
+}
+
+bool CProfileManager::loadFile(const core::CStringW& folder, bool user) {
+    // Without a folder the path would name a file at the root of the disk.
+    if (folder.empty()) {
+        return false;
+    }
+    const core::CStringW path = fileIn(folder);
+    bool damaged = false;
+    io::IInputFile* text = user ? readUserText(path, damaged) : readGlobalText(path, damaged);
+    if (text == nullptr) {
+        return false;
+    }
+    const bool read = parseText(text, user);
+    text->release();
+    // The key stays out of every line: only the path is named.
+    if (damaged) {
+        core::getLogger()->log(u"Profile file failed its check: " + path, core::LOG_ERROR);
+    } else if (!read) {
+        core::getLogger()->log(u"Profile file ends before its closing tag: " + path, core::LOG_ERROR);
+    }
+    return read;
+}
+
+io::IInputFile* CProfileManager::readGlobalText(const core::CStringW& path, bool& damaged) {
+    bool checkPassed = true;
+    io::IInputFile* text = readProfileFile(path, false, checkPassed);
+    if (text != nullptr && !m_cipherKey.empty()) {
+        m_globalFileValid = checkPassed;
+        damaged = !checkPassed;
+    }
+    return text;
+}
+
+io::IInputFile* CProfileManager::readUserText(const core::CStringW& path, bool& damaged) {
+    bool checkPassed = true;
+    io::IInputFile* text = readProfileFile(path, false, checkPassed);
+    if (text == nullptr) {
+        return nullptr;
+    }
+    if (m_cipherKey.empty()) {
+        return text;
+    }
+    m_fileValid = checkPassed;
+    if (checkPassed) {
+        return text;
+    }
+    bool ignored = true;
+    io::IInputFile* plainText = readProfileFile(path, true, ignored);
+    if (plainText == nullptr) {
+        text->release();
+        return nullptr;
+    }
+    if (startsWithProfilesRoot(m_fileSystem, plainText)) {
+        text->release();
+        return plainText;
+    }
+    // Neither reading holds a whole file: one flipped check byte must not lose every player, so
+    // the deciphered text is used, and the file as found is kept before a save replaces it.
+    damaged = true;
+    writeProfileFile(plainText, path + u".bad", false);
+    plainText->release();
+    return text;
+}
+
+bool CProfileManager::parseText(io::IInputFile* text, bool user) {
+    bool closed = false;
+    text->seek(0, false);
+    const bool empty = text->getSize() == 0;
+    io::IXmlReader* reader = m_fileSystem->createXmlReader(text);
+    if (reader == nullptr) {
+        return false;
+    }
+    while (reader->read()) {
+        const int32_t type = reader->getNodeType();
+        if (type == io::XML_NODE_ELEMENT_END && reader->getNodeName() == u"Profiles") {
+            closed = true;
+            break;
+        }
+        if (type != io::XML_NODE_ELEMENT) {
+            continue;
+        }
+        if (user) {
+            readUserElement(reader);
+        } else if (reader->getNodeName() == u"GlobalProfile") {
+            m_globalProfile->loadParameters(reader);
+        }
+    }
+    reader->release();
+    // An empty text holds no profiles, which is not a break.
+    return closed || empty;
+}
+
+void CProfileManager::readUserElement(io::IXmlReader* reader) {
+    const core::CStringW& element = reader->getNodeName();
+    if (element == u"CommonProfile") {
+        m_commonProfile->loadParameters(reader);
+        return;
+    }
+    if (element != u"Profile") {
+        return;
+    }
+    // Copied: the reader moves on while the parameters are read.
+    const core::CStringW name(reader->getAttributeValue(u"Name"));
+    const bool active = reader->getAttributeValue(u"Active") == u"true";
+    if (name.empty() || !addProfile(name)) {
+        return;
+    }
+    CProfile* profile = m_profiles.back();
+    profile->loadParameters(reader);
+    profile->copyMissingFrom(m_playerDefaults);
+    if (active) {
+        m_activeProfile = profile;
+    }
+}
+
+bool CProfileManager::saveUserProfiles() {
+    return saveFile(m_fileSystem->getUserDataFolder(), true);
+}
+
+bool CProfileManager::saveGlobalProfile() {
+    return saveFile(m_fileSystem->getCommonDataFolder(), false);
+}
+
+bool CProfileManager::saveProfile(const CProfile* profile) {
+    if (profile == nullptr) {
+        return false;
+    }
+    if (profile == m_commonProfile || m_profiles.indexOf(const_cast<CProfile*>(profile)) != -1) {
+        return saveUserProfiles();
+    }
+    if (profile == m_globalProfile) {
+        return saveGlobalProfile();
+    }
+    return false;
+}
+
+bool CProfileManager::saveFile(const core::CStringW& folder, bool user) {
+    if (folder.empty()) {
+        return false;
+    }
+    io::CVirtualFile* text = newTextFile();
+    io::IXmlWriter* writer = m_fileSystem->createXmlWriter(text);
+    if (writer == nullptr) {
+        text->release();
+        return false;
+    }
+    writer->writeXmlHeader();
+    writer->writeElement(u"Profiles", false);
+    writer->writeLineBreak();
+    if (user) {
+        writer->writeElement(u"CommonProfile", false);
+        writer->writeLineBreak();
+        m_commonProfile->saveParameters(writer);
+        writer->writeClosingTag(u"CommonProfile");
+        writer->writeLineBreak();
+        for (const CProfile* profile : m_profiles) {
+            const char16_t* active = profile == m_activeProfile ? u"true" : nullptr;
+            writer->writeElement(u"Profile", false, u"Name", profile->getName().c_str(), u"Active", active);
+            writer->writeLineBreak();
+            profile->saveParameters(writer);
+            writer->writeClosingTag(u"Profile");
+            writer->writeLineBreak();
+        }
+    } else {
+        writer->writeElement(u"GlobalProfile", false);
+        writer->writeLineBreak();
+        m_globalProfile->saveParameters(writer);
+        writer->writeClosingTag(u"GlobalProfile");
+        writer->writeLineBreak();
+    }
+    writer->writeClosingTag(u"Profiles");
+    writer->writeLineBreak();
+    writer->release();
+    text->seek(0, false);
+    const bool written = writeProfileFile(text, fileIn(folder));
+    text->release();
+    return written;
+}
+
+io::IInputFile* CProfileManager::readProfileFile(const core::CStringW& path, bool plain, bool& checkPassed) {
+    io::IInputFile* file = m_fileSystem->openFile(path);
+    if (file == nullptr) {
+        return nullptr;
+    }
+    io::CVirtualFile* text = newTextFile();
+    checkPassed = readDeciphered(file, text, plain);
+    file->release();
+    text->seek(0, false);
+    return text;
+}
+
+bool CProfileManager::writeProfileFile(io::IInputFile* source, const core::CStringW& path, bool encipher) {
+    const core::CStringW temporary = path + u".tmp";
+    io::IOutputFile* file = m_fileSystem->openWriteFile(temporary, false);
+    if (file == nullptr) {
+        return false;
+    }
+    source->seek(0, false);
+    bool written = copyChunks(source, file, encipher && !m_cipherKey.empty());
+    // Closed here: the output files report no failure of their close, so the size read back
+    // below tells whether every buffered byte reached the disk.
+    file->release();
+    if (written) {
+        const int32_t expected = source->getSize() + (encipher && !m_cipherKey.empty() ? kCheckSize : 0);
+        io::IInputFile* check = m_fileSystem->openFile(temporary);
+        written = check != nullptr && check->getSize() == expected;
+        if (check != nullptr) {
+            check->release();
+        }
+    }
+    written = written && m_fileSystem->renameFile(temporary, path);
+    if (!written) {
+        m_fileSystem->deleteFile(temporary);
+    }
+    return written;
+}
+
+uint32_t CProfileManager::updateCrc32(uint32_t previous, const void* bytes, uint32_t count) {
+    if (count == 0) {
+        return previous;
+    }
+    return static_cast<uint32_t>(crc32(previous, static_cast<const Bytef*>(bytes), count));
+}
+
+bool CProfileManager::writeEnciphered(io::IInputFile* source, io::IOutputFile* destination) {
+    return copyChunks(source, destination, !m_cipherKey.empty());
+}
+
+bool CProfileManager::copyChunks(io::IInputFile* source, io::IOutputFile* destination, bool encipher) {
+    uint8_t chunk[kChunkSize];
+    const uint8_t* key = reinterpret_cast<const uint8_t*>(m_cipherKey.c_str());
+    const uint32_t keyLength = m_cipherKey.length();
+    uint32_t keyPosition = 0;
+    uint32_t crc = 0;
+    for (;;) {
+        const int32_t count = source->read(chunk, kChunkSize);
+        if (count <= 0) {
+            break;
+        }
+        if (encipher) {
+            crc = updateCrc32(crc, chunk, static_cast<uint32_t>(count));
+            for (int32_t i = 0; i < count; ++i) {
+                chunk[i] ^= key[keyPosition];
+                keyPosition = keyPosition + 1 == keyLength ? 0 : keyPosition + 1;
+            }
+        }
+        if (destination->write(chunk, count) != count) {
+            return false;
+        }
+    }
+    if (encipher) {
+        const uint8_t check[kCheckSize] = {static_cast<uint8_t>(crc), static_cast<uint8_t>(crc >> 8),
+                                           static_cast<uint8_t>(crc >> 16), static_cast<uint8_t>(crc >> 24)};
+        if (destination->write(check, kCheckSize) != kCheckSize) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CProfileManager::readDeciphered(io::IInputFile* source, io::IOutputFile* destination, bool plain) {
+    if (plain || m_cipherKey.empty()) {
+        return copyChunks(source, destination, false);
+    }
+    uint8_t chunk[kChunkSize];
+    const uint8_t* key = reinterpret_cast<const uint8_t*>(m_cipherKey.c_str());
+    const uint32_t keyLength = m_cipherKey.length();
+    uint32_t keyPosition = 0;
+    uint32_t crc = 0;
+    bool written = true;
+    const int32_t size = source->getSize();
+    // A file too short for a check is all data, compared with a check of 0.
+    const int32_t dataSize = size < kCheckSize ? size : size - kCheckSize;
+    int32_t done = 0;
+    while (done < dataSize) {
+        const int32_t wanted = dataSize - done < kChunkSize ? dataSize - done : kChunkSize;
+        const int32_t count = source->read(chunk, wanted);
+        if (count <= 0) {
+            break;
+        }
+        done += count;
+        for (int32_t i = 0; i < count; ++i) {
+            chunk[i] ^= key[keyPosition];
+            keyPosition = keyPosition + 1 == keyLength ? 0 : keyPosition + 1;
+        }
+        crc = updateCrc32(crc, chunk, static_cast<uint32_t>(count));
+        written = destination->write(chunk, count) == count && written;
+    }
+    uint8_t check[kCheckSize] = {0, 0, 0, 0};
+    source->read(check, kCheckSize);
+    const uint32_t stored = static_cast<uint32_t>(check[0]) | static_cast<uint32_t>(check[1]) << 8 |
+                            static_cast<uint32_t>(check[2]) << 16 | static_cast<uint32_t>(check[3]) << 24;
+    return written && done == dataSize && crc == stored;
+}
+
+} // namespace tov

@@ -1,0 +1,1236 @@
+#include "engine/platform/host/d3d/D3DDeviceCore.h"
+
+#include "engine/platform/host/d3d/RasterPixels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace tov {
+namespace host {
+namespace d3d {
+
+namespace {
+
+bool isPowerOfTwo(uint32_t v) {
+    return v != 0 && (v & (v - 1)) == 0;
+}
+
+SMatrix multiply(const SMatrix& a, const SMatrix& b) {
+    SMatrix r;
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            float sum = 0.0f;
+            for (int k = 0; k < 4; ++k) {
+                sum += a.m[i][k] * b.m[k][j];
+            }
+            r.m[i][j] = sum;
+        }
+    }
+    return r;
+}
+
+void transformPoint(const SMatrix& m, float x, float y, float z, float out[4]) {
+    for (int j = 0; j < 4; ++j) {
+        out[j] = x * m.m[0][j] + y * m.m[1][j] + z * m.m[2][j] + m.m[3][j];
+    }
+}
+
+float readFloat(const uint8_t* p) {
+    float v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+uint32_t readIndex(const uint8_t* indices, uint32_t indexBytes, uint32_t i) {
+    if (indexBytes == 2) {
+        return video::readPixel16(indices + 2 * size_t(i));
+    }
+    return video::readPixel32(indices + 4 * size_t(i));
+}
+
+// The layout of a vertex format: byte offsets of its parts (-1: absent) and the float count of
+// each texture coordinate set.
+struct SVertexLayout {
+    bool transformed = false;
+    int32_t diffuse = -1;
+    uint32_t texSets = 0;
+    int32_t texOffset[8] = {};
+    uint32_t texSize[8] = {};
+    uint32_t size = 0;
+};
+
+SVertexLayout decodeFvf(uint32_t fvf) {
+    SVertexLayout layout;
+    uint32_t offset = 0;
+    if ((fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW) {
+        layout.transformed = true;
+        offset = 16;
+    } else if ((fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZ) {
+        offset = 12;
+    }
+    if (fvf & D3DFVF_NORMAL) {
+        offset += 12;
+    }
+    if (fvf & D3DFVF_PSIZE) {
+        offset += 4;
+    }
+    if (fvf & D3DFVF_DIFFUSE) {
+        layout.diffuse = int32_t(offset);
+        offset += 4;
+    }
+    if (fvf & D3DFVF_SPECULAR) {
+        offset += 4;
+    }
+    layout.texSets = std::min<uint32_t>((fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT, 8);
+    static const uint32_t kSizes[4] = {2, 1, 3, 4};
+    for (uint32_t i = 0; i < layout.texSets; ++i) {
+        layout.texOffset[i] = int32_t(offset);
+        layout.texSize[i] = kSizes[(fvf >> (16 + 2 * i)) & 3];
+        offset += 4 * layout.texSize[i];
+    }
+    layout.size = offset;
+    return layout;
+}
+
+} // namespace
+
+CSurfaceCore::CSurfaceCore(CDeviceCore* device, uint32_t width, uint32_t height, uint32_t format,
+                           uint32_t pool, uint32_t usage, bool counted)
+    : m_device(device), m_width(width), m_height(height), m_format(format), m_pool(pool), m_usage(usage),
+      m_counted(counted) {
+    const uint32_t alignment = std::max<uint32_t>(device->getProfile().pitchAlignment, 1);
+    const uint32_t row = width * getFormatBytes(format);
+    m_pitch = int32_t((row + alignment - 1) / alignment * alignment);
+    m_memory.assign(size_t(m_pitch) * height, 0);
+    if (m_counted) {
+        m_device->onDefaultPoolResource(1);
+    }
+}
+
+CSurfaceCore::~CSurfaceCore() {
+    // Recorded draws may still read or write these pixels.
+    m_device->flush();
+    if (m_counted) {
+        m_device->onDefaultPoolResource(-1);
+    }
+}
+
+SSurfaceDesc CSurfaceCore::getDesc() const {
+    SSurfaceDesc desc;
+    desc.format = m_format;
+    desc.type = D3DRTYPE_SURFACE;
+    desc.usage = m_usage;
+    desc.pool = m_pool;
+    desc.width = m_width;
+    desc.height = m_height;
+    return desc;
+}
+
+SRasterImage CSurfaceCore::getImage() {
+    SRasterImage image;
+    image.bits = m_memory.data();
+    image.width = int32_t(m_width);
+    image.height = int32_t(m_height);
+    image.pitch = m_pitch;
+    image.format = m_format;
+    return image;
+}
+
+TResult CSurfaceCore::lock(SLockedRect* locked, const SRect* rect, uint32_t flags) {
+    (void)flags;
+    if (!locked || m_locked) {
+        return D3DERR_INVALIDCALL;
+    }
+    if (m_pool == D3DPOOL_DEFAULT && (m_usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) != 0) {
+        return D3DERR_INVALIDCALL;
+    }
+    SRect area = {0, 0, int32_t(m_width), int32_t(m_height)};
+    if (rect) {
+        if (rect->left < 0 || rect->top < 0 || rect->right > int32_t(m_width) ||
+            rect->bottom > int32_t(m_height) || rect->left >= rect->right || rect->top >= rect->bottom) {
+            return D3DERR_INVALIDCALL;
+        }
+        area = *rect;
+    }
+    m_device->flush();
+    m_locked = true;
+    locked->pitch = m_pitch;
+    locked->bits =
+        m_memory.data() + size_t(area.top) * size_t(m_pitch) + size_t(area.left) * getFormatBytes(m_format);
+    return D3D_OK;
+}
+
+TResult CSurfaceCore::unlock() {
+    if (!m_locked) {
+        return D3DERR_INVALIDCALL;
+    }
+    m_locked = false;
+    return D3D_OK;
+}
+
+CTextureCore::CTextureCore(CDeviceCore* device, uint32_t width, uint32_t height, uint32_t levels,
+                           uint32_t format, uint32_t pool, uint32_t usage)
+    : m_device(device), m_format(format), m_pool(pool), m_usage(usage) {
+    uint32_t w = width;
+    uint32_t h = height;
+    for (uint32_t i = 0; i < levels; ++i) {
+        m_levels.emplace_back(new CSurfaceCore(device, w, h, format, pool, usage, false));
+        m_images.push_back(m_levels.back()->getImage());
+        w = std::max<uint32_t>(w / 2, 1);
+        h = std::max<uint32_t>(h / 2, 1);
+    }
+    if (m_pool == D3DPOOL_DEFAULT) {
+        m_device->onDefaultPoolResource(1);
+    }
+}
+
+CTextureCore::~CTextureCore() {
+    m_device->flush();
+    if (m_pool == D3DPOOL_DEFAULT) {
+        m_device->onDefaultPoolResource(-1);
+    }
+}
+
+void CFaultScript::failNext(const std::string& function, TResult result, uint32_t times) {
+    std::vector<TResult>& queue = m_faults[function];
+    queue.insert(queue.end(), times, result);
+}
+
+TResult CFaultScript::take(const char* function) {
+    if (m_faults.empty()) {
+        return D3D_OK;
+    }
+    auto it = m_faults.find(function);
+    if (it == m_faults.end() || it->second.empty()) {
+        return D3D_OK;
+    }
+    const TResult result = it->second.front();
+    it->second.erase(it->second.begin());
+    return result;
+}
+
+CDeviceCore::CDeviceCore(const SAdapterProfile& profile, IPresenter* presenter, HostWindowHandle focusWindow,
+                         uint32_t behaviorFlags)
+    : m_profile(profile), m_presenter(presenter), m_focusWindow(focusWindow), m_behaviorFlags(behaviorFlags),
+      m_raster(profile.rasterThreads) {
+    IReferenceCounted::addRefIfNotNull(m_presenter);
+}
+
+CDeviceCore::~CDeviceCore() {
+    m_raster.flush();
+    releaseAndClear(m_presenter);
+}
+
+TResult CDeviceCore::checkParameters(SPresentParameters& params) const {
+    HostWindowHandle window = params.deviceWindow ? params.deviceWindow : m_focusWindow;
+    if (params.windowed) {
+        if (params.backBufferFormat == D3DFMT_UNKNOWN) {
+            params.backBufferFormat = m_profile.displayMode.format;
+        }
+        if (params.backBufferWidth == 0 || params.backBufferHeight == 0) {
+            uint32_t w = 0;
+            uint32_t h = 0;
+            if (!m_presenter || !m_presenter->getClientSize(window, w, h) || w == 0 || h == 0) {
+                w = m_profile.windowWidth;
+                h = m_profile.windowHeight;
+            }
+            params.backBufferWidth = params.backBufferWidth ? params.backBufferWidth : w;
+            params.backBufferHeight = params.backBufferHeight ? params.backBufferHeight : h;
+        }
+    }
+    if (params.backBufferWidth == 0 || params.backBufferHeight == 0 ||
+        params.backBufferWidth > m_profile.caps.maxTextureWidth * 2 ||
+        params.backBufferHeight > m_profile.caps.maxTextureHeight * 2) {
+        return D3DERR_INVALIDCALL;
+    }
+    if (!containsFormat(m_profile.backBufferFormats, params.backBufferFormat)) {
+        return D3DERR_NOTAVAILABLE;
+    }
+    if (params.multiSampleType > m_profile.maxMultiSample && params.multiSampleType != D3DMULTISAMPLE_NONE) {
+        return D3DERR_NOTAVAILABLE;
+    }
+    if (params.enableAutoDepthStencil &&
+        !containsFormat(m_profile.depthFormats, params.autoDepthStencilFormat)) {
+        return D3DERR_NOTAVAILABLE;
+    }
+    if (params.backBufferCount == 0) {
+        params.backBufferCount = 1;
+    }
+    return D3D_OK;
+}
+
+TResult CDeviceCore::makeBuffers(const SPresentParameters& params) {
+    flush();
+    m_backBuffer.reset(new CSurfaceCore(this, params.backBufferWidth, params.backBufferHeight,
+                                        params.backBufferFormat, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET,
+                                        false));
+    m_autoDepth.reset();
+    if (params.enableAutoDepthStencil) {
+        m_autoDepth.reset(new CSurfaceCore(this, params.backBufferWidth, params.backBufferHeight,
+                                           params.autoDepthStencilFormat, D3DPOOL_DEFAULT,
+                                           D3DUSAGE_DEPTHSTENCIL, false));
+    }
+    m_renderTarget = m_backBuffer.get();
+    m_depthStencil = m_autoDepth.get();
+    if (params.windowed) {
+        m_frontWidth = m_profile.displayMode.width;
+        m_frontHeight = m_profile.displayMode.height;
+    } else {
+        m_frontWidth = params.backBufferWidth;
+        m_frontHeight = params.backBufferHeight;
+    }
+    m_front.assign(size_t(m_frontWidth) * m_frontHeight, 0xFF000000u);
+    return D3D_OK;
+}
+
+TResult CDeviceCore::initialize(SPresentParameters& params) {
+    const TResult check = checkParameters(params);
+    if (failed(check)) {
+        return check;
+    }
+    m_params = params;
+    makeBuffers(m_params);
+    setDefaultStates();
+    return D3D_OK;
+}
+
+void CDeviceCore::setDefaultStates() {
+    std::fill(std::begin(m_renderStates), std::end(m_renderStates), 0u);
+    uint32_t* rs = m_renderStates;
+    rs[D3DRS_ZENABLE] = m_autoDepth ? 1 : 0;
+    rs[D3DRS_FILLMODE] = D3DFILL_SOLID;
+    rs[D3DRS_SHADEMODE] = D3DSHADE_GOURAUD;
+    rs[D3DRS_ZWRITEENABLE] = 1;
+    rs[D3DRS_LASTPIXEL] = 1;
+    rs[D3DRS_SRCBLEND] = D3DBLEND_ONE;
+    rs[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
+    rs[D3DRS_CULLMODE] = D3DCULL_CCW;
+    rs[D3DRS_ZFUNC] = D3DCMP_LESSEQUAL;
+    rs[D3DRS_ALPHAFUNC] = D3DCMP_ALWAYS;
+    rs[D3DRS_FOGTABLEMODE] = D3DFOG_NONE;
+    rs[D3DRS_FOGVERTEXMODE] = D3DFOG_NONE;
+    rs[D3DRS_FOGEND] = floatBits(1.0f);
+    rs[D3DRS_FOGDENSITY] = floatBits(1.0f);
+    rs[D3DRS_STENCILFAIL] = D3DSTENCILOP_KEEP;
+    rs[D3DRS_STENCILZFAIL] = D3DSTENCILOP_KEEP;
+    rs[D3DRS_STENCILPASS] = D3DSTENCILOP_KEEP;
+    rs[D3DRS_STENCILFUNC] = D3DCMP_ALWAYS;
+    rs[D3DRS_STENCILMASK] = 0xFFFFFFFFu;
+    rs[D3DRS_STENCILWRITEMASK] = 0xFFFFFFFFu;
+    rs[D3DRS_TEXTUREFACTOR] = 0xFFFFFFFFu;
+    rs[D3DRS_CLIPPING] = 1;
+    rs[D3DRS_LIGHTING] = 1;
+    rs[D3DRS_COLORVERTEX] = 1;
+    rs[D3DRS_LOCALVIEWER] = 1;
+    rs[D3DRS_DIFFUSEMATERIALSOURCE] = D3DMCS_COLOR1;
+    rs[D3DRS_SPECULARMATERIALSOURCE] = D3DMCS_COLOR2;
+    rs[D3DRS_POINTSIZE] = floatBits(1.0f);
+    rs[D3DRS_POINTSIZE_MIN] = floatBits(1.0f);
+    rs[D3DRS_POINTSIZE_MAX] = floatBits(64.0f);
+    rs[D3DRS_POINTSCALE_A] = floatBits(1.0f);
+    rs[D3DRS_MULTISAMPLEANTIALIAS] = 1;
+    rs[D3DRS_MULTISAMPLEMASK] = 0xFFFFFFFFu;
+    rs[D3DRS_COLORWRITEENABLE] = 0xF;
+    rs[D3DRS_BLENDOP] = D3DBLENDOP_ADD;
+    for (uint32_t s = 0; s < 8; ++s) {
+        uint32_t* ts = m_stageStates[s];
+        std::fill(ts, ts + D3DTSS_COUNT, 0u);
+        ts[D3DTSS_COLOROP] = s == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
+        ts[D3DTSS_COLORARG1] = D3DTA_TEXTURE;
+        ts[D3DTSS_COLORARG2] = D3DTA_CURRENT;
+        ts[D3DTSS_ALPHAOP] = s == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
+        ts[D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
+        ts[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
+        ts[D3DTSS_TEXCOORDINDEX] = s;
+        ts[D3DTSS_TEXTURETRANSFORMFLAGS] = D3DTTFF_DISABLE;
+        ts[D3DTSS_COLORARG0] = D3DTA_CURRENT;
+        ts[D3DTSS_ALPHAARG0] = D3DTA_CURRENT;
+        ts[D3DTSS_RESULTARG] = D3DTA_CURRENT;
+        uint32_t* ss = m_samplerStates[s];
+        std::fill(ss, ss + D3DSAMP_COUNT, 0u);
+        ss[D3DSAMP_ADDRESSU] = D3DTADDRESS_WRAP;
+        ss[D3DSAMP_ADDRESSV] = D3DTADDRESS_WRAP;
+        ss[D3DSAMP_ADDRESSW] = D3DTADDRESS_WRAP;
+        ss[D3DSAMP_MAGFILTER] = D3DTEXF_POINT;
+        ss[D3DSAMP_MINFILTER] = D3DTEXF_POINT;
+        ss[D3DSAMP_MIPFILTER] = D3DTEXF_NONE;
+        ss[D3DSAMP_MAXANISOTROPY] = 1;
+        m_textures[s] = nullptr;
+        m_textureMatrices[s] = SMatrix();
+    }
+    m_world = SMatrix();
+    m_view = SMatrix();
+    m_projection = SMatrix();
+    m_viewport = SViewport();
+    m_viewport.width = m_backBuffer->getWidth();
+    m_viewport.height = m_backBuffer->getHeight();
+    m_scissor = {0, 0, int32_t(m_backBuffer->getWidth()), int32_t(m_backBuffer->getHeight())};
+    std::memset(m_clipPlanes, 0, sizeof m_clipPlanes);
+    m_fvf = 0;
+    m_vertexShader = false;
+    m_pixelShader = false;
+    m_inScene = false;
+    m_stateDirty = true;
+}
+
+void CDeviceCore::loseDevice(uint32_t lostChecks) {
+    m_log.record("loseDevice", {lostChecks});
+    if (m_loss != LOSS_REMOVED) {
+        m_loss = LOSS_LOST;
+        m_lostChecks = lostChecks;
+    }
+}
+
+void CDeviceCore::removeDevice() {
+    m_loss = LOSS_REMOVED;
+}
+
+TResult CDeviceCore::testCooperativeLevel() {
+    m_log.record("TestCooperativeLevel");
+    const TResult fault = m_faults.take("TestCooperativeLevel");
+    if (failed(fault)) {
+        return fault;
+    }
+    switch (m_loss) {
+    case LOSS_LOST:
+        if (m_lostChecks > 0) {
+            --m_lostChecks;
+            return D3DERR_DEVICELOST;
+        }
+        m_loss = LOSS_NOT_RESET;
+        return D3DERR_DEVICENOTRESET;
+    case LOSS_NOT_RESET:
+        return D3DERR_DEVICENOTRESET;
+    case LOSS_REMOVED:
+        return D3DERR_DEVICEREMOVED;
+    default:
+        return D3D_OK;
+    }
+}
+
+TResult CDeviceCore::reset(SPresentParameters& params, bool implicitHeld) {
+    m_log.record("Reset", {params.backBufferWidth, params.backBufferHeight, params.backBufferFormat});
+    const TResult fault = m_faults.take("Reset");
+    if (failed(fault)) {
+        if (fault == D3DERR_DEVICELOST) {
+            m_loss = m_loss == LOSS_REMOVED ? m_loss : LOSS_LOST;
+        }
+        return fault;
+    }
+    if (m_loss == LOSS_REMOVED) {
+        return D3DERR_DEVICEREMOVED;
+    }
+    if (m_loss == LOSS_LOST && m_lostChecks > 0) {
+        return D3DERR_DEVICELOST;
+    }
+    flush();
+    // The platform's rule: every default-pool resource must be gone first.
+    if (m_defaultPoolCount > 0 || implicitHeld) {
+        m_loss = LOSS_NOT_RESET;
+        return D3DERR_INVALIDCALL;
+    }
+    SPresentParameters checked = params;
+    const TResult check = checkParameters(checked);
+    if (failed(check)) {
+        m_loss = LOSS_NOT_RESET;
+        return check;
+    }
+    params = checked;
+    m_params = checked;
+    makeBuffers(m_params);
+    setDefaultStates();
+    m_loss = LOSS_NONE;
+    return D3D_OK;
+}
+
+TResult CDeviceCore::beginScene() {
+    m_log.record("BeginScene");
+    const TResult fault = m_faults.take("BeginScene");
+    if (failed(fault)) {
+        return fault;
+    }
+    if (m_inScene) {
+        return D3DERR_INVALIDCALL;
+    }
+    m_inScene = true;
+    return D3D_OK;
+}
+
+TResult CDeviceCore::endScene() {
+    m_log.record("EndScene");
+    const TResult fault = m_faults.take("EndScene");
+    if (failed(fault)) {
+        return fault;
+    }
+    if (!m_inScene) {
+        return D3DERR_INVALIDCALL;
+    }
+    m_inScene = false;
+    return D3D_OK;
+}
+
+bool CDeviceCore::isDrawingSkipped() const {
+    return m_loss != LOSS_NONE;
+}
+
+void CDeviceCore::bindTargets() {
+    SRasterImage depth;
+    if (m_depthStencil) {
+        depth = m_depthStencil->getImage();
+    }
+    m_raster.setTargets(m_renderTarget->getImage(), depth);
+}
+
+TResult CDeviceCore::clear(uint32_t count, const SRect* rects, uint32_t flags, uint32_t color, float z,
+                           uint32_t stencil) {
+    m_log.record("Clear", {count, flags, color, floatBits(z), stencil});
+    const TResult fault = m_faults.take("Clear");
+    if (failed(fault)) {
+        return fault;
+    }
+    if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !m_depthStencil) {
+        return D3DERR_INVALIDCALL;
+    }
+    if ((flags & D3DCLEAR_STENCIL) && getStencilBits(m_depthStencil->getFormat()) == 0) {
+        return D3DERR_INVALIDCALL;
+    }
+    if (count > 0 && !rects) {
+        return D3DERR_INVALIDCALL;
+    }
+    if (isDrawingSkipped()) {
+        return D3D_OK;
+    }
+    bindTargets();
+    SRect area = {int32_t(m_viewport.x), int32_t(m_viewport.y), int32_t(m_viewport.x + m_viewport.width),
+                  int32_t(m_viewport.y + m_viewport.height)};
+    if (m_renderStates[D3DRS_SCISSORTESTENABLE]) {
+        area.left = std::max(area.left, m_scissor.left);
+        area.top = std::max(area.top, m_scissor.top);
+        area.right = std::min(area.right, m_scissor.right);
+        area.bottom = std::min(area.bottom, m_scissor.bottom);
+    }
+    if (count == 0) {
+        m_raster.clear(area, flags, color, z, stencil);
+        return D3D_OK;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        SRect r = rects[i];
+        r.left = std::max(r.left, area.left);
+        r.top = std::max(r.top, area.top);
+        r.right = std::min(r.right, area.right);
+        r.bottom = std::min(r.bottom, area.bottom);
+        m_raster.clear(r, flags, color, z, stencil);
+    }
+    return D3D_OK;
+}
+
+TResult CDeviceCore::present(const SRect* source, const SRect* dest, HostWindowHandle window) {
+    m_log.record("Present", {source ? 1u : 0u, dest ? 1u : 0u, window});
+    const TResult fault = m_faults.take("Present");
+    if (failed(fault)) {
+        if (fault == D3DERR_DEVICELOST && m_loss == LOSS_NONE) {
+            m_loss = LOSS_LOST;
+            m_lostChecks = 0;
+        }
+        return fault;
+    }
+    if (m_loss == LOSS_REMOVED) {
+        return D3DERR_DEVICEREMOVED;
+    }
+    if (m_loss != LOSS_NONE) {
+        return D3DERR_DEVICELOST;
+    }
+    if (m_inScene) {
+        return D3DERR_INVALIDCALL;
+    }
+    flush();
+    SRect part = {0, 0, int32_t(m_backBuffer->getWidth()), int32_t(m_backBuffer->getHeight())};
+    if (source) {
+        part.left = std::max(source->left, 0);
+        part.top = std::max(source->top, 0);
+        part.right = std::min(source->right, part.right);
+        part.bottom = std::min(source->bottom, part.bottom);
+        if (part.left >= part.right || part.top >= part.bottom) {
+            return D3DERR_INVALIDCALL;
+        }
+    }
+    const HostWindowHandle target =
+        window ? window : (m_params.deviceWindow ? m_params.deviceWindow : m_focusWindow);
+    SPresentFrame frame;
+    frame.bits = m_backBuffer->getBits();
+    frame.width = int32_t(m_backBuffer->getWidth());
+    frame.height = int32_t(m_backBuffer->getHeight());
+    frame.pitch = m_backBuffer->getPitch();
+    frame.format = m_backBuffer->getFormat();
+    frame.source = part;
+    if (m_presenter) {
+        m_presenter->present(frame, target);
+    }
+    // The front buffer keeps what the screen shows, for screenshots.
+    int32_t originX = 0;
+    int32_t originY = 0;
+    if (m_params.windowed && m_presenter) {
+        m_presenter->getClientOrigin(target, originX, originY);
+    }
+    const uint32_t bytes = getFormatBytes(frame.format);
+    for (int32_t y = part.top; y < part.bottom; ++y) {
+        const int32_t fy = originY + (y - part.top);
+        if (fy < 0 || fy >= int32_t(m_frontHeight)) {
+            continue;
+        }
+        const uint8_t* row = frame.bits + size_t(y) * size_t(frame.pitch);
+        for (int32_t x = part.left; x < part.right; ++x) {
+            const int32_t fx = originX + (x - part.left);
+            if (fx >= 0 && fx < int32_t(m_frontWidth)) {
+                m_front[size_t(fy) * m_frontWidth + size_t(fx)] =
+                    readColor(row + size_t(x) * bytes, frame.format);
+            }
+        }
+    }
+    return D3D_OK;
+}
+
+TResult CDeviceCore::getRasterStatus(SRasterStatus* status) {
+    m_log.record("GetRasterStatus");
+    const TResult fault = m_faults.take("GetRasterStatus");
+    if (failed(fault)) {
+        return fault;
+    }
+    if (!status) {
+        return D3DERR_INVALIDCALL;
+    }
+    if (!(m_profile.caps.caps & D3DCAPS_READ_SCANLINE)) {
+        return D3DERR_INVALIDCALL;
+    }
+    const uint32_t visible = m_profile.displayMode.height;
+    const uint32_t total = visible + std::max<uint32_t>(m_profile.verticalBlankLines, 1);
+    m_scanLine = (m_scanLine + std::max<uint32_t>(m_profile.scanLineStep, 1)) % total;
+    status->inVBlank = m_scanLine >= visible;
+    status->scanLine = status->inVBlank ? 0 : m_scanLine;
+    return D3D_OK;
+}
+
+TResult CDeviceCore::getDisplayMode(SDisplayMode* mode) const {
+    if (!mode || m_profile.displayModeFails) {
+        return D3DERR_INVALIDCALL;
+    }
+    *mode = m_profile.displayMode;
+    if (!m_params.windowed) {
+        mode->width = m_params.backBufferWidth;
+        mode->height = m_params.backBufferHeight;
+        mode->format = m_params.backBufferFormat;
+    }
+    return D3D_OK;
+}
+
+TResult CDeviceCore::setRenderState(uint32_t state, uint32_t value) {
+    m_log.record("SetRenderState", {state, value});
+    if (state >= D3DRS_COUNT) {
+        return D3DERR_INVALIDCALL;
+    }
+    m_renderStates[state] = value;
+    m_stateDirty = true;
+    return D3D_OK;
+}
+
+TResult CDeviceCore::getRenderState(uint32_t state, uint32_t* value) const {
+    if (state >= D3DRS_COUNT || !value) {
+        return D3DERR_INVALIDCALL;
+    }
+    *value = m_renderStates[state];
+    return D3D_OK;
+}
+
+TResult CDeviceCore::setTextureStageState(uint32_t stage, uint32_t state, uint32_t value) {
+    m_log.record("SetTextureStageState", {stage, state, value});
+    if (stage >= 8 || state >= D3DTSS_COUNT) {
+        return D3DERR_INVALIDCALL;
+    }
+    m_stageStates[stage][state] = value;
+    m_stateDirty = true;
+    return D3D_OK;
+}
+
+TResult CDeviceCore::getTextureStageState(uint32_t stage, uint32_t state, uint32_t* value) const {
+    if (stage >= 8 || state >= D3DTSS_COUNT || !value) {
+        return D3DERR_INVALIDCALL;
+    }
+    *value = m_stageStates[stage][state];
+    return D3D_OK;
+}
+
+TResult CDeviceCore::setSamplerState(uint32_t sampler, uint32_t state, uint32_t value) {
+    m_log.record("SetSamplerState", {sampler, state, value});
+    if (sampler >= 8 || state >= D3DSAMP_COUNT) {
+        return D3DERR_INVALIDCALL;
+    }
+    m_samplerStates[sampler][state] = value;
+    m_stateDirty = true;
+    return D3D_OK;
+}
+
+TResult CDeviceCore::getSamplerState(uint32_t sampler, uint32_t state, uint32_t* value) const {
+    if (sampler >= 8 || state >= D3DSAMP_COUNT || !value) {
+        return D3DERR_INVALIDCALL;
+    }
+    *value = m_samplerStates[sampler][state];
+    return D3D_OK;
+}
+
+TResult CDeviceCore::setTransform(uint32_t state, const SMatrix* matrix) {
+    m_log.record("SetTransform", {state});
+    if (!matrix) {
+        return D3DERR_INVALIDCALL;
+    }
+    switch (state) {
+    case D3DTS_WORLD:
+        m_world = *matrix;
+        break;
+    case D3DTS_VIEW:
+        m_view = *matrix;
+        break;
+    case D3DTS_PROJECTION:
+        m_projection = *matrix;
+        break;
+    default:
+        if (state < D3DTS_TEXTURE0 || state > D3DTS_TEXTURE7) {
+            return D3DERR_INVALIDCALL;
+        }
+        m_textureMatrices[state - D3DTS_TEXTURE0] = *matrix;
+        break;
+    }
+    return D3D_OK;
+}
+
+TResult CDeviceCore::getTransform(uint32_t state, SMatrix* matrix) const {
+    if (!matrix) {
+        return D3DERR_INVALIDCALL;
+    }
+    switch (state) {
+    case D3DTS_WORLD:
+        *matrix = m_world;
+        return D3D_OK;
+    case D3DTS_VIEW:
+        *matrix = m_view;
+        return D3D_OK;
+    case D3DTS_PROJECTION:
+        *matrix = m_projection;
+        return D3D_OK;
+    default:
+        if (state < D3DTS_TEXTURE0 || state > D3DTS_TEXTURE7) {
+            return D3DERR_INVALIDCALL;
+        }
+        *matrix = m_textureMatrices[state - D3DTS_TEXTURE0];
+        return D3D_OK;
+    }
+}
+
+TResult CDeviceCore::setViewport(const SViewport* viewport) {
+    m_log.record("SetViewport", viewport ? std::initializer_list<uint32_t>{viewport->x, viewport->y,
+                                                                           viewport->width, viewport->height}
+                                         : std::initializer_list<uint32_t>{});
+    const TResult fault = m_faults.take("SetViewport");
+    if (failed(fault)) {
+        return fault;
+    }
+    if (!viewport || viewport->width == 0 || viewport->height == 0 ||
+        viewport->x + viewport->width > m_renderTarget->getWidth() ||
+        viewport->y + viewport->height > m_renderTarget->getHeight()) {
+        return D3DERR_INVALIDCALL;
+    }
+    m_viewport = *viewport;
+    m_stateDirty = true;
+    return D3D_OK;
+}
+
+TResult CDeviceCore::getViewport(SViewport* viewport) const {
+    if (!viewport) {
+        return D3DERR_INVALIDCALL;
+    }
+    *viewport = m_viewport;
+    return D3D_OK;
+}
+
+TResult CDeviceCore::setScissorRect(const SRect* rect) {
+    m_log.record("SetScissorRect",
+                 rect ? std::initializer_list<uint32_t>{uint32_t(rect->left), uint32_t(rect->top),
+                                                        uint32_t(rect->right), uint32_t(rect->bottom)}
+                      : std::initializer_list<uint32_t>{});
+    if (!rect) {
+        return D3DERR_INVALIDCALL;
+    }
+    m_scissor = *rect;
+    m_stateDirty = true;
+    return D3D_OK;
+}
+
+TResult CDeviceCore::getScissorRect(SRect* rect) const {
+    if (!rect) {
+        return D3DERR_INVALIDCALL;
+    }
+    *rect = m_scissor;
+    return D3D_OK;
+}
+
+TResult CDeviceCore::setClipPlane(uint32_t index, const float* plane) {
+    m_log.record("SetClipPlane", {index});
+    if (!plane || index >= m_profile.caps.maxUserClipPlanes || index >= 8) {
+        return D3DERR_INVALIDCALL;
+    }
+    std::memcpy(m_clipPlanes[index], plane, sizeof m_clipPlanes[index]);
+    return D3D_OK;
+}
+
+TResult CDeviceCore::getClipPlane(uint32_t index, float* plane) const {
+    if (!plane || index >= m_profile.caps.maxUserClipPlanes || index >= 8) {
+        return D3DERR_INVALIDCALL;
+    }
+    std::memcpy(plane, m_clipPlanes[index], sizeof m_clipPlanes[index]);
+    return D3D_OK;
+}
+
+TResult CDeviceCore::setFvf(uint32_t fvf) {
+    m_log.record("SetFVF", {fvf});
+    const TResult fault = m_faults.take("SetFVF");
+    if (failed(fault)) {
+        return fault;
+    }
+    m_fvf = fvf;
+    return D3D_OK;
+}
+
+TResult CDeviceCore::setMaterial(const SMaterial* material) {
+    m_log.record("SetMaterial", material ? std::initializer_list<uint32_t>{floatBits(material->power)}
+                                         : std::initializer_list<uint32_t>{});
+    return material ? D3D_OK : D3DERR_INVALIDCALL;
+}
+
+TResult CDeviceCore::setLight(uint32_t index, const SLight* light) {
+    m_log.record("SetLight", light ? std::initializer_list<uint32_t>{index, light->type}
+                                   : std::initializer_list<uint32_t>{index});
+    const TResult fault = m_faults.take("SetLight");
+    if (failed(fault)) {
+        return fault;
+    }
+    return light ? D3D_OK : D3DERR_INVALIDCALL;
+}
+
+TResult CDeviceCore::lightEnable(uint32_t index, bool enable) {
+    m_log.record("LightEnable", {index, enable ? 1u : 0u});
+    return D3D_OK;
+}
+
+void CDeviceCore::setShadersActive(bool vertex, bool pixel) {
+    m_vertexShader = vertex;
+    m_pixelShader = pixel;
+}
+
+TResult CDeviceCore::setTexture(uint32_t stage, CTextureCore* texture) {
+    m_log.record("SetTexture", {stage, texture ? 1u : 0u});
+    if (stage >= 8) {
+        return D3DERR_INVALIDCALL;
+    }
+    m_textures[stage] = texture;
+    m_stateDirty = true;
+    return D3D_OK;
+}
+
+TResult CDeviceCore::setRenderTarget(uint32_t index, CSurfaceCore* surface) {
+    m_log.record("SetRenderTarget", {index, surface ? 1u : 0u});
+    const TResult fault = m_faults.take("SetRenderTarget");
+    if (failed(fault)) {
+        return fault;
+    }
+    if (index != 0 || !surface || !(surface->getUsage() & D3DUSAGE_RENDERTARGET) ||
+        !isRasterColorFormat(surface->getFormat())) {
+        return D3DERR_INVALIDCALL;
+    }
+    m_renderTarget = surface;
+    // The platform's rule: a new render target brings a viewport over all of it.
+    m_viewport = SViewport();
+    m_viewport.width = surface->getWidth();
+    m_viewport.height = surface->getHeight();
+    m_stateDirty = true;
+    return D3D_OK;
+}
+
+void CDeviceCore::unbindAll() {
+    std::fill(std::begin(m_textures), std::end(m_textures), nullptr);
+    if (m_backBuffer) {
+        m_renderTarget = m_backBuffer.get();
+    }
+    m_depthStencil = m_autoDepth.get();
+    m_vertexShader = false;
+    m_pixelShader = false;
+    m_stateDirty = true;
+}
+
+TResult CDeviceCore::setDepthStencilSurface(CSurfaceCore* surface) {
+    m_log.record("SetDepthStencilSurface", {surface ? 1u : 0u});
+    if (surface && !isDepthFormat(surface->getFormat())) {
+        return D3DERR_INVALIDCALL;
+    }
+    m_depthStencil = surface;
+    m_stateDirty = true;
+    return D3D_OK;
+}
+
+TResult CDeviceCore::createTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+                                   uint32_t format, uint32_t pool, std::unique_ptr<CTextureCore>& texture) {
+    m_log.record("CreateTexture", {width, height, levels, format});
+    const TResult fault = m_faults.take("CreateTexture");
+    if (failed(fault)) {
+        return fault;
+    }
+    const SCaps& caps = m_profile.caps;
+    if (width == 0 || height == 0 || width > caps.maxTextureWidth || height > caps.maxTextureHeight) {
+        return D3DERR_INVALIDCALL;
+    }
+    if ((caps.textureCaps & D3DPTEXTURECAPS_POW2) && (!isPowerOfTwo(width) || !isPowerOfTwo(height))) {
+        return D3DERR_INVALIDCALL;
+    }
+    if ((caps.textureCaps & D3DPTEXTURECAPS_SQUAREONLY) && width != height) {
+        return D3DERR_INVALIDCALL;
+    }
+    const bool renderTarget = (usage & D3DUSAGE_RENDERTARGET) != 0;
+    if (renderTarget ? (pool != D3DPOOL_DEFAULT || !containsFormat(m_profile.renderTargetFormats, format))
+                     : !containsFormat(m_profile.textureFormats, format)) {
+        return D3DERR_INVALIDCALL;
+    }
+    uint32_t chain = 1;
+    for (uint32_t w = width, h = height; w > 1 || h > 1;
+         w = std::max<uint32_t>(w / 2, 1), h = std::max<uint32_t>(h / 2, 1)) {
+        ++chain;
+    }
+    if (!(caps.textureCaps & D3DPTEXTURECAPS_MIPMAP)) {
+        chain = 1;
+    }
+    const uint32_t count = levels == 0 ? chain : std::min(levels, chain);
+    texture.reset(new CTextureCore(this, width, height, count, format, pool, usage));
+    return D3D_OK;
+}
+
+TResult CDeviceCore::createOffscreenPlainSurface(uint32_t width, uint32_t height, uint32_t format,
+                                                 uint32_t pool, std::unique_ptr<CSurfaceCore>& surface) {
+    m_log.record("CreateOffscreenPlainSurface", {width, height, format, pool});
+    const TResult fault = m_faults.take("CreateOffscreenPlainSurface");
+    if (failed(fault)) {
+        return fault;
+    }
+    if (width == 0 || height == 0 || width > 16384 || height > 16384 ||
+        (!containsFormat(m_profile.textureFormats, format) &&
+         !containsFormat(m_profile.backBufferFormats, format))) {
+        return D3DERR_INVALIDCALL;
+    }
+    surface.reset(new CSurfaceCore(this, width, height, format, pool, 0, pool == D3DPOOL_DEFAULT));
+    return D3D_OK;
+}
+
+TResult CDeviceCore::getRenderTargetData(CSurfaceCore* renderTarget, CSurfaceCore* dest) {
+    m_log.record("GetRenderTargetData");
+    const TResult fault = m_faults.take("GetRenderTargetData");
+    if (failed(fault)) {
+        return fault;
+    }
+    if (!renderTarget || !dest || !(renderTarget->getUsage() & D3DUSAGE_RENDERTARGET) ||
+        dest->getPool() != D3DPOOL_SYSTEMMEM || dest->getWidth() != renderTarget->getWidth() ||
+        dest->getHeight() != renderTarget->getHeight() || dest->getFormat() != renderTarget->getFormat() ||
+        dest->isLocked()) {
+        return D3DERR_INVALIDCALL;
+    }
+    flush();
+    const size_t row = size_t(renderTarget->getWidth()) * getFormatBytes(renderTarget->getFormat());
+    for (uint32_t y = 0; y < renderTarget->getHeight(); ++y) {
+        std::memcpy(dest->getBits() + size_t(y) * size_t(dest->getPitch()),
+                    renderTarget->getBits() + size_t(y) * size_t(renderTarget->getPitch()), row);
+    }
+    return D3D_OK;
+}
+
+TResult CDeviceCore::getFrontBufferData(CSurfaceCore* dest) {
+    m_log.record("GetFrontBufferData");
+    const TResult fault = m_faults.take("GetFrontBufferData");
+    if (failed(fault)) {
+        return fault;
+    }
+    if (!dest || dest->getFormat() != D3DFMT_A8R8G8B8 ||
+        (dest->getPool() != D3DPOOL_SYSTEMMEM && dest->getPool() != D3DPOOL_SCRATCH) ||
+        dest->getWidth() != m_frontWidth || dest->getHeight() != m_frontHeight || dest->isLocked()) {
+        return D3DERR_INVALIDCALL;
+    }
+    if (m_loss != LOSS_NONE) {
+        return D3DERR_DEVICELOST;
+    }
+    for (uint32_t y = 0; y < m_frontHeight; ++y) {
+        uint8_t* row = dest->getBits() + size_t(y) * size_t(dest->getPitch());
+        for (uint32_t x = 0; x < m_frontWidth; ++x) {
+            video::writePixel32(row + 4 * size_t(x), m_front[size_t(y) * m_frontWidth + x]);
+        }
+    }
+    return D3D_OK;
+}
+
+void CDeviceCore::flush() {
+    m_raster.flush();
+}
+
+uint32_t CDeviceCore::currentState() {
+    if (!m_stateDirty && m_raster.getStateCount() > 0) {
+        return m_stateIndex;
+    }
+    const uint32_t* rs = m_renderStates;
+    SRasterState state;
+    for (uint32_t s = 0; s < kRasterStages; ++s) {
+        const uint32_t* ts = m_stageStates[s];
+        if (ts[D3DTSS_COLOROP] == D3DTOP_DISABLE) {
+            break;
+        }
+        SRasterStage& stage = state.stages[s];
+        stage.colorOp = ts[D3DTSS_COLOROP];
+        stage.colorArg1 = ts[D3DTSS_COLORARG1];
+        stage.colorArg2 = ts[D3DTSS_COLORARG2];
+        stage.alphaOp = ts[D3DTSS_ALPHAOP];
+        stage.alphaArg1 = ts[D3DTSS_ALPHAARG1];
+        stage.alphaArg2 = ts[D3DTSS_ALPHAARG2];
+        CTextureCore* texture = m_textures[s];
+        if (texture && isRasterColorFormat(texture->getFormat()) && texture->getLevelCount() > 0) {
+            stage.levels = texture->getImages();
+            stage.levelCount = std::min<uint32_t>(texture->getLevelCount(), kMaxMipLevels);
+        }
+        const uint32_t* ss = m_samplerStates[s];
+        stage.addressU = ss[D3DSAMP_ADDRESSU];
+        stage.addressV = ss[D3DSAMP_ADDRESSV];
+        stage.borderColor = ss[D3DSAMP_BORDERCOLOR];
+        stage.magFilter = ss[D3DSAMP_MAGFILTER];
+        stage.minFilter = ss[D3DSAMP_MINFILTER];
+        stage.mipFilter = ss[D3DSAMP_MIPFILTER];
+        stage.maxMipLevel = ss[D3DSAMP_MAXMIPLEVEL];
+        stage.lodBias = bitsFloat(ss[D3DSAMP_MIPMAPLODBIAS]);
+        state.stageCount = s + 1;
+    }
+    state.textureFactor = rs[D3DRS_TEXTUREFACTOR];
+    state.alphaTest = rs[D3DRS_ALPHATESTENABLE] != 0;
+    state.alphaFunc = rs[D3DRS_ALPHAFUNC];
+    state.alphaRef = rs[D3DRS_ALPHAREF];
+    state.blend = rs[D3DRS_ALPHABLENDENABLE] != 0;
+    state.srcBlend = rs[D3DRS_SRCBLEND];
+    state.destBlend = rs[D3DRS_DESTBLEND];
+    state.blendOp = rs[D3DRS_BLENDOP];
+    state.depthTest = rs[D3DRS_ZENABLE] != 0 && m_depthStencil != nullptr;
+    state.depthFunc = rs[D3DRS_ZFUNC];
+    state.depthWrite = rs[D3DRS_ZWRITEENABLE] != 0;
+    state.colorMask = rs[D3DRS_COLORWRITEENABLE] & 0xF;
+    state.flatShading = rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
+    state.lastPixel = rs[D3DRS_LASTPIXEL] != 0;
+    state.pointSize = bitsFloat(rs[D3DRS_POINTSIZE]);
+    state.clipLeft = int32_t(m_viewport.x);
+    state.clipTop = int32_t(m_viewport.y);
+    state.clipRight = int32_t(m_viewport.x + m_viewport.width);
+    state.clipBottom = int32_t(m_viewport.y + m_viewport.height);
+    if (rs[D3DRS_SCISSORTESTENABLE]) {
+        state.clipLeft = std::max(state.clipLeft, m_scissor.left);
+        state.clipTop = std::max(state.clipTop, m_scissor.top);
+        state.clipRight = std::min(state.clipRight, m_scissor.right);
+        state.clipBottom = std::min(state.clipBottom, m_scissor.bottom);
+    }
+    m_stateIndex = m_raster.addState(state);
+    m_stateDirty = false;
+    return m_stateIndex;
+}
+
+TResult CDeviceCore::drawPrimitiveUp(uint32_t type, uint32_t primitiveCount, const void* vertices,
+                                     uint32_t stride) {
+    m_log.record("DrawPrimitiveUP", {type, primitiveCount, stride});
+    if (!vertices || stride == 0) {
+        return D3DERR_INVALIDCALL;
+    }
+    uint32_t vertexCount = 0;
+    switch (type) {
+    case D3DPT_POINTLIST:
+        vertexCount = primitiveCount;
+        break;
+    case D3DPT_LINELIST:
+        vertexCount = primitiveCount * 2;
+        break;
+    case D3DPT_LINESTRIP:
+        vertexCount = primitiveCount + 1;
+        break;
+    case D3DPT_TRIANGLELIST:
+        vertexCount = primitiveCount * 3;
+        break;
+    case D3DPT_TRIANGLESTRIP:
+    case D3DPT_TRIANGLEFAN:
+        vertexCount = primitiveCount + 2;
+        break;
+    default:
+        return D3DERR_INVALIDCALL;
+    }
+    return draw(type, primitiveCount, nullptr, 0, 0, vertexCount, static_cast<const uint8_t*>(vertices),
+                stride);
+}
+
+TResult CDeviceCore::drawIndexedPrimitiveUp(uint32_t type, uint32_t minIndex, uint32_t vertexCount,
+                                            uint32_t primitiveCount, const void* indices,
+                                            uint32_t indexFormat, const void* vertices, uint32_t stride) {
+    m_log.record("DrawIndexedPrimitiveUP", {type, vertexCount, primitiveCount, indexFormat});
+    if (!vertices || !indices || stride == 0 ||
+        (indexFormat != D3DFMT_INDEX16 && indexFormat != D3DFMT_INDEX32)) {
+        return D3DERR_INVALIDCALL;
+    }
+    return draw(type, primitiveCount, static_cast<const uint8_t*>(indices),
+                indexFormat == D3DFMT_INDEX16 ? 2 : 4, minIndex, vertexCount,
+                static_cast<const uint8_t*>(vertices), stride);
+}
+
+TResult CDeviceCore::draw(uint32_t type, uint32_t primitiveCount, const uint8_t* indices, uint32_t indexBytes,
+                          uint32_t minIndex, uint32_t vertexCount, const uint8_t* vertices, uint32_t stride) {
+    if (!m_inScene || type < D3DPT_POINTLIST || type > D3DPT_TRIANGLEFAN) {
+        return D3DERR_INVALIDCALL;
+    }
+    if (primitiveCount > m_profile.caps.maxPrimitiveCount) {
+        return D3DERR_INVALIDCALL;
+    }
+    const SVertexLayout layout = decodeFvf(m_fvf);
+    if (layout.size > stride || (m_fvf & D3DFVF_POSITION_MASK) == 0) {
+        return D3DERR_INVALIDCALL;
+    }
+    // Shaders are recorded, not run; lost devices draw nothing and report success.
+    if (primitiveCount == 0 || isDrawingSkipped() || m_vertexShader || m_pixelShader) {
+        return D3D_OK;
+    }
+    bindTargets();
+    const uint32_t stateIndex = currentState();
+
+    // The vertices the primitives can reach: indices map into them directly.
+    const uint32_t available = indices ? minIndex + vertexCount : vertexCount;
+    const SMatrix worldView = multiply(m_world, m_view);
+    const SMatrix transform = multiply(worldView, m_projection);
+    uint32_t planes[8];
+    uint32_t planeCount = 0;
+    const uint32_t enabled = m_renderStates[D3DRS_CLIPPLANEENABLE];
+    for (uint32_t p = 0; p < std::min<uint32_t>(m_profile.caps.maxUserClipPlanes, 8); ++p) {
+        if (enabled & (1u << p)) {
+            planes[planeCount++] = p;
+        }
+    }
+    m_vertices.resize(available);
+    for (uint32_t i = 0; i < available; ++i) {
+        const uint8_t* src = vertices + size_t(i) * stride;
+        SRasterVertex& v = m_vertices[i];
+        const float x = readFloat(src);
+        const float y = readFloat(src + 4);
+        const float z = readFloat(src + 8);
+        if (layout.transformed) {
+            v.x = x;
+            v.y = y;
+            v.z = z;
+            v.w = 1.0f;
+        } else {
+            float out[4];
+            transformPoint(transform, x, y, z, out);
+            v.x = out[0];
+            v.y = out[1];
+            v.z = out[2];
+            v.w = out[3];
+            if (planeCount > 0) {
+                float world[4];
+                transformPoint(m_world, x, y, z, world);
+                for (uint32_t p = 0; p < planeCount; ++p) {
+                    const float* plane = m_clipPlanes[planes[p]];
+                    v.clipDistance[p] =
+                        plane[0] * world[0] + plane[1] * world[1] + plane[2] * world[2] + plane[3] * world[3];
+                }
+            }
+        }
+        const uint32_t diffuse = layout.diffuse >= 0 ? video::readPixel32(src + layout.diffuse) : 0xFFFFFFFFu;
+        v.color[0] = float(diffuse >> 24);
+        v.color[1] = float((diffuse >> 16) & 0xFF);
+        v.color[2] = float((diffuse >> 8) & 0xFF);
+        v.color[3] = float(diffuse & 0xFF);
+        for (uint32_t s = 0; s < kRasterStages; ++s) {
+            const uint32_t index = m_stageStates[s][D3DTSS_TEXCOORDINDEX];
+            const uint32_t set = index & 0xFFFF;
+            float u = 0.0f;
+            float t = 0.0f;
+            // Generated coordinates are not computed: they read as 0.
+            if ((index & 0xFFFF0000u) == 0 && set < layout.texSets) {
+                const uint8_t* coords = src + layout.texOffset[set];
+                u = readFloat(coords);
+                t = layout.texSize[set] > 1 ? readFloat(coords + 4) : 0.0f;
+            }
+            const uint32_t flags = m_stageStates[s][D3DTSS_TEXTURETRANSFORMFLAGS];
+            if ((flags & 0xFF) != D3DTTFF_DISABLE) {
+                const SMatrix& m = m_textureMatrices[s];
+                const float tu = u * m.m[0][0] + t * m.m[1][0] + m.m[2][0];
+                const float tv = u * m.m[0][1] + t * m.m[1][1] + m.m[2][1];
+                u = tu;
+                t = tv;
+            }
+            v.uv[s][0] = u;
+            v.uv[s][1] = t;
+        }
+    }
+
+    auto index = [&](uint32_t i) -> uint32_t {
+        if (!indices) {
+            return i;
+        }
+        const uint32_t value = readIndex(indices, indexBytes, i);
+        return value >= minIndex ? value : available;
+    };
+    m_indices.clear();
+    SDrawParams params;
+    params.viewportX = float(m_viewport.x);
+    params.viewportY = float(m_viewport.y);
+    params.viewportWidth = float(m_viewport.width);
+    params.viewportHeight = float(m_viewport.height);
+    params.minZ = m_viewport.minZ;
+    params.maxZ = m_viewport.maxZ;
+    params.cull = m_renderStates[D3DRS_CULLMODE];
+    params.clipPlaneCount = planeCount;
+    params.preTransformed = layout.transformed;
+    switch (type) {
+    case D3DPT_TRIANGLELIST:
+    case D3DPT_TRIANGLESTRIP:
+    case D3DPT_TRIANGLEFAN:
+        for (uint32_t p = 0; p < primitiveCount; ++p) {
+            if (type == D3DPT_TRIANGLELIST) {
+                m_indices.insert(m_indices.end(), {index(3 * p), index(3 * p + 1), index(3 * p + 2)});
+            } else if (type == D3DPT_TRIANGLESTRIP) {
+                // Every second triangle of a strip is turned round to keep the winding.
+                if (p % 2 == 0) {
+                    m_indices.insert(m_indices.end(), {index(p), index(p + 1), index(p + 2)});
+                } else {
+                    m_indices.insert(m_indices.end(), {index(p + 1), index(p), index(p + 2)});
+                }
+            } else {
+                m_indices.insert(m_indices.end(), {index(0), index(p + 1), index(p + 2)});
+            }
+        }
+        m_raster.drawTriangles(m_vertices.data(), available, m_indices.data(), primitiveCount, stateIndex,
+                               params);
+        break;
+    case D3DPT_LINELIST:
+    case D3DPT_LINESTRIP:
+        for (uint32_t p = 0; p < primitiveCount; ++p) {
+            const uint32_t first = type == D3DPT_LINELIST ? 2 * p : p;
+            m_indices.insert(m_indices.end(), {index(first), index(first + 1)});
+        }
+        m_raster.drawLines(m_vertices.data(), available, m_indices.data(), primitiveCount, stateIndex,
+                           params);
+        break;
+    default:
+        for (uint32_t p = 0; p < primitiveCount; ++p) {
+            m_indices.push_back(index(p));
+        }
+        m_raster.drawPoints(m_vertices.data(), available, m_indices.data(), primitiveCount, stateIndex,
+                            params);
+        break;
+    }
+    return D3D_OK;
+}
+
+} // namespace d3d
+} // namespace host
+} // namespace tov

@@ -1,0 +1,110 @@
+#include "engine/platform/host/d3d/D3DPresenter.h"
+
+#include <SDL.h>
+
+namespace tov {
+namespace host {
+namespace d3d {
+
+namespace {
+uint32_t toSdlFormat(uint32_t format) {
+    switch (format) {
+    case D3DFMT_A8R8G8B8:
+        return SDL_PIXELFORMAT_ARGB8888;
+    case D3DFMT_X8R8G8B8:
+        return SDL_PIXELFORMAT_RGB888;
+    case D3DFMT_A8B8G8R8:
+        return SDL_PIXELFORMAT_ABGR8888;
+    case D3DFMT_R5G6B5:
+        return SDL_PIXELFORMAT_RGB565;
+    case D3DFMT_X1R5G5B5:
+        return SDL_PIXELFORMAT_RGB555;
+    case D3DFMT_A1R5G5B5:
+        return SDL_PIXELFORMAT_ARGB1555;
+    case D3DFMT_A4R4G4B4:
+        return SDL_PIXELFORMAT_ARGB4444;
+    default:
+        return SDL_PIXELFORMAT_UNKNOWN;
+    }
+}
+} // namespace
+
+bool blitFrameToSurface(const SPresentFrame& frame, SDL_Surface* target) {
+    const uint32_t format = toSdlFormat(frame.format);
+    if (!target || !frame.bits || format == SDL_PIXELFORMAT_UNKNOWN) {
+        return false;
+    }
+    SDL_Surface* source =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(frame.bits), frame.width, frame.height,
+                                           int(SDL_BITSPERPIXEL(format)), frame.pitch, format);
+    if (!source) {
+        return false;
+    }
+    // The back buffer replaces what the target held, alpha included.
+    SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+    SDL_Rect from = {frame.source.left, frame.source.top, frame.source.right - frame.source.left,
+                     frame.source.bottom - frame.source.top};
+    const bool sameSize = from.w == target->w && from.h == target->h;
+    const int result = sameSize ? SDL_BlitSurface(source, &from, target, nullptr)
+                                : SDL_BlitScaled(source, &from, target, nullptr);
+    SDL_FreeSurface(source);
+    return result == 0;
+}
+
+CSdlSurfacePresenter::CSdlSurfacePresenter(SDL_Surface* target) : m_target(target) {}
+
+bool CSdlSurfacePresenter::present(const SPresentFrame& frame, HostWindowHandle window) {
+    (void)window;
+    return blitFrameToSurface(frame, m_target);
+}
+
+bool CSdlSurfacePresenter::getClientSize(HostWindowHandle window, uint32_t& width, uint32_t& height) {
+    (void)window;
+    if (!m_target) {
+        width = height = 0;
+        return false;
+    }
+    width = uint32_t(m_target->w);
+    height = uint32_t(m_target->h);
+    return true;
+}
+
+CSdlWindowPresenter::CSdlWindowPresenter(SDL_Window* window) : m_window(window) {}
+
+bool CSdlWindowPresenter::present(const SPresentFrame& frame, HostWindowHandle window) {
+    (void)window;
+    SDL_Surface* surface = m_window ? SDL_GetWindowSurface(m_window) : nullptr;
+    if (!blitFrameToSurface(frame, surface)) {
+        return false;
+    }
+    return SDL_UpdateWindowSurface(m_window) == 0;
+}
+
+bool CSdlWindowPresenter::getClientSize(HostWindowHandle window, uint32_t& width, uint32_t& height) {
+    (void)window;
+    if (!m_window) {
+        width = height = 0;
+        return false;
+    }
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(m_window, &w, &h);
+    width = uint32_t(w);
+    height = uint32_t(h);
+    return w > 0 && h > 0;
+}
+
+void CSdlWindowPresenter::getClientOrigin(HostWindowHandle window, int32_t& x, int32_t& y) {
+    (void)window;
+    int wx = 0;
+    int wy = 0;
+    if (m_window) {
+        SDL_GetWindowPosition(m_window, &wx, &wy);
+    }
+    x = wx;
+    y = wy;
+}
+
+} // namespace d3d
+} // namespace host
+} // namespace tov

@@ -1,0 +1,135 @@
+#include "engine/platform/host/d3d/D3DTypes.h"
+
+#include <cstring>
+
+namespace tov {
+namespace host {
+namespace d3d {
+
+namespace {
+#define TOV_D3D_NAME_CASE(name, value)                                                                       \
+    case value:                                                                                              \
+        return #name;
+#define TOV_D3D_NAME_ENTRY(name) #name,
+
+const char* const kRenderStateNames[] = {TOV_D3D_RENDER_STATES(TOV_D3D_NAME_ENTRY)};
+const char* const kStageStateNames[] = {TOV_D3D_STAGE_STATES(TOV_D3D_NAME_ENTRY)};
+const char* const kSamplerStateNames[] = {TOV_D3D_SAMPLER_STATES(TOV_D3D_NAME_ENTRY)};
+
+template <size_t N> const char* nameAt(const char* const (&names)[N], uint32_t index) {
+    return index < N ? names[index] : nullptr;
+}
+} // namespace
+
+const char* getResultName(TResult result) {
+    switch (result) { TOV_D3D_RESULTS(TOV_D3D_NAME_CASE) }
+    return nullptr;
+}
+
+const char* getFormatName(uint32_t format) {
+    switch (format) { TOV_D3D_FORMATS(TOV_D3D_NAME_CASE) }
+    return nullptr;
+}
+
+const char* getRenderStateName(uint32_t state) {
+    return nameAt(kRenderStateNames, state);
+}
+const char* getStageStateName(uint32_t state) {
+    return nameAt(kStageStateNames, state);
+}
+const char* getSamplerStateName(uint32_t state) {
+    return nameAt(kSamplerStateNames, state);
+}
+
+uint32_t getFormatBytes(uint32_t format) {
+    switch (format) {
+    case D3DFMT_R8G8B8:
+        return 3;
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_X8R8G8B8:
+    case D3DFMT_A8B8G8R8:
+    case D3DFMT_D24S8:
+    case D3DFMT_D24X8:
+    case D3DFMT_D24X4S4:
+    case D3DFMT_D32:
+    case D3DFMT_G16R16F:
+    case D3DFMT_R32F:
+    case D3DFMT_INDEX32:
+        return 4;
+    case D3DFMT_R5G6B5:
+    case D3DFMT_X1R5G5B5:
+    case D3DFMT_A1R5G5B5:
+    case D3DFMT_A4R4G4B4:
+    case D3DFMT_D16:
+    case D3DFMT_D15S1:
+    case D3DFMT_R16F:
+    case D3DFMT_INDEX16:
+        return 2;
+    case D3DFMT_A16B16G16R16F:
+    case D3DFMT_G32R32F:
+        return 8;
+    case D3DFMT_A32B32G32R32F:
+        return 16;
+    default:
+        return 0;
+    }
+}
+
+bool isDepthFormat(uint32_t format) {
+    switch (format) {
+    case D3DFMT_D16:
+    case D3DFMT_D15S1:
+    case D3DFMT_D24S8:
+    case D3DFMT_D24X8:
+    case D3DFMT_D24X4S4:
+    case D3DFMT_D32:
+        return true;
+    default:
+        return false;
+    }
+}
+
+uint32_t getStencilBits(uint32_t format) {
+    switch (format) {
+    case D3DFMT_D15S1:
+        return 1;
+    case D3DFMT_D24S8:
+        return 8;
+    case D3DFMT_D24X4S4:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+bool isRasterColorFormat(uint32_t format) {
+    switch (format) {
+    case D3DFMT_R8G8B8:
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_X8R8G8B8:
+    case D3DFMT_A8B8G8R8:
+    case D3DFMT_R5G6B5:
+    case D3DFMT_X1R5G5B5:
+    case D3DFMT_A1R5G5B5:
+    case D3DFMT_A4R4G4B4:
+        return true;
+    default:
+        return false;
+    }
+}
+
+uint32_t floatBits(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+float bitsFloat(uint32_t bits) {
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+} // namespace d3d
+} // namespace host
+} // namespace tov

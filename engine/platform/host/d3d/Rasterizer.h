@@ -1,0 +1,207 @@
+#pragma once
+
+#include "engine/platform/host/d3d/D3DTypes.h"
+#include "engine/platform/host/d3d/RasterWorkers.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace tov {
+namespace host {
+namespace d3d {
+
+// The software rasteriser behind the device. Draws are recorded as commands and carried out
+// at flush, split into bands of rows over worker threads; every pixel is computed from its own
+// row and column only, so any thread count gives the same bits.
+//
+// Conventions: pixel centres lie at integer coordinates; positions snap to 1/16 pixel; the
+// top-left rule decides pixels whose centre lies on an edge; attributes are interpolated
+// linearly in screen space with exact integer arithmetic (positions, and attributes in fixed
+// point), so the two halves of a quad agree with each other and with the sprite path.
+
+// Pixels the rasteriser reads or writes; not owned.
+struct SRasterImage {
+    uint8_t* bits = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t pitch = 0;
+    uint32_t format = D3DFMT_UNKNOWN;
+
+    bool operator==(const SRasterImage& other) const {
+        return bits == other.bits && width == other.width && height == other.height && pitch == other.pitch &&
+               format == other.format;
+    }
+};
+
+constexpr uint32_t kRasterStages = 4;
+constexpr uint32_t kMaxMipLevels = 16;
+
+// One texture stage as the pixels see it.
+struct SRasterStage {
+    uint32_t colorOp = D3DTOP_DISABLE;
+    uint32_t colorArg1 = D3DTA_TEXTURE;
+    uint32_t colorArg2 = D3DTA_CURRENT;
+    uint32_t alphaOp = D3DTOP_DISABLE;
+    uint32_t alphaArg1 = D3DTA_TEXTURE;
+    uint32_t alphaArg2 = D3DTA_CURRENT;
+    // The mip levels of the bound texture (null: none bound); owned by the texture.
+    const SRasterImage* levels = nullptr;
+    uint32_t levelCount = 0;
+    uint32_t addressU = D3DTADDRESS_WRAP;
+    uint32_t addressV = D3DTADDRESS_WRAP;
+    uint32_t borderColor = 0;
+    uint32_t magFilter = D3DTEXF_POINT;
+    uint32_t minFilter = D3DTEXF_POINT;
+    uint32_t mipFilter = D3DTEXF_NONE;
+    uint32_t maxMipLevel = 0;
+    float lodBias = 0.0f;
+};
+
+// The pipeline state of a run of draws.
+struct SRasterState {
+    SRasterStage stages[kRasterStages];
+    // Stages before the first disabled one.
+    uint32_t stageCount = 0;
+    uint32_t textureFactor = 0xFFFFFFFFu;
+    bool alphaTest = false;
+    uint32_t alphaFunc = D3DCMP_ALWAYS;
+    uint32_t alphaRef = 0;
+    bool blend = false;
+    uint32_t srcBlend = D3DBLEND_ONE;
+    uint32_t destBlend = D3DBLEND_ZERO;
+    uint32_t blendOp = D3DBLENDOP_ADD;
+    bool depthTest = false;
+    uint32_t depthFunc = D3DCMP_LESSEQUAL;
+    bool depthWrite = false;
+    // D3DCOLORWRITEENABLE bits.
+    uint32_t colorMask = 0xF;
+    bool flatShading = false;
+    bool lastPixel = true;
+    float pointSize = 1.0f;
+    // Pixels that may be touched: viewport, scissor and target together; right and bottom
+    // excluded.
+    int32_t clipLeft = 0;
+    int32_t clipTop = 0;
+    int32_t clipRight = 0;
+    int32_t clipBottom = 0;
+};
+
+// A vertex after the transforms: clip-space position (or screen position for pre-transformed
+// draws), colour channels 0..255 as floats, texture coordinates per stage, and the distances to
+// the enabled user clip planes (inside when not negative).
+struct SRasterVertex {
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    float w = 1.0f;
+    float color[4] = {255.0f, 255.0f, 255.0f, 255.0f}; // a, r, g, b
+    float uv[kRasterStages][2] = {};
+    float clipDistance[8] = {};
+};
+
+// What a draw call adds to the state: the viewport, culling and clipping.
+struct SDrawParams {
+    float viewportX = 0.0f;
+    float viewportY = 0.0f;
+    float viewportWidth = 0.0f;
+    float viewportHeight = 0.0f;
+    float minZ = 0.0f;
+    float maxZ = 1.0f;
+    // D3DCULL_*: which winding is dropped.
+    uint32_t cull = D3DCULL_NONE;
+    // Enabled user clip planes, in clipDistance order.
+    uint32_t clipPlaneCount = 0;
+    // Screen positions given: no projection and no depth clipping.
+    bool preTransformed = false;
+};
+
+class CRasterizer {
+public:
+    // threadCount bands of work in parallel (0: one per processor, at most 16).
+    explicit CRasterizer(uint32_t threadCount = 0);
+    ~CRasterizer();
+    CRasterizer(const CRasterizer&) = delete;
+    CRasterizer& operator=(const CRasterizer&) = delete;
+
+    // Threads that share a flush.
+    uint32_t getThreadCount() const;
+    // Replaces the worker threads (0: one per processor); flushes first.
+    void setThreadCount(uint32_t count);
+    // Turns the screen-aligned quad path on or off (on at start); results are the same.
+    void setSpritePathEnabled(bool enabled) { m_spritePath = enabled; }
+    // Quads drawn through the sprite path since construction (for tests and tuning).
+    uint64_t getSpriteCount() const { return m_spritesDrawn; }
+
+    // Sets the colour target and the depth buffer (depth bits null: none); flushes when they
+    // change.
+    void setTargets(const SRasterImage& color, const SRasterImage& depth);
+    // Records a state for the draws that follow; returns its number for the draw calls.
+    uint32_t addState(const SRasterState& state);
+
+    // Clears rect (pixels, right and bottom excluded, cut to the targets): D3DCLEAR_* flags.
+    void clear(const SRect& rect, uint32_t flags, uint32_t color, float z, uint32_t stencil);
+    // count triangles from index triplets into vertices (vertexCount of them; indices at or
+    // above it are skipped).
+    void drawTriangles(const SRasterVertex* vertices, uint32_t vertexCount, const uint32_t* indices,
+                       uint32_t count, uint32_t state, const SDrawParams& params);
+    // count lines from index pairs.
+    void drawLines(const SRasterVertex* vertices, uint32_t vertexCount, const uint32_t* indices,
+                   uint32_t count, uint32_t state, const SDrawParams& params);
+    // count points, one per index.
+    void drawPoints(const SRasterVertex* vertices, uint32_t vertexCount, const uint32_t* indices,
+                    uint32_t count, uint32_t state, const SDrawParams& params);
+
+    // Carries out every recorded command; afterwards the targets hold the results.
+    void flush();
+    // True when commands wait for a flush.
+    bool hasPending() const { return !m_commands.empty(); }
+    // States recorded since the last flush (a flush forgets them).
+    uint32_t getStateCount() const { return uint32_t(m_states.size()); }
+
+    struct STriangle;
+    struct SSprite;
+    struct SLine;
+    struct SPoint;
+    struct SClear;
+    struct SCommand;
+
+private:
+    struct SScreenVertex;
+
+    void projectAll(const SRasterVertex* vertices, uint32_t count, const SDrawParams& params,
+                    bool checkClip = true);
+    void clipTriangle(const SRasterVertex& a, const SRasterVertex& b, const SRasterVertex& c, uint32_t state,
+                      const SDrawParams& params);
+    bool trySprite(const uint32_t* first, const uint32_t* second, uint32_t state, uint32_t cull);
+    void setupTriangle(const SScreenVertex& a, const SScreenVertex& b, const SScreenVertex& c, uint32_t state,
+                       uint32_t cull);
+    void addLine(SRasterVertex a, SRasterVertex b, uint32_t state, const SDrawParams& params);
+    void pushCommand(uint32_t kind, size_t index);
+
+    void runBand(uint32_t thread, uint32_t threadCount);
+    void rasterTriangle(const STriangle& t, uint32_t thread, uint32_t threadCount);
+    void rasterSprite(const SSprite& s, uint32_t thread, uint32_t threadCount, std::vector<int32_t>& scratch);
+    void rasterLine(const SLine& l, uint32_t thread, uint32_t threadCount);
+    void rasterPoint(const SPoint& p, uint32_t thread, uint32_t threadCount);
+    void rasterClear(const SClear& c, uint32_t thread, uint32_t threadCount);
+
+    std::unique_ptr<CRasterWorkers> m_workers;
+    SRasterImage m_color;
+    SRasterImage m_depth;
+    std::vector<SRasterState> m_states;
+    std::vector<SCommand> m_commands;
+    std::vector<STriangle> m_triangles;
+    std::vector<SSprite> m_sprites;
+    std::vector<SLine> m_lines;
+    std::vector<SPoint> m_points;
+    std::vector<SClear> m_clears;
+    std::vector<SScreenVertex> m_screen;
+    std::vector<std::vector<int32_t>> m_scratch;
+    bool m_spritePath = true;
+    uint64_t m_spritesDrawn = 0;
+};
+
+} // namespace d3d
+} // namespace host
+} // namespace tov

@@ -1,0 +1,514 @@
+#include "engine/platform/host/d3d/RasterPixels.h"
+#include "tests/support/D3DTestDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+using namespace tov::host::d3d;
+using tov::test::CD3DTestDevice;
+using tov::test::SScreenVertex;
+
+namespace {
+
+constexpr uint32_t kBlack = 0xFF000000u;
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+
+// Pixels of colour in a target read back, as a mask string row by row ("." and "#").
+std::string coverage(const std::vector<uint32_t>& pixels, uint32_t width, uint32_t color) {
+    std::string text;
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        text += pixels[i] == color ? '#' : '.';
+        if ((i + 1) % width == 0) {
+            text += '\n';
+        }
+    }
+    return text;
+}
+
+TEST(D3DRasterTest, HalfPixelExactQuadsCoverExactlyTheirPixels) {
+    struct Case {
+        const char* name;
+        float x0, y0, x1, y1;
+    };
+    const Case cases[] = {
+        {"one pixel", 3, 2, 4, 3},      {"row", 0, 0, 8, 1},
+        {"block", 2, 1, 6, 5},          {"whole target", 0, 0, 8, 6},
+        {"column at edge", 7, 0, 8, 6}, {"beyond the target", -3, -2, 2, 9},
+    };
+    for (bool sprites : {true, false}) {
+        for (const Case& c : cases) {
+            CD3DTestDevice t(8, 6);
+            t.core().getRasterizer().setSpritePathEnabled(sprites);
+            t.clear(kBlack);
+            t.quad(c.x0, c.y0, c.x1, c.y1, kWhite);
+            const std::vector<uint32_t> pixels = t.readTarget();
+            for (uint32_t y = 0; y < 6; ++y) {
+                for (uint32_t x = 0; x < 8; ++x) {
+                    const bool inside = x >= c.x0 && x < c.x1 && y >= c.y0 && y < c.y1;
+                    EXPECT_EQ(inside ? kWhite : kBlack, pixels[y * 8 + x])
+                        << c.name << (sprites ? " (sprite path)" : " (triangles)") << " at " << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
+// Adds 1 to red for every triangle over a pixel: a pixel drawn twice shows 2.
+void countCoverage(CD3DTestDevice& t, const std::vector<SScreenVertex>& mesh) {
+    t.clear(0xFF000000u);
+    t.blend(true, D3DBLEND_ONE, D3DBLEND_ONE);
+    t.triangles(mesh);
+}
+
+TEST(D3DRasterTest, SharedEdgesAreDrawnOnceByTheTopLeftRule) {
+    // Meshes that tile the square (2, 2) .. (18, 18) of pixel edges, so every pixel centre in it
+    // lies in exactly one triangle, many of them on shared edges and vertices.
+    auto v = [](float x, float y) {
+        SScreenVertex vertex;
+        vertex.x = x - 0.5f;
+        vertex.y = y - 0.5f;
+        vertex.color = 0xFF010000u;
+        return vertex;
+    };
+    struct Case {
+        std::string name;
+        std::vector<SScreenVertex> mesh;
+    };
+    std::vector<Case> cases;
+    cases.push_back(
+        {"square split on its diagonal", {v(2, 2), v(18, 2), v(18, 18), v(2, 2), v(18, 18), v(2, 18)}});
+    cases.push_back({"square split on the other diagonal, opposite windings",
+                     {v(2, 2), v(18, 2), v(2, 18), v(18, 2), v(2, 18), v(18, 18)}});
+    {
+        // A fan around a centre on a pixel centre, with vertices on integer and half positions.
+        Case fan{"fan around a pixel centre", {}};
+        const float ring[][2] = {{2, 2}, {10, 2}, {18, 2}, {18, 10}, {18, 18}, {10, 18}, {2, 18}, {2, 10}};
+        for (int i = 0; i < 8; ++i) {
+            const float* a = ring[i];
+            const float* b = ring[(i + 1) % 8];
+            fan.mesh.push_back(v(10.5f, 10.5f));
+            fan.mesh.push_back(v(a[0], a[1]));
+            fan.mesh.push_back(v(b[0], b[1]));
+        }
+        cases.push_back(fan);
+    }
+    {
+        const uint32_t seed = 1234;
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<float> jitter(-0.9f, 0.9f);
+        // A 4 x 4 grid whose inner points move by a random fraction, edges on exact pixel centres
+        // happening often through the quarter steps.
+        float px[5][5];
+        float py[5][5];
+        for (int j = 0; j <= 4; ++j) {
+            for (int i = 0; i <= 4; ++i) {
+                const bool inner = i > 0 && i < 4 && j > 0 && j < 4;
+                px[j][i] = 2 + 4 * i + (inner ? std::round(jitter(random) * 4) / 4 : 0);
+                py[j][i] = 2 + 4 * j + (inner ? std::round(jitter(random) * 4) / 4 : 0);
+            }
+        }
+        Case grid{"jittered grid, seed " + std::to_string(seed), {}};
+        for (int j = 0; j < 4; ++j) {
+            for (int i = 0; i < 4; ++i) {
+                grid.mesh.insert(grid.mesh.end(), {v(px[j][i], py[j][i]), v(px[j][i + 1], py[j][i + 1]),
+                                                   v(px[j + 1][i + 1], py[j + 1][i + 1])});
+                grid.mesh.insert(grid.mesh.end(),
+                                 {v(px[j][i], py[j][i]), v(px[j + 1][i + 1], py[j + 1][i + 1]),
+                                  v(px[j + 1][i], py[j + 1][i])});
+            }
+        }
+        cases.push_back(grid);
+    }
+    for (const Case& c : cases) {
+        CD3DTestDevice t(20, 20);
+        countCoverage(t, c.mesh);
+        const std::vector<uint32_t> pixels = t.readTarget();
+        for (uint32_t y = 0; y < 20; ++y) {
+            for (uint32_t x = 0; x < 20; ++x) {
+                const bool inside = x >= 2 && x < 18 && y >= 2 && y < 18;
+                EXPECT_EQ(inside ? 1u : 0u, (pixels[y * 20 + x] >> 16) & 0xFF)
+                    << c.name << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(D3DRasterTest, PointSamplingCopiesAndMagnifiesTexels) {
+    CD3DTestDevice t(8, 8);
+    const std::vector<uint32_t> texels = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
+    IDirect3DTexture9* texture = t.makeTexture(2, 2, texels);
+    t.useTexture(texture, D3DTEXF_POINT);
+    t.clear(kBlack);
+    t.quad(0, 0, 2, 2);
+    t.quad(4, 4, 8, 8);
+    const std::vector<uint32_t> pixels = t.readTarget();
+    for (uint32_t y = 0; y < 2; ++y) {
+        for (uint32_t x = 0; x < 2; ++x) {
+            EXPECT_EQ(texels[y * 2 + x], pixels[y * 8 + x]) << "copy at " << x << "," << y;
+        }
+    }
+    for (uint32_t y = 4; y < 8; ++y) {
+        for (uint32_t x = 4; x < 8; ++x) {
+            EXPECT_EQ(texels[((y - 4) / 2) * 2 + (x - 4) / 2], pixels[y * 8 + x])
+                << "2x at " << x << "," << y;
+        }
+    }
+    texture->release();
+}
+
+TEST(D3DRasterTest, BilinearFilteringWeighsTexelsAndClamps) {
+    CD3DTestDevice t(4, 1);
+    IDirect3DTexture9* texture = t.makeTexture(2, 1, {0xFF000000u, 0xFFFFFFFFu});
+    t.useTexture(texture, D3DTEXF_LINEAR);
+    t.device()->setSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+    t.device()->setSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+    t.quad(0, 0, 4, 1);
+    const std::vector<uint32_t> pixels = t.readTarget();
+    // Centres at texel positions -0.25, 0.25, 0.75 and 1.25: the outer two clamp to one texel.
+    const uint32_t expected[4] = {0, 255 * 64 / 256, 255 * 192 / 256, 255};
+    for (uint32_t x = 0; x < 4; ++x) {
+        EXPECT_EQ(expected[x], pixels[x] & 0xFF) << "pixel " << x;
+        EXPECT_EQ(0xFFu, pixels[x] >> 24) << "pixel " << x;
+    }
+    texture->release();
+}
+
+TEST(D3DRasterTest, AddressModesRepeatMirrorClampAndBorder) {
+    const uint32_t c[4] = {0xFF100000u, 0xFF200000u, 0xFF300000u, 0xFF400000u};
+    const uint32_t b = 0xFF00FF00u;
+    struct Case {
+        const char* name;
+        uint32_t mode;
+        uint32_t expected[12];
+    };
+    const Case cases[] = {
+        {"wrap", D3DTADDRESS_WRAP, {c[0], c[1], c[2], c[3], c[0], c[1], c[2], c[3], c[0], c[1], c[2], c[3]}},
+        {"mirror",
+         D3DTADDRESS_MIRROR,
+         {c[3], c[2], c[1], c[0], c[0], c[1], c[2], c[3], c[3], c[2], c[1], c[0]}},
+        {"clamp",
+         D3DTADDRESS_CLAMP,
+         {c[0], c[0], c[0], c[0], c[0], c[1], c[2], c[3], c[3], c[3], c[3], c[3]}},
+        {"border", D3DTADDRESS_BORDER, {b, b, b, b, c[0], c[1], c[2], c[3], b, b, b, b}},
+        {"mirror once",
+         D3DTADDRESS_MIRRORONCE,
+         {c[3], c[2], c[1], c[0], c[0], c[1], c[2], c[3], c[3], c[3], c[3], c[3]}},
+    };
+    for (const Case& k : cases) {
+        CD3DTestDevice t(12, 1);
+        IDirect3DTexture9* texture = t.makeTexture(4, 1, {c[0], c[1], c[2], c[3]});
+        t.useTexture(texture, D3DTEXF_POINT);
+        t.device()->setSamplerState(0, D3DSAMP_ADDRESSU, k.mode);
+        t.device()->setSamplerState(0, D3DSAMP_BORDERCOLOR, b);
+        t.quad(0, 0, 12, 1, kWhite, -1.0f, 0.0f, 2.0f, 1.0f);
+        const std::vector<uint32_t> pixels = t.readTarget();
+        for (uint32_t x = 0; x < 12; ++x) {
+            EXPECT_EQ(k.expected[x], pixels[x]) << k.name << " pixel " << x;
+        }
+        texture->release();
+    }
+}
+
+TEST(D3DRasterTest, BlendFactorsCombineSourceAndDestination) {
+    struct Case {
+        const char* name;
+        uint32_t src;
+        uint32_t dest;
+        uint32_t expected;
+    };
+    // Source: red at alpha 128 over opaque blue with a little red.
+    const uint32_t source = 0x80FF0000u;
+    const uint32_t target = 0xFF2000FFu;
+    const Case cases[] = {
+        {"source alpha", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA,
+         packColor(div255(128 * 128 + 255 * 127), div255(255 * 128 + 0x20 * 127), 0, div255(255 * 127))},
+        {"additive", D3DBLEND_SRCALPHA, D3DBLEND_ONE, packColor(255, div255(255 * 128) + 0x20, 0, 255)},
+        {"one zero", D3DBLEND_ONE, D3DBLEND_ZERO, source},
+        {"zero source colour", D3DBLEND_ZERO, D3DBLEND_SRCCOLOR, packColor(div255(255 * 128), 0x20, 0, 0)},
+    };
+    for (bool sprites : {true, false}) {
+        for (const Case& c : cases) {
+            CD3DTestDevice t(2, 2);
+            t.core().getRasterizer().setSpritePathEnabled(sprites);
+            t.clear(target);
+            t.blend(true, c.src, c.dest);
+            t.quad(0, 0, 2, 2, source);
+            EXPECT_EQ(c.expected, t.readTarget()[3]) << c.name << (sprites ? " (sprite path)" : "");
+        }
+    }
+}
+
+TEST(D3DRasterTest, AlphaTestDropsPixelsThatFailTheReference) {
+    CD3DTestDevice t(4, 1);
+    IDirect3DTexture9* texture = t.makeTexture(4, 1, {0x00FFFFFFu, 0x7FFFFFFFu, 0x80FFFFFFu, 0xFFFFFFFFu});
+    t.useTexture(texture);
+    t.clear(kBlack);
+    t.device()->setRenderState(D3DRS_ALPHATESTENABLE, 1);
+    t.device()->setRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+    t.device()->setRenderState(D3DRS_ALPHAREF, 0x80);
+    t.quad(0, 0, 4, 1);
+    const std::vector<uint32_t> pixels = t.readTarget();
+    EXPECT_EQ(kBlack, pixels[0]);
+    EXPECT_EQ(kBlack, pixels[1]);
+    EXPECT_EQ(0x80FFFFFFu, pixels[2]);
+    EXPECT_EQ(kWhite, pixels[3]);
+    texture->release();
+}
+
+TEST(D3DRasterTest, DepthTestAndWrite) {
+    struct Case {
+        const char* name;
+        uint32_t func;
+        bool write;
+        uint32_t expected;
+    };
+    const uint32_t red = 0xFFFF0000u;
+    const uint32_t green = 0xFF00FF00u;
+    const uint32_t blue = 0xFF0000FFu;
+    const Case cases[] = {
+        {"nearer wins", D3DCMP_LESSEQUAL, true, green},
+        {"farther kept out", D3DCMP_GREATER, true, blue},
+        {"without writes the farther one passes", D3DCMP_LESSEQUAL, false, blue},
+        {"always", D3DCMP_ALWAYS, true, blue},
+    };
+    for (bool sprites : {true, false}) {
+        for (const Case& c : cases) {
+            CD3DTestDevice t(2, 2);
+            t.core().getRasterizer().setSpritePathEnabled(sprites);
+            t.clear(red);
+            t.device()->setRenderState(D3DRS_ZENABLE, 1);
+            t.device()->setRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+            t.device()->setRenderState(D3DRS_ZWRITEENABLE, c.write ? 1 : 0);
+            t.quad(0, 0, 2, 2, green, 0, 0, 1, 1, 0.25f);
+            t.device()->setRenderState(D3DRS_ZFUNC, c.func);
+            t.quad(0, 0, 2, 2, blue, 0, 0, 1, 1, 0.75f);
+            EXPECT_EQ(c.expected, t.readTarget()[0]) << c.name << (sprites ? " (sprite path)" : "");
+        }
+    }
+}
+
+TEST(D3DRasterTest, ScissorViewportAndColourMaskLimitWrites) {
+    CD3DTestDevice t(8, 4);
+    t.clear(kBlack);
+    const SRect scissor = {2, 1, 5, 3};
+    t.device()->setScissorRect(&scissor);
+    t.device()->setRenderState(D3DRS_SCISSORTESTENABLE, 1);
+    t.quad(0, 0, 8, 4, kWhite);
+    t.device()->setRenderState(D3DRS_SCISSORTESTENABLE, 0);
+    EXPECT_EQ("........\n"
+              "..###...\n"
+              "..###...\n"
+              "........\n",
+              coverage(t.readTarget(), 8, kWhite));
+
+    t.clear(0xFF102030u);
+    t.device()->setRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_BLUE);
+    t.quad(0, 0, 8, 4, 0xFFAABBCCu);
+    EXPECT_EQ(0xFFAA20CCu, t.readTarget()[0]);
+    t.device()->setRenderState(D3DRS_COLORWRITEENABLE, 0xF);
+
+    t.clear(kBlack);
+    SViewport viewport;
+    viewport.x = 6;
+    viewport.y = 0;
+    viewport.width = 2;
+    viewport.height = 2;
+    t.device()->setViewport(&viewport);
+    t.quad(0, 0, 8, 4, kWhite);
+    EXPECT_EQ("......##\n"
+              "......##\n"
+              "........\n"
+              "........\n",
+              coverage(t.readTarget(), 8, kWhite));
+}
+
+TEST(D3DRasterTest, LineLoopOutlinesARectangle) {
+    CD3DTestDevice t(8, 6);
+    t.clear(kBlack);
+    // Corners on pixel centres 1..6 and 1..4; the strip closes on its first vertex.
+    SScreenVertex loop[5];
+    const float corners[5][2] = {{1, 1}, {6, 1}, {6, 4}, {1, 4}, {1, 1}};
+    for (int i = 0; i < 5; ++i) {
+        loop[i].x = corners[i][0];
+        loop[i].y = corners[i][1];
+    }
+    ASSERT_EQ(D3D_OK, t.device()->drawPrimitiveUp(D3DPT_LINESTRIP, 4, loop, sizeof(SScreenVertex)));
+    EXPECT_EQ("........\n"
+              ".######.\n"
+              ".#....#.\n"
+              ".#....#.\n"
+              ".######.\n"
+              "........\n",
+              coverage(t.readTarget(), 8, kWhite));
+}
+
+TEST(D3DRasterTest, PointsCoverTheirPixel) {
+    CD3DTestDevice t(4, 4);
+    t.clear(kBlack);
+    SScreenVertex points[2];
+    points[0].x = 1.0f;
+    points[0].y = 2.0f;
+    points[1].x = 3.2f;
+    points[1].y = 0.1f;
+    ASSERT_EQ(D3D_OK, t.device()->drawPrimitiveUp(D3DPT_POINTLIST, 2, points, sizeof(SScreenVertex)));
+    EXPECT_EQ("...#\n"
+              "....\n"
+              ".#..\n"
+              "....\n",
+              coverage(t.readTarget(), 4, kWhite));
+}
+
+TEST(D3DRasterTest, SixteenBitTargetsStoreTheirOwnLayout) {
+    struct Case {
+        const char* name;
+        uint32_t format;
+        uint32_t clearWord;
+        uint32_t drawnWord;
+    };
+    // Cleared to opaque pure red, then a quad of half-transparent white, blending off.
+    const Case cases[] = {
+        {"R5G6B5", D3DFMT_R5G6B5, 0xF800, 0xFFFF},
+        {"A1R5G5B5", D3DFMT_A1R5G5B5, 0xFC00, 0xFFFF},
+        {"A4R4G4B4", D3DFMT_A4R4G4B4, 0xFF00, 0x8FFF},
+    };
+    for (const Case& c : cases) {
+        CD3DTestDevice t(4, 2);
+        IDirect3DTexture9* target = nullptr;
+        ASSERT_EQ(D3D_OK, t.device()->createTexture(4, 2, 1, D3DUSAGE_RENDERTARGET, c.format, D3DPOOL_DEFAULT,
+                                                    &target, nullptr))
+            << c.name;
+        IDirect3DSurface9* surface = nullptr;
+        target->getSurfaceLevel(0, &surface);
+        ASSERT_EQ(D3D_OK, t.device()->setRenderTarget(0, surface)) << c.name;
+        t.clear(0xFFFF0000u);
+        t.quad(2, 0, 4, 2, 0x80FFFFFFu);
+        const std::vector<uint32_t> words = t.readTarget(true);
+        EXPECT_EQ(c.clearWord, words[0]) << c.name;
+        EXPECT_EQ(c.drawnWord, words[3]) << c.name;
+        IDirect3DSurface9* backBuffer = nullptr;
+        t.device()->getBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer);
+        t.device()->setRenderTarget(0, backBuffer);
+        backBuffer->release();
+        surface->release();
+        target->release();
+    }
+}
+
+TEST(D3DRasterTest, GouraudInterpolatesAndFlatTakesTheFirstVertex) {
+    CD3DTestDevice t(9, 1);
+    t.clear(kBlack);
+    // Black at the left pixel centre, red at the centre of pixel 8 (on the right edge, so not
+    // drawn): each step adds 255 / 8.
+    SScreenVertex a;
+    a.x = 0.0f;
+    a.y = -4.0f;
+    a.color = 0xFF000000u;
+    SScreenVertex b = a;
+    b.x = 8.0f;
+    b.color = 0xFFFF0000u;
+    SScreenVertex c = a;
+    c.y = 4.0f;
+    SScreenVertex d = b;
+    d.y = 4.0f;
+    t.triangles({a, b, d, a, d, c});
+    std::vector<uint32_t> pixels = t.readTarget();
+    EXPECT_EQ(kBlack, pixels[8]);
+    for (uint32_t x = 0; x < 8; ++x) {
+        const double exact = 255.0 * x / 8.0;
+        EXPECT_NEAR(exact, double((pixels[x] >> 16) & 0xFF), 1.0) << "pixel " << x;
+    }
+    t.device()->setRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+    t.triangles({b, a, c, b, c, d});
+    pixels = t.readTarget();
+    for (uint32_t x = 0; x < 8; ++x) {
+        EXPECT_EQ(0xFFFF0000u, pixels[x]) << "flat pixel " << x;
+    }
+}
+
+// A seeded mix of sprites (point and bilinear, tinted, mirrored, at fractional positions) and
+// free triangles with blending, drawn into a 97 x 61 target.
+std::vector<uint32_t> drawScene(uint32_t threads, bool sprites, uint32_t seed,
+                                uint64_t* spriteCount = nullptr) {
+    CD3DTestDevice t(97, 61, threads);
+    t.core().getRasterizer().setSpritePathEnabled(sprites);
+    std::mt19937 random(seed);
+    std::vector<uint32_t> texels(16 * 16);
+    for (uint32_t& texel : texels) {
+        texel = random();
+    }
+    IDirect3DTexture9* texture = t.makeTexture(16, 16, texels);
+    t.useTexture(texture, D3DTEXF_LINEAR);
+    t.blend(true);
+    t.clear(0xFF203040u);
+    std::uniform_real_distribution<float> position(-10.0f, 100.0f);
+    std::uniform_real_distribution<float> size(1.0f, 40.0f);
+    std::uniform_real_distribution<float> coordinate(-0.5f, 1.5f);
+    for (int i = 0; i < 60; ++i) {
+        t.device()->setSamplerState(0, D3DSAMP_MAGFILTER, i % 3 == 0 ? D3DTEXF_POINT : D3DTEXF_LINEAR);
+        t.device()->setSamplerState(0, D3DSAMP_ADDRESSU, i % 2 == 0 ? D3DTADDRESS_WRAP : D3DTADDRESS_MIRROR);
+        const float x = std::round(position(random) * 4) / 4;
+        const float y = std::round(position(random) * 4) / 4;
+        const uint32_t color = (i % 4 == 0) ? 0xFFFFFFFFu : (random() | 0x40000000u);
+        t.quad(x, y, x + size(random), y + size(random), color, coordinate(random), coordinate(random),
+               coordinate(random), coordinate(random));
+        if (i % 5 == 0) {
+            std::vector<SScreenVertex> tri(3);
+            for (SScreenVertex& v : tri) {
+                v.x = position(random);
+                v.y = position(random);
+                v.color = random();
+                v.u = coordinate(random);
+                v.v = coordinate(random);
+            }
+            t.triangles(tri);
+        }
+    }
+    if (spriteCount) {
+        *spriteCount = t.core().getRasterizer().getSpriteCount();
+    }
+    std::vector<uint32_t> pixels = t.readTarget();
+    texture->release();
+    return pixels;
+}
+
+TEST(D3DRasterTest, ThreadedResultEqualsSingleThreadedBitForBit) {
+    const uint32_t seed = 77;
+    const std::vector<uint32_t> single = drawScene(1, true, seed);
+    for (uint32_t threads : {2u, 3u, 7u}) {
+        EXPECT_EQ(single, drawScene(threads, true, seed)) << threads << " threads, seed " << seed;
+    }
+}
+
+TEST(D3DRasterTest, SpritePathEqualsTrianglePathPixelForPixel) {
+    for (uint32_t seed : {5u, 6u, 7u}) {
+        uint64_t sprites = 0;
+        const std::vector<uint32_t> fast = drawScene(1, true, seed, &sprites);
+        EXPECT_GT(sprites, 0u) << "seed " << seed;
+        const std::vector<uint32_t> general = drawScene(1, false, seed);
+        ASSERT_EQ(fast.size(), general.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < fast.size(); ++i) {
+            differing += fast[i] != general[i] ? 1 : 0;
+        }
+        EXPECT_EQ(0u, differing) << "seed " << seed;
+    }
+}
+
+TEST(D3DRasterTest, ClippingKeepsTrianglesReachingBeyondTheGuardBand) {
+    CD3DTestDevice t(6, 4);
+    t.clear(kBlack);
+    // Far beyond the guard band: clipped, yet it still covers the whole target.
+    SScreenVertex a;
+    a.x = -50000.0f;
+    a.y = -50000.0f;
+    SScreenVertex b = a;
+    b.x = 90000.0f;
+    SScreenVertex c = a;
+    c.y = 90000.0f;
+    t.triangles({a, b, c});
+    EXPECT_EQ("######\n######\n######\n######\n", coverage(t.readTarget(), 6, kWhite));
+}
+
+} // namespace

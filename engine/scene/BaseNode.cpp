@@ -1,0 +1,699 @@
+#include "engine/scene/BaseNode.h"
+
+#include "engine/core/Logger.h"
+#include "engine/core/Properties.h"
+#include "engine/core/PropertyDataScalar.h"
+#include "engine/io/ContentManager.h"
+#include "engine/io/XmlReader.h"
+#include "engine/io/XmlWriter.h"
+#include "engine/scene/NodeFactory.h"
+#include "engine/scene/SceneEvents.h"
+#include "engine/scene/StateRecord.h"
+
+namespace tov {
+namespace scene {
+
+namespace {
+
+const char16_t* const kPropertiesElement = u"Properties";
+const char16_t* const kStatesElement = u"States";
+const char16_t* const kUsesElement = u"Uses";
+
+// Deeper nesting than any scene has; beyond it a file is taken as broken rather than risking the
+// stack.
+constexpr uint32_t kMaxNestingDepth = 256;
+
+const core::CVector3d kDefaultScale(1.0f, 1.0f, 1.0f);
+const core::CVector3d kDefaultBounds(100.0f, 100.0f, 0.0f);
+constexpr uint32_t kDefaultTintColor = 0xFFFFFFFFu;
+
+// Nodes being read right now (for the depth limit) and the scene files their "File" children
+// are being loaded from (for include cycles). Loading runs on the main thread only.
+uint32_t s_loadDepth = 0;
+core::CArray<core::CStringW> s_filesLoading;
+
+void logLoadError(const char* what) {
+    core::getLogger()->log(core::CString("Scene file: ") + what, core::LOG_ERROR);
+}
+
+// Moves the reader past the element it stands on, content included. False when the input ends
+// first.
+bool skipElement(io::IXmlReader* reader) {
+    if (reader->isEmptyElement()) {
+        return true;
+    }
+    uint32_t depth = 0;
+    while (reader->read()) {
+        const int32_t type = reader->getNodeType();
+        if (type == io::XML_NODE_ELEMENT && !reader->isEmptyElement()) {
+            ++depth;
+        } else if (type == io::XML_NODE_ELEMENT_END) {
+            if (depth == 0) {
+                return true;
+            }
+            --depth;
+        }
+    }
+    logLoadError("the input ends inside an element");
+    return false;
+}
+
+// Reads the children of the element the reader stands on up to its end tag endName, handing each
+// child element to readChild (which returns false to stop). False when readChild failed or the
+// input ended first.
+template <class ReadChild>
+bool readElementContent(io::IXmlReader* reader, const char16_t* endName, ReadChild readChild) {
+    if (reader->isEmptyElement()) {
+        return true;
+    }
+    while (reader->read()) {
+        const int32_t type = reader->getNodeType();
+        if (type == io::XML_NODE_ELEMENT_END && reader->getNodeName() == endName) {
+            return true;
+        }
+        if (type == io::XML_NODE_ELEMENT && !readChild()) {
+            return false;
+        }
+    }
+    logLoadError("the input ends inside an element");
+    return false;
+}
+
+// The layout entries: the low four bits of an int value into one field of the word.
+template <ENodeLayoutField Field>
+void setLayoutProperty(IObjectWithProperties* object, const CPropertyDataPtr& value) {
+    static_cast<CBaseNode*>(object)->setLayoutField(Field, getPropertyInt(value));
+}
+
+template <ENodeLayoutField Field> CPropertyDataPtr getLayoutProperty(IObjectWithProperties* object) {
+    return makePropertyData(static_cast<const CBaseNode*>(object)->getLayoutField(Field));
+}
+
+template <ENodeLayoutField Field> CPropertyDescriptor makeLayoutDescriptor(const char* name) {
+    return CPropertyDescriptor(core::CString(name), &setLayoutProperty<Field>, &getLayoutProperty<Field>);
+}
+
+bool buildBaseNodeList(PropertyList& list) {
+    appendPropertyList(list, IObjectWithProperties::getStaticPropertyList());
+    list.push_back(makePropertyDescriptor<CBaseNode, &CBaseNode::getName, &CBaseNode::setName>("Name"));
+    list.push_back(
+        makePropertyDescriptor<CBaseNode, &CBaseNode::isVisible, &CBaseNode::setVisible>("Visible"));
+    list.push_back(
+        makePropertyDescriptor<CBaseNode, &CBaseNode::getPosition, &CBaseNode::setPosition>("Position"));
+    list.push_back(
+        makePropertyDescriptor<CBaseNode, &CBaseNode::getRotation, &CBaseNode::setRotation>("Rotation"));
+    list.push_back(makePropertyDescriptor<CBaseNode, &CBaseNode::getScale, &CBaseNode::setScale>("Scale"));
+    list.push_back(makePropertyDescriptor<CBaseNode, &CBaseNode::getBounds, &CBaseNode::setBounds>("Bounds"));
+    list.push_back(makePropertyDescriptor<CBaseNode, &CBaseNode::getPivotPoint, &CBaseNode::setPivotPoint>(
+        "PivotPoint"));
+    list.push_back(
+        makePropertyDescriptor<CBaseNode, &CBaseNode::getTintColor, &CBaseNode::setTintColor>("TintColor"));
+    list.push_back(makeLayoutDescriptor<NODE_LAYOUT_ALIGNMENT_X>("AlignmentX"));
+    list.push_back(makeLayoutDescriptor<NODE_LAYOUT_ALIGNMENT_Y>("AlignmentY"));
+    list.push_back(makeLayoutDescriptor<NODE_LAYOUT_ANCHOR_X>("AnchorX"));
+    list.push_back(makeLayoutDescriptor<NODE_LAYOUT_ANCHOR_Y>("AnchorY"));
+    list.push_back(makeLayoutDescriptor<NODE_LAYOUT_SIZE_POLICY_X>("SizePolicyX"));
+    list.push_back(makeLayoutDescriptor<NODE_LAYOUT_SIZE_POLICY_Y>("SizePolicyY"));
+    list.push_back(
+        makePropertyDescriptor<CBaseNode, &CBaseNode::getDefaultState, &CBaseNode::setDefaultState>(
+            "DefaultState"));
+    list.push_back(
+        makePropertyDescriptor<CBaseNode, &CBaseNode::isChildrenClipped, &CBaseNode::setChildrenClipped>(
+            "ChildrenClipped"));
+    list.push_back(
+        makePropertyDescriptor<CBaseNode, &CBaseNode::getCanBeHit, &CBaseNode::setCanBeHit>("CanBeHit"));
+    list.push_back(
+        makePropertyDescriptor<CBaseNode, &CBaseNode::isDebugDataVisible, &CBaseNode::setDebugDataVisible>(
+            "DebugDataVisible"));
+    list.push_back(makePropertyDescriptor<CBaseNode, &CBaseNode::isBubbleAnimStateEvents,
+                                          &CBaseNode::setBubbleAnimStateEvents>("BubbleAnimStateEvents"));
+    return true;
+}
+
+} // namespace
+
+const core::CStringW& getSceneNodeElementName() {
+    static const core::CStringW s_name(u"SceneNode");
+    return s_name;
+}
+
+const core::CStringW& getTypeAttributeName() {
+    static const core::CStringW s_name(u"Type");
+    return s_name;
+}
+
+TOV_BEGIN_EVENT_HANDLER_MAP(CBaseNode, IEventHandler)
+TOV_EVENT_HANDLER(CEventSceneManagerAttach, OnEventSceneManagerAttach)
+TOV_EVENT_HANDLER(CEventSceneTemplatesChanged, OnEventSceneTemplatesChanged)
+TOV_EVENT_HANDLER_ID(44, OnEventSceneTemplateForward)
+TOV_EVENT_HANDLER_ID(74, OnEventType74)
+TOV_EVENT_HANDLER(CEventSceneActionFinished, OnEventSceneActionFinished)
+TOV_EVENT_HANDLER(CEventSceneAnimatorStarted, OnEventSceneAnimatorStarted)
+TOV_EVENT_HANDLER(CEventSceneAnimatorFinished, OnEventSceneAnimatorFinished)
+TOV_EVENT_HANDLER(CEventSceneNotifyStateFinished, OnEventSceneNotifyStateFinished)
+TOV_EVENT_HANDLER(CEventSceneStateFinished, OnEventSceneStateFinished)
+TOV_END_EVENT_HANDLER_MAP()
+
+CBaseNode::CBaseNode(const content::CCreationParams& params, CBaseNode* parent, CSceneManager* sceneManager)
+    : IContentObject(params, 0), m_scale(kDefaultScale), m_bounds(kDefaultBounds),
+      m_tintColor(kDefaultTintColor), m_sceneManager(sceneManager) {
+    setEventCategoryMask(NODE_EVENT_CATEGORY_MASK);
+    if (parent != nullptr) {
+        parent->addChild(this);
+    }
+}
+
+CBaseNode::~CBaseNode() {
+    removeAllChildren();
+    removeAllStates();
+}
+
+const PropertyList& CBaseNode::getPropertyList() const {
+    return getStaticPropertyList();
+}
+
+const PropertyList& CBaseNode::getStaticPropertyList() {
+    static PropertyList s_list;
+    static const bool s_built = buildBaseNodeList(s_list);
+    (void)s_built;
+    return s_list;
+}
+
+CBaseNode* CBaseNode::clone(CBaseNode* parent, CSceneManager* sceneManager) const {
+    return cloneAs(this, parent, sceneManager);
+}
+
+void CBaseNode::finishClone(CBaseNode* copy, const CBaseNode* source, CBaseNode* parent,
+                            CSceneManager* manager) {
+    copy->copyFrom(source, manager);
+    copy->onPostLoad();
+    if (parent != nullptr) {
+        // The parent's reference is the copy's only one from here on.
+        copy->release();
+    }
+}
+
+content::IContentObject* CBaseNode::clone() const {
+    CBaseNode* copy = clone(nullptr, nullptr);
+    // A content copy belongs to no tree until its requester attaches it.
+    copy->setSceneManager(nullptr, nullptr);
+    return copy;
+}
+
+const core::CStringW& CBaseNode::getClassName() const {
+    static const core::CStringW s_name(u"BaseNode");
+    return s_name;
+}
+
+const core::CStringW& CBaseNode::getTypeName() const {
+    return getClassName();
+}
+
+void CBaseNode::onPostLoad() {}
+
+void CBaseNode::copyFrom(const CBaseNode* source, CSceneManager*) {
+    if (source == nullptr || source == this) {
+        return;
+    }
+    m_name = source->m_name;
+    m_visible = source->m_visible;
+    setPosition(source->m_position);
+    setRotation(source->m_rotation);
+    setScale(source->m_scale);
+    setBounds(source->m_bounds);
+    setPivotPoint(source->m_pivotPoint);
+    setTintColor(source->m_tintColor);
+    m_layout = source->m_layout;
+    m_canBeHit = source->m_canBeHit;
+    m_childrenClipped = source->m_childrenClipped;
+    m_defaultState = source->m_defaultState;
+    m_debugDataVisible = source->m_debugDataVisible;
+    m_bubbleAnimStateEvents = source->m_bubbleAnimStateEvents;
+    source->cloneChildrenAndStatesTo(this);
+}
+
+void CBaseNode::cloneChildrenAndStatesTo(CBaseNode* target) const {
+    if (target == nullptr || target == this) {
+        return;
+    }
+    for (CBaseNode* child : m_children) {
+        child->clone(target, target->getSceneManager());
+    }
+    for (core::CMap<int32_t, CStateRecord*>::CIterator state = m_states.begin(); state != m_states.end();
+         ++state) {
+        CStateRecord* copy = state.getNode()->getValue()->clone();
+        target->addState(copy);
+        copy->release();
+    }
+}
+
+bool CBaseNode::OnEventSceneManagerAttach(CEventSceneManagerAttach*) {
+    return false;
+}
+
+bool CBaseNode::OnEventSceneTemplatesChanged(CEventSceneTemplatesChanged*) {
+    return false;
+}
+
+bool CBaseNode::OnEventSceneTemplateForward(CEvent*) {
+    return false;
+}
+
+bool CBaseNode::OnEventType74(CEvent*) {
+    return false;
+}
+
+bool CBaseNode::OnEventSceneActionFinished(CEventSceneActionFinished*) {
+    return false;
+}
+
+bool CBaseNode::OnEventSceneAnimatorStarted(CEventSceneAnimatorStarted*) {
+    return false;
+}
+
+bool CBaseNode::OnEventSceneAnimatorFinished(CEventSceneAnimatorFinished*) {
+    return false;
+}
+
+bool CBaseNode::OnEventSceneNotifyStateFinished(CEventSceneNotifyStateFinished*) {
+    return false;
+}
+
+bool CBaseNode::OnEventSceneStateFinished(CEventSceneStateFinished*) {
+    return false;
+}
+
+bool CBaseNode::passToParent(int32_t phase, CEvent* event) {
+    if (m_parent == nullptr || (m_parent->getEventCategoryMask() & event->getCategory()) == 0) {
+        return false;
+    }
+    return m_parent->dispatch(phase, event);
+}
+
+bool CBaseNode::passToChildren(int32_t phase, CEvent* event) {
+    uint32_t index = m_children.size();
+    while (index > 0) {
+        --index;
+        // A handler may have removed children meanwhile.
+        if (index >= m_children.size()) {
+            continue;
+        }
+        CBaseNode* child = m_children[index];
+        if ((child->getEventCategoryMask() & event->getCategory()) == 0) {
+            continue;
+        }
+        // Held across its dispatch, which may detach it from this node.
+        child->addRef();
+        const bool consumed = child->dispatch(phase, event);
+        child->release();
+        if (consumed) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CBaseNode::addChild(CBaseNode* node) {
+    if (node == nullptr || node == this) {
+        return;
+    }
+    node->addRef();
+    if (node->m_parent != nullptr) {
+        node->m_parent->removeChild(node);
+    }
+    m_children.push_back(node);
+    node->m_parent = this;
+    node->setSceneManager(m_sceneManager, m_owningScene);
+}
+
+bool CBaseNode::removeChild(CBaseNode* node) {
+    const int32_t index = node != nullptr ? m_children.indexOf(node) : -1;
+    if (index < 0) {
+        return false;
+    }
+    node->m_parent = nullptr;
+    node->setSceneManager(nullptr, nullptr);
+    m_children.erase(static_cast<uint32_t>(index));
+    node->release();
+    return true;
+}
+
+void CBaseNode::removeAllChildren() {
+    // Taken out first: a child's destruction must not see itself still listed here.
+    core::CArray<CBaseNode*> children(m_children);
+    m_children.clear();
+    for (CBaseNode* child : children) {
+        child->m_parent = nullptr;
+        child->m_sceneManager = nullptr;
+        child->release();
+    }
+}
+
+void CBaseNode::setSceneManager(CSceneManager* sceneManager, CSceneNode* owningScene) {
+    m_sceneManager = sceneManager;
+    m_owningScene = owningScene;
+    for (CBaseNode* child : m_children) {
+        child->setSceneManager(sceneManager, owningScene);
+    }
+}
+
+bool CBaseNode::addState(CStateRecord* state) {
+    if (state == nullptr || !m_states.insert(state->getName().getId(), state).second) {
+        return false;
+    }
+    state->addRef();
+    return true;
+}
+
+void CBaseNode::removeAllStates() {
+    while (m_states.size() != 0) {
+        core::CMap<int32_t, CStateRecord*>::CIterator first = m_states.begin();
+        CStateRecord* state = first.getNode()->getValue();
+        m_states.erase(first);
+        state->release();
+    }
+}
+
+CStateRecord* CBaseNode::getStateRecord(core::CName name) const {
+    const core::CMap<int32_t, CStateRecord*>::CIterator found = m_states.find(name.getId());
+    return found == m_states.end() ? nullptr : found.getNode()->getValue();
+}
+
+CStateRecord* CBaseNode::getStateRecordAt(uint32_t index) const {
+    core::CMap<int32_t, CStateRecord*>::CIterator state = m_states.begin();
+    for (uint32_t i = 0; i < index && state != m_states.end(); ++i) {
+        ++state;
+    }
+    return state == m_states.end() ? nullptr : state.getNode()->getValue();
+}
+
+void CBaseNode::setPosition(const core::CVector3d& position) {
+    m_position = position;
+    m_transformDirty = true;
+}
+
+void CBaseNode::setRotation(const core::CVector3d& rotation) {
+    m_rotation = rotation;
+    m_transformDirty = true;
+}
+
+void CBaseNode::setScale(const core::CVector3d& scale) {
+    m_scale = scale;
+    m_transformDirty = true;
+}
+
+void CBaseNode::setBounds(const core::CVector3d& bounds) {
+    m_bounds = bounds;
+    m_transformDirty = true;
+}
+
+void CBaseNode::setPivotPoint(const core::CVector2d& pivotPoint) {
+    m_pivotPoint = pivotPoint;
+    m_transformDirty = true;
+}
+
+void CBaseNode::setTintColor(video::CColor color) {
+    m_tintColor = color;
+    m_colorDirty = true;
+}
+
+int32_t CBaseNode::getLayoutField(ENodeLayoutField field) const {
+    if (field == NODE_LAYOUT_ALIGNMENT_X) {
+        // The top field reads back signed.
+        return static_cast<int32_t>(m_layout) >> NODE_LAYOUT_ALIGNMENT_X;
+    }
+    return static_cast<int32_t>((m_layout >> field) & 0xFu);
+}
+
+void CBaseNode::setLayoutField(ENodeLayoutField field, int32_t value) {
+    const uint32_t mask = 0xFu << field;
+    m_layout = (m_layout & ~mask) | ((static_cast<uint32_t>(value) & 0xFu) << field);
+}
+
+void CBaseNode::serialize(CProperties* properties) const {
+    if (properties == nullptr) {
+        return;
+    }
+    if (!m_name.empty()) {
+        properties->setString("Name", m_name.getString());
+    }
+    if (!m_visible) {
+        properties->setBool("Visible", false);
+    }
+    if (m_position != core::CVector3d()) {
+        properties->setVector3d("Position", m_position);
+    }
+    if (m_rotation != core::CVector3d()) {
+        properties->setVector3d("Rotation", m_rotation);
+    }
+    if (m_scale != kDefaultScale) {
+        properties->setVector3d("Scale", m_scale);
+    }
+    if (m_bounds != kDefaultBounds) {
+        properties->setVector3d("Bounds", m_bounds);
+    }
+    if (m_pivotPoint.x != 0.0f || m_pivotPoint.y != 0.0f) {
+        properties->setVector2d("PivotPoint", m_pivotPoint);
+    }
+    if (m_tintColor.color != kDefaultTintColor) {
+        properties->setColor("TintColor", m_tintColor);
+    }
+    if (m_layout != 0) {
+        properties->setInt("NodeLayout", static_cast<int32_t>(m_layout));
+    }
+    if (!m_defaultState.empty()) {
+        properties->setString("DefaultState", m_defaultState.getString());
+    }
+    if (m_childrenClipped) {
+        properties->setBool("ChildrenClipped", true);
+    }
+    if (!m_canBeHit) {
+        properties->setBool("CanBeHit", false);
+    }
+    if (m_debugDataVisible) {
+        properties->setBool("DebugDataVisible", true);
+    }
+    if (m_bubbleAnimStateEvents) {
+        properties->setBool("BubbleAnimStateEvents", true);
+    }
+}
+
+void CBaseNode::deserialize(CProperties* properties) {
+    if (properties == nullptr) {
+        return;
+    }
+    if (properties->hasProperty("Name")) {
+        m_name = getPropertyName(properties->get("Name"));
+    }
+    if (properties->hasProperty("Visible")) {
+        m_visible = getPropertyBool(properties->get("Visible"));
+    }
+    if (properties->hasProperty("Position")) {
+        setPosition(getPropertyVector3d(properties->get("Position")));
+    }
+    if (properties->hasProperty("Rotation")) {
+        setRotation(getPropertyVector3d(properties->get("Rotation")));
+    }
+    if (properties->hasProperty("Scale")) {
+        setScale(getPropertyVector3d(properties->get("Scale")));
+    }
+    if (properties->hasProperty("Bounds")) {
+        setBounds(getPropertyVector3d(properties->get("Bounds")));
+    }
+    if (properties->hasProperty("PivotPoint")) {
+        setPivotPoint(getPropertyVector2d(properties->get("PivotPoint")));
+    }
+    if (properties->hasProperty("TintColor")) {
+        setTintColor(getPropertyColor(properties->get("TintColor")));
+    }
+    if (properties->hasProperty("NodeLayout")) {
+        m_layout = static_cast<uint32_t>(getPropertyInt(properties->get("NodeLayout")));
+    }
+    if (properties->hasProperty("DefaultState")) {
+        m_defaultState = getPropertyName(properties->get("DefaultState"));
+    }
+    if (properties->hasProperty("CanBeHit")) {
+        m_canBeHit = getPropertyBool(properties->get("CanBeHit"));
+    }
+    if (properties->hasProperty("BubbleAnimStateEvents")) {
+        m_bubbleAnimStateEvents = getPropertyBool(properties->get("BubbleAnimStateEvents"));
+    }
+    if (properties->hasProperty("ChildrenClipped")) {
+        m_childrenClipped = getPropertyBool(properties->get("ChildrenClipped"));
+    }
+}
+
+bool CBaseNode::loadFromXml(io::IXmlReader* reader, CNodeFactory* factory) {
+    if (reader == nullptr) {
+        return false;
+    }
+    bool loaded;
+    if (s_loadDepth >= kMaxNestingDepth) {
+        logLoadError("scene nodes are nested too deeply");
+        loaded = false;
+    } else {
+        ++s_loadDepth;
+        loaded = readElementContent(reader, getSceneNodeElementName().c_str(), [&]() {
+            const core::CStringW& element = reader->getNodeName();
+            if (element == kUsesElement) {
+                return loadUses(reader);
+            }
+            if (element == kPropertiesElement) {
+                return loadProperties(reader);
+            }
+            if (element == kStatesElement) {
+                return loadStates(reader);
+            }
+            if (element == getSceneNodeElementName()) {
+                return loadChild(reader, factory);
+            }
+            // Other elements are not interpreted; what they hold is read as this node's.
+            return true;
+        });
+        --s_loadDepth;
+    }
+    onPostLoad();
+    return loaded;
+}
+
+bool CBaseNode::loadUses(io::IXmlReader* reader) {
+    content::CContentManager* manager = getCreationParams().getOwner();
+    return readElementContent(reader, kUsesElement, [&]() {
+        if (manager != nullptr && reader->getNodeName() == u"AtlasTextureCollection") {
+            const core::CStringW path(reader->getAttributeValue(u"Value"));
+            // Released at once: the cache keeps the collection for the nodes that use it.
+            content::IContentObject* collection =
+                manager->requestContent(content::CONTENT_TYPE_ATLAS_TEXTURE_COLLECTION, path, true);
+            releaseAndClear(collection);
+        }
+        return true;
+    });
+}
+
+bool CBaseNode::loadProperties(io::IXmlReader* reader) {
+    CProperties* properties = new CProperties(getCreationParams().getOwner());
+    const bool loaded = properties->loadFromXml(reader, false, core::CStringW(kPropertiesElement));
+    // What was read before a break is still the node's.
+    deserialize(properties);
+    properties->release();
+    return loaded;
+}
+
+bool CBaseNode::loadStates(io::IXmlReader* reader) {
+    removeAllStates();
+    return readElementContent(reader, kStatesElement, [&]() {
+        const core::CStringW& element = reader->getNodeName();
+        if (element == kPropertiesElement) {
+            CProperties* properties = new CProperties(getCreationParams().getOwner());
+            const bool loaded = properties->loadFromXml(reader, false, core::CStringW(kPropertiesElement));
+            if (properties->hasProperty("DefaultState")) {
+                m_defaultState = getPropertyName(properties->get("DefaultState"));
+            }
+            properties->release();
+            return loaded;
+        }
+        if (element == u"State") {
+            const core::CName name{core::CString(reader->getAttributeValue(u"Name"))};
+            const core::CName next{core::CString(reader->getAttributeValue(u"NextState"))};
+            CStateRecord* state = new CStateRecord(name, next);
+            const bool loaded = state->loadFromXml(reader);
+            if (!loaded) {
+                logLoadError("the input ends inside a State element");
+            } else {
+                // The first state of a name wins.
+                addState(state);
+            }
+            state->release();
+            return loaded;
+        }
+        return true;
+    });
+}
+
+bool CBaseNode::loadChild(io::IXmlReader* reader, CNodeFactory* factory) {
+    const core::CStringW file(reader->getAttributeValue(u"File"));
+    if (!file.empty()) {
+        return loadChildFile(reader, file);
+    }
+    CBaseNode* child = nullptr;
+    if (factory != nullptr) {
+        const content::CCreationParams params(getCreationParams().getOwner(), core::CStringW());
+        const core::CStringW classOverride(reader->getAttributeValue(u"ClassOverride"));
+        if (!classOverride.empty()) {
+            child = factory->createNode(classOverride, params);
+        }
+        if (child == nullptr) {
+            child = factory->createNode(
+                core::CStringW(reader->getAttributeValue(getTypeAttributeName().c_str())), params);
+        }
+    }
+    if (child == nullptr) {
+        // The whole element goes: its content belongs to the node that could not be made.
+        return skipElement(reader);
+    }
+    // Attached first, so that it loads with its parent and scene manager in place.
+    addChild(child);
+    const bool loaded = child->loadFromXml(reader, factory);
+    child->release();
+    return loaded;
+}
+
+bool CBaseNode::loadChildFile(io::IXmlReader* reader, const core::CStringW& path) {
+    content::CContentManager* manager = getCreationParams().getOwner();
+    if (manager != nullptr) {
+        const core::CStringW resolved = manager->resolvePath(path);
+        if (s_filesLoading.indexOf(resolved) >= 0) {
+            core::getLogger()->log("Scene file includes itself: " + resolved, core::LOG_ERROR);
+        } else {
+            s_filesLoading.push_back(resolved);
+            content::IContentObject* content =
+                manager->requestContent(content::CONTENT_TYPE_SCENE_NODE, path, true);
+            s_filesLoading.erase(s_filesLoading.size() - 1);
+            if (CBaseNode* node = dynamic_cast<CBaseNode*>(content)) {
+                addChild(node);
+            }
+            releaseAndClear(content);
+        }
+    }
+    // Nothing inside a "File" element is read.
+    return skipElement(reader);
+}
+
+bool CBaseNode::saveToXml(io::IXmlWriter* writer) const {
+    if (writer == nullptr) {
+        return false;
+    }
+    writer->writeElement(getSceneNodeElementName().c_str(), false, getTypeAttributeName().c_str(),
+                         getClassName().c_str());
+    writer->writeLineBreak();
+    CProperties* properties = new CProperties(getCreationParams().getOwner());
+    serialize(properties);
+    if (properties->getCount() != 0) {
+        properties->saveToXml(writer, false, core::CStringW(kPropertiesElement), true);
+    }
+    properties->release();
+    saveStates(writer);
+    for (const CBaseNode* child : m_children) {
+        child->saveToXml(writer);
+    }
+    writer->writeClosingTag(getSceneNodeElementName().c_str());
+    writer->writeLineBreak();
+    return true;
+}
+
+void CBaseNode::saveStates(io::IXmlWriter* writer) const {
+    if (m_states.size() == 0) {
+        return;
+    }
+    writer->writeElement(kStatesElement, false);
+    writer->writeLineBreak();
+    for (core::CMap<int32_t, CStateRecord*>::CIterator state = m_states.begin(); state != m_states.end();
+         ++state) {
+        state.getNode()->getValue()->saveToXml(writer);
+    }
+    writer->writeClosingTag(kStatesElement);
+    writer->writeLineBreak();
+}
+
+} // namespace scene
+} // namespace tov

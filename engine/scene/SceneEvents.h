@@ -1,0 +1,192 @@
+#pragma once
+
+#include "engine/core/Event.h"
+#include "engine/core/Name.h"
+
+#include <cstdint>
+
+namespace tov {
+
+namespace scene {
+class CAnimator;
+class CBaseAction;
+class CBaseNode;
+class CSceneManager;
+} // namespace scene
+
+// Scene and control events (category 32). Each is created by its poster with count 1 and
+// released by the poster after delivery; the node, animator and action pointers they carry hold
+// no references.
+
+namespace detail {
+
+// The payload of the set and kill events: in a set event newNode gains the condition; in a kill
+// event newNode keeps it and oldNode is the one node that must drop it (null: every receiver).
+class CEventSceneNodeChange : public CEventScene {
+public:
+    scene::CBaseNode* getOldNode() const { return m_oldNode; }
+    scene::CBaseNode* getNewNode() const { return m_newNode; }
+
+protected:
+    CEventSceneNodeChange(scene::CBaseNode* oldNode, scene::CBaseNode* newNode)
+        : m_oldNode(oldNode), m_newNode(newNode) {}
+    ~CEventSceneNodeChange() override = default;
+
+private:
+    scene::CBaseNode* m_oldNode;
+    scene::CBaseNode* m_newNode;
+};
+
+// The payload of the state reports: the node and the interned state name.
+class CEventSceneNodeState : public CEventScene {
+public:
+    scene::CBaseNode* getNode() const { return m_node; }
+    core::CName getState() const { return m_state; }
+
+protected:
+    CEventSceneNodeState(scene::CBaseNode* node, core::CName state) : m_node(node), m_state(state) {}
+    ~CEventSceneNodeState() override = default;
+
+private:
+    scene::CBaseNode* m_node;
+    core::CName m_state;
+};
+
+} // namespace detail
+
+// 42: the node's tree was attached to a scene manager.
+class CEventSceneManagerAttach : public CEventScene {
+    TOV_EVENT_TYPE(CEventSceneManagerAttach, CEventScene, 42)
+    explicit CEventSceneManagerAttach(scene::CSceneManager* manager) : m_manager(manager) {}
+    scene::CSceneManager* getSceneManager() const { return m_manager; }
+
+private:
+    scene::CSceneManager* m_manager;
+};
+
+// 43: the template collection a tree takes its templates from changed.
+class CEventSceneTemplatesChanged : public CEventScene {
+    TOV_EVENT_TYPE(CEventSceneTemplatesChanged, CEventScene, 43)
+    explicit CEventSceneTemplatesChanged(scene::CBaseNode* templateCollection)
+        : m_templateCollection(templateCollection) {}
+    // The collection node, null when there is none.
+    scene::CBaseNode* getTemplateCollection() const { return m_templateCollection; }
+
+private:
+    scene::CBaseNode* m_templateCollection;
+};
+
+// 52: a control was pressed down; the base of the notification 53, never created by itself.
+class CEventScenePressedSet : public detail::CEventSceneNodeChange {
+    TOV_EVENT_TYPE(CEventScenePressedSet, detail::CEventSceneNodeChange, 52)
+    CEventScenePressedSet(scene::CBaseNode* oldNode, scene::CBaseNode* newNode)
+        : CEventSceneNodeChange(oldNode, newNode) {}
+};
+
+// 54: a control's press was released or cancelled; the base of the notification 55.
+class CEventScenePressedKill : public detail::CEventSceneNodeChange {
+    TOV_EVENT_TYPE(CEventScenePressedKill, detail::CEventSceneNodeChange, 54)
+    CEventScenePressedKill(scene::CBaseNode* oldNode, scene::CBaseNode* newNode)
+        : CEventSceneNodeChange(oldNode, newNode) {}
+};
+
+// 56: newNode became hovered; sent at once to its parent.
+class CEventSceneHoverSet : public detail::CEventSceneNodeChange {
+    TOV_EVENT_TYPE(CEventSceneHoverSet, detail::CEventSceneNodeChange, 56)
+    CEventSceneHoverSet(scene::CBaseNode* oldNode, scene::CBaseNode* newNode)
+        : CEventSceneNodeChange(oldNode, newNode) {}
+};
+
+// 58: every receiver but newNode (or only oldNode) drops its hovered condition.
+class CEventSceneHoverKill : public detail::CEventSceneNodeChange {
+    TOV_EVENT_TYPE(CEventSceneHoverKill, detail::CEventSceneNodeChange, 58)
+    CEventSceneHoverKill(scene::CBaseNode* oldNode, scene::CBaseNode* newNode)
+        : CEventSceneNodeChange(oldNode, newNode) {}
+};
+
+// 60: newNode took the focus (both null: a parent offers the focus to its children).
+class CEventSceneFocusSet : public detail::CEventSceneNodeChange {
+    TOV_EVENT_TYPE(CEventSceneFocusSet, detail::CEventSceneNodeChange, 60)
+    CEventSceneFocusSet(scene::CBaseNode* oldNode, scene::CBaseNode* newNode)
+        : CEventSceneNodeChange(oldNode, newNode) {}
+};
+
+// 62: every receiver but newNode (or only oldNode) drops the focus.
+class CEventSceneFocusKill : public detail::CEventSceneNodeChange {
+    TOV_EVENT_TYPE(CEventSceneFocusKill, detail::CEventSceneNodeChange, 62)
+    CEventSceneFocusKill(scene::CBaseNode* oldNode, scene::CBaseNode* newNode)
+        : CEventSceneNodeChange(oldNode, newNode) {}
+};
+
+// 66: a control's press finished.
+class CEventScenePress : public CEventScene {
+    TOV_EVENT_TYPE(CEventScenePress, CEventScene, 66)
+    explicit CEventScenePress(scene::CBaseNode* control) : m_control(control) {}
+    scene::CBaseNode* getControl() const { return m_control; }
+
+private:
+    scene::CBaseNode* m_control;
+};
+
+// 75: a node action reported its completion.
+class CEventSceneActionFinished : public CEventScene {
+    TOV_EVENT_TYPE(CEventSceneActionFinished, CEventScene, 75)
+    CEventSceneActionFinished(scene::CBaseAction* action, float time, bool wrapped)
+        : m_action(action), m_time(time), m_wrapped(wrapped) {}
+    scene::CBaseAction* getAction() const { return m_action; }
+    // The action's time when it finished, in ms.
+    float getTime() const { return m_time; }
+    // True when a looping action reported at its first wrap and goes on running.
+    bool isWrapped() const { return m_wrapped; }
+
+private:
+    scene::CBaseAction* m_action;
+    float m_time;
+    bool m_wrapped;
+};
+
+// 76: a state animator started playing.
+class CEventSceneAnimatorStarted : public CEventScene {
+    TOV_EVENT_TYPE(CEventSceneAnimatorStarted, CEventScene, 76)
+    CEventSceneAnimatorStarted(scene::CAnimator* animator, core::CName state)
+        : m_animator(animator), m_state(state) {}
+    scene::CAnimator* getAnimator() const { return m_animator; }
+    // The state reported for this play.
+    core::CName getState() const { return m_state; }
+
+private:
+    scene::CAnimator* m_animator;
+    core::CName m_state;
+};
+
+// 77: a state animator finished or was stopped.
+class CEventSceneAnimatorFinished : public CEventScene {
+    TOV_EVENT_TYPE(CEventSceneAnimatorFinished, CEventScene, 77)
+    CEventSceneAnimatorFinished(scene::CAnimator* animator, core::CName state, int32_t stopped)
+        : m_animator(animator), m_state(state), m_stopped(stopped) {}
+    scene::CAnimator* getAnimator() const { return m_animator; }
+    // The state reported for this play.
+    core::CName getState() const { return m_state; }
+    // 1 when the play was stopped, 0 when it completed.
+    int32_t getStopped() const { return m_stopped; }
+
+private:
+    scene::CAnimator* m_animator;
+    core::CName m_state;
+    int32_t m_stopped;
+};
+
+// 80: a child reports to its parent that it finished a state.
+class CEventSceneNotifyStateFinished : public detail::CEventSceneNodeState {
+    TOV_EVENT_TYPE(CEventSceneNotifyStateFinished, detail::CEventSceneNodeState, 80)
+    CEventSceneNotifyStateFinished(scene::CBaseNode* node, core::CName state)
+        : CEventSceneNodeState(node, state) {}
+};
+
+// 84: every child of node finished the state node set on them.
+class CEventSceneStateFinished : public detail::CEventSceneNodeState {
+    TOV_EVENT_TYPE(CEventSceneStateFinished, detail::CEventSceneNodeState, 84)
+    CEventSceneStateFinished(scene::CBaseNode* node, core::CName state) : CEventSceneNodeState(node, state) {}
+};
+
+} // namespace tov

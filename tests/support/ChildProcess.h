@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tov {
+namespace test {
+
+// How a child process ended.
+struct SChildExit {
+    // True when it ended with an exit code, false when a signal ended it (or it never ran).
+    bool exited = false;
+    int exitCode = -1;
+    // The signal that ended it; 0 when it exited.
+    int signal = 0;
+};
+
+// Starts the program at path with the arguments (argv[0] is path itself) in the test's own
+// environment, waits for it and tells how it ended; exited false and signal 0 when it could not
+// be started.
+SChildExit runProgram(const std::string& path, const std::vector<std::string>& arguments);
+
+// The path of the running test program (/proc/self/exe).
+std::string getTestProgramPath();
+
+// The whole file's bytes; empty when it cannot be read.
+std::vector<unsigned char> readFileBytes(const std::string& path);
+
+// Copies the file at source to target with the mode; false on failure.
+bool copyFile(const std::string& source, const std::string& target, unsigned mode);
+
+} // namespace test
+} // namespace tov
