@@ -1,5 +1,6 @@
-// Quads per second through the driver's quad batcher into the null driver, against the least any
-// batcher must do: copying the same vertices into one array and drawing it in the same batches.
+// Quads per second through the driver's quad batcher into the null driver, against the same draws
+// made by hand: the same vertices copied into one array and drawn in the same batches, runs of one
+// material told apart by content as the batcher does, and (the floor) by address only.
 
 #include "engine/video/QuadBatcher.h"
 #include "bench/BenchSupport.h"
@@ -49,22 +50,31 @@ void batchOurs(IDriver* driver, const std::vector<SQuadRecord>& quads) {
 }
 
 // The same draws made by hand: a run of one material goes out whenever it ends or fills a draw.
+// byContent tells runs apart as the batcher must, by the materials' contents (a caller may change
+// a material between two quads); without it, by the materials' addresses only, the least any
+// batcher could do.
 void batchByHand(IDriver* driver, const std::vector<SQuadRecord>& quads, std::vector<S2DVertex>& vertices,
-                 const std::vector<uint16_t>& indices) {
+                 const std::vector<uint16_t>& indices, bool byContent) {
     driver->setRenderMode2D();
     const CMaterial* current = nullptr;
+    CMaterial held;
     uint32_t count = 0;
     auto draw = [&] {
         if (count > 0) {
-            driver->setMaterial(*current);
+            driver->setMaterial(held);
             driver->drawPrimitiveList(vertices.data(), count * 4, indices.data(), count * 2, VERTEX_2D,
                                       INDEX_16BIT, PRIMITIVE_TRIANGLES);
         }
         count = 0;
     };
     for (const SQuadRecord& quad : quads) {
-        if (quad.material != current || count == kQuadsPerDraw) {
+        const bool another =
+            byContent ? current == nullptr || quad.material->differs(held) : quad.material != current;
+        if (another || count == kQuadsPerDraw) {
             draw();
+            if (another) {
+                held = *quad.material;
+            }
             current = quad.material;
         }
         for (uint32_t k = 0; k < 4; ++k) {
@@ -102,7 +112,9 @@ int main(int argc, char** argv) {
         const std::vector<SQuadRecord>* q = quads;
         bench::addSide(label, bench::kOurs, 0, kQuads, "quads", [q] { batchOurs(driver, *q); });
         bench::addSide(label, "by-hand", 0, kQuads, "quads",
-                       [q] { batchByHand(driver, *q, vertices, indices); });
+                       [q] { batchByHand(driver, *q, vertices, indices, true); });
+        bench::addSide(label, "by-hand-addresses", 0, kQuads, "quads",
+                       [q] { batchByHand(driver, *q, vertices, indices, false); });
     }
     const int result = bench::runComparisons(argc, argv);
     driver->release();

@@ -30,7 +30,8 @@ std::vector<SFuzzSeed> xmlSeeds() {
         u"<Property Name='Visible' Type='bool' Value='true'/></Properties>\n"
         u"  <States><State Name=\"work\"><Animator Type=\"KeyFrame\" Period=\"20\">"
         u"<KeyFrame t=\"125\" i=\"3\" g=\"-1\" Value0=\"1e3, 2.5e-1, 0\"/></Animator></State></States>\n"
-        u"  <Node Class=\"TextNode\" Name=\"caption\" Text=\"%Level%\">Gold &amp; wood &lt;3&gt; &#xA; \u00e9\u4e2d"
+        u"  <Node Class=\"TextNode\" Name=\"caption\" Text=\"%Level%\">Gold &amp; wood &lt;3&gt; &#xA; "
+        u"\u00e9\u4e2d"
         u"</Node>\n  <![CDATA[ <raw> & ]]>\n</SceneNode>\n";
     const std::u16string profiles =
         u"<Profiles><CommonProfile><Properties><Property Name=\"FullScreen\" Type=\"bool\" Value=\"true\"/>"
@@ -46,7 +47,8 @@ std::vector<SFuzzSeed> xmlSeeds() {
                          bytesOf(test::encodeText(scene, encoding))});
     }
     seeds.push_back({"profiles.xml", bytesOf(test::encodeText(profiles, test::ETextEncoding::Utf8))});
-    seeds.push_back({"strings.xml", bytesOf(test::encodeText(strings, test::ETextEncoding::Utf16LittleEndian))});
+    seeds.push_back(
+        {"strings.xml", bytesOf(test::encodeText(strings, test::ETextEncoding::Utf16LittleEndian))});
     for (SFuzzSeed& seed : seeds) {
         for (char& c : seed.name) {
             c = c == ' ' ? '-' : c;
@@ -64,7 +66,8 @@ std::vector<SFuzzSeed> packedSeeds() {
     test::SPackedArchiveOptions front(kArchivePassword);
     front.place = test::EDirectoryPlace::AfterHeader;
     return {
-        {"three-files.tca", bytesOf(test::writePackedArchive(entries, test::SPackedArchiveOptions(kArchivePassword)))},
+        {"three-files.tca",
+         bytesOf(test::writePackedArchive(entries, test::SPackedArchiveOptions(kArchivePassword)))},
         {"directory-first.tca", bytesOf(test::writePackedArchive(entries, front))},
         {"empty.tca", bytesOf(test::writePackedArchive({}, test::SPackedArchiveOptions(kArchivePassword)))},
     };
@@ -93,11 +96,13 @@ std::vector<SFuzzSeed> pngSeeds() {
         {"rgb8.png", test::writePng(test::samplePngSpec(test::PNG_FIXTURE_RGB, 8, 7, 5, false, false, 1))},
         {"rgba8-interlaced.png",
          test::writePng(test::samplePngSpec(test::PNG_FIXTURE_RGBA, 8, 9, 9, true, false, 2))},
-        {"palette4-trns.png", test::writePng(test::samplePngSpec(test::PNG_FIXTURE_PALETTE, 4, 6, 4, false, true, 3))},
+        {"palette4-trns.png",
+         test::writePng(test::samplePngSpec(test::PNG_FIXTURE_PALETTE, 4, 6, 4, false, true, 3))},
         {"gray1.png", test::writePng(test::samplePngSpec(test::PNG_FIXTURE_GRAY, 1, 13, 3, false, false, 4))},
         {"gray-alpha16.png",
          test::writePng(test::samplePngSpec(test::PNG_FIXTURE_GRAY_ALPHA, 16, 4, 4, false, false, 5))},
-        {"rgb16-trns.png", test::writePng(test::samplePngSpec(test::PNG_FIXTURE_RGB, 16, 3, 3, false, true, 6))},
+        {"rgb16-trns.png",
+         test::writePng(test::samplePngSpec(test::PNG_FIXTURE_RGB, 16, 3, 3, false, true, 6))},
     };
 }
 

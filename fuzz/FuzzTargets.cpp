@@ -10,6 +10,7 @@
 #include "engine/video/JpegCodec.h"
 #include "engine/video/PngCodec.h"
 #include "engine/video/SoftwareImage.h"
+#include "tests/support/ImageFixtures.h"
 
 #include <vector>
 
@@ -98,8 +99,13 @@ int runImageDecoder(video::IImageDecoder* decoder, const uint8_t* data, size_t s
     return 0;
 }
 
+// As it came, then with every chunk's CRC made right, so that changed bytes also get past the
+// library's checks into the decoding proper.
 int runPng(const uint8_t* data, size_t size) {
-    return runImageDecoder(new video::CPngDecoder(), data, size, u"fuzz.png");
+    runImageDecoder(new video::CPngDecoder(), data, size, u"fuzz.png");
+    test::Bytes fixed(data, data + size);
+    test::fixPngChunkCrcs(fixed);
+    return runImageDecoder(new video::CPngDecoder(), fixed.data(), fixed.size(), u"fuzz.png");
 }
 
 int runJpeg(const uint8_t* data, size_t size) {
@@ -149,9 +155,9 @@ int runOgg(const uint8_t* data, size_t size) {
 
 const std::vector<SFuzzTarget>& getFuzzTargets() {
     static const std::vector<SFuzzTarget> targets = {
-        {"xml", runXmlReader}, {"tca", runPackedArchive}, {"zip", runZipArchive}, {"png", runPng},
-        {"jpeg", runJpeg},     {"timg", runTimg},         {"jpga", runJpga},      {"wav", runWav},
-        {"ogg", runOgg},
+        {"xml", runXmlReader}, {"tca", runPackedArchive}, {"zip", runZipArchive},
+        {"png", runPng},       {"jpeg", runJpeg},         {"timg", runTimg},
+        {"jpga", runJpga},     {"wav", runWav},           {"ogg", runOgg},
     };
     return targets;
 }

@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(folder, error);
         for (const tov::fuzz::SFuzzSeed& seed : seeds) {
             std::ofstream out(folder / seed.name, std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(seed.bytes.data()), static_cast<std::streamsize>(seed.bytes.size()));
+            out.write(reinterpret_cast<const char*>(seed.bytes.data()),
+                      static_cast<std::streamsize>(seed.bytes.size()));
             if (!out) {
                 std::fprintf(stderr, "ERR: cannot write %s\n", (folder / seed.name).c_str());
                 return 1;

@@ -59,7 +59,9 @@ TEST_P(RegressionReplayTest, SeedsAndSavedInputsReadThrough) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, RegressionReplayTest, testing::ValuesIn(tov::fuzz::getFuzzTargets()),
-                         [](const testing::TestParamInfo<SFuzzTarget>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<SFuzzTarget>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A folder of saved inputs whose name no target has would never be replayed.
 TEST(RegressionCorpusTest, EveryFolderBelongsToATarget) {
