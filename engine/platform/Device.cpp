@@ -15,6 +15,7 @@
 #include "engine/platform/EngineServices.h"
 #include "engine/platform/SystemInfo.h"
 #include "engine/platform/TaskManager.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/platform/Timer.h"
 #include "engine/video/Driver.h"
 #include "engine/video/VideoTypes.h"
@@ -169,6 +170,10 @@ content::CContentManager* CDevice::createContentManager() {
 
 core::CTaskManager* CDevice::createTaskManager() {
     return new core::CTaskManager();
+}
+
+scene::CSceneManager* CDevice::createSceneManager() {
+    return new scene::CSceneManager(content::CCreationParams(nullptr, core::CStringW()), nullptr, nullptr);
 }
 
 void CDevice::setWindowTitle(const core::CStringW&) {}

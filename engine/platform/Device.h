@@ -35,6 +35,9 @@ namespace os {
 class CSystemInfo;
 class CTimer;
 } // namespace os
+namespace scene {
+class CSceneManager;
+} // namespace scene
 namespace video {
 class CDisplayModeList;
 class IDriver;
@@ -113,6 +116,9 @@ public:
     virtual content::CContentManager* createContentManager();
     // A new task manager (count 1 for the caller); the device keeps no reference.
     virtual core::CTaskManager* createTaskManager();
+    // A new scene manager with no content manager, the empty name, no parent and no scene
+    // manager (count 1 for the caller); the device keeps no reference and registers nothing.
+    virtual scene::CSceneManager* createSceneManager();
 
     // Window operations; the core has no window.
     // Does nothing.

@@ -10,6 +10,7 @@
 #include "engine/platform/EngineServices.h"
 #include "engine/platform/TaskManager.h"
 #include "engine/platform/Timer.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/video/BaseDriver.h"
 #include "tests/support/DeviceSupport.h"
 #include "tests/support/LogCapture.h"
@@ -881,6 +882,29 @@ TEST(DriverRegistry, HoldsOneCreatorPerTypeAndTheEngineRegistersItsAudioBackEnd)
     EXPECT_FALSE(registry.findVideoDriver(video::DRIVER_OPENGL));
     registry.registerAudioDriver(audio::AUDIO_DRIVER_OPENAL, nullptr);
     EXPECT_FALSE(registry.findAudioDriver(audio::AUDIO_DRIVER_OPENAL));
+}
+
+
+TEST_F(DeviceTest, SceneManagersAreNewRootsThatTheDeviceNeitherKeepsNorRegisters) {
+    CDeviceWin32* device = makeDevice();
+    scene::CSceneManager* first = device->createSceneManager();
+    scene::CSceneManager* second = device->createSceneManager();
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first->getReferenceCount(), 1);
+    EXPECT_EQ(first->getParent(), nullptr);
+    EXPECT_EQ(first->getSceneManager(), nullptr);
+    EXPECT_EQ(first->getCreationParams().getOwner(), nullptr);
+    EXPECT_EQ(first->getCreationParams().getNameId(), -1);
+    EXPECT_EQ(first->getTypeId(), 23);
+    EXPECT_TRUE(first->isKindOf(0));
+    EXPECT_FALSE(first->isKindOf(5));
+    EXPECT_EQ(first->getPeriod(), 0u);
+    const uint32_t wanted = EVENT_CATEGORY_KEYBOARD | EVENT_CATEGORY_MOUSE | EVENT_CATEGORY_SCENE;
+    EXPECT_EQ(first->getEventCategoryMask() & wanted, wanted);
+    first->release();
+    second->release();
+    device->release();
 }
 
 } // namespace
