@@ -177,13 +177,39 @@ std::vector<SFuzzSeed> oggSeeds() {
     };
 }
 
+// Textures name the picture the fuzz target puts beside the file ("sheet.png").
+std::vector<SFuzzSeed> fontSeeds() {
+    const std::u16string font =
+        u"<Font Type=\"Bitmap\"><Properties><vector2d Name=\"GlobalKerning\" Value=\"1;2\"/>"
+        u"<float Name=\"GlobalBaseline\" Value=\"0.5\"/></Properties>"
+        u"<Texture Filename=\"sheet.png\"/><Texture Filename=\"missing.png\"/>"
+        u"<c c=\"X\" r=\"0;0;7;10\" b=\"1;0\" a=\"2;0\"/><c c=\"Y\" r=\"20;0;32;14\" i=\"1\"/>"
+        u"<c c=\" \" r=\"40;0;44;4\"/><c c=\"\u00e9\" r=\"50;0;52;10\" b=\"0;3\" a=\"0;2\" i=\"0\"/>"
+        u"<k c=\"XY\" k=\"-3\"/><k c=\"YX\" k=\"2\"/></Font>";
+    return {
+        {"font-utf8.tfnt", bytesOf(test::encodeText(font, test::ETextEncoding::Utf8))},
+        {"font-utf16.tfnt", bytesOf(test::encodeText(font, test::ETextEncoding::Utf16LittleEndian))},
+        {"empty.tfnt", bytesOf("<Font Type=\"Bitmap\"/>")},
+    };
+}
+
+std::vector<SFuzzSeed> atlasSeeds() {
+    const std::string atlas =
+        "<AtlasTextureCollection><a f=\"sheet.png\"/><a f=\"missing.png\"/>"
+        "<t n=\"ok\" r=\"1,2,9,7\" b=\"1;2\" a=\"3;4\"/><t n=\"negative\" r=\"-5;0;12.9;8\"/>"
+        "<t n=\"inverted\" r=\"8,0,0,8\" i=\"0\"/><t n=\"other\" r=\"0,0,1,1\" i=\"1\"/>"
+        "<t r=\"0,0,2,2\"/></AtlasTextureCollection>";
+    return {{"atlas.xml", bytesOf(atlas)}};
+}
+
 } // namespace
 
 std::vector<SFuzzSeed> makeFuzzSeeds(const std::string& target) {
     using TMaker = std::vector<SFuzzSeed> (*)();
     static const std::pair<const char*, TMaker> makers[] = {
-        {"xml", xmlSeeds},   {"tca", packedSeeds}, {"zip", zipSeeds}, {"png", pngSeeds}, {"jpeg", jpegSeeds},
-        {"timg", timgSeeds}, {"jpga", jpgaSeeds},  {"wav", wavSeeds}, {"ogg", oggSeeds},
+        {"xml", xmlSeeds},   {"tca", packedSeeds}, {"zip", zipSeeds},     {"png", pngSeeds},
+        {"jpeg", jpegSeeds}, {"timg", timgSeeds},  {"jpga", jpgaSeeds},   {"wav", wavSeeds},
+        {"ogg", oggSeeds},   {"font", fontSeeds},  {"atlas", atlasSeeds},
     };
     for (const auto& [name, maker] : makers) {
         if (target == name) {

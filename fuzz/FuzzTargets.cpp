@@ -2,14 +2,17 @@
 
 #include "engine/audio/OggVorbisDecoder.h"
 #include "engine/audio/WavDecoder.h"
+#include "engine/io/ContentObject.h"
 #include "engine/io/MemoryFiles.h"
 #include "engine/io/VirtualFilesReaderTca.h"
 #include "engine/io/VirtualFilesReaderZip.h"
 #include "engine/io/XmlReader.h"
 #include "engine/video/EngineImageDecoders.h"
+#include "engine/video/Font.h"
 #include "engine/video/JpegCodec.h"
 #include "engine/video/PngCodec.h"
 #include "engine/video/SoftwareImage.h"
+#include "tests/support/ContentLoaderSupport.h"
 #include "tests/support/ImageFixtures.h"
 
 #include <vector>
@@ -151,13 +154,60 @@ int runOgg(const uint8_t* data, size_t size) {
     return runSound(new audio::COggSoundLoader(), data, size, u"fuzz.ogg");
 }
 
+// The file requested through a content manager as the game requests it, beside a small picture
+// its textures may name ("sheet.png"); one world per input, so that no cache outlives it.
+content::IContentObject* requestThroughLoaders(test::SLoaderWorld& world, uint32_t type, const uint8_t* data,
+                                               size_t size, const char16_t* path) {
+    static const std::string sheet = test::pngFileBytes(16, 8);
+    world.addFile(u"content/sheet.png", sheet);
+    world.addFile(path, std::string(reinterpret_cast<const char*>(data), size));
+    return world.request(type, path);
+}
+
+// A bitmap font, then a text of the input's first characters measured with it.
+int runBitmapFont(const uint8_t* data, size_t size) {
+    test::SLoaderWorld world;
+    content::IContentObject* object =
+        requestThroughLoaders(world, content::CONTENT_TYPE_FONT, data, size, u"content/font.tfnt");
+    if (auto* font = dynamic_cast<video::CFont*>(object)) {
+        core::CStringW text;
+        for (size_t i = 0; i < size && i < 24; ++i) {
+            text.appendChar(static_cast<char16_t>(data[i] == 0 ? u'\n' : data[i]));
+        }
+        font->getTextExtent(text, core::CVector2d(1.0f, 2.0f));
+        font->getKerning(size > 0 ? data[0] : 0, size > 1 ? data[1] : 0);
+    }
+    if (object) {
+        object->release();
+    }
+    return 0;
+}
+
+int runAtlasCollection(const uint8_t* data, size_t size) {
+    test::SLoaderWorld world;
+    content::IContentObject* object = requestThroughLoaders(
+        world, content::CONTENT_TYPE_ATLAS_TEXTURE_COLLECTION, data, size, u"content/atlas.xml");
+    if (object) {
+        object->release();
+    }
+    return 0;
+}
+
 } // namespace
 
 const std::vector<SFuzzTarget>& getFuzzTargets() {
     static const std::vector<SFuzzTarget> targets = {
-        {"xml", runXmlReader}, {"tca", runPackedArchive}, {"zip", runZipArchive},
-        {"png", runPng},       {"jpeg", runJpeg},         {"timg", runTimg},
-        {"jpga", runJpga},     {"wav", runWav},           {"ogg", runOgg},
+        {"xml", runXmlReader},
+        {"tca", runPackedArchive},
+        {"zip", runZipArchive},
+        {"png", runPng},
+        {"jpeg", runJpeg},
+        {"timg", runTimg},
+        {"jpga", runJpga},
+        {"wav", runWav},
+        {"ogg", runOgg},
+        {"font", runBitmapFont},
+        {"atlas", runAtlasCollection},
     };
     return targets;
 }
