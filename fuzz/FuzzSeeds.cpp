@@ -1,11 +1,15 @@
 #include "fuzz/FuzzSeeds.h"
 
+#include "engine/core/ReferenceCounted.h"
+#include "engine/io/ProfileManager.h"
 #include "engine/video/EngineImageDecoders.h"
 #include "fuzz/FuzzTargets.h"
+#include "tests/support/ContentSupport.h"
 #include "tests/support/EngineImageWriter.h"
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/OggEncoder.h"
 #include "tests/support/PackedArchiveWriter.h"
+#include "tests/support/ProfileSupport.h"
 #include "tests/support/SoundFiles.h"
 #include "tests/support/XmlSupport.h"
 #include "tests/support/ZipWriter.h"
@@ -177,6 +181,54 @@ std::vector<SFuzzSeed> oggSeeds() {
     };
 }
 
+// A user file (user) or a machine-wide file as a manager with key writes it: two players, the
+// second active, and texts that need entities. An empty key writes plain XML.
+SFuzzSeed savedProfileFile(const char* name, const char* key, bool user) {
+    core::CRefHolder<test::CMemoryFileSystem> fileSystem(new test::CMemoryFileSystem());
+    fileSystem->setUserDataFolder(u"/tov-fuzz-memory/user");
+    fileSystem->setCommonDataFolder(u"/tov-fuzz-memory/common");
+    core::CRefHolder<CProfileManager> manager(new CProfileManager(fileSystem.get(), nullptr));
+    manager->setCipherKey(key);
+    test::applyGameProfileDefaults(manager.get());
+    manager->addProfile(u"Anna");
+    manager->addProfile(u"Bj\u00f6rn & <Bob>");
+    manager->getProfile(1)->setStringW("Title", u"a \"title\" & more");
+    manager->setActiveProfile(1);
+    manager->getGlobalProfile()->setStringW("Installed", u"yes");
+    // The memory file system keeps what was written but cannot confirm it, so the save reports
+    // failure after the whole file went out.
+    if (user) {
+        manager->saveUserProfiles();
+    } else {
+        manager->saveGlobalProfile();
+    }
+    const std::string bytes = fileSystem->openedForWriting.empty()
+                                  ? std::string()
+                                  : fileSystem->written(fileSystem->openedForWriting[0]);
+    return {name, bytesOf(bytes)};
+}
+
+std::vector<SFuzzSeed> profileSeeds() {
+    return {
+        savedProfileFile("user-enciphered.dat", test::kProfileTestKey, true),
+        savedProfileFile("global-enciphered.dat", test::kProfileTestKey, false),
+        savedProfileFile("user-plain.dat", "", true),
+    };
+}
+
+std::vector<SFuzzSeed> dictionarySeeds() {
+    const std::u16string both =
+        u"<?xml version=\"1.0\"?>\r\n<root>\r\n  <Dictionary>\r\n    <s n=\"Hello\">Hi %%</s>\r\n"
+        u"    <s n=\"Level\">Level #p of #P, #p</s>\r\n    <s n=\"Closed\"/>\r\n    <s n=\"\">no key</s>\r\n"
+        u"    <s n=\"Entities\">a &amp; b &lt;c&gt; \u00e9</s>\r\n  </Dictionary>\r\n  <texts>\r\n"
+        u"    <phrase tag=\"TitleName\" text=\"The %Hello% title\"/>\r\n    <phrase text=\"empty key\"/>\r\n"
+        u"  </texts>\r\n</root>\r\n";
+    return {
+        {"strings-utf16.xml", bytesOf(test::encodeText(both, test::ETextEncoding::Utf16LittleEndian))},
+        {"strings-utf8.xml", bytesOf(test::encodeText(both, test::ETextEncoding::Utf8))},
+    };
+}
+
 // Textures name the picture the fuzz target puts beside the file ("sheet.png").
 std::vector<SFuzzSeed> fontSeeds() {
     const std::u16string font =
@@ -207,9 +259,19 @@ std::vector<SFuzzSeed> atlasSeeds() {
 std::vector<SFuzzSeed> makeFuzzSeeds(const std::string& target) {
     using TMaker = std::vector<SFuzzSeed> (*)();
     static const std::pair<const char*, TMaker> makers[] = {
-        {"xml", xmlSeeds},   {"tca", packedSeeds}, {"zip", zipSeeds},     {"png", pngSeeds},
-        {"jpeg", jpegSeeds}, {"timg", timgSeeds},  {"jpga", jpgaSeeds},   {"wav", wavSeeds},
-        {"ogg", oggSeeds},   {"font", fontSeeds},  {"atlas", atlasSeeds},
+        {"xml", xmlSeeds},
+        {"tca", packedSeeds},
+        {"zip", zipSeeds},
+        {"png", pngSeeds},
+        {"jpeg", jpegSeeds},
+        {"timg", timgSeeds},
+        {"jpga", jpgaSeeds},
+        {"wav", wavSeeds},
+        {"ogg", oggSeeds},
+        {"profile", profileSeeds},
+        {"dictionary", dictionarySeeds},
+        {"font", fontSeeds},
+        {"atlas", atlasSeeds},
     };
     for (const auto& [name, maker] : makers) {
         if (target == name) {

@@ -3,7 +3,9 @@
 #include "engine/audio/OggVorbisDecoder.h"
 #include "engine/audio/WavDecoder.h"
 #include "engine/io/ContentObject.h"
+#include "engine/io/Dictionary.h"
 #include "engine/io/MemoryFiles.h"
+#include "engine/io/ProfileManager.h"
 #include "engine/io/VirtualFilesReaderTca.h"
 #include "engine/io/VirtualFilesReaderZip.h"
 #include "engine/io/XmlReader.h"
@@ -14,6 +16,7 @@
 #include "engine/video/SoftwareImage.h"
 #include "tests/support/ContentLoaderSupport.h"
 #include "tests/support/ImageFixtures.h"
+#include "tests/support/ProfileSupport.h"
 
 #include <vector>
 
@@ -154,6 +157,51 @@ int runOgg(const uint8_t* data, size_t size) {
     return runSound(new audio::COggSoundLoader(), data, size, u"fuzz.ogg");
 }
 
+// The texts of a dictionary file, then a translation and a formatting that use its keys.
+int runDictionary(const uint8_t* data, size_t size) {
+    io::CMemoryFile* file = inputFile(data, size, u"fuzz.xml");
+    io::CXmlReader* reader = new io::CXmlReader(file);
+    file->release();
+    CDictionary* dictionary = new CDictionary();
+    dictionary->load(reader);
+    reader->release();
+    core::CStringW text(u"%Hello% %% #p %TitleName%");
+    for (size_t i = 0; i < size && i < 32; ++i) {
+        text.appendChar(static_cast<char16_t>(data[i]));
+    }
+    dictionary->translate(text);
+    dictionary->format("Level", text, core::CStringW(u"2"), core::CStringW(), text);
+    dictionary->release();
+    return 0;
+}
+
+// The folders the profile target's memory file system names; nothing is ever on the disk there.
+const char16_t kProfileUserFolder[] = u"/tov-fuzz-memory/user";
+const char16_t kProfileCommonFolder[] = u"/tov-fuzz-memory/common";
+
+// The bytes as both profile files read at start-up, then both files written again.
+int runProfiles(const uint8_t* data, size_t size) {
+    core::CRefHolder<test::CMemoryFileSystem> fileSystem(new test::CMemoryFileSystem());
+    fileSystem->setUserDataFolder(kProfileUserFolder);
+    fileSystem->setCommonDataFolder(kProfileCommonFolder);
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    fileSystem->files[std::u16string(kProfileUserFolder) + u"/profile.dat"] = bytes;
+    fileSystem->files[std::u16string(kProfileCommonFolder) + u"/profile.dat"] = bytes;
+    CProfileManager* manager = new CProfileManager(fileSystem.get(), nullptr);
+    manager->setCipherKey(test::kProfileTestKey);
+    test::applyGameProfileDefaults(manager);
+    manager->load();
+    size_t seen = manager->getActiveProfile() != nullptr;
+    for (uint32_t i = 0; i < manager->getProfileCount(); ++i) {
+        seen += manager->getProfile(i)->getName().length();
+    }
+    g_seen = seen;
+    manager->saveUserProfiles();
+    manager->saveGlobalProfile();
+    manager->release();
+    return 0;
+}
+
 // The file requested through a content manager as the game requests it, beside a small picture
 // its textures may name ("sheet.png"); one world per input, so that no cache outlives it.
 content::IContentObject* requestThroughLoaders(test::SLoaderWorld& world, uint32_t type, const uint8_t* data,
@@ -206,6 +254,8 @@ const std::vector<SFuzzTarget>& getFuzzTargets() {
         {"jpga", runJpga},
         {"wav", runWav},
         {"ogg", runOgg},
+        {"profile", runProfiles},
+        {"dictionary", runDictionary},
         {"font", runBitmapFont},
         {"atlas", runAtlasCollection},
     };
