@@ -25,6 +25,17 @@ Bytes bytesOf(const std::string& text) {
     return Bytes(text.begin(), text.end());
 }
 
+// The text as a UTF-8 and a UTF-16 file (each after its byte-order mark), named stem + "-utf8" or
+// "-utf16" + extension.
+std::vector<SFuzzSeed> inUtf8AndUtf16(const std::string& stem, const std::string& extension,
+                                      const std::u16string& text) {
+    return {
+        {stem + "-utf8" + extension, bytesOf(test::encodeText(text, test::ETextEncoding::Utf8))},
+        {stem + "-utf16" + extension,
+         bytesOf(test::encodeText(text, test::ETextEncoding::Utf16LittleEndian))},
+    };
+}
+
 // The constructs of the data files' XML: declaration, comments, CDATA, entities, both quotes,
 // empty elements, text; a scene, a profile set and a strings file.
 std::vector<SFuzzSeed> xmlSeeds() {
@@ -223,10 +234,7 @@ std::vector<SFuzzSeed> dictionarySeeds() {
         u"    <s n=\"Entities\">a &amp; b &lt;c&gt; \u00e9</s>\r\n  </Dictionary>\r\n  <texts>\r\n"
         u"    <phrase tag=\"TitleName\" text=\"The %Hello% title\"/>\r\n    <phrase text=\"empty key\"/>\r\n"
         u"  </texts>\r\n</root>\r\n";
-    return {
-        {"strings-utf16.xml", bytesOf(test::encodeText(both, test::ETextEncoding::Utf16LittleEndian))},
-        {"strings-utf8.xml", bytesOf(test::encodeText(both, test::ETextEncoding::Utf8))},
-    };
+    return inUtf8AndUtf16("strings", ".xml", both);
 }
 
 // Textures name the picture the fuzz target puts beside the file ("sheet.png").
@@ -238,11 +246,9 @@ std::vector<SFuzzSeed> fontSeeds() {
         u"<c c=\"X\" r=\"0;0;7;10\" b=\"1;0\" a=\"2;0\"/><c c=\"Y\" r=\"20;0;32;14\" i=\"1\"/>"
         u"<c c=\" \" r=\"40;0;44;4\"/><c c=\"\u00e9\" r=\"50;0;52;10\" b=\"0;3\" a=\"0;2\" i=\"0\"/>"
         u"<k c=\"XY\" k=\"-3\"/><k c=\"YX\" k=\"2\"/></Font>";
-    return {
-        {"font-utf8.tfnt", bytesOf(test::encodeText(font, test::ETextEncoding::Utf8))},
-        {"font-utf16.tfnt", bytesOf(test::encodeText(font, test::ETextEncoding::Utf16LittleEndian))},
-        {"empty.tfnt", bytesOf("<Font Type=\"Bitmap\"/>")},
-    };
+    std::vector<SFuzzSeed> seeds = inUtf8AndUtf16("font", ".tfnt", font);
+    seeds.push_back({"empty.tfnt", bytesOf("<Font Type=\"Bitmap\"/>")});
+    return seeds;
 }
 
 std::vector<SFuzzSeed> atlasSeeds() {
