@@ -24,13 +24,13 @@ struct SImageInput {
 
 // A smooth picture with noise, as the game's art decodes, written as a PNG of the channels.
 test::Bytes samplePng(uint32_t side, int channels, bool interlaced) {
-    test::SPngSpec spec;
-    spec.width = side;
-    spec.height = side;
-    spec.colorType = channels == 4 ? test::PNG_FIXTURE_RGBA : test::PNG_FIXTURE_RGB;
-    spec.interlaced = interlaced;
-    spec.samples = test::sampleJpegPixels(side, side, channels, 7);
-    return test::writePng(spec);
+    test::SPngSpec picture;
+    picture.width = side;
+    picture.height = side;
+    picture.colorType = channels == 4 ? test::PNG_FIXTURE_RGBA : test::PNG_FIXTURE_RGB;
+    picture.interlaced = interlaced;
+    picture.samples = test::sampleJpegPixels(side, side, channels, 7);
+    return test::writePng(picture);
 }
 
 size_t decodeOurs(const video::CImageCodecRegistry* registry, const SImageInput& input) {
