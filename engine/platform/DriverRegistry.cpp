@@ -1,6 +1,8 @@
 #include "engine/platform/DriverRegistry.h"
 
 #include "engine/audio/OpenALAudioDriver.h"
+#include "engine/video/DriverCreators.h"
+#include "engine/video/VideoTypes.h"
 
 #include <utility>
 
@@ -52,6 +54,7 @@ CDriverRegistry& getDriverRegistry() {
 
 void registerBuiltInDrivers(CDriverRegistry& registry) {
     registry.registerAudioDriver(audio::AUDIO_DRIVER_OPENAL, &createOpenAL);
+    registry.registerVideoDriver(video::DRIVER_OPENGL, &video::createGLDriver);
 }
 
 } // namespace tov

@@ -860,10 +860,11 @@ TEST(DriverRegistry, HoldsOneCreatorPerTypeAndTheEngineRegistersItsAudioBackEnd)
     EXPECT_FALSE(registry.findAudioDriver(audio::AUDIO_DRIVER_OPENAL));
     registerBuiltInDrivers(registry);
     EXPECT_TRUE(registry.findAudioDriver(audio::AUDIO_DRIVER_OPENAL));
-    // No graphics back-end is built in yet.
-    for (uint32_t type : {0u, 1u, 2u, 3u}) {
+    // Of the graphics back-ends, OpenGL is built in; the null driver is the device's own.
+    for (uint32_t type : {0u, 1u, 2u}) {
         EXPECT_FALSE(registry.findVideoDriver(type)) << type;
     }
+    EXPECT_TRUE(registry.findVideoDriver(video::DRIVER_OPENGL));
 
     int calls = 0;
     registry.registerVideoDriver(video::DRIVER_OPENGL,
