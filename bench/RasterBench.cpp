@@ -2,80 +2,28 @@
 // device (the driver's 2D projection, sprite states, batched indexed quads, present into an SDL
 // surface) against SDL's own software renderer drawing the same sprites into an SDL surface.
 
+#include "bench/SpriteScene.h"
 #include "engine/platform/host/d3d/D3DPresenter.h"
 #include "engine/platform/host/d3d/Direct3D9.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <map>
-#include <random>
-#include <string>
 #include <vector>
 
 using namespace tov::host::d3d;
 
 namespace {
 
-constexpr int kWidth = 1366;
-constexpr int kHeight = 768;
-constexpr int kSprites = 2000;
-constexpr int kCell = 64;
-constexpr int kAtlas = 512;
-constexpr uint32_t kSeed = 2024;
-
-struct SSprite {
-    int x;
-    int y;
-    int cell;
-    uint32_t tint;
-};
-
-// Soft discs on a transparent ground, a different colour per cell.
-std::vector<uint32_t> makeAtlas() {
-    std::vector<uint32_t> texels(kAtlas * kAtlas);
-    for (int y = 0; y < kAtlas; ++y) {
-        for (int x = 0; x < kAtlas; ++x) {
-            const int cell = (y / kCell) * (kAtlas / kCell) + x / kCell;
-            const float dx = float(x % kCell) - 31.5f;
-            const float dy = float(y % kCell) - 31.5f;
-            const float d = std::sqrt(dx * dx + dy * dy);
-            const float a = d < 24.0f ? 1.0f : d < 32.0f ? (32.0f - d) / 8.0f : 0.0f;
-            const uint32_t alpha = uint32_t(a * 255.0f);
-            texels[y * kAtlas + x] = (alpha << 24) | (uint32_t(cell * 37 % 256) << 16) |
-                                     (uint32_t(255 - cell * 3) << 8) | uint32_t((x * 4) & 0xFF);
-        }
-    }
-    return texels;
-}
-
-std::vector<SSprite> makeSprites() {
-    std::mt19937 random(kSeed);
-    std::vector<SSprite> sprites(kSprites);
-    for (SSprite& s : sprites) {
-        s.x = int(random() % (kWidth - kCell));
-        s.y = int(random() % (kHeight - kCell));
-        s.cell = int(random() % 64);
-        s.tint = (random() % 4 == 0) ? 0xC0FFA080u : 0xFFFFFFFFu;
-    }
-    return sprites;
-}
+using namespace bench;
 
 struct SVertex {
     float x, y, z;
     uint32_t color;
     float u, v;
 };
-
-std::map<std::string, double> g_secondsPerFrame;
-
-void recordFrameTime(benchmark::State& state, const char* name) {
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    (void)name;
-}
 
 void BM_StandInDevice(benchmark::State& state) {
     SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -164,7 +112,7 @@ void BM_StandInDevice(benchmark::State& state) {
         device->present(nullptr, nullptr, 0, nullptr);
         benchmark::DoNotOptimize(screen->pixels);
     }
-    recordFrameTime(state, "stand-in");
+    recordFrameRate(state);
     atlas->release();
     device->release();
     d3d->release();
@@ -199,25 +147,12 @@ void BM_SdlSoftwareRenderer(benchmark::State& state) {
         SDL_RenderPresent(renderer);
         benchmark::DoNotOptimize(screen->pixels);
     }
-    recordFrameTime(state, "sdl");
+    recordFrameRate(state);
     SDL_DestroyTexture(atlas);
     SDL_FreeSurface(atlasSurface);
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(screen);
 }
-
-// Keeps each run's time per frame for the ratio printed at the end.
-class CRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.iterations > 0 && !run.error_occurred) {
-                g_secondsPerFrame[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 } // namespace
 
@@ -228,9 +163,9 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ours = g_secondsPerFrame.find("BM_StandInDevice/real_time");
-    const auto sdl = g_secondsPerFrame.find("BM_SdlSoftwareRenderer/real_time");
-    if (ours != g_secondsPerFrame.end() && sdl != g_secondsPerFrame.end()) {
+    const auto ours = secondsPerFrame().find("BM_StandInDevice/real_time");
+    const auto sdl = secondsPerFrame().find("BM_SdlSoftwareRenderer/real_time");
+    if (ours != secondsPerFrame().end() && sdl != secondsPerFrame().end()) {
         std::printf(
             "1366 x 768, %d blended %d x %d sprites, seed %u: stand-in %.1f fps, SDL software %.1f fps, "
             "ratio %.2f\n",

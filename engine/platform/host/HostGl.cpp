@@ -190,7 +190,8 @@ public:
         if (!drawable) {
             return 0;
         }
-        const int32_t index = chooseGlConfig(drawable->infos, request, drawable->onWindow, drawable->visualId);
+        const int32_t index =
+            chooseGlConfig(drawable->infos, request, drawable->onWindow, drawable->visualId);
         return index < 0 ? 0 : index + 1;
     }
 
@@ -270,9 +271,13 @@ public:
         } else {
             // The fixed-function pipeline needs the compatibility profile; older stacks give
             // their default context instead.
-            const EGLint compatibility[] = {EGL_CONTEXT_MAJOR_VERSION, 4, EGL_CONTEXT_MINOR_VERSION, 5,
+            const EGLint compatibility[] = {EGL_CONTEXT_MAJOR_VERSION,
+                                            4,
+                                            EGL_CONTEXT_MINOR_VERSION,
+                                            5,
                                             EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                                            EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
+                                            EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT,
+                                            EGL_NONE};
             context = eglCreateContext(drawable->display, config, shared, compatibility);
             if (context == EGL_NO_CONTEXT) {
                 context = eglCreateContext(drawable->display, config, shared, nullptr);
@@ -391,7 +396,8 @@ private:
 
     // The X11 display, window and visual behind a window of SDL's window system; false for
     // every other window (none, another window system, SDL without X11).
-    static bool findX11Window(uint32_t window, void*& display, unsigned long& nativeWindow, int32_t& visualId) {
+    static bool findX11Window(uint32_t window, void*& display, unsigned long& nativeWindow,
+                              int32_t& visualId) {
 #if defined(SDL_VIDEO_DRIVER_X11)
         const CSdlWindowSystem* sdl = dynamic_cast<const CSdlWindowSystem*>(&getWindowSystem());
         SDL_Window* sdlWindow = sdl && window != 0 ? sdl->getSdlWindow(window) : nullptr;
@@ -406,7 +412,8 @@ private:
         display = info.info.x11.display;
         nativeWindow = info.info.x11.window;
         XWindowAttributes attributes;
-        visualId = XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) && attributes.visual
+        visualId = XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) &&
+                           attributes.visual
                        ? static_cast<int32_t>(XVisualIDFromVisual(attributes.visual))
                        : 0;
         return true;
@@ -439,8 +446,8 @@ uint32_t parseGlVersion(const char* text) {
     return static_cast<uint32_t>(major * 100.0 + minor);
 }
 
-int32_t chooseGlConfig(const std::vector<SGlConfigInfo>& configs, const SGlPixelFormat& request, bool forWindow,
-                       int32_t visualId) {
+int32_t chooseGlConfig(const std::vector<SGlConfigInfo>& configs, const SGlPixelFormat& request,
+                       bool forWindow, int32_t visualId) {
     int32_t red = 0;
     int32_t green = 0;
     int32_t blue = 0;
@@ -450,9 +457,10 @@ int32_t chooseGlConfig(const std::vector<SGlConfigInfo>& configs, const SGlPixel
         const SGlConfigInfo& c = configs[i];
         // Exact colour sizes: systems list their deepest colour first, which the engine's
         // 8-bit pixel paths cannot take.
-        const bool fits = c.opengl && (forWindow ? c.window : c.pbuffer) && c.red == red && c.green == green &&
-                          c.blue == blue && c.alpha == request.alphaBits && c.samples == request.samples &&
-                          c.depth >= request.depthBits && c.stencil >= request.stencilBits &&
+        const bool fits = c.opengl && (forWindow ? c.window : c.pbuffer) && c.red == red &&
+                          c.green == green && c.blue == blue && c.alpha == request.alphaBits &&
+                          c.samples == request.samples && c.depth >= request.depthBits &&
+                          c.stencil >= request.stencilBits &&
                           (!forWindow || visualId == 0 || c.visualId == visualId);
         if (!fits) {
             continue;

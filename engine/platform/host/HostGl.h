@@ -55,8 +55,8 @@ struct SGlConfigInfo {
 // offscreen), with exactly the colour and alpha sizes and sample count asked, at least the depth
 // and stencil asked, and on a window the window's visual when visualId is not 0; among those the
 // one with the fewest depth, then stencil bits, the first listed on a tie. -1 when none fits.
-int32_t chooseGlConfig(const std::vector<SGlConfigInfo>& configs, const SGlPixelFormat& request, bool forWindow,
-                       int32_t visualId);
+int32_t chooseGlConfig(const std::vector<SGlConfigInfo>& configs, const SGlPixelFormat& request,
+                       bool forWindow, int32_t visualId);
 
 // The version of an OpenGL version text ("2.1.2 ...", "1.20") read as a number v: major x 100 +
 // minor, minor = the first digit after the point, rounded (1.20 gives 102); 0 for null.
@@ -86,7 +86,8 @@ public:
     // Gives the drawable its format (once) and makes its surface; false when it fails.
     virtual bool setPixelFormat(HostGlDrawable drawable, int32_t format) = 0;
     // Stores the sizes and flags of format; false, description untouched, when there is none.
-    virtual bool describePixelFormat(HostGlDrawable drawable, int32_t format, SGlPixelFormat& description) = 0;
+    virtual bool describePixelFormat(HostGlDrawable drawable, int32_t format,
+                                     SGlPixelFormat& description) = 0;
     // True when contexts can be made with attributes (createContextWithAttributes).
     virtual bool offersContextAttributes() const = 0;
     // A context for the drawable's format; 0 when none can be made.

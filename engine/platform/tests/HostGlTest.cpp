@@ -27,7 +27,8 @@ SGlConfigInfo config(int32_t red, int32_t green, int32_t blue, int32_t alpha, in
     return info;
 }
 
-SGlPixelFormat request(uint8_t colorBits, uint8_t alpha, uint8_t depth, uint8_t stencil, uint8_t samples = 0) {
+SGlPixelFormat request(uint8_t colorBits, uint8_t alpha, uint8_t depth, uint8_t stencil,
+                       uint8_t samples = 0) {
     SGlPixelFormat format;
     format.colorBits = colorBits;
     format.alphaBits = alpha;
@@ -40,16 +41,16 @@ SGlPixelFormat request(uint8_t colorBits, uint8_t alpha, uint8_t depth, uint8_t 
 // As the system lists them: the deepest colour first, each with every depth and stencil.
 std::vector<SGlConfigInfo> systemConfigs() {
     return {
-        config(10, 10, 10, 2, 24, 8),     // 0
-        config(10, 10, 10, 0, 24, 0),     // 1
-        config(8, 8, 8, 8, 24, 8),        // 2
-        config(8, 8, 8, 0, 32, 0),        // 3
-        config(8, 8, 8, 0, 24, 8),        // 4
-        config(8, 8, 8, 0, 24, 0),        // 5
-        config(8, 8, 8, 0, 16, 0),        // 6
-        config(8, 8, 8, 0, 24, 0, 4),     // 7
-        config(5, 6, 5, 0, 24, 0),        // 8
-        config(5, 6, 5, 0, 16, 0, 0, false, true), // 9: offscreen only
+        config(10, 10, 10, 2, 24, 8),                  // 0
+        config(10, 10, 10, 0, 24, 0),                  // 1
+        config(8, 8, 8, 8, 24, 8),                     // 2
+        config(8, 8, 8, 0, 32, 0),                     // 3
+        config(8, 8, 8, 0, 24, 8),                     // 4
+        config(8, 8, 8, 0, 24, 0),                     // 5
+        config(8, 8, 8, 0, 16, 0),                     // 6
+        config(8, 8, 8, 0, 24, 0, 4),                  // 7
+        config(5, 6, 5, 0, 24, 0),                     // 8
+        config(5, 6, 5, 0, 16, 0, 0, false, true),     // 9: offscreen only
         config(8, 8, 8, 0, 24, 0, 0, true, false, 33), // 10: window only, visual 33
     };
 }
@@ -80,7 +81,8 @@ TEST(HostGlConfigChoice, TakesExactColourSizesAndTheSmallestDepthAndStencilThatS
     }
     SGlConfigInfo noGl = config(8, 8, 8, 0, 24, 0);
     noGl.opengl = false;
-    EXPECT_EQ(tov::host::chooseGlConfig({noGl}, request(32, 0, 24, 0), false, 0), -1) << "not an OpenGL config";
+    EXPECT_EQ(tov::host::chooseGlConfig({noGl}, request(32, 0, 24, 0), false, 0), -1)
+        << "not an OpenGL config";
     SGlPixelFormat explicitSizes = request(0, 0, 0, 0);
     explicitSizes.redBits = explicitSizes.greenBits = explicitSizes.blueBits = 10;
     EXPECT_EQ(tov::host::chooseGlConfig(configs, explicitSizes, false, 0), 1) << "channel sizes given";
@@ -92,14 +94,10 @@ TEST(HostGlVersion, ReadsTheNumberBeforeTheFirstDigitAfterThePoint) {
         uint32_t expected;
     };
     const Case cases[] = {
-        {"1.1.0", 101},
-        {"2.1.2 NVIDIA 180.44", 201},
-        {"1.20", 102},
-        {"4.5 (Compatibility Profile) Mesa 22.3.6", 405},
-        {"4.50", 405},
-        {"3.0", 300},
-        {"", 0},
-        {"garbage", 0},
+        {"1.1.0", 101}, {"2.1.2 NVIDIA 180.44", 201},
+        {"1.20", 102},  {"4.5 (Compatibility Profile) Mesa 22.3.6", 405},
+        {"4.50", 405},  {"3.0", 300},
+        {"", 0},        {"garbage", 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(tov::host::parseGlVersion(c.text), c.expected) << c.text;

@@ -68,7 +68,8 @@ CGLDriver::~CGLDriver() {
 
 bool CGLDriver::choosePixelFormat(host::IHostGl& gl, host::HostGlDrawable drawable, int32_t& format) {
     host::SGlPixelFormat request;
-    request.flags = host::GL_FORMAT_DRAW_TO_WINDOW | host::GL_FORMAT_SUPPORT_OPENGL | host::GL_FORMAT_DOUBLE_BUFFER;
+    request.flags =
+        host::GL_FORMAT_DRAW_TO_WINDOW | host::GL_FORMAT_SUPPORT_OPENGL | host::GL_FORMAT_DOUBLE_BUFFER;
     request.colorBits = static_cast<uint8_t>(m_params.colorBits);
     request.depthBits = 24;
     request.stencilBits = m_params.stencilBuffer ? 1 : 0;
@@ -78,7 +79,8 @@ bool CGLDriver::choosePixelFormat(host::IHostGl& gl, host::HostGlDrawable drawab
             if (!m_params.stencilBuffer) {
                 continue;
             }
-            logText("Cannot create a GL device with stencil buffer, disabling stencil shadows.", core::LOG_WARNING);
+            logText("Cannot create a GL device with stencil buffer, disabling stencil shadows.",
+                    core::LOG_WARNING);
             m_params.stencilBuffer = false;
             request.stencilBits = 0;
         } else if (attempt == 3) {

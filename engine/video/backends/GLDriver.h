@@ -25,7 +25,12 @@ class CGLDriver : public CBaseDriver, public IRenderStateServices {
 public:
     // Render modes: none yet, the quad batcher's 2D, 3D, and the 2D state of image and shape
     // draws, which every other mode leaves with all states set again.
-    enum ERenderMode : uint32_t { RENDER_MODE_NONE = 0, RENDER_MODE_2D = 1, RENDER_MODE_3D = 2, RENDER_MODE_IMAGE = 3 };
+    enum ERenderMode : uint32_t {
+        RENDER_MODE_NONE = 0,
+        RENDER_MODE_2D = 1,
+        RENDER_MODE_3D = 2,
+        RENDER_MODE_IMAGE = 3
+    };
 
     // An unstarted driver; createGLDriver starts it.
     CGLDriver(const SVideoParams& params, io::IVirtualFileSystem* fileSystem);
@@ -50,7 +55,8 @@ public:
     // become the largest power of two within it), filled by copying the window's pixels. Null
     // when it cannot be made.
     IDeviceTexture* createRenderTargetTexture(const core::CSize& size, uint32_t format) override;
-    bool setRenderTargetKind(uint32_t kind, bool clearBackBuffer, bool clearZBuffer, CColor clearColor) override;
+    bool setRenderTargetKind(uint32_t kind, bool clearBackBuffer, bool clearZBuffer,
+                             CColor clearColor) override;
     bool setRenderTarget(IDeviceTexture* texture, bool clearBackBuffer, bool clearZBuffer,
                          CColor clearColor) override;
     // Clipped to the render target; an empty result keeps the old viewport of OpenGL.
@@ -63,16 +69,18 @@ public:
     void drawImageRect(IDeviceTexture* texture, const core::CRect<int32_t>& destination,
                        const core::CRect<int32_t>& sourceRect, const core::CRect<int32_t>* clip,
                        const CColor* cornerColors, bool useAlpha) override;
-    void drawImage(IDeviceTexture* texture, const core::CPoint2d& position, const core::CRect<int32_t>& sourceRect,
-                   const core::CRect<int32_t>* clip, CColor color, bool useAlpha) override;
+    void drawImage(IDeviceTexture* texture, const core::CPoint2d& position,
+                   const core::CRect<int32_t>& sourceRect, const core::CRect<int32_t>* clip, CColor color,
+                   bool useAlpha) override;
     // One quad per index from position, each advancing by its rectangle's width; the first
     // rectangle with a right edge left of its left edge (or lower edge above its upper edge)
     // ends the list, and so does an index outside sourceRects. clip (null: none) is a scissor box.
     void drawImageList(IDeviceTexture* texture, const core::CPoint2d& position,
-                       const core::CArray<core::CRect<int32_t>>& sourceRects, const core::CArray<int32_t>& indices,
-                       const core::CRect<int32_t>* clip, CColor color, bool useAlpha);
-    void drawGradientRect(const core::CRect<int32_t>& area, CColor upperLeft, CColor upperRight, CColor lowerLeft,
-                          CColor lowerRight, const core::CRect<int32_t>* clip) override;
+                       const core::CArray<core::CRect<int32_t>>& sourceRects,
+                       const core::CArray<int32_t>& indices, const core::CRect<int32_t>* clip, CColor color,
+                       bool useAlpha);
+    void drawGradientRect(const core::CRect<int32_t>& area, CColor upperLeft, CColor upperRight,
+                          CColor lowerLeft, CColor lowerRight, const core::CRect<int32_t>* clip) override;
     void drawRect(CColor color, const core::CRect<int32_t>& area, const core::CRect<int32_t>* clip) override;
     void drawLine(const core::CVector2d& start, const core::CVector2d& end, CColor color) override;
     // Nothing at a point right of or below the render target.
@@ -139,7 +147,9 @@ public:
     // Makes unit the active texture unit (only with multitexture).
     void selectTextureUnit(uint32_t unit);
     // The texture bound to unit; null for none.
-    IDeviceTexture* getBoundTexture(uint32_t unit) const { return unit < 4 ? m_boundTextures[unit] : nullptr; }
+    IDeviceTexture* getBoundTexture(uint32_t unit) const {
+        return unit < 4 ? m_boundTextures[unit] : nullptr;
+    }
     // Loads matrix as the texture transform of unit without storing it: multiplied by the flip
     // of render targets when the current material's layer holds one.
     void loadTextureTransform(uint32_t unit, const core::CMatrix44& matrix);

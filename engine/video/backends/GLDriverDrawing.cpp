@@ -28,7 +28,8 @@ SVertexLayout getVertexLayout(uint32_t vertexType) {
     case VERTEX_STANDARD:
     case VERTEX_TWO_COORDS:
     case VERTEX_TANGENTS:
-        return {offsetof(SStandardVertex, color), offsetof(SStandardVertex, u), offsetof(SStandardVertex, normal)};
+        return {offsetof(SStandardVertex, color), offsetof(SStandardVertex, u),
+                offsetof(SStandardVertex, normal)};
     default:
         return {offsetof(S2DVertex, color), offsetof(S2DVertex, u), 0};
     }
@@ -247,8 +248,9 @@ void CGLDriver::loadTextureTransform(uint32_t unit, const core::CMatrix44& matri
         glLoadIdentity();
     } else {
         // The engine's texture matrix keeps its translation in the third row.
-        GLfloat elements[16] = {transform[0], transform[1], 0.0f, 0.0f, transform[4], transform[5], 0.0f, 0.0f,
-                                0.0f,         0.0f,         1.0f, 0.0f, transform[8], transform[9], 0.0f, 1.0f};
+        GLfloat elements[16] = {transform[0], transform[1], 0.0f, 0.0f, transform[4], transform[5],
+                                0.0f,         0.0f,         0.0f, 0.0f, 1.0f,         0.0f,
+                                transform[8], transform[9], 0.0f, 1.0f};
         glLoadMatrixf(elements);
     }
     glMatrixMode(GL_MODELVIEW);
@@ -258,7 +260,8 @@ void CGLDriver::loadTextureTransform(uint32_t unit, const core::CMatrix44& matri
 void CGLDriver::applyBasicStates(const CMaterial& material, const CMaterial& last, bool resetAll) {
     const bool colorMaterialChanged = resetAll || material.colorMaterial != last.colorMaterial;
     if (colorMaterialChanged) {
-        static const GLenum tracked[6] = {0, GL_DIFFUSE, GL_AMBIENT, GL_EMISSION, GL_SPECULAR, GL_AMBIENT_AND_DIFFUSE};
+        static const GLenum tracked[6] = {0,           GL_DIFFUSE,  GL_AMBIENT,
+                                          GL_EMISSION, GL_SPECULAR, GL_AMBIENT_AND_DIFFUSE};
         if (material.colorMaterial == 0 || material.colorMaterial > 5) {
             glDisable(GL_COLOR_MATERIAL);
         } else {
@@ -332,7 +335,8 @@ void CGLDriver::applyBasicStates(const CMaterial& material, const CMaterial& las
             wrap = GL_CLAMP;
             break;
         case TEXTURE_WRAP_CLAMP_TO_EDGE:
-            wrap = m_caps.version >= 102 || hasExtension(EXT_SGIS_texture_edge_clamp) ? GL_CLAMP_TO_EDGE : GL_CLAMP;
+            wrap = m_caps.version >= 102 || hasExtension(EXT_SGIS_texture_edge_clamp) ? GL_CLAMP_TO_EDGE
+                                                                                      : GL_CLAMP;
             break;
         case TEXTURE_WRAP_CLAMP_TO_BORDER:
             wrap = m_caps.version >= 103 || hasExtension(EXT_ARB_texture_border_clamp) ||
@@ -342,7 +346,7 @@ void CGLDriver::applyBasicStates(const CMaterial& material, const CMaterial& las
             break;
         case TEXTURE_WRAP_MIRROR:
             wrap = m_caps.version >= 104 || hasExtension(EXT_ARB_texture_mirrored_repeat) ? GL_MIRRORED_REPEAT
-                                                                                         : GL_REPEAT;
+                                                                                          : GL_REPEAT;
             break;
         default:
             break;
@@ -353,7 +357,9 @@ void CGLDriver::applyBasicStates(const CMaterial& material, const CMaterial& las
     selectTextureUnit(0);
 
     if (resetAll || material.wireframe != last.wireframe || material.pointCloud != last.pointCloud) {
-        glPolygonMode(GL_FRONT_AND_BACK, material.wireframe ? GL_LINE : material.pointCloud ? GL_POINT : GL_FILL);
+        glPolygonMode(GL_FRONT_AND_BACK, material.wireframe    ? GL_LINE
+                                         : material.pointCloud ? GL_POINT
+                                                               : GL_FILL);
     }
     if (resetAll || material.gouraudShading != last.gouraudShading) {
         glShadeModel(material.gouraudShading ? GL_SMOOTH : GL_FLAT);
@@ -404,8 +410,8 @@ void CGLDriver::applyBasicStates(const CMaterial& material, const CMaterial& las
     }
     if (resetAll || material.colorWriteMask != last.colorWriteMask) {
         const uint8_t mask = material.colorWriteMask;
-        glColorMask((mask & 1) ? GL_TRUE : GL_FALSE, (mask & 2) ? GL_TRUE : GL_FALSE, (mask & 4) ? GL_TRUE : GL_FALSE,
-                    (mask & 8) ? GL_TRUE : GL_FALSE);
+        glColorMask((mask & 1) ? GL_TRUE : GL_FALSE, (mask & 2) ? GL_TRUE : GL_FALSE,
+                    (mask & 4) ? GL_TRUE : GL_FALSE, (mask & 8) ? GL_TRUE : GL_FALSE);
     }
     if (resetAll || material.thickness != last.thickness) {
         const float thickness = material.thickness > 0.0f ? material.thickness : 1.0f;
@@ -507,8 +513,7 @@ void CGLDriver::drawPrimitiveList(const void* vertices, uint32_t vertexCount, co
     }
 
     if (points) {
-        const float size =
-            std::min(std::max(m_material.thickness, m_caps.pointSize[0]), m_caps.pointSize[1]);
+        const float size = std::min(std::max(m_material.thickness, m_caps.pointSize[0]), m_caps.pointSize[1]);
         glPointSize(size);
         if (m_caps.pointParameterfv && m_caps.pointParameterf) {
             const GLfloat attenuation[3] = {1.0f, 1.0f, 0.0f};
@@ -531,8 +536,8 @@ void CGLDriver::drawPrimitiveList(const void* vertices, uint32_t vertexCount, co
         const uint64_t used = getPrimitiveVertexCount(primitiveType, primitiveCount);
         const GLenum mode = toPrimitive(primitiveType);
         if (indices) {
-            glDrawElements(mode, static_cast<GLsizei>(used), indexType == INDEX_32BIT ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                           indices);
+            glDrawElements(mode, static_cast<GLsizei>(used),
+                           indexType == INDEX_32BIT ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, indices);
         } else {
             // Never past the caller's vertices.
             glDrawArrays(mode, 0, static_cast<GLsizei>(std::min<uint64_t>(used, vertexCount)));
@@ -651,8 +656,8 @@ void CGLDriver::drawImageQuad(IDeviceTexture* texture, const core::CRect<float>&
 }
 
 void CGLDriver::drawImage(IDeviceTexture* texture, const core::CPoint2d& position,
-                          const core::CRect<int32_t>& sourceRect, const core::CRect<int32_t>* clip, CColor color,
-                          bool useAlpha) {
+                          const core::CRect<int32_t>& sourceRect, const core::CRect<int32_t>* clip,
+                          CColor color, bool useAlpha) {
     if (!texture || isEmpty(sourceRect)) {
         return;
     }
@@ -737,8 +742,8 @@ void CGLDriver::drawImageRect(IDeviceTexture* texture, const core::CRect<int32_t
 
 void CGLDriver::drawImageList(IDeviceTexture* texture, const core::CPoint2d& position,
                               const core::CArray<core::CRect<int32_t>>& sourceRects,
-                              const core::CArray<int32_t>& indices, const core::CRect<int32_t>* clip, CColor color,
-                              bool useAlpha) {
+                              const core::CArray<int32_t>& indices, const core::CRect<int32_t>* clip,
+                              CColor color, bool useAlpha) {
     if (!texture) {
         return;
     }
@@ -1097,7 +1102,8 @@ void CGLDriver::enableClipPlane(uint32_t index, bool on) {
 
 void CGLDriver::setClipRect(const core::CRect<int32_t>& area) {
     const core::CSize& target = getRenderTargetSize();
-    glScissor(area.x1, target.height - area.y2, std::max(area.x2 - area.x1, 0), std::max(area.y2 - area.y1, 0));
+    glScissor(area.x1, target.height - area.y2, std::max(area.x2 - area.x1, 0),
+              std::max(area.y2 - area.y1, 0));
 }
 
 void CGLDriver::enableClipRect(bool on) {
@@ -1119,7 +1125,8 @@ void CGLDriver::setVertexConstants(const float* data, int32_t startRegister, int
         return;
     }
     for (int32_t i = 0; i < registerCount; ++i) {
-        m_caps.programLocalParameter4fv(GL_VERTEX_PROGRAM_ARB, static_cast<GLuint>(startRegister + i), data + 4 * i);
+        m_caps.programLocalParameter4fv(GL_VERTEX_PROGRAM_ARB, static_cast<GLuint>(startRegister + i),
+                                        data + 4 * i);
     }
 }
 

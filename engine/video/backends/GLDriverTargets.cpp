@@ -99,9 +99,11 @@ IDeviceTexture* CGLDriver::createRenderTargetTexture(const core::CSize& size, ui
         }
         depth->release();
     } else {
-        core::CSize limited(std::min(size.width, m_screenSize.width), std::min(size.height, m_screenSize.height));
+        core::CSize limited(std::min(size.width, m_screenSize.width),
+                            std::min(size.height, m_screenSize.height));
         if (isPowerOfTwo(size.width) && isPowerOfTwo(size.height)) {
-            limited = core::CSize(largestPowerOfTwoWithin(limited.width), largestPowerOfTwoWithin(limited.height));
+            limited =
+                core::CSize(largestPowerOfTwoWithin(limited.width), largestPowerOfTwoWithin(limited.height));
         }
         result = createEmptyTexture(limited, COLOR_FORMAT_A8R8G8B8);
         if (CGLTexture* own = findOwnTexture(result)) {
@@ -154,14 +156,15 @@ bool CGLDriver::setRenderTarget(IDeviceTexture* texture, bool clearBackBuffer, b
     return true;
 }
 
-bool CGLDriver::setRenderTargetKind(uint32_t kind, bool clearBackBuffer, bool clearZBuffer, CColor clearColor) {
+bool CGLDriver::setRenderTargetKind(uint32_t kind, bool clearBackBuffer, bool clearZBuffer,
+                                    CColor clearColor) {
     if (kind != m_drawBuffer && m_renderTargetTexture) {
         setRenderTarget(nullptr, false, false, CColor());
     }
     if (kind == RENDER_TARGET_RENDER_TEXTURE) {
-        core::getLogger()->log(
-            "Fatal Error: For render textures call setRenderTarget with the actual texture as first parameter.",
-            core::LOG_ERROR);
+        core::getLogger()->log("Fatal Error: For render textures call setRenderTarget with the actual "
+                               "texture as first parameter.",
+                               core::LOG_ERROR);
         return false;
     }
     bool selected = true;

@@ -128,7 +128,9 @@ struct SGLCapabilities {
     PFNGLPROVOKINGVERTEXEXTPROC provokingVertexEXT = nullptr;
 
     // True when the context offers the extension of flag number extension.
-    bool has(uint32_t extension) const { return extension < GL_EXTENSION_NAME_COUNT && extensions[extension]; }
+    bool has(uint32_t extension) const {
+        return extension < GL_EXTENSION_NAME_COUNT && extensions[extension];
+    }
 };
 
 // Sets the flag of every name in the blank-separated list that the table knows (the last

@@ -121,8 +121,8 @@ void CGLFixedMaterialRenderer::endReflection() {
     }
 }
 
-void CGLFixedMaterialRenderer::beginMaterial(const CMaterial& material, const CMaterial& previous, bool resetAll,
-                                             IRenderStateServices* services) {
+void CGLFixedMaterialRenderer::beginMaterial(const CMaterial& material, const CMaterial& previous,
+                                             bool resetAll, IRenderStateServices* services) {
     const bool changed = resetAll || material.materialType != previous.materialType;
     const bool multitexture = m_driver->getCapabilities().multitexture;
     const uint32_t layers = getLayerCount(m_type);
@@ -222,9 +222,9 @@ void CGLFixedMaterialRenderer::beginMaterial(const CMaterial& material, const CM
         break;
     case MATERIAL_ONETEXTURE_BLEND: {
         const float parameter = material.firstParameter;
-        const uint32_t packed =
-            std::isfinite(parameter) && parameter > 0.0f && parameter < 4294967296.0f ? static_cast<uint32_t>(parameter)
-                                                                                     : 0u;
+        const uint32_t packed = std::isfinite(parameter) && parameter > 0.0f && parameter < 4294967296.0f
+                                    ? static_cast<uint32_t>(parameter)
+                                    : 0u;
         const uint32_t destination = packed & 0xFFu;
         const uint32_t source = (packed >> 8) & 0xFFu;
         const int32_t scale = static_cast<int32_t>((packed >> 16) & 0xFFu);

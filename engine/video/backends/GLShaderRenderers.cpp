@@ -35,9 +35,9 @@ void applyProgramMaterial(CGLDriver* driver, IShaderConstantsCallback* callback,
 
 } // namespace
 
-CGLAsmShaderRenderer::CGLAsmShaderRenderer(CGLDriver* driver, const char* vertexProgram, const char* pixelProgram,
-                                           IShaderConstantsCallback* callback, uint32_t baseMaterial,
-                                           int32_t userData)
+CGLAsmShaderRenderer::CGLAsmShaderRenderer(CGLDriver* driver, const char* vertexProgram,
+                                           const char* pixelProgram, IShaderConstantsCallback* callback,
+                                           uint32_t baseMaterial, int32_t userData)
     : m_driver(driver), m_userData(userData) {
     assignReference(m_callback, callback);
     assignReference(m_baseRenderer, driver->getMaterialRenderer(baseMaterial));
@@ -78,8 +78,9 @@ bool CGLAsmShaderRenderer::compile(GLenum target, const char* text, GLuint& name
     GLint position = -1;
     glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &position);
     const char* error = reinterpret_cast<const char*>(glGetString(GL_PROGRAM_ERROR_STRING_ARB));
-    const char* format = target == GL_VERTEX_PROGRAM_ARB ? "Vertex shader compilation failed at position %d:\n%s"
-                                                         : "Pixel shader compilation failed at position %d:\n%s";
+    const char* format = target == GL_VERTEX_PROGRAM_ARB
+                             ? "Vertex shader compilation failed at position %d:\n%s"
+                             : "Pixel shader compilation failed at position %d:\n%s";
     const std::string reason = error ? error : "";
     std::vector<char> line(reason.size() + 96);
     std::snprintf(line.data(), line.size(), format, position, reason.c_str());
@@ -129,16 +130,16 @@ bool CGLAsmShaderRenderer::isTransparent() const {
     return m_baseRenderer && m_baseRenderer->isTransparent();
 }
 
-CGLSLShaderRenderer::CGLSLShaderRenderer(CGLDriver* driver, const char* vertexProgram, const char* pixelProgram,
-                                         IShaderConstantsCallback* callback, uint32_t baseMaterial,
-                                         int32_t userData)
+CGLSLShaderRenderer::CGLSLShaderRenderer(CGLDriver* driver, const char* vertexProgram,
+                                         const char* pixelProgram, IShaderConstantsCallback* callback,
+                                         uint32_t baseMaterial, int32_t userData)
     : m_driver(driver), m_userData(userData) {
     assignReference(m_callback, callback);
     assignReference(m_baseRenderer, driver->getMaterialRenderer(baseMaterial));
     const SGLCapabilities& caps = driver->getCapabilities();
-    if (!driver->hasFeature(FEATURE_SHADING_LANGUAGE) || !caps.createProgramObject || !caps.createShaderObject ||
-        !caps.shaderSource || !caps.compileShader || !caps.attachObject || !caps.linkProgram ||
-        !caps.getObjectParameteriv || !caps.getInfoLog) {
+    if (!driver->hasFeature(FEATURE_SHADING_LANGUAGE) || !caps.createProgramObject ||
+        !caps.createShaderObject || !caps.shaderSource || !caps.compileShader || !caps.attachObject ||
+        !caps.linkProgram || !caps.getObjectParameteriv || !caps.getInfoLog) {
         return;
     }
     m_program = caps.createProgramObject();
@@ -217,7 +218,8 @@ bool CGLSLShaderRenderer::link() {
         GLsizei length = 0;
         GLint size = 0;
         SUniform uniform;
-        caps.getActiveUniform(m_program, static_cast<GLuint>(i), longest, &length, &size, &uniform.type, name.data());
+        caps.getActiveUniform(m_program, static_cast<GLuint>(i), longest, &length, &size, &uniform.type,
+                              name.data());
         name[static_cast<size_t>(length < longest ? length : longest)] = '\0';
         uniform.name = name.data();
         m_uniforms.push_back(uniform);
@@ -258,7 +260,8 @@ bool CGLSLShaderRenderer::isTransparent() const {
     return m_baseRenderer && m_baseRenderer->isTransparent();
 }
 
-void CGLSLShaderRenderer::applyBasicStates(const CMaterial& material, const CMaterial& previous, bool resetAll) {
+void CGLSLShaderRenderer::applyBasicStates(const CMaterial& material, const CMaterial& previous,
+                                           bool resetAll) {
     m_driver->applyBasicStates(material, previous, resetAll);
 }
 
@@ -346,7 +349,8 @@ bool CGLSLShaderRenderer::setUniform(const char* name, const float* floats, int3
 }
 
 int32_t CGLDriver::addProgramMaterial(const char* vertexProgram, const char* pixelProgram,
-                                      IShaderConstantsCallback* callback, uint32_t baseMaterial, int32_t userData) {
+                                      IShaderConstantsCallback* callback, uint32_t baseMaterial,
+                                      int32_t userData) {
     CGLAsmShaderRenderer* renderer =
         new CGLAsmShaderRenderer(this, vertexProgram, pixelProgram, callback, baseMaterial, userData);
     const int32_t type = renderer->isCompiled() ? addProgramRenderer(renderer) : -1;

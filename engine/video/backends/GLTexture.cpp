@@ -112,7 +112,8 @@ bool CGLTexture::chooseUploadFormats(uint32_t format) {
     case COLOR_FORMAT_A8R8G8B8:
         m_internalFormat = GL_RGBA;
         m_pixelFormat = GL_BGRA;
-        m_pixelType = m_driver->getCapabilities().version > 101 ? GL_UNSIGNED_INT_8_8_8_8_REV : GL_UNSIGNED_BYTE;
+        m_pixelType =
+            m_driver->getCapabilities().version > 101 ? GL_UNSIGNED_INT_8_8_8_8_REV : GL_UNSIGNED_BYTE;
         return true;
     default: {
         const std::string line = "Unsupported texture format: " + std::to_string(format);
@@ -133,7 +134,8 @@ void CGLTexture::upload(CSoftwareImage* image) {
         m_textureSize = core::CSize(nextPowerOfTwo(m_imageSize.width), nextPowerOfTwo(m_imageSize.height));
     }
     if (!m_driver->hasFeature(FEATURE_TEXTURE_NON_SQUARE)) {
-        const int32_t side = m_textureSize.width > m_textureSize.height ? m_textureSize.width : m_textureSize.height;
+        const int32_t side =
+            m_textureSize.width > m_textureSize.height ? m_textureSize.width : m_textureSize.height;
         m_textureSize = core::CSize(side, side);
     }
     m_colorFormat = m_driver->chooseTextureFormat(image->getColorFormat());
@@ -162,11 +164,12 @@ void CGLTexture::upload(CSoftwareImage* image) {
         m_automaticMipMaps = false;
         regenerateMipMaps();
     }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, m_hasMipMaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    m_hasMipMaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glPixelStorei(GL_UNPACK_ALIGNMENT, pixels->getPitch() % 4 != 0 ? 1 : 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(m_internalFormat), m_textureSize.width, m_textureSize.height,
-                 0, m_pixelFormat, m_pixelType, pixels->getData());
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(m_internalFormat), m_textureSize.width,
+                 m_textureSize.height, 0, m_pixelFormat, m_pixelType, pixels->getData());
     pixels->release();
 }
 
@@ -344,8 +347,8 @@ CGLRenderTargetTexture::CGLRenderTargetTexture(const core::CSize& size, uint32_t
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(m_internalFormat), size.width, size.height, 0, m_pixelFormat,
-                 m_pixelType, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(m_internalFormat), size.width, size.height, 0,
+                 m_pixelFormat, m_pixelType, nullptr);
     caps.framebufferTexture2D(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, m_textureName, 0);
     caps.bindFramebuffer(GL_FRAMEBUFFER_EXT, 0);
 }
@@ -439,12 +442,12 @@ CGLDepthTexture::CGLDepthTexture(const core::CSize& size, bool asTexture, CGLDri
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         if (driver->hasExtension(EXT_EXT_packed_depth_stencil)) {
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8_EXT, size.width, size.height, 0, GL_DEPTH_STENCIL_EXT,
-                         GL_UNSIGNED_INT_24_8_EXT, nullptr);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8_EXT, size.width, size.height, 0,
+                         GL_DEPTH_STENCIL_EXT, GL_UNSIGNED_INT_24_8_EXT, nullptr);
             m_stencilName = m_depthName;
         } else {
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size.width, size.height, 0, GL_DEPTH_COMPONENT,
-                         GL_UNSIGNED_BYTE, nullptr);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size.width, size.height, 0,
+                         GL_DEPTH_COMPONENT, GL_UNSIGNED_BYTE, nullptr);
         }
     } else if (caps.genRenderbuffers && caps.bindRenderbuffer && caps.renderbufferStorage) {
         caps.genRenderbuffers(1, &m_depthName);

@@ -113,9 +113,10 @@ protected:
     void drawQuad(const CMaterial& material, float x1, float y1, float x2, float y2, uint32_t color) {
         IQuadBatcher* batcher = m_driver->getQuadBatcher();
         batcher->begin();
-        batcher->addQuadPoints(&material, core::CVector2d(x1, y1), core::CVector2d(x2, y1), core::CVector2d(x2, y2),
-                               core::CVector2d(x1, y2), core::CVector2d(0, 0), core::CVector2d(1, 0),
-                               core::CVector2d(1, 1), core::CVector2d(0, 1), 0.0f, CColor(color));
+        batcher->addQuadPoints(&material, core::CVector2d(x1, y1), core::CVector2d(x2, y1),
+                               core::CVector2d(x2, y2), core::CVector2d(x1, y2), core::CVector2d(0, 0),
+                               core::CVector2d(1, 0), core::CVector2d(1, 1), core::CVector2d(0, 1), 0.0f,
+                               CColor(color));
         batcher->end();
     }
 
@@ -145,16 +146,26 @@ TEST_F(GLDriverTest, ReportsTheFeaturesOfTheContextAndHonoursSwitchedOffOnes) {
         bool expected;
     };
     const Case cases[] = {
-        {FEATURE_RENDER_TO_TARGET, true},          {FEATURE_HARDWARE_TL, false},
-        {FEATURE_MULTITEXTURE, true},              {FEATURE_BILINEAR_FILTER, true},
-        {FEATURE_MIP_MAP, true},                   {FEATURE_MIP_MAP_AUTO_UPDATE, true},
-        {FEATURE_STENCIL_BUFFER, false},           {FEATURE_VERTEX_SHADER_1_1, false},
-        {FEATURE_PIXEL_SHADER_2_0, false},         {FEATURE_ASSEMBLY_VERTEX_PROGRAM, true},
-        {FEATURE_ASSEMBLY_FRAGMENT_PROGRAM, true}, {FEATURE_SHADING_LANGUAGE, true},
-        {FEATURE_HIGH_LEVEL_SHADERS, false},       {FEATURE_TEXTURE_NON_SQUARE, true},
-        {FEATURE_TEXTURE_NON_POWER_OF_TWO, true},  {FEATURE_FRAME_BUFFER_OBJECT, true},
-        {FEATURE_VERTEX_BUFFER_OBJECT, true},      {FEATURE_MULTISAMPLING, true},
-        {FEATURE_COLOR_MASK, true},                {FEATURE_COUNT, false},
+        {FEATURE_RENDER_TO_TARGET, true},
+        {FEATURE_HARDWARE_TL, false},
+        {FEATURE_MULTITEXTURE, true},
+        {FEATURE_BILINEAR_FILTER, true},
+        {FEATURE_MIP_MAP, true},
+        {FEATURE_MIP_MAP_AUTO_UPDATE, true},
+        {FEATURE_STENCIL_BUFFER, false},
+        {FEATURE_VERTEX_SHADER_1_1, false},
+        {FEATURE_PIXEL_SHADER_2_0, false},
+        {FEATURE_ASSEMBLY_VERTEX_PROGRAM, true},
+        {FEATURE_ASSEMBLY_FRAGMENT_PROGRAM, true},
+        {FEATURE_SHADING_LANGUAGE, true},
+        {FEATURE_HIGH_LEVEL_SHADERS, false},
+        {FEATURE_TEXTURE_NON_SQUARE, true},
+        {FEATURE_TEXTURE_NON_POWER_OF_TWO, true},
+        {FEATURE_FRAME_BUFFER_OBJECT, true},
+        {FEATURE_VERTEX_BUFFER_OBJECT, true},
+        {FEATURE_MULTISAMPLING, true},
+        {FEATURE_COLOR_MASK, true},
+        {FEATURE_COUNT, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(m_driver->hasFeature(c.feature), c.expected) << "feature " << c.feature;
@@ -211,7 +222,9 @@ public:
         return m_real.describePixelFormat(drawable, format, description);
     }
     bool offersContextAttributes() const override { return m_real.offersContextAttributes(); }
-    host::HostGlContext createContext(host::HostGlDrawable drawable) override { return m_real.createContext(drawable); }
+    host::HostGlContext createContext(host::HostGlDrawable drawable) override {
+        return m_real.createContext(drawable);
+    }
     host::HostGlContext createContextWithAttributes(host::HostGlDrawable drawable, host::HostGlContext share,
                                                     const int32_t* attributes) override {
         return m_real.createContextWithAttributes(drawable, share, attributes);
@@ -260,7 +273,8 @@ TEST_F(GLDriverTest, FunctionLookUpFindsOnlyWhatTheContextOffers) {
     EXPECT_NE(gl.getProcAddress("glActiveTextureARB"), nullptr);
     EXPECT_NE(gl.getProcAddress("glBindFramebufferEXT"), nullptr);
     // EGL itself would hand out a pointer for each of these.
-    for (const char* name : {"glNoSuchFunctionAtAll", "wglSwapIntervalEXT", "glStencilFuncSeparateATIX", ""}) {
+    for (const char* name :
+         {"glNoSuchFunctionAtAll", "wglSwapIntervalEXT", "glStencilFuncSeparateATIX", ""}) {
         EXPECT_EQ(gl.getProcAddress(name), nullptr) << name;
     }
     EXPECT_EQ(gl.getProcAddress(nullptr), nullptr);
@@ -281,7 +295,7 @@ TEST_F(GLDriverTest, ScreenshotIsR8G8B8WithTheTopRowFirst) {
         uint32_t y;
         uint32_t expected;
     };
-    const Case cases[] = {{0, 0, 0xFFFF0000u},  {63, 3, 0xFFFF0000u}, {0, 4, 0xFF000000u},
+    const Case cases[] = {{0, 0, 0xFFFF0000u},  {63, 3, 0xFFFF0000u},  {0, 4, 0xFF000000u},
                           {0, 47, 0xFF0000FFu}, {31, 44, 0xFF0000FFu}, {32, 47, 0xFF000000u}};
     for (const Case& c : cases) {
         EXPECT_EQ(hex(screenPixel(shot, c.x, c.y)), hex(c.expected)) << c.x << ", " << c.y;
@@ -300,7 +314,8 @@ TEST_F(GLDriverTest, TexturesKeepTheImageSizeAndTakePowersOfTwoWhenAnySizeIsSwit
         ASSERT_NE(start(), nullptr);
         m_driver->setFeatureAllowed(FEATURE_TEXTURE_NON_POWER_OF_TWO, c.anySize);
         // Left half red, right half green, so the scaling shows at the seam.
-        CSoftwareImage* image = new CSoftwareImage(content::CCreationParams(), COLOR_FORMAT_A8R8G8B8, CSize(100, 60));
+        CSoftwareImage* image =
+            new CSoftwareImage(content::CCreationParams(), COLOR_FORMAT_A8R8G8B8, CSize(100, 60));
         image->fill(CColor(0xFFFF0000u));
         image->fillRect(CRect<int32_t>(50, 0, 100, 60), CColor(0xFF00FF00u));
         IDeviceTexture* texture = m_driver->createTextureFromImage(image);
@@ -491,7 +506,8 @@ TEST_F(GLDriverTest, ImageDrawsClipAndRefuseForeignTextures) {
     m_driver->drawImage(texture, CPoint2d(0, 24), whole, &corner, CColor(0xFFFFFFFFu), false);
     CLogCapture capture;
     m_driver->drawImage(foreign, CPoint2d(24, 0), whole, nullptr, CColor(0xFFFFFFFFu), false);
-    EXPECT_TRUE(hasLine(capture.lines(), "ERR: Fatal Error: Tried to set a texture not owned by this driver."));
+    EXPECT_TRUE(
+        hasLine(capture.lines(), "ERR: Fatal Error: Tried to set a texture not owned by this driver."));
     // Pixels right of or below the target draw nothing; one inside does.
     m_driver->drawPixel(32, 0, CColor(0xFFFFFFFFu));
     m_driver->drawPixel(0, 32, CColor(0xFFFFFFFFu));
@@ -518,13 +534,14 @@ TEST_F(GLDriverTest, ImageRectsTakeCornerColoursAndUseTheClipOnlyAsScissorBox) {
     ASSERT_NE(start(glParams(32, CSize(32, 32))), nullptr);
     ASSERT_TRUE(m_driver->beginFrame(true, true, CColor(0xFF000000u)));
     // Upper left, lower left, lower right, upper right.
-    const CColor colors[4] = {CColor(0xFFFF0000u), CColor(0xFF00FF00u), CColor(0xFF0000FFu), CColor(0xFFFFFF00u)};
+    const CColor colors[4] = {CColor(0xFFFF0000u), CColor(0xFF00FF00u), CColor(0xFF0000FFu),
+                              CColor(0xFFFFFF00u)};
     const CRect<int32_t> clip(0, 0, 16, 32);
     m_driver->drawImageRect(nullptr, CRect<int32_t>(0, 0, 32, 32), CRect<int32_t>(0, 0, 1, 1), &clip, colors,
                             false);
     // No colours: white; the scissor test is off again.
-    m_driver->drawImageRect(nullptr, CRect<int32_t>(30, 0, 32, 2), CRect<int32_t>(0, 0, 1, 1), nullptr, nullptr,
-                            false);
+    m_driver->drawImageRect(nullptr, CRect<int32_t>(30, 0, 32, 2), CRect<int32_t>(0, 0, 1, 1), nullptr,
+                            nullptr, false);
     CSoftwareImage* shot = m_driver->createScreenshot();
     ASSERT_NE(shot, nullptr);
     const uint32_t upperLeft = screenPixel(shot, 0, 0);
@@ -560,14 +577,15 @@ public:
 TEST_F(GLDriverTest, AGlslMaterialSetsAVec4UniformByName) {
     ASSERT_NE(start(glParams(32, CSize(32, 32))), nullptr);
     const char* vertex = "void main() { gl_Position = ftransform(); gl_FrontColor = gl_Color; }";
-    const char* fragment = "uniform vec4 tint; uniform vec4 pair[2]; void main() { gl_FragColor = tint + pair[1]; }";
+    const char* fragment =
+        "uniform vec4 tint; uniform vec4 pair[2]; void main() { gl_FragColor = tint + pair[1]; }";
     CUniformSetter* setter = new CUniformSetter();
-    const int32_t type =
-        m_driver->addHighLevelProgramMaterial(vertex, "main", 0, fragment, "main", 0, setter, MATERIAL_SOLID, 7);
+    const int32_t type = m_driver->addHighLevelProgramMaterial(vertex, "main", 0, fragment, "main", 0, setter,
+                                                               MATERIAL_SOLID, 7);
     ASSERT_GE(type, static_cast<int32_t>(BUILT_IN_MATERIAL_TYPE_COUNT));
     EXPECT_NE(m_driver->getMaterialRenderer(static_cast<uint32_t>(type)), nullptr);
-    const int32_t second =
-        m_driver->addHighLevelProgramMaterial(vertex, "main", 0, fragment, "main", 0, nullptr, MATERIAL_SOLID, 0);
+    const int32_t second = m_driver->addHighLevelProgramMaterial(vertex, "main", 0, fragment, "main", 0,
+                                                                 nullptr, MATERIAL_SOLID, 0);
     EXPECT_EQ(second, type + 1) << "the next free type";
 
     ASSERT_TRUE(m_driver->beginFrame(true, true, CColor(0xFF000000u)));
@@ -594,8 +612,8 @@ TEST_F(GLDriverTest, GlslFailuresAreLoggedAndRegisterNothing) {
     ASSERT_NE(start(), nullptr);
     const uint32_t before = m_driver->getMaterialRendererCount();
     CLogCapture capture;
-    EXPECT_EQ(m_driver->addHighLevelProgramMaterial(nullptr, "main", 0, "void main() { nonsense; }", "main", 0,
-                                                    nullptr, MATERIAL_SOLID, 0),
+    EXPECT_EQ(m_driver->addHighLevelProgramMaterial(nullptr, "main", 0, "void main() { nonsense; }", "main",
+                                                    0, nullptr, MATERIAL_SOLID, 0),
               -1);
     EXPECT_EQ(m_driver->addHighLevelProgramMaterial("void main() { gl_Position = ftransform(); }", "main", 0,
                                                     "void helper();\nvoid main() { helper(); }", "main", 0,
@@ -628,8 +646,8 @@ TEST_F(GLDriverTest, AssemblyProgramsCompileOrReportWhereTheyFailed) {
 
     // Only a pixel program: the vertex target stays off and the constants reach the picture.
     CLocalSetter* setter = new CLocalSetter();
-    const int32_t type = m_driver->addProgramMaterial(nullptr, "!!ARBfp1.0\nMOV result.color, program.local[0];\nEND\n",
-                                                      setter, MATERIAL_SOLID, 0);
+    const int32_t type = m_driver->addProgramMaterial(
+        nullptr, "!!ARBfp1.0\nMOV result.color, program.local[0];\nEND\n", setter, MATERIAL_SOLID, 0);
     setter->release();
     ASSERT_GE(type, static_cast<int32_t>(BUILT_IN_MATERIAL_TYPE_COUNT));
     ASSERT_TRUE(m_driver->beginFrame(true, true, CColor(0xFF000000u)));
