@@ -128,28 +128,14 @@ void BM_SdlSoftwareRenderer(benchmark::State& state) {
         SDL_FreeSurface(screen);
         return;
     }
-    std::vector<uint32_t> texels = makeAtlas();
-    SDL_Surface* atlasSurface = SDL_CreateRGBSurfaceWithFormatFrom(texels.data(), kAtlas, kAtlas, 32,
-                                                                   kAtlas * 4, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Texture* atlas = SDL_CreateTextureFromSurface(renderer, atlasSurface);
-    SDL_SetTextureBlendMode(atlas, SDL_BLENDMODE_BLEND);
+    SDL_Texture* atlas = makeSdlAtlas(renderer);
     const std::vector<SSprite> sprites = makeSprites();
     for (auto _ : state) {
-        SDL_SetRenderDrawColor(renderer, 0x30, 0x60, 0x90, 0xFF);
-        SDL_RenderClear(renderer);
-        for (const SSprite& s : sprites) {
-            const SDL_Rect source = {(s.cell % 8) * kCell, (s.cell / 8) * kCell, kCell, kCell};
-            const SDL_Rect dest = {s.x, s.y, kCell, kCell};
-            SDL_SetTextureColorMod(atlas, uint8_t(s.tint >> 16), uint8_t(s.tint >> 8), uint8_t(s.tint));
-            SDL_SetTextureAlphaMod(atlas, uint8_t(s.tint >> 24));
-            SDL_RenderCopy(renderer, atlas, &source, &dest);
-        }
-        SDL_RenderPresent(renderer);
+        drawSdlFrame(renderer, atlas, sprites);
         benchmark::DoNotOptimize(screen->pixels);
     }
     recordFrameRate(state);
     SDL_DestroyTexture(atlas);
-    SDL_FreeSurface(atlasSurface);
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(screen);
 }

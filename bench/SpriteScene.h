@@ -4,6 +4,7 @@
 // 64 x 64 sprites from one 512 x 512 atlas, placed by a fixed seed, and a reporter that keeps
 // each run's time per frame for the ratios printed at the end.
 
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -57,6 +58,33 @@ inline std::vector<SSprite> makeSprites() {
         s.tint = (random() % 4 == 0) ? 0xC0FFA080u : 0xFFFFFFFFu;
     }
     return sprites;
+}
+
+// The atlas as a blending texture of renderer (the pixels are copied); null when SDL refuses.
+inline SDL_Texture* makeSdlAtlas(SDL_Renderer* renderer) {
+    std::vector<uint32_t> texels = makeAtlas();
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(texels.data(), kAtlas, kAtlas, 32, kAtlas * 4,
+                                                              SDL_PIXELFORMAT_ARGB8888);
+    SDL_Texture* atlas = surface ? SDL_CreateTextureFromSurface(renderer, surface) : nullptr;
+    SDL_FreeSurface(surface);
+    if (atlas) {
+        SDL_SetTextureBlendMode(atlas, SDL_BLENDMODE_BLEND);
+    }
+    return atlas;
+}
+
+// One frame through SDL's renderer: the clear, every sprite tinted, the present.
+inline void drawSdlFrame(SDL_Renderer* renderer, SDL_Texture* atlas, const std::vector<SSprite>& sprites) {
+    SDL_SetRenderDrawColor(renderer, 0x30, 0x60, 0x90, 0xFF);
+    SDL_RenderClear(renderer);
+    for (const SSprite& s : sprites) {
+        const SDL_Rect source = {(s.cell % 8) * kCell, (s.cell / 8) * kCell, kCell, kCell};
+        const SDL_Rect dest = {s.x, s.y, kCell, kCell};
+        SDL_SetTextureColorMod(atlas, uint8_t(s.tint >> 16), uint8_t(s.tint >> 8), uint8_t(s.tint));
+        SDL_SetTextureAlphaMod(atlas, uint8_t(s.tint >> 24));
+        SDL_RenderCopy(renderer, atlas, &source, &dest);
+    }
+    SDL_RenderPresent(renderer);
 }
 
 inline std::map<std::string, double>& secondsPerFrame() {

@@ -186,6 +186,8 @@ private:
     bool switchMaterial(uint32_t vertexType);
     // The renderer of a material type; the solid one for a type without its own.
     CMaterialRenderer* findRenderer(uint32_t type) const;
+    // What a change between the 2D and 3D modes starts from: no alpha test, no blending.
+    void resetBlending();
     void loadProjection(const core::CMatrix44& matrix);
     void loadModelView();
     void loadOrthographic();

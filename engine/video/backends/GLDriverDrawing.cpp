@@ -168,14 +168,18 @@ void CGLDriver::loadOrthographic() {
     glMatrixMode(GL_MODELVIEW);
 }
 
+void CGLDriver::resetBlending() {
+    if (hasExtension(EXT_ARB_texture_env_combine)) {
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA_ARB, GL_MODULATE);
+    }
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
 bool CGLDriver::setRenderMode3D() {
     if (m_renderMode != RENDER_MODE_3D) {
-        if (hasExtension(EXT_ARB_texture_env_combine)) {
-            glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA_ARB, GL_MODULATE);
-        }
-        glDisable(GL_ALPHA_TEST);
-        glDisable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        resetBlending();
         m_renderMode = RENDER_MODE_3D;
         loadModelView();
         loadProjection(m_transforms[TRANSFORM_PROJECTION]);
@@ -187,12 +191,7 @@ bool CGLDriver::setRenderMode3D() {
 
 bool CGLDriver::setRenderMode2D() {
     if (m_renderMode != RENDER_MODE_2D) {
-        if (hasExtension(EXT_ARB_texture_env_combine)) {
-            glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA_ARB, GL_MODULATE);
-        }
-        glDisable(GL_ALPHA_TEST);
-        glDisable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        resetBlending();
         m_renderMode = RENDER_MODE_2D;
         m_resetAll = true;
         m_transformsChanged = true;

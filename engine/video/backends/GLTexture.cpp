@@ -44,6 +44,29 @@ private:
     GLint m_previous = 0;
 };
 
+struct SFloatTargetFormat {
+    uint32_t format;
+    GLenum internal;
+    GLenum pixels;
+};
+
+const SFloatTargetFormat kFloatTargetFormats[] = {
+    {COLOR_FORMAT_R16F, GL_RGB16F_ARB, GL_RED},
+    {COLOR_FORMAT_G16R16F, GL_RGB16F_ARB, GL_RGB},
+    {COLOR_FORMAT_A16B16G16R16F, GL_RGBA16F_ARB, GL_RGBA},
+    {COLOR_FORMAT_R32F, GL_RGB32F_ARB, GL_RED},
+    {COLOR_FORMAT_G32R32F, GL_RGB32F_ARB, GL_RGB},
+    {COLOR_FORMAT_A32B32G32R32F, GL_RGBA32F_ARB, GL_RGBA},
+};
+
+// Sampling of the textures a frame buffer draws into: filter both ways, edges clamped.
+void setTargetSampling(GLint filter) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
 } // namespace
 
 void flipRows(uint8_t* pixels, int32_t pitch, int32_t height) {
@@ -296,44 +319,18 @@ CGLRenderTargetTexture::CGLRenderTargetTexture(const core::CSize& size, uint32_t
     : CGLTexture(size, driver) {
     m_renderTarget = true;
     m_colorFormat = format;
-    GLint filter = GL_NEAREST;
-    switch (format) {
-    case COLOR_FORMAT_R16F:
-        m_internalFormat = GL_RGB16F_ARB;
-        m_pixelFormat = GL_RED;
-        m_pixelType = GL_FLOAT;
-        break;
-    case COLOR_FORMAT_G16R16F:
-        m_internalFormat = GL_RGB16F_ARB;
-        m_pixelFormat = GL_RGB;
-        m_pixelType = GL_FLOAT;
-        break;
-    case COLOR_FORMAT_A16B16G16R16F:
-        m_internalFormat = GL_RGBA16F_ARB;
-        m_pixelFormat = GL_RGBA;
-        m_pixelType = GL_FLOAT;
-        break;
-    case COLOR_FORMAT_R32F:
-        m_internalFormat = GL_RGB32F_ARB;
-        m_pixelFormat = GL_RED;
-        m_pixelType = GL_FLOAT;
-        break;
-    case COLOR_FORMAT_G32R32F:
-        m_internalFormat = GL_RGB32F_ARB;
-        m_pixelFormat = GL_RGB;
-        m_pixelType = GL_FLOAT;
-        break;
-    case COLOR_FORMAT_A32B32G32R32F:
-        m_internalFormat = GL_RGBA32F_ARB;
-        m_pixelFormat = GL_RGBA;
-        m_pixelType = GL_FLOAT;
-        break;
-    default:
-        m_internalFormat = GL_RGBA8;
-        m_pixelFormat = GL_RGBA;
-        m_pixelType = GL_UNSIGNED_BYTE;
-        filter = GL_LINEAR;
-        break;
+    // The float formats sample their texels as they are; the rest is 8-bit RGBA.
+    GLint filter = GL_LINEAR;
+    m_internalFormat = GL_RGBA8;
+    m_pixelFormat = GL_RGBA;
+    m_pixelType = GL_UNSIGNED_BYTE;
+    for (const SFloatTargetFormat& entry : kFloatTargetFormats) {
+        if (entry.format == format) {
+            m_internalFormat = entry.internal;
+            m_pixelFormat = entry.pixels;
+            m_pixelType = GL_FLOAT;
+            filter = GL_NEAREST;
+        }
     }
     const SGLCapabilities& caps = driver->getCapabilities();
     if (!caps.genFramebuffers || !caps.bindFramebuffer || !caps.framebufferTexture2D) {
@@ -343,10 +340,7 @@ CGLRenderTargetTexture::CGLRenderTargetTexture(const core::CSize& size, uint32_t
     caps.bindFramebuffer(GL_FRAMEBUFFER_EXT, m_frameBuffer);
     glGenTextures(1, &m_textureName);
     CScopedTextureBinding binding(m_textureName);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    setTargetSampling(filter);
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(m_internalFormat), size.width, size.height, 0,
                  m_pixelFormat, m_pixelType, nullptr);
     caps.framebufferTexture2D(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, m_textureName, 0);
@@ -437,10 +431,7 @@ CGLDepthTexture::CGLDepthTexture(const core::CSize& size, bool asTexture, CGLDri
     if (asTexture) {
         glGenTextures(1, &m_depthName);
         CScopedTextureBinding binding(m_depthName);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        setTargetSampling(GL_LINEAR);
         if (driver->hasExtension(EXT_EXT_packed_depth_stencil)) {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8_EXT, size.width, size.height, 0,
                          GL_DEPTH_STENCIL_EXT, GL_UNSIGNED_INT_24_8_EXT, nullptr);

@@ -85,27 +85,29 @@ class GLDriverTest : public ::testing::Test {
 protected:
     void TearDown() override { releaseContent(m_driver); }
 
+    // A material of type without lighting, depth test or culling: vertex colours as they are.
+    static CMaterial unlitMaterial(uint32_t type) {
+        CMaterial material;
+        material.materialType = type;
+        material.lighting = false;
+        material.depthTest = DEPTH_TEST_OFF;
+        material.backFaceCulling = false;
+        return material;
+    }
+
     // A started driver whose current material is unlit, so that shapes show their colours.
     CGLDriver* start(const SVideoParams& params = glParams()) {
         m_driver = static_cast<CGLDriver*>(createGLDriver(params, nullptr));
         if (m_driver) {
-            CMaterial unlit;
-            unlit.lighting = false;
-            unlit.depthTest = DEPTH_TEST_OFF;
-            unlit.backFaceCulling = false;
-            m_driver->setMaterial(unlit);
+            m_driver->setMaterial(unlitMaterial(MATERIAL_SOLID));
         }
         return m_driver;
     }
 
     // A sprite material over texture: alpha-blended, no depth, no lighting.
     static CMaterial spriteMaterial(IDeviceTexture* texture) {
-        CMaterial material;
-        material.materialType = MATERIAL_SPRITE_COLOR_MODULATE;
+        CMaterial material = unlitMaterial(MATERIAL_SPRITE_COLOR_MODULATE);
         material.layers[0].texture = texture;
-        material.lighting = false;
-        material.depthTest = DEPTH_TEST_OFF;
-        material.backFaceCulling = false;
         return material;
     }
 
@@ -199,6 +201,30 @@ TEST_F(GLDriverTest, TheBackBufferHasExactlyTheColourSizesAsked) {
     for (const Case& c : cases) {
         ASSERT_NE(start(glParams(c.colorBits)), nullptr) << c.colorBits;
         EXPECT_EQ(m_driver->getBackBufferFormat(), c.format) << c.colorBits;
+        releaseContent(m_driver);
+    }
+}
+
+TEST_F(GLDriverTest, MultisamplingTakesTheMostSamplesAFormatOffersUpToSixteen) {
+    struct Case {
+        uint32_t colorBits;
+        uint8_t asked;
+        uint8_t kept;
+        uint32_t format;
+    };
+    // The software rasteriser offers 4 samples, and only with 8-bit channels.
+    const Case cases[] = {
+        {32, 4, 4, COLOR_FORMAT_A8R8G8B8},
+        {32, 32, 4, COLOR_FORMAT_A8R8G8B8},
+        {32, 1, 0, COLOR_FORMAT_R8G8B8},
+        {16, 4, 0, COLOR_FORMAT_R5G6B5},
+    };
+    for (const Case& c : cases) {
+        SVideoParams params = glParams(c.colorBits);
+        params.antiAlias = c.asked;
+        ASSERT_NE(start(params), nullptr) << c.colorBits << " bits, " << int(c.asked) << " samples";
+        EXPECT_EQ(m_driver->getAntiAlias(), c.kept) << c.colorBits << " bits, " << int(c.asked) << " samples";
+        EXPECT_EQ(m_driver->getBackBufferFormat(), c.format) << c.colorBits << " bits, " << int(c.asked);
         releaseContent(m_driver);
     }
 }
@@ -589,11 +615,7 @@ TEST_F(GLDriverTest, AGlslMaterialSetsAVec4UniformByName) {
     EXPECT_EQ(second, type + 1) << "the next free type";
 
     ASSERT_TRUE(m_driver->beginFrame(true, true, CColor(0xFF000000u)));
-    CMaterial material;
-    material.materialType = static_cast<uint32_t>(type);
-    material.lighting = false;
-    material.depthTest = DEPTH_TEST_OFF;
-    material.backFaceCulling = false;
+    const CMaterial material = unlitMaterial(static_cast<uint32_t>(type));
     drawQuad(material, 0, 0, 16, 16, 0xFFFFFFFFu);
     CSoftwareImage* shot = m_driver->createScreenshot();
     ASSERT_NE(shot, nullptr);
@@ -651,11 +673,7 @@ TEST_F(GLDriverTest, AssemblyProgramsCompileOrReportWhereTheyFailed) {
     setter->release();
     ASSERT_GE(type, static_cast<int32_t>(BUILT_IN_MATERIAL_TYPE_COUNT));
     ASSERT_TRUE(m_driver->beginFrame(true, true, CColor(0xFF000000u)));
-    CMaterial material;
-    material.materialType = static_cast<uint32_t>(type);
-    material.lighting = false;
-    material.depthTest = DEPTH_TEST_OFF;
-    material.backFaceCulling = false;
+    const CMaterial material = unlitMaterial(static_cast<uint32_t>(type));
     drawQuad(material, 0, 0, 16, 16, 0xFFFFFFFFu);
     CSoftwareImage* shot = m_driver->createScreenshot();
     ASSERT_NE(shot, nullptr);
@@ -695,11 +713,7 @@ TEST_F(GLDriverTest, FixedMaterialTypesAreRegisteredUnderTheirNames) {
 TEST_F(GLDriverTest, AMaterialTypeWithoutARendererDrawsAsSolid) {
     ASSERT_NE(start(glParams(32, CSize(16, 16))), nullptr);
     ASSERT_TRUE(m_driver->beginFrame(true, true, CColor(0xFF000000u)));
-    CMaterial material;
-    material.materialType = MATERIAL_LIGHTMAP;
-    material.lighting = false;
-    material.depthTest = DEPTH_TEST_OFF;
-    material.backFaceCulling = false;
+    const CMaterial material = unlitMaterial(MATERIAL_LIGHTMAP);
     drawQuad(material, 0, 0, 16, 16, 0xFF00FF00u);
     CSoftwareImage* shot = m_driver->createScreenshot();
     ASSERT_NE(shot, nullptr);
