@@ -7,6 +7,7 @@
 #include "engine/video/backends/GLMaterialRenderers.h"
 #include "engine/video/backends/GLTexture.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 

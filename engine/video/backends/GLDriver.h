@@ -39,14 +39,20 @@ public:
     // false at the first failure, logged at ERR. A failed swap-interval call is not one.
     bool initialize();
 
+    // Base frame start, then the clears asked (a depth clear turns depth writes on); true.
     bool beginFrame(bool clearBackBuffer, bool clearZBuffer, CColor clearColor, uint32_t windowHandle = 0,
                     const core::CRect<int32_t>* sourceRect = nullptr) override;
     // Base frame end, glFlush, then the buffer swap; false when the swap fails.
     bool endFrame() override;
     // False for a feature switched off; else what the context offers (see the source's table).
     bool hasFeature(uint32_t feature) const override;
+    // The 3D states (model-view view x world, the projection) and the material switch; false
+    // when the material's renderer skips the draw.
     bool setRenderMode3D() override;
+    // The quad batcher's states (an orthographic projection over the render target, model-view
+    // the world) and the material switch; false when the material's renderer skips the draw.
     bool setRenderMode2D() override;
+    // Stores and loads the transform; a texture transform of a render target flips v.
     void setTransform(uint32_t state, const core::CMatrix44& matrix) override;
     // Copies material into the current material.
     void setMaterial(const CMaterial& material) override;
@@ -55,20 +61,30 @@ public:
     // become the largest power of two within it), filled by copying the window's pixels. Null
     // when it cannot be made.
     IDeviceTexture* createRenderTargetTexture(const core::CSize& size, uint32_t format) override;
+    // Kind 0 (the back buffer) or an auxiliary buffer the context has; false, with an ERR line
+    // for kind 1, for any other kind.
     bool setRenderTargetKind(uint32_t kind, bool clearBackBuffer, bool clearZBuffer,
                              CColor clearColor) override;
+    // Draws into texture (null: the window), with the viewport and 2D projection over it, then
+    // clears as asked; false, with an ERR line, for a texture of another driver.
     bool setRenderTarget(IDeviceTexture* texture, bool clearBackBuffer, bool clearZBuffer,
                          CColor clearColor) override;
     // Clipped to the render target; an empty result keeps the old viewport of OpenGL.
     void setViewport(const core::CRect<int32_t>& area) override;
     // A new CGLTexture for image (count 1 for the caller); null for a null image.
     IDeviceTexture* createDeviceTexture(CSoftwareImage* image) override;
+    // Draws from the caller's arrays in the current mode; nothing for empty counts or more
+    // than getMaxPrimitiveCount primitives, and never past vertexCount without indices.
     void drawPrimitiveList(const void* vertices, uint32_t vertexCount, const void* indices,
                            uint32_t primitiveCount, uint32_t vertexType, uint32_t indexType,
                            uint32_t primitiveType) override;
+    // The quad over destination; clip (null: none) is a scissor box only, a texture of another
+    // driver gives an untextured quad.
     void drawImageRect(IDeviceTexture* texture, const core::CRect<int32_t>& destination,
                        const core::CRect<int32_t>& sourceRect, const core::CRect<int32_t>* clip,
                        const CColor* cornerColors, bool useAlpha) override;
+    // The source clipped by clip and the render target; nothing below one pixel or for a
+    // texture of another driver (ERR).
     void drawImage(IDeviceTexture* texture, const core::CPoint2d& position,
                    const core::CRect<int32_t>& sourceRect, const core::CRect<int32_t>* clip, CColor color,
                    bool useAlpha) override;
@@ -79,20 +95,29 @@ public:
                        const core::CArray<core::CRect<int32_t>>& sourceRects,
                        const core::CArray<int32_t>& indices, const core::CRect<int32_t>* clip, CColor color,
                        bool useAlpha);
+    // Shapes draw with the current material in the batcher's 2D mode, untextured.
     void drawGradientRect(const core::CRect<int32_t>& area, CColor upperLeft, CColor upperRight,
                           CColor lowerLeft, CColor lowerRight, const core::CRect<int32_t>* clip) override;
     void drawRect(CColor color, const core::CRect<int32_t>& area, const core::CRect<int32_t>* clip) override;
     void drawLine(const core::CVector2d& start, const core::CVector2d& end, CColor color) override;
     // Nothing at a point right of or below the render target.
     void drawPixel(uint32_t x, uint32_t y, CColor color) override;
+    // Counts the volume's faces into the stencil buffer; nothing without one.
     void drawShadowVolume(const core::CVector3d* triangles, int32_t count, bool depthFail) override;
+    // Darkens where the stencil is not 0; nothing without a stencil buffer.
     void drawShadowOverlay(bool clearStencil, CColor upperLeft, CColor upperRight, CColor lowerLeft,
                            CColor lowerRight) override;
+    // Stores the fog and sets it on the context.
     void setFog(CColor color, bool linear, float start, float end, float density, bool pixelFog,
                 bool rangeFog) override;
+    // From the pixel format set: R8G8B8 or R5G6B5, with alpha A8R8G8B8 or A1R5G5B5.
     uint32_t getBackBufferFormat() const override;
+    // The render-target texture's size, else the screen's.
     const core::CSize& getRenderTargetSize() const override;
+    // Switches every GL light off and empties the list.
     void removeAllLights() override;
+    // Appends the light and enables it: it takes the first free GL light (none free: it waits
+    // unlit until one is). Returns its index.
     int32_t addLight(const CLight& light) override;
     uint32_t getMaxLightCount() const override;
     void enableLight(int32_t index, bool on) override;
@@ -100,19 +125,24 @@ public:
     const char16_t* getName() const override;
     // 0xFFFF.
     uint32_t getMaxPrimitiveCount() const override;
+    // Base handling, then the viewport over the new size.
     void onResize(const core::CSize& size) override;
     // DRIVER_OPENGL.
     uint32_t getDriverType() const override;
     // The driver itself.
     IShaderServices* getShaderServices() override;
+    // Turns depth writes on (recorded for the next material switch) and clears the depth.
     void clearZBuffer() override;
     // The screen as a new R8G8B8 image, top row first (count 1 for the caller); null when it
     // cannot be made.
     CSoftwareImage* createScreenshot() override;
+    // Planes the context has (index below its count); false for others.
     bool setClipPlane(uint32_t index, const SPlane& plane, bool enable) override;
     void enableClipPlane(uint32_t index, bool on) override;
+    // The scissor box, in pixels of the render target.
     void setClipRect(const core::CRect<int32_t>& area) override;
     void enableClipRect(bool on) override;
+    // The light model's ambient colour.
     void setAmbientColor(const CColorF& color) override;
     // The GL_VENDOR text.
     const char* getVendorText() const override;
@@ -137,6 +167,7 @@ public:
     bool setVertexConstantByName(const char* name, const float* floats, int32_t count) override;
     void setPixelConstants(const float* data, int32_t startRegister, int32_t registerCount) override;
     bool setPixelConstantByName(const char* name, const float* floats, int32_t count) override;
+    // The driver itself.
     IDriver* getDriver() override;
 
     // Binds texture (null: texturing off) to unit; false for a unit the context lacks and, with

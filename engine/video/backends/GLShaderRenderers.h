@@ -27,9 +27,13 @@ public:
                          IShaderConstantsCallback* callback, uint32_t baseMaterial, int32_t userData);
 
     bool isCompiled() const { return m_compiled; }
+    // On a type change the programs are bound and the base type begins; always the callback's
+    // notice, the four layers and the basic states.
     void beginMaterial(const CMaterial& material, const CMaterial& previous, bool resetAll,
                        IRenderStateServices* services) override;
+    // Switches the program targets off and ends the base type.
     void endMaterial() override;
+    // The callback sets the constants through the driver; true.
     bool prepareDraw(IRenderStateServices* services, uint32_t vertexType) override;
     // The base renderer's answer; false without one.
     bool isTransparent() const override;
@@ -60,10 +64,14 @@ public:
                         IShaderConstantsCallback* callback, uint32_t baseMaterial, int32_t userData);
 
     bool isCompiled() const { return m_compiled; }
+    // As the assembly renderer's, with the program object in use and itself as services.
     void beginMaterial(const CMaterial& material, const CMaterial& previous, bool resetAll,
                        IRenderStateServices* services) override;
+    // Uses no program and ends the base type.
     void endMaterial() override;
+    // The callback sets the uniforms through this renderer; true.
     bool prepareDraw(IRenderStateServices* services, uint32_t vertexType) override;
+    // The base renderer's answer; false without one.
     bool isTransparent() const override;
 
     // The driver's basic states.
@@ -76,6 +84,7 @@ public:
     // the program has no such uniform.
     bool setVertexConstantByName(const char* name, const float* floats, int32_t count) override;
     bool setPixelConstantByName(const char* name, const float* floats, int32_t count) override;
+    // The driver (no reference added).
     IDriver* getDriver() override;
 
 protected:
