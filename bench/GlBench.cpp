@@ -5,12 +5,7 @@
 
 #include "bench/SpriteScene.h"
 #include "engine/core/Logger.h"
-#include "engine/video/DeviceTexture.h"
 #include "engine/video/DriverCreators.h"
-#include "engine/video/Material.h"
-#include "engine/video/QuadBatcher.h"
-#include "engine/video/SoftwareImage.h"
-#include "engine/video/backends/GLDriver.h"
 
 #include <GL/gl.h>
 #include <SDL.h>
@@ -36,41 +31,11 @@ void BM_GLDriver(benchmark::State& state) {
         state.SkipWithError("no OpenGL driver");
         return;
     }
-    // As the game does: no mip-maps for its 2D textures.
-    driver->setTextureFlag(video::TEXTURE_CREATE_MIP_MAPS, false);
-    std::vector<uint32_t> texels = makeAtlas();
-    video::CSoftwareImage* image = driver->createImageFromData(
-        video::COLOR_FORMAT_A8R8G8B8, core::CSize(kAtlas, kAtlas), texels.data(), false, false);
-    video::IDeviceTexture* atlas = driver->createTextureFromImage(image);
-    image->release();
-
-    video::CMaterial material;
-    material.materialType = video::MATERIAL_SPRITE_COLOR_MODULATE;
-    material.layers[0].texture = atlas;
-    material.lighting = false;
-    material.depthTest = video::DEPTH_TEST_OFF;
-    material.depthWrite = false;
-    material.backFaceCulling = false;
-
-    const std::vector<SSprite> sprites = makeSprites();
-    video::IQuadBatcher* batcher = driver->getQuadBatcher();
-    const float cell = float(kCell) / kAtlas;
+    video::IDeviceTexture* atlas = makeDriverAtlas(driver);
+    const video::CMaterial material = makeSpriteMaterial(atlas);
+    const std::vector<SVertex> vertices = makeSpriteVertices(makeSprites());
     for (auto _ : state) {
-        driver->beginFrame(true, false, video::CColor(0xFF306090u));
-        batcher->begin();
-        for (const SSprite& s : sprites) {
-            const float x0 = float(s.x);
-            const float y0 = float(s.y);
-            const float u0 = float(s.cell % 8) * cell;
-            const float v0 = float(s.cell / 8) * cell;
-            batcher->addQuadPoints(&material, core::CVector2d(x0, y0), core::CVector2d(x0 + kCell, y0),
-                                   core::CVector2d(x0 + kCell, y0 + kCell), core::CVector2d(x0, y0 + kCell),
-                                   core::CVector2d(u0, v0), core::CVector2d(u0 + cell, v0),
-                                   core::CVector2d(u0 + cell, v0 + cell), core::CVector2d(u0, v0 + cell),
-                                   0.0f, video::CColor(s.tint));
-        }
-        batcher->end();
-        driver->endFrame();
+        drawDriverFrame(driver, material, vertices);
         glFinish();
     }
     recordFrameRate(state);

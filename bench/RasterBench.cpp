@@ -1,10 +1,15 @@
 // Frames of 2,000 alpha-blended 64 x 64 sprites from one atlas at 1366 x 768: the stand-in
 // device (the driver's 2D projection, sprite states, batched indexed quads, present into an SDL
-// surface) against SDL's own software renderer drawing the same sprites into an SDL surface.
+// surface), the same sprites through the quad batcher and the Direct3D 9 driver, and SDL's own
+// software renderer drawing them into an SDL surface.
 
 #include "bench/SpriteScene.h"
+#include "engine/platform/host/HostModules.h"
+#include "engine/platform/host/d3d/D3DModules.h"
 #include "engine/platform/host/d3d/D3DPresenter.h"
 #include "engine/platform/host/d3d/Direct3D9.h"
+#include "engine/video/DriverCreators.h"
+#include "engine/video/backends/D3D9Driver.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -18,12 +23,6 @@ using namespace tov::host::d3d;
 namespace {
 
 using namespace bench;
-
-struct SVertex {
-    float x, y, z;
-    uint32_t color;
-    float u, v;
-};
 
 void BM_StandInDevice(benchmark::State& state) {
     SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -79,7 +78,6 @@ void BM_StandInDevice(benchmark::State& state) {
     device->setTexture(0, atlas);
 
     const std::vector<SSprite> sprites = makeSprites();
-    std::vector<SVertex> vertices;
     std::vector<uint16_t> indices;
     const int batch = 500;
     for (int q = 0; q < batch; ++q) {
@@ -87,20 +85,7 @@ void BM_StandInDevice(benchmark::State& state) {
         indices.insert(indices.end(), {base, uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2),
                                        uint16_t(base + 3)});
     }
-    for (const SSprite& s : sprites) {
-        const float x0 = float(s.x);
-        const float y0 = float(s.y);
-        const float x1 = x0 + kCell;
-        const float y1 = y0 + kCell;
-        const float u0 = float((s.cell % 8) * kCell) / kAtlas;
-        const float v0 = float((s.cell / 8) * kCell) / kAtlas;
-        const float u1 = u0 + float(kCell) / kAtlas;
-        const float v1 = v0 + float(kCell) / kAtlas;
-        vertices.insert(vertices.end(), {{x0, y0, 0, s.tint, u0, v0},
-                                         {x1, y0, 0, s.tint, u1, v0},
-                                         {x1, y1, 0, s.tint, u1, v1},
-                                         {x0, y1, 0, s.tint, u0, v1}});
-    }
+    const std::vector<SVertex> vertices = makeSpriteVertices(sprites);
     for (auto _ : state) {
         device->clear(0, nullptr, D3DCLEAR_TARGET, 0xFF306090u, 1.0f, 0);
         device->beginScene();
@@ -116,6 +101,37 @@ void BM_StandInDevice(benchmark::State& state) {
     atlas->release();
     device->release();
     d3d->release();
+    presenter->release();
+    SDL_FreeSurface(screen);
+}
+
+void BM_D3D9DriverBatch(benchmark::State& state) {
+    SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+    IPresenter* presenter = new CSdlSurfacePresenter(screen);
+    registerDirect3DModules(tov::host::getModuleRegistry());
+    setHostDirect3DSetup(getDefaultAdapterProfile(), presenter);
+    tov::video::SVideoParams params;
+    params.driverType = tov::video::DRIVER_DIRECT3D9;
+    params.windowSize = tov::core::CSize(kWidth, kHeight);
+    params.colorBits = 32;
+    tov::video::IDriver* driver = tov::video::createD3D9Driver(params, nullptr);
+    if (!driver) {
+        state.SkipWithError("no Direct3D 9 driver");
+        presenter->release();
+        SDL_FreeSurface(screen);
+        return;
+    }
+    tov::video::IDeviceTexture* atlas = makeDriverAtlas(driver);
+    const tov::video::CMaterial material = makeSpriteMaterial(atlas);
+    const std::vector<SVertex> vertices = makeSpriteVertices(makeSprites());
+    for (auto _ : state) {
+        drawDriverFrame(driver, material, vertices);
+        benchmark::DoNotOptimize(screen->pixels);
+    }
+    recordFrameRate(state);
+    atlas->release();
+    driver->release();
+    setHostDirect3DSetup(getDefaultAdapterProfile(), nullptr);
     presenter->release();
     SDL_FreeSurface(screen);
 }
@@ -143,6 +159,7 @@ void BM_SdlSoftwareRenderer(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_StandInDevice)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_D3D9DriverBatch)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SdlSoftwareRenderer)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
@@ -150,12 +167,17 @@ int main(int argc, char** argv) {
     CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto ours = secondsPerFrame().find("BM_StandInDevice/real_time");
+    const auto driver = secondsPerFrame().find("BM_D3D9DriverBatch/real_time");
     const auto sdl = secondsPerFrame().find("BM_SdlSoftwareRenderer/real_time");
     if (ours != secondsPerFrame().end() && sdl != secondsPerFrame().end()) {
         std::printf(
             "1366 x 768, %d blended %d x %d sprites, seed %u: stand-in %.1f fps, SDL software %.1f fps, "
             "ratio %.2f\n",
             kSprites, kCell, kCell, kSeed, 1.0 / ours->second, 1.0 / sdl->second, sdl->second / ours->second);
+    }
+    if (driver != secondsPerFrame().end() && ours != secondsPerFrame().end()) {
+        std::printf("through the quad batcher and the Direct3D 9 driver: %.1f fps (%.2f of the stand-in's)\n",
+                    1.0 / driver->second, ours->second / driver->second);
     }
     benchmark::Shutdown();
     return 0;

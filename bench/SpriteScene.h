@@ -4,11 +4,20 @@
 // 64 x 64 sprites from one 512 x 512 atlas, placed by a fixed seed, and a reporter that keeps
 // each run's time per frame for the ratios printed at the end.
 
+#include "engine/video/ColorConverter.h"
+#include "engine/video/DeviceTexture.h"
+#include "engine/video/Driver.h"
+#include "engine/video/Material.h"
+#include "engine/video/QuadBatcher.h"
+#include "engine/video/SoftwareImage.h"
+#include "engine/video/VideoTypes.h"
+
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <random>
 #include <string>
@@ -58,6 +67,73 @@ inline std::vector<SSprite> makeSprites() {
         s.tint = (random() % 4 == 0) ? 0xC0FFA080u : 0xFFFFFFFFu;
     }
     return sprites;
+}
+
+// A 2D vertex as the drawing interfaces take it: position, ARGB colour, atlas coordinates.
+struct SVertex {
+    float x, y, z;
+    uint32_t color;
+    float u, v;
+};
+
+// The four corners of each sprite, top-left first, in pixels and atlas coordinates.
+inline std::vector<SVertex> makeSpriteVertices(const std::vector<SSprite>& sprites) {
+    std::vector<SVertex> vertices;
+    for (const SSprite& s : sprites) {
+        const float x0 = float(s.x);
+        const float y0 = float(s.y);
+        const float x1 = x0 + kCell;
+        const float y1 = y0 + kCell;
+        const float u0 = float((s.cell % 8) * kCell) / kAtlas;
+        const float v0 = float((s.cell / 8) * kCell) / kAtlas;
+        const float u1 = u0 + float(kCell) / kAtlas;
+        const float v1 = v0 + float(kCell) / kAtlas;
+        vertices.insert(vertices.end(), {{x0, y0, 0, s.tint, u0, v0},
+                                         {x1, y0, 0, s.tint, u1, v0},
+                                         {x1, y1, 0, s.tint, u1, v1},
+                                         {x0, y1, 0, s.tint, u0, v1}});
+    }
+    return vertices;
+}
+
+// The atlas as a texture of driver, without mip levels as the game makes its textures (count 1
+// for the caller).
+inline tov::video::IDeviceTexture* makeDriverAtlas(tov::video::IDriver* driver) {
+    driver->setTextureFlag(tov::video::TEXTURE_CREATE_MIP_MAPS, false);
+    const std::vector<uint32_t> texels = makeAtlas();
+    tov::video::CSoftwareImage* image = new tov::video::CSoftwareImage(
+        tov::content::CCreationParams(), tov::video::COLOR_FORMAT_A8R8G8B8, tov::core::CSize(kAtlas, kAtlas));
+    std::memcpy(image->getData(), texels.data(), texels.size() * 4);
+    tov::video::IDeviceTexture* atlas = driver->createDeviceTexture(image);
+    image->release();
+    return atlas;
+}
+
+// The sprite material over atlas: blended, no lighting, no depth test or writes.
+inline tov::video::CMaterial makeSpriteMaterial(tov::video::IDeviceTexture* atlas) {
+    tov::video::CMaterial material;
+    material.materialType = tov::video::MATERIAL_SPRITE_COLOR_MODULATE;
+    material.layers[0].texture = atlas;
+    material.lighting = false;
+    material.depthTest = tov::video::DEPTH_TEST_OFF;
+    material.depthWrite = false;
+    return material;
+}
+
+// One frame through driver's quad batcher: the clear, every sprite, the end of the frame.
+inline void drawDriverFrame(tov::video::IDriver* driver, const tov::video::CMaterial& material,
+                            const std::vector<SVertex>& vertices) {
+    tov::video::IQuadBatcher* batcher = driver->getQuadBatcher();
+    driver->beginFrame(true, false, tov::video::CColor(0xFF306090u));
+    batcher->begin();
+    for (size_t first = 0; first + 4 <= vertices.size(); first += 4) {
+        const SVertex* q = &vertices[first];
+        batcher->addQuadPoints(&material, {q[0].x, q[0].y}, {q[1].x, q[1].y}, {q[2].x, q[2].y},
+                               {q[3].x, q[3].y}, {q[0].u, q[0].v}, {q[1].u, q[1].v}, {q[2].u, q[2].v},
+                               {q[3].u, q[3].v}, 0.0f, tov::video::CColor(q[0].color));
+    }
+    batcher->end();
+    driver->endFrame();
 }
 
 // The atlas as a blending texture of renderer (the pixels are copied); null when SDL refuses.

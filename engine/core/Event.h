@@ -23,17 +23,7 @@ enum EEventCategory : uint32_t {
 #define TOV_EVENT_TYPE(ThisClass, BaseClass, TypeId)                                                         \
 protected:                                                                                                   \
     ~ThisClass() override = default;                                                                         \
-                                                                                                             \
-public:                                                                                                      \
-    static constexpr int32_t getStaticTypeId() {                                                             \
-        return TypeId;                                                                                       \
-    }                                                                                                        \
-    int32_t getTypeId() const override {                                                                     \
-        return TypeId;                                                                                       \
-    }                                                                                                        \
-    bool isKindOf(int32_t typeId) const override {                                                           \
-        return typeId == TypeId || BaseClass::isKindOf(typeId);                                              \
-    }
+    TOV_TYPE_ID(BaseClass, TypeId)
 
 // The base of every event: reference counted (count 1 for its poster, who releases it after
 // delivery), with a category and a type test. Derived classes add their payload.

@@ -1,6 +1,7 @@
 #include "engine/core/Properties.h"
 
 #include "engine/core/Logger.h"
+#include "engine/core/PropertyDataContent.h"
 #include "engine/io/XmlReader.h"
 #include "engine/io/XmlWriter.h"
 #include "engine/platform/EngineServices.h"
@@ -130,6 +131,10 @@ void CProperties::setVector3d(const core::CString& name, const core::CVector3d& 
 
 void CProperties::setStringWArray(const core::CString& name, const core::CArray<core::CStringW>& value) {
     set(name, makePropertyData(value));
+}
+
+void CProperties::setAtlasTexture(const core::CString& name, scene::SAtlasTexture* frame) {
+    set(name, CPropertyDataPtr(new CPropertyDataAtlasTexture(frame)));
 }
 
 bool CProperties::saveToXml(io::IXmlWriter* writer, bool header, const core::CStringW& elementName,

@@ -12,6 +12,10 @@
 
 namespace tov {
 
+namespace scene {
+class SAtlasTexture;
+} // namespace scene
+
 // A named set of property values in insertion order, with an index from name to the most recent
 // entry of that name. Reference counted (count 1 when made). Names are narrow and compared exactly.
 // Typed reads of an absent entry or of one of another kind give the kind's default.
@@ -66,6 +70,8 @@ public:
     void setVector2d(const core::CString& name, const core::CVector2d& value);
     void setVector3d(const core::CString& name, const core::CVector3d& value);
     void setStringWArray(const core::CString& name, const core::CArray<core::CStringW>& value);
+    // set with a new atlasTexture value holding frame (may be null) with its own content manager.
+    void setAtlasTexture(const core::CString& name, scene::SAtlasTexture* frame);
 
     // Writes the set: with header, the XML header first; with enclosing, inside an element named
     // elementName ("Properties" when empty) on lines of their own; then each entry that holds a value

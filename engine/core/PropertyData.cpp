@@ -1,5 +1,6 @@
 #include "engine/core/PropertyData.h"
 
+#include "engine/core/PropertyDataContent.h"
 #include "engine/core/PropertyDataScalar.h"
 #include "engine/core/PropertyDataStringWArray.h"
 #include "engine/core/PropertyDataVector.h"
@@ -110,13 +111,17 @@ template <class Kind> IPropertyData* createKind(content::CContentManager*) {
     return new Kind();
 }
 
+// The content-reference kinds resolve their text through the owner of the set being read.
+template <class Kind> IPropertyData* createOwnedKind(content::CContentManager* owner) {
+    return new Kind(owner);
+}
+
 struct SBuiltInKind {
     const char16_t* typeName;
     PropertyDataCreator creator;
 };
 
-// In the engine's registration order. The content-reference kinds ("font", "atlasTexture",
-// "sound") and the nested set ("properties") come last, in that order, once they exist.
+// In the engine's registration order.
 const SBuiltInKind kBuiltInKinds[] = {
     {u"bool", createKind<CPropertyDataBool>},
     {u"int", createKind<CPropertyDataInt>},
@@ -129,6 +134,10 @@ const SBuiltInKind kBuiltInKinds[] = {
     {u"string", createKind<CPropertyDataString>},
     {u"stringw", createKind<CPropertyDataStringW>},
     {u"stringwArray", createKind<CPropertyDataStringWArray>},
+    {u"font", createOwnedKind<CPropertyDataFont>},
+    {u"atlasTexture", createOwnedKind<CPropertyDataAtlasTexture>},
+    {u"sound", createOwnedKind<CPropertyDataSound>},
+    {u"properties", createKind<CPropertyDataProperties>},
 };
 
 // The held value as Kind's value, or the kind's default.

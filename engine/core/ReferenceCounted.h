@@ -113,6 +113,20 @@ private:
 
 } // namespace core
 
+// In the body of a class with a type test: its static and virtual type id and isKindOf (its own
+// id, then BaseClass's chain). Leaves the class in its public section.
+#define TOV_TYPE_ID(BaseClass, TypeId)                                                                       \
+public:                                                                                                      \
+    static constexpr int32_t getStaticTypeId() {                                                             \
+        return TypeId;                                                                                       \
+    }                                                                                                        \
+    int32_t getTypeId() const override {                                                                     \
+        return TypeId;                                                                                       \
+    }                                                                                                        \
+    bool isKindOf(int32_t typeId) const override {                                                           \
+        return typeId == TypeId || BaseClass::isKindOf(typeId);                                              \
+    }
+
 namespace detail {
 template <class T, class U, class = void> struct CanStaticDowncast : std::false_type {};
 template <class T, class U>

@@ -38,17 +38,7 @@ class CStateRecord;
 
 // In a node class's body: the class's type id and its kind test (its own id, then its base's
 // chain down to 0). Leaves the class in its public section.
-#define TOV_NODE_TYPE(ThisClass, BaseClass, TypeId)                                                          \
-public:                                                                                                      \
-    static constexpr int32_t getStaticTypeId() {                                                             \
-        return TypeId;                                                                                       \
-    }                                                                                                        \
-    int32_t getTypeId() const override {                                                                     \
-        return TypeId;                                                                                       \
-    }                                                                                                        \
-    bool isKindOf(int32_t typeId) const override {                                                           \
-        return typeId == TypeId || BaseClass::isKindOf(typeId);                                              \
-    }
+#define TOV_NODE_TYPE(ThisClass, BaseClass, TypeId) TOV_TYPE_ID(BaseClass, TypeId)
 
 // The element and attribute names of scene files, shared with the scene-file processor:
 // "SceneNode" and "Type". Static storage.

@@ -18,6 +18,19 @@ CRecordingTexture::CRecordingTexture(uint32_t format, const core::CSize& size, u
     m_pixels.assign(static_cast<size_t>(m_pitch) * height, 0);
 }
 
+CRecordingTexture::~CRecordingTexture() {
+    releaseAndClear(m_sourceImage);
+}
+
+void CRecordingTexture::dropSourceImage() {
+    ++dropSourceImageCount;
+    releaseAndClear(m_sourceImage);
+}
+
+void CRecordingTexture::holdSourceImage(video::CSoftwareImage* image) {
+    assignReference(m_sourceImage, image);
+}
+
 void* CRecordingTexture::lock(bool readOnly) {
     ++lockCount;
     lastLockReadOnly = readOnly;
@@ -124,10 +137,17 @@ void CRecordingDriver::setViewport(const core::CRect<int32_t>& area) {
 
 video::IDeviceTexture* CRecordingDriver::createDeviceTexture(video::CSoftwareImage* image) {
     calls.push_back("createDeviceTexture");
-    if (!image) {
+    if (!image || failTextures) {
         return nullptr;
     }
-    return new CRecordingTexture(chooseTextureFormat(image->getColorFormat()), image->getSize());
+    const bool sized = textureSize.width != 0 || textureSize.height != 0;
+    CRecordingTexture* texture = new CRecordingTexture(chooseTextureFormat(image->getColorFormat()),
+                                                       sized ? textureSize : image->getSize());
+    texture->setSourceSize(image->getSize());
+    if (texturesKeepSourceImages) {
+        texture->holdSourceImage(image);
+    }
+    return texture;
 }
 
 void CRecordingDriver::clearRecord() {

@@ -30,10 +30,13 @@ public:
     bool hasMipMaps() const override { return false; }
     void regenerateMipMaps() override {}
     bool isRenderTarget() const override { return false; }
-    video::CSoftwareImage* getSourceImage() const override { return nullptr; }
-    void dropSourceImage() override {}
+    video::CSoftwareImage* getSourceImage() const override { return m_sourceImage; }
+    // Releases the held source image and counts the call.
+    void dropSourceImage() override;
 
     void setSourceSize(const core::CSize& size) { m_sourceSize = size; }
+    // Holds image (may be null) as the source image, with a reference of its own.
+    void holdSourceImage(video::CSoftwareImage* image);
     void setLockFails(bool fails) { m_lockFails = fails; }
     // The pixel at (x, y) as a 16- or 32-bit value of the texture's format (read without a lock).
     uint32_t getPixel(uint32_t x, uint32_t y) const;
@@ -41,11 +44,12 @@ public:
 
     int lockCount = 0;
     int unlockCount = 0;
+    int dropSourceImageCount = 0;
     // The readOnly argument of the last lock.
     bool lastLockReadOnly = true;
 
 private:
-    ~CRecordingTexture() override = default;
+    ~CRecordingTexture() override;
 
     uint32_t m_format;
     core::CSize m_size;
@@ -54,6 +58,7 @@ private:
     uint32_t m_bytesPerPixel;
     bool m_lockFails = false;
     std::vector<uint8_t> m_pixels;
+    video::CSoftwareImage* m_sourceImage = nullptr;
 };
 
 // One drawPrimitiveList call as the driver received it.
@@ -105,9 +110,13 @@ public:
                           const core::CRect<int32_t>* clip) override;
     // Stores the viewport, as a back-end does.
     void setViewport(const core::CRect<int32_t>& area) override;
-    // A CRecordingTexture of the image's texture format (chooseTextureFormat) and size, with the
-    // image's size as its source size; the image's pixels are not copied.
+    // A CRecordingTexture of the image's texture format (chooseTextureFormat) and size (or
+    // textureSize when that is set), with the image's size as its source size, holding the image
+    // as its source image when texturesKeepSourceImages; the image's pixels are not copied. Null
+    // while failTextures is set.
     video::IDeviceTexture* createDeviceTexture(video::CSoftwareImage* image) override;
+    // driverType (the null driver's unless set).
+    uint32_t getDriverType() const override { return driverType; }
     uint32_t getMaxPrimitiveCount() const override { return maxPrimitiveCount; }
 
     // Forgets what was recorded.
@@ -120,6 +129,12 @@ public:
     // drawGradientRect areas.
     std::vector<core::CRect<int32_t>> gradientRects;
     uint32_t maxPrimitiveCount = 0xFFFFFFFFu;
+    // What getDriverType answers, so the driver can stand in for a back-end.
+    uint32_t driverType = 0;
+    // When not 0 x 0, the size of every texture made.
+    core::CSize textureSize{0, 0};
+    bool texturesKeepSourceImages = false;
+    bool failTextures = false;
     // What setRenderMode2D and setRenderMode3D answer.
     bool renderModeResult = true;
 

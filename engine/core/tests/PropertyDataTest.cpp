@@ -25,6 +25,7 @@ IPropertyData* createNamed(CPropertyDataFactory* factory, const char16_t* typeNa
 
 } // namespace
 
+// The fifteen kinds, in the order the factory registers them.
 TEST(PropertyDataFactory, CreatesEachBuiltInKindByItsExactTypeNameWithItsDefault) {
     struct Case {
         const char16_t* typeName;
@@ -44,6 +45,10 @@ TEST(PropertyDataFactory, CreatesEachBuiltInKindByItsExactTypeNameWithItsDefault
         {u"string", PROPERTY_DATA_STRING, "CPropertyDataString", ""},
         {u"stringw", PROPERTY_DATA_STRINGW, "CPropertyDataStringW", ""},
         {u"stringwArray", PROPERTY_DATA_STRINGW_ARRAY, "CPropertyDataStringWArray", ""},
+        {u"font", PROPERTY_DATA_FONT, "CPropertyDataFont", ""},
+        {u"atlasTexture", PROPERTY_DATA_ATLAS_TEXTURE, "CPropertyDataAtlasTexture", ""},
+        {u"sound", PROPERTY_DATA_SOUND, "CPropertyDataSound", ""},
+        {u"properties", PROPERTY_DATA_PROPERTIES, "CPropertyDataProperties", ""},
     };
     CPropertyDataFactory* factory = new CPropertyDataFactory();
     for (const Case& c : cases) {
@@ -71,9 +76,8 @@ TEST(PropertyDataFactory, CreatesEachBuiltInKindByItsExactTypeNameWithItsDefault
 
 TEST(PropertyDataFactory, GivesNothingForANameThatIsNotRegisteredExactly) {
     CPropertyDataFactory* factory = new CPropertyDataFactory();
-    // The content-reference kinds and the nested set are not built yet; their names stay free.
-    for (const char16_t* typeName : {u"Int", u"INT", u"int ", u"", u"none", u"font", u"atlasTexture",
-                                     u"sound", u"properties", u"stringwarray"}) {
+    for (const char16_t* typeName : {u"Int", u"INT", u"int ", u"", u"none", u"Font", u"atlastexture",
+                                     u"sounds", u"Properties", u"stringwarray"}) {
         EXPECT_EQ(createNamed(factory, typeName), nullptr) << narrow(CStringW(typeName));
     }
     factory->release();
@@ -93,24 +97,24 @@ IPropertyData* createRecordingOwner(content::CContentManager* owner) {
 TEST(PropertyDataFactory, KeepsTheFirstCreatorOfANameAndTakesNewNames) {
     CPropertyDataFactory* factory = new CPropertyDataFactory();
     factory->registerType(CStringW(u"int"), createSeven);
-    factory->registerType(CStringW(u"sound"), createRecordingOwner);
-    factory->registerType(CStringW(u"font"), nullptr);
+    factory->registerType(CStringW(u"custom"), createRecordingOwner);
+    factory->registerType(CStringW(u"extra"), nullptr);
 
     IPropertyData* builtIn = createNamed(factory, u"int");
     EXPECT_EQ(builtIn->toString(), "0") << "the built-in int creator stays";
     builtIn->release();
 
     auto* owner = reinterpret_cast<content::CContentManager*>(0x1000);
-    IPropertyData* added = factory->create(CStringW(u"sound"), owner);
+    IPropertyData* added = factory->create(CStringW(u"custom"), owner);
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(s_seenOwner, owner) << "the creator receives the owner";
     added->release();
 
-    EXPECT_EQ(createNamed(factory, u"font"), nullptr) << "a null creator registers nothing";
-    factory->registerType(CStringW(u"font"), createSeven);
-    IPropertyData* font = createNamed(factory, u"font");
-    ASSERT_NE(font, nullptr) << "the name is still free after a null creator";
-    font->release();
+    EXPECT_EQ(createNamed(factory, u"extra"), nullptr) << "a null creator registers nothing";
+    factory->registerType(CStringW(u"extra"), createSeven);
+    IPropertyData* extra = createNamed(factory, u"extra");
+    ASSERT_NE(extra, nullptr) << "the name is still free after a null creator";
+    extra->release();
     factory->release();
 }
 
