@@ -62,6 +62,14 @@ GLenum toPrimitive(uint32_t primitiveType) {
     }
 }
 
+void setCapability(GLenum capability, bool on) {
+    if (on) {
+        glEnable(capability);
+    } else {
+        glDisable(capability);
+    }
+}
+
 void toFloats(const CColor& color, GLfloat out[4]) {
     out[0] = color.getRed() / 255.0f;
     out[1] = color.getGreen() / 255.0f;
@@ -365,11 +373,7 @@ void CGLDriver::applyBasicStates(const CMaterial& material, const CMaterial& las
         glShadeModel(material.gouraudShading ? GL_SMOOTH : GL_FLAT);
     }
     if (resetAll || material.lighting != last.lighting) {
-        if (material.lighting) {
-            glEnable(GL_LIGHTING);
-        } else {
-            glDisable(GL_LIGHTING);
-        }
+        setCapability(GL_LIGHTING, material.lighting);
     }
     if (resetAll || material.depthTest != last.depthTest) {
         if (material.depthTest == DEPTH_TEST_OFF) {
@@ -395,18 +399,10 @@ void CGLDriver::applyBasicStates(const CMaterial& material, const CMaterial& las
         }
     }
     if (resetAll || material.fog != last.fog) {
-        if (material.fog) {
-            glEnable(GL_FOG);
-        } else {
-            glDisable(GL_FOG);
-        }
+        setCapability(GL_FOG, material.fog);
     }
     if (resetAll || material.normalizeNormals != last.normalizeNormals) {
-        if (material.normalizeNormals) {
-            glEnable(GL_NORMALIZE);
-        } else {
-            glDisable(GL_NORMALIZE);
-        }
+        setCapability(GL_NORMALIZE, material.normalizeNormals);
     }
     if (resetAll || material.colorWriteMask != last.colorWriteMask) {
         const uint8_t mask = material.colorWriteMask;
@@ -1107,11 +1103,7 @@ void CGLDriver::setClipRect(const core::CRect<int32_t>& area) {
 }
 
 void CGLDriver::enableClipRect(bool on) {
-    if (on) {
-        glEnable(GL_SCISSOR_TEST);
-    } else {
-        glDisable(GL_SCISSOR_TEST);
-    }
+    setCapability(GL_SCISSOR_TEST, on);
 }
 
 void CGLDriver::setAmbientColor(const CColorF& color) {

@@ -104,6 +104,15 @@ protected:
         return m_driver;
     }
 
+    // A texture of the driver made from an image of format whose every pixel is argb (count 1
+    // for the caller).
+    IDeviceTexture* filledTexture(uint32_t format, const CSize& size, uint32_t argb) {
+        CSoftwareImage* image = filledImage(format, size, argb);
+        IDeviceTexture* texture = m_driver->createTextureFromImage(image);
+        image->release();
+        return texture;
+    }
+
     // A sprite material over texture: alpha-blended, no depth, no lighting.
     static CMaterial spriteMaterial(IDeviceTexture* texture) {
         CMaterial material = unlitMaterial(MATERIAL_SPRITE_COLOR_MODULATE);
@@ -488,9 +497,7 @@ TEST_F(GLDriverTest, RenderTargetMisuseFails) {
 
 TEST_F(GLDriverTest, SpritesBlendThroughTheQuadBatcher) {
     ASSERT_NE(start(glParams(32, CSize(64, 64))), nullptr);
-    CSoftwareImage* image = filledImage(COLOR_FORMAT_A8R8G8B8, CSize(8, 8), 0x80FFFFFFu);
-    IDeviceTexture* texture = m_driver->createTextureFromImage(image);
-    image->release();
+    IDeviceTexture* texture = filledTexture(COLOR_FORMAT_A8R8G8B8, CSize(8, 8), 0x80FFFFFFu);
     ASSERT_NE(texture, nullptr);
     ASSERT_TRUE(m_driver->beginFrame(true, true, CColor(0xFF0000FFu)));
     CMaterial material = spriteMaterial(texture);
@@ -517,9 +524,7 @@ TEST_F(GLDriverTest, SpritesBlendThroughTheQuadBatcher) {
 
 TEST_F(GLDriverTest, ImageDrawsClipAndRefuseForeignTextures) {
     ASSERT_NE(start(glParams(32, CSize(32, 32))), nullptr);
-    CSoftwareImage* image = filledImage(COLOR_FORMAT_A8R8G8B8, CSize(8, 8), 0xFF00FF00u);
-    IDeviceTexture* texture = m_driver->createTextureFromImage(image);
-    image->release();
+    IDeviceTexture* texture = filledTexture(COLOR_FORMAT_A8R8G8B8, CSize(8, 8), 0xFF00FF00u);
     test::CRecordingTexture* foreign = new test::CRecordingTexture(COLOR_FORMAT_A8R8G8B8, CSize(8, 8));
     ASSERT_TRUE(m_driver->beginFrame(true, true, CColor(0xFF000000u)));
     const CRect<int32_t> whole(0, 0, 8, 8);
@@ -679,6 +684,45 @@ TEST_F(GLDriverTest, AssemblyProgramsCompileOrReportWhereTheyFailed) {
     ASSERT_NE(shot, nullptr);
     EXPECT_EQ(hex(screenPixel(shot, 8, 8)), "ff0000ff");
     shot->release();
+    EXPECT_FALSE(glIsEnabled(GL_VERTEX_PROGRAM_ARB));
+    EXPECT_TRUE(glIsEnabled(GL_FRAGMENT_PROGRAM_ARB));
+}
+
+TEST_F(GLDriverTest, AGlslProgramWithoutUniformsRegistersAndSetsNoneByName) {
+    ASSERT_NE(start(glParams(32, CSize(16, 16))), nullptr);
+    CUniformSetter* setter = new CUniformSetter();
+    const int32_t type = m_driver->addHighLevelProgramMaterial(
+        nullptr, "main", 0, "void main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0); }", "main", 0, setter,
+        MATERIAL_SOLID, 0);
+    ASSERT_GE(type, static_cast<int32_t>(BUILT_IN_MATERIAL_TYPE_COUNT));
+    ASSERT_TRUE(m_driver->beginFrame(true, true, CColor(0xFF000000u)));
+    drawQuad(unlitMaterial(static_cast<uint32_t>(type)), 0, 0, 16, 16, 0xFFFFFFFFu);
+    CSoftwareImage* shot = m_driver->createScreenshot();
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(hex(screenPixel(shot, 8, 8)), "ff00ff00");
+    shot->release();
+    EXPECT_FALSE(setter->setTint);
+    EXPECT_FALSE(setter->setPair);
+    EXPECT_FALSE(setter->setMissing);
+    setter->release();
+}
+
+TEST_F(GLDriverTest, ADepthClearTurnsDepthWritesOnUntilTheNextMaterialSwitch) {
+    ASSERT_NE(start(glParams(32, CSize(16, 16))), nullptr);
+    CMaterial material = unlitMaterial(MATERIAL_SOLID);
+    material.depthWrite = false;
+    ASSERT_TRUE(m_driver->beginFrame(true, true, CColor(0xFF000000u)));
+    drawQuad(material, 0, 0, 8, 8, 0xFFFFFFFFu);
+    GLboolean writes = GL_TRUE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &writes);
+    EXPECT_EQ(writes, GL_FALSE) << "the material's own setting";
+    m_driver->clearZBuffer();
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &writes);
+    EXPECT_EQ(writes, GL_TRUE) << "the clear needs them";
+    // The same material again: the switch sees the recorded difference.
+    drawQuad(material, 0, 0, 8, 8, 0xFFFFFFFFu);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &writes);
+    EXPECT_EQ(writes, GL_FALSE) << "switched off again";
 }
 
 TEST_F(GLDriverTest, FixedMaterialTypesAreRegisteredUnderTheirNames) {
