@@ -224,6 +224,9 @@ private:
     void loadOrthographic();
     // The state of image and shape draws (texture, alpha of the colour, alpha channel).
     void setImageState(bool alpha, bool texture, bool alphaChannel);
+    // The image state with texture on unit 0 and the colour's alpha; false, drawing nothing,
+    // for a texture of another driver.
+    bool beginTexturedImage(IDeviceTexture* texture, CColor color, bool useAlpha);
     // Enters the image state from whatever mode there is.
     void enterImageMode();
     // Draws a quad of the image draws; corners upper left, upper right, lower right, lower left.

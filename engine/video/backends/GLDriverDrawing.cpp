@@ -651,6 +651,16 @@ void CGLDriver::drawImageQuad(IDeviceTexture* texture, const core::CRect<float>&
     glEnd();
 }
 
+bool CGLDriver::beginTexturedImage(IDeviceTexture* texture, CColor color, bool useAlpha) {
+    enterImageMode();
+    unbindTexturesFrom(1);
+    if (!setActiveTexture(0, texture)) {
+        return false;
+    }
+    setImageState(color.getAlpha() < 255, true, useAlpha);
+    return true;
+}
+
 void CGLDriver::drawImage(IDeviceTexture* texture, const core::CPoint2d& position,
                           const core::CRect<int32_t>& sourceRect, const core::CRect<int32_t>* clip,
                           CColor color, bool useAlpha) {
@@ -686,12 +696,9 @@ void CGLDriver::drawImage(IDeviceTexture* texture, const core::CPoint2d& positio
     if (isEmpty(target) || isEmpty(source)) {
         return;
     }
-    enterImageMode();
-    unbindTexturesFrom(1);
-    if (!setActiveTexture(0, texture)) {
+    if (!beginTexturedImage(texture, color, useAlpha)) {
         return;
     }
-    setImageState(color.getAlpha() < 255, true, useAlpha);
     const CColor colors[4] = {color, color, color, color};
     drawImageQuad(texture,
                   core::CRect<float>(static_cast<float>(target.x1), static_cast<float>(target.y1),
@@ -721,9 +728,8 @@ void CGLDriver::drawImageRect(IDeviceTexture* texture, const core::CRect<int32_t
     }
     setImageState(alpha, textured, useAlpha);
     if (clip) {
+        setClipRect(*clip);
         glEnable(GL_SCISSOR_TEST);
-        const core::CSize& size = getRenderTargetSize();
-        glScissor(clip->x1, size.height - clip->y2, clip->x2 - clip->x1, clip->y2 - clip->y1);
     }
     // The quad's corners run upper left, upper right, lower right, lower left.
     const CColor colors[4] = {given[0], given[3], given[2], given[1]};
@@ -743,16 +749,12 @@ void CGLDriver::drawImageList(IDeviceTexture* texture, const core::CPoint2d& pos
     if (!texture) {
         return;
     }
-    enterImageMode();
-    unbindTexturesFrom(1);
-    if (!setActiveTexture(0, texture)) {
+    if (!beginTexturedImage(texture, color, useAlpha)) {
         return;
     }
-    setImageState(color.getAlpha() < 255, true, useAlpha);
     if (clip) {
+        setClipRect(*clip);
         glEnable(GL_SCISSOR_TEST);
-        const core::CSize& size = getRenderTargetSize();
-        glScissor(clip->x1, size.height - clip->y2, clip->x2 - clip->x1, clip->y2 - clip->y1);
     }
     const CColor colors[4] = {color, color, color, color};
     float x = static_cast<float>(position.x);
