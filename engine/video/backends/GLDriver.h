@@ -247,6 +247,8 @@ private:
     core::CString m_vendor;
     std::vector<uint8_t> m_colorBuffer;
     uint32_t m_renderMode = RENDER_MODE_NONE;
+    // The 2D texture matrix of unit 0 flips v for a render-target texture.
+    bool m_flippedTexture2D = false;
     bool m_resetAll = true;
     uint8_t m_antiAlias = 0;
     CMaterial m_material;

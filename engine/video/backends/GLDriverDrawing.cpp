@@ -212,8 +212,24 @@ bool CGLDriver::setRenderMode2D() {
         glLoadIdentity();
         glMatrixMode(GL_MODELVIEW);
         m_transformsChanged = false;
+        m_flippedTexture2D = false;
     }
-    return switchMaterial(VERTEX_2D);
+    const bool drawable = switchMaterial(VERTEX_2D);
+    // A render target holds its rows bottom-up: a sprite of one reads v the other way.
+    IDeviceTexture* texture = m_material.layers[0].texture;
+    const bool flip = texture && texture->isRenderTarget();
+    if (flip != m_flippedTexture2D) {
+        glMatrixMode(GL_TEXTURE);
+        if (flip) {
+            const GLfloat flipV[16] = {1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 0, 1, 0, 1};
+            glLoadMatrixf(flipV);
+        } else {
+            glLoadIdentity();
+        }
+        glMatrixMode(GL_MODELVIEW);
+        m_flippedTexture2D = flip;
+    }
+    return drawable;
 }
 
 void CGLDriver::setTransform(uint32_t state, const core::CMatrix44& matrix) {
@@ -634,6 +650,11 @@ void CGLDriver::drawImageQuad(IDeviceTexture* texture, const core::CRect<float>&
         v1 = static_cast<float>(sourceRect.y1) / height;
         u2 = static_cast<float>(sourceRect.x2) / width;
         v2 = static_cast<float>(sourceRect.y2) / height;
+        if (texture->isRenderTarget()) {
+            // Its rows are bottom-up.
+            v1 = 1.0f - v1;
+            v2 = 1.0f - v2;
+        }
     }
     glBegin(GL_QUADS);
     setColor(colors[0]);

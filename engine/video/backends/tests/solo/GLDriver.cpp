@@ -480,6 +480,35 @@ TEST_F(GLDriverTest, ARenderTargetIsDrawnIntoAndReadBackTopRowFirst) {
     }
 }
 
+TEST_F(GLDriverTest, ARenderTargetShowsUprightAsSpriteAndAsImage) {
+    ASSERT_NE(start(glParams(32, CSize(64, 64))), nullptr);
+    IDeviceTexture* target = m_driver->createRenderTargetTexture(CSize(32, 32), COLOR_FORMAT_A8R8G8B8);
+    ASSERT_NE(target, nullptr);
+    ASSERT_TRUE(m_driver->setRenderTarget(target, true, true, CColor(0xFFFF0000u)));
+    m_driver->drawRect(CColor(0xFF0000FFu), CRect<int32_t>(0, 0, 32, 8), nullptr);
+    ASSERT_TRUE(m_driver->setRenderTarget(nullptr, true, true, CColor(0xFF000000u)));
+    // The sprite on the left, the image on the right; blue on top in both.
+    CMaterial sprite = spriteMaterial(target);
+    sprite.layers[0].bilinear = false;
+    drawQuad(sprite, 0, 0, 32, 32, 0xFFFFFFFFu);
+    m_driver->drawImage(target, CPoint2d(32, 0), CRect<int32_t>(0, 0, 32, 32), nullptr, CColor(0xFFFFFFFFu),
+                        false);
+    CSoftwareImage* shot = m_driver->createScreenshot();
+    ASSERT_NE(shot, nullptr);
+    struct Case {
+        uint32_t x;
+        uint32_t y;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {4, 2, 0xFF0000FFu}, {4, 28, 0xFFFF0000u}, {36, 2, 0xFF0000FFu}, {36, 28, 0xFFFF0000u}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(hex(screenPixel(shot, c.x, c.y)), hex(c.expected)) << c.x << ", " << c.y;
+    }
+    shot->release();
+    target->release();
+}
+
 TEST_F(GLDriverTest, RenderTargetMisuseFails) {
     ASSERT_NE(start(), nullptr);
     test::CRecordingTexture* foreign = new test::CRecordingTexture(COLOR_FORMAT_A8R8G8B8, CSize(4, 4));
