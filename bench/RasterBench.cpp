@@ -1,81 +1,28 @@
 // Frames of 2,000 alpha-blended 64 x 64 sprites from one atlas at 1366 x 768: the stand-in
 // device (the driver's 2D projection, sprite states, batched indexed quads, present into an SDL
-// surface) against SDL's own software renderer drawing the same sprites into an SDL surface.
+// surface), the same sprites through the quad batcher and the Direct3D 9 driver, and SDL's own
+// software renderer drawing them into an SDL surface.
 
+#include "bench/SpriteScene.h"
+#include "engine/platform/host/HostModules.h"
+#include "engine/platform/host/d3d/D3DModules.h"
 #include "engine/platform/host/d3d/D3DPresenter.h"
 #include "engine/platform/host/d3d/Direct3D9.h"
+#include "engine/video/DriverCreators.h"
+#include "engine/video/backends/D3D9Driver.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <map>
-#include <random>
-#include <string>
 #include <vector>
 
 using namespace tov::host::d3d;
 
 namespace {
 
-constexpr int kWidth = 1366;
-constexpr int kHeight = 768;
-constexpr int kSprites = 2000;
-constexpr int kCell = 64;
-constexpr int kAtlas = 512;
-constexpr uint32_t kSeed = 2024;
-
-struct SSprite {
-    int x;
-    int y;
-    int cell;
-    uint32_t tint;
-};
-
-// Soft discs on a transparent ground, a different colour per cell.
-std::vector<uint32_t> makeAtlas() {
-    std::vector<uint32_t> texels(kAtlas * kAtlas);
-    for (int y = 0; y < kAtlas; ++y) {
-        for (int x = 0; x < kAtlas; ++x) {
-            const int cell = (y / kCell) * (kAtlas / kCell) + x / kCell;
-            const float dx = float(x % kCell) - 31.5f;
-            const float dy = float(y % kCell) - 31.5f;
-            const float d = std::sqrt(dx * dx + dy * dy);
-            const float a = d < 24.0f ? 1.0f : d < 32.0f ? (32.0f - d) / 8.0f : 0.0f;
-            const uint32_t alpha = uint32_t(a * 255.0f);
-            texels[y * kAtlas + x] = (alpha << 24) | (uint32_t(cell * 37 % 256) << 16) |
-                                     (uint32_t(255 - cell * 3) << 8) | uint32_t((x * 4) & 0xFF);
-        }
-    }
-    return texels;
-}
-
-std::vector<SSprite> makeSprites() {
-    std::mt19937 random(kSeed);
-    std::vector<SSprite> sprites(kSprites);
-    for (SSprite& s : sprites) {
-        s.x = int(random() % (kWidth - kCell));
-        s.y = int(random() % (kHeight - kCell));
-        s.cell = int(random() % 64);
-        s.tint = (random() % 4 == 0) ? 0xC0FFA080u : 0xFFFFFFFFu;
-    }
-    return sprites;
-}
-
-struct SVertex {
-    float x, y, z;
-    uint32_t color;
-    float u, v;
-};
-
-std::map<std::string, double> g_secondsPerFrame;
-
-void recordFrameTime(benchmark::State& state, const char* name) {
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    (void)name;
-}
+using namespace bench;
 
 void BM_StandInDevice(benchmark::State& state) {
     SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -131,7 +78,6 @@ void BM_StandInDevice(benchmark::State& state) {
     device->setTexture(0, atlas);
 
     const std::vector<SSprite> sprites = makeSprites();
-    std::vector<SVertex> vertices;
     std::vector<uint16_t> indices;
     const int batch = 500;
     for (int q = 0; q < batch; ++q) {
@@ -139,20 +85,7 @@ void BM_StandInDevice(benchmark::State& state) {
         indices.insert(indices.end(), {base, uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2),
                                        uint16_t(base + 3)});
     }
-    for (const SSprite& s : sprites) {
-        const float x0 = float(s.x);
-        const float y0 = float(s.y);
-        const float x1 = x0 + kCell;
-        const float y1 = y0 + kCell;
-        const float u0 = float((s.cell % 8) * kCell) / kAtlas;
-        const float v0 = float((s.cell / 8) * kCell) / kAtlas;
-        const float u1 = u0 + float(kCell) / kAtlas;
-        const float v1 = v0 + float(kCell) / kAtlas;
-        vertices.insert(vertices.end(), {{x0, y0, 0, s.tint, u0, v0},
-                                         {x1, y0, 0, s.tint, u1, v0},
-                                         {x1, y1, 0, s.tint, u1, v1},
-                                         {x0, y1, 0, s.tint, u0, v1}});
-    }
+    const std::vector<SVertex> vertices = makeSpriteVertices(sprites);
     for (auto _ : state) {
         device->clear(0, nullptr, D3DCLEAR_TARGET, 0xFF306090u, 1.0f, 0);
         device->beginScene();
@@ -164,10 +97,41 @@ void BM_StandInDevice(benchmark::State& state) {
         device->present(nullptr, nullptr, 0, nullptr);
         benchmark::DoNotOptimize(screen->pixels);
     }
-    recordFrameTime(state, "stand-in");
+    recordFrameRate(state);
     atlas->release();
     device->release();
     d3d->release();
+    presenter->release();
+    SDL_FreeSurface(screen);
+}
+
+void BM_D3D9DriverBatch(benchmark::State& state) {
+    SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+    IPresenter* presenter = new CSdlSurfacePresenter(screen);
+    registerDirect3DModules(tov::host::getModuleRegistry());
+    setHostDirect3DSetup(getDefaultAdapterProfile(), presenter);
+    tov::video::SVideoParams params;
+    params.driverType = tov::video::DRIVER_DIRECT3D9;
+    params.windowSize = tov::core::CSize(kWidth, kHeight);
+    params.colorBits = 32;
+    tov::video::IDriver* driver = tov::video::createD3D9Driver(params, nullptr);
+    if (!driver) {
+        state.SkipWithError("no Direct3D 9 driver");
+        presenter->release();
+        SDL_FreeSurface(screen);
+        return;
+    }
+    tov::video::IDeviceTexture* atlas = makeDriverAtlas(driver);
+    const tov::video::CMaterial material = makeSpriteMaterial(atlas);
+    const std::vector<SVertex> vertices = makeSpriteVertices(makeSprites());
+    for (auto _ : state) {
+        drawDriverFrame(driver, material, vertices);
+        benchmark::DoNotOptimize(screen->pixels);
+    }
+    recordFrameRate(state);
+    atlas->release();
+    driver->release();
+    setHostDirect3DSetup(getDefaultAdapterProfile(), nullptr);
     presenter->release();
     SDL_FreeSurface(screen);
 }
@@ -180,61 +144,40 @@ void BM_SdlSoftwareRenderer(benchmark::State& state) {
         SDL_FreeSurface(screen);
         return;
     }
-    std::vector<uint32_t> texels = makeAtlas();
-    SDL_Surface* atlasSurface = SDL_CreateRGBSurfaceWithFormatFrom(texels.data(), kAtlas, kAtlas, 32,
-                                                                   kAtlas * 4, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Texture* atlas = SDL_CreateTextureFromSurface(renderer, atlasSurface);
-    SDL_SetTextureBlendMode(atlas, SDL_BLENDMODE_BLEND);
+    SDL_Texture* atlas = makeSdlAtlas(renderer);
     const std::vector<SSprite> sprites = makeSprites();
     for (auto _ : state) {
-        SDL_SetRenderDrawColor(renderer, 0x30, 0x60, 0x90, 0xFF);
-        SDL_RenderClear(renderer);
-        for (const SSprite& s : sprites) {
-            const SDL_Rect source = {(s.cell % 8) * kCell, (s.cell / 8) * kCell, kCell, kCell};
-            const SDL_Rect dest = {s.x, s.y, kCell, kCell};
-            SDL_SetTextureColorMod(atlas, uint8_t(s.tint >> 16), uint8_t(s.tint >> 8), uint8_t(s.tint));
-            SDL_SetTextureAlphaMod(atlas, uint8_t(s.tint >> 24));
-            SDL_RenderCopy(renderer, atlas, &source, &dest);
-        }
-        SDL_RenderPresent(renderer);
+        drawSdlFrame(renderer, atlas, sprites);
         benchmark::DoNotOptimize(screen->pixels);
     }
-    recordFrameTime(state, "sdl");
+    recordFrameRate(state);
     SDL_DestroyTexture(atlas);
-    SDL_FreeSurface(atlasSurface);
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(screen);
 }
 
-// Keeps each run's time per frame for the ratio printed at the end.
-class CRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.iterations > 0 && !run.error_occurred) {
-                g_secondsPerFrame[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 BENCHMARK(BM_StandInDevice)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_D3D9DriverBatch)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SdlSoftwareRenderer)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ours = g_secondsPerFrame.find("BM_StandInDevice/real_time");
-    const auto sdl = g_secondsPerFrame.find("BM_SdlSoftwareRenderer/real_time");
-    if (ours != g_secondsPerFrame.end() && sdl != g_secondsPerFrame.end()) {
+    const auto ours = secondsPerFrame().find("BM_StandInDevice/real_time");
+    const auto driver = secondsPerFrame().find("BM_D3D9DriverBatch/real_time");
+    const auto sdl = secondsPerFrame().find("BM_SdlSoftwareRenderer/real_time");
+    if (ours != secondsPerFrame().end() && sdl != secondsPerFrame().end()) {
         std::printf(
             "1366 x 768, %d blended %d x %d sprites, seed %u: stand-in %.1f fps, SDL software %.1f fps, "
             "ratio %.2f\n",
             kSprites, kCell, kCell, kSeed, 1.0 / ours->second, 1.0 / sdl->second, sdl->second / ours->second);
+    }
+    if (driver != secondsPerFrame().end() && ours != secondsPerFrame().end()) {
+        std::printf("through the quad batcher and the Direct3D 9 driver: %.1f fps (%.2f of the stand-in's)\n",
+                    1.0 / driver->second, ours->second / driver->second);
     }
     benchmark::Shutdown();
     return 0;

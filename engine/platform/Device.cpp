@@ -8,6 +8,7 @@
 #include "engine/io/ContentProcessorsManager.h"
 #include "engine/io/ProfileManager.h"
 #include "engine/io/VirtualFileSystem.h"
+#include "engine/platform/CursorControl.h"
 #include "engine/platform/DeviceEvents.h"
 #include "engine/platform/DeviceWin32.h"
 #include "engine/platform/DisplayModeList.h"
@@ -15,8 +16,8 @@
 #include "engine/platform/EngineServices.h"
 #include "engine/platform/SystemInfo.h"
 #include "engine/platform/TaskManager.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/platform/Timer.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/video/Driver.h"
 #include "engine/video/VideoTypes.h"
 
@@ -51,6 +52,7 @@ CDevice::~CDevice() {
     releaseAndClear(m_contentProcessors);
     releaseAndClear(m_fileSystem);
     releaseAndClear(m_osInfo);
+    releaseAndClear(m_cursor);
     releaseAndClear(m_displayModes);
     releaseAndClear(m_timer);
     releaseAndClear(m_settings);
@@ -205,6 +207,16 @@ bool CDevice::openURL(const core::CString&) {
 }
 
 void CDevice::runFrame(bool update, bool render, uint32_t period, uint32_t maxStep, uint32_t lagCap) {
+    if (!update && !render) {
+        if (!m_timer->isStopped()) {
+            m_timer->stop();
+        }
+        return;
+    }
+    // Whatever the frame does with the pointer, it sees where it is now.
+    if (m_cursor) {
+        m_cursor->updatePosition();
+    }
     if (!update) {
         if (!m_timer->isStopped()) {
             m_timer->stop();

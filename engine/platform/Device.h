@@ -32,6 +32,7 @@ namespace io {
 class IVirtualFileSystem;
 } // namespace io
 namespace os {
+class CCursorControl;
 class CSystemInfo;
 class CTimer;
 } // namespace os
@@ -71,12 +72,13 @@ struct SEventReceiver {
     bool operator<(const SEventReceiver& other) const { return priority < other.priority; }
 };
 
-// The engine's root object: owns the engine settings, the timer, the file system, the system
-// description, the display-mode list, the video and audio drivers, the profile manager, the
-// content processors manager and the sound manager; keeps
-// the event receivers and runs the frame runner that turns elapsed time into time ticks and
-// renders. Reference counted (count 1 for the creator's caller). Main thread only.
-// The platform part (CDeviceWin32) builds the file system, the drivers and the managers.
+// The engine's root object: owns the engine settings, the timer, the file system, the cursor
+// control, the system description, the display-mode list, the video and audio drivers, the
+// profile manager, the content processors manager and the sound manager; keeps the event
+// receivers and runs the frame runner that turns elapsed time into time ticks and renders.
+// Reference counted (count 1 for the creator's caller). Main thread only. The platform part
+// (CDeviceWin32) builds the file system, the window with its cursor control, the drivers and the
+// managers.
 class CDevice : public IEventHandler {
 public:
     // The device has no handler rows of its own: false.
@@ -153,7 +155,8 @@ public:
     // once period has passed since the last update, one time tick carries the elapsed time, or
     // ticks of exactly maxStep are posted while a whole step remains. A render follows every
     // pass that updated, and a pass that did not when render is set. Both flags off only stop
-    // the timer. A maxStep of 0 is taken as 1.
+    // the timer; otherwise the cursor control's position is refreshed first. A maxStep of 0 is
+    // taken as 1.
     void runFrame(bool update, bool render, uint32_t period, uint32_t maxStep, uint32_t lagCap);
 
     // Getters: no reference added; each lives as long as the device keeps it.
@@ -163,6 +166,8 @@ public:
     CProperties* getSettings() const { return m_settings; }
     io::IVirtualFileSystem* getFileSystem() const { return m_fileSystem; }
     os::CTimer* getTimer() const { return m_timer; }
+    // The cursor control of the window; null while the device has no window.
+    os::CCursorControl* getCursor() const { return m_cursor; }
     os::CSystemInfo* getSystemInfo() const { return m_osInfo; }
     video::CDisplayModeList* getDisplayModeList() const { return m_displayModes; }
     // Null while no video driver is up.
@@ -179,9 +184,9 @@ protected:
     // (null: the system clock) and the version line. drivers is not owned (null: the process's).
     CDevice(const SDeviceParams& params, CDriverRegistry* drivers, std::unique_ptr<host::IHostClock> clock);
     // Empties the receivers, releases the audio driver, the video driver, the profile manager,
-    // the sound manager, the content processors manager, the file system, the system description, the
-    // display-mode list, the timer and the settings, in this order, and clears the process-wide pointer when
-    // it points here.
+    // the sound manager, the content processors manager, the file system, the system description,
+    // the cursor control, the display-mode list, the timer and the settings, in this order, and
+    // clears the process-wide pointer when it points here.
     ~CDevice() override;
 
     // The last step of construction: the profile manager on the file system and the settings,
@@ -199,6 +204,7 @@ protected:
     CProperties* m_settings = nullptr;
     io::IVirtualFileSystem* m_fileSystem = nullptr;
     os::CTimer* m_timer = nullptr;
+    os::CCursorControl* m_cursor = nullptr;
     os::CSystemInfo* m_osInfo = nullptr;
     content::CContentProcessorsManager* m_contentProcessors = nullptr;
     video::CDisplayModeList* m_displayModes = nullptr;

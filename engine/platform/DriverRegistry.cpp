@@ -1,6 +1,9 @@
 #include "engine/platform/DriverRegistry.h"
 
 #include "engine/audio/OpenALAudioDriver.h"
+#include "engine/video/DriverCreators.h"
+#include "engine/video/VideoTypes.h"
+#include "engine/video/backends/D3D9Driver.h"
 
 #include <utility>
 
@@ -52,6 +55,8 @@ CDriverRegistry& getDriverRegistry() {
 
 void registerBuiltInDrivers(CDriverRegistry& registry) {
     registry.registerAudioDriver(audio::AUDIO_DRIVER_OPENAL, &createOpenAL);
+    video::registerD3D9Driver(registry);
+    registry.registerVideoDriver(video::DRIVER_OPENGL, &video::createGLDriver);
 }
 
 } // namespace tov

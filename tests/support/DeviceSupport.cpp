@@ -12,9 +12,10 @@ CDeviceTestWorld::CDeviceTestWorld()
     : m_dataHome("XDG_DATA_HOME", m_folder.file("data")),
       m_commonDataHome("TOV_COMMON_DATA_HOME", m_folder.file("common")),
       m_runtimeDir("XDG_RUNTIME_DIR", m_folder.file("runtime")),
-      m_previousWindows(host::setWindowSystem(&m_windows)) {}
+      m_previousWindows(host::setWindowSystem(&m_windows)), m_previousSleep(host::setSleep(&m_sleep)) {}
 
 CDeviceTestWorld::~CDeviceTestWorld() {
+    host::setSleep(m_previousSleep);
     host::setWindowSystem(m_previousWindows);
 }
 

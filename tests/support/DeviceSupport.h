@@ -5,6 +5,7 @@
 #include "engine/platform/DriverRegistry.h"
 #include "engine/platform/host/HostClock.h"
 #include "engine/platform/host/HostFakeWindowSystem.h"
+#include "engine/platform/host/HostSleep.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/TempFolder.h"
 
@@ -16,7 +17,8 @@ namespace test {
 // The world a test device lives in: data folders of its own (XDG_DATA_HOME, TOV_COMMON_DATA_HOME
 // and XDG_RUNTIME_DIR inside a fresh temporary folder), the fake window system in place of the
 // real one, an empty driver registry of its own, and a fake clock and system that each host
-// hands to a device. Everything is put back when it goes; release the devices first.
+// hands to a device, and a fake sleep that records the pauses of the message pump. Everything is
+// put back when it goes; release the devices first.
 class CDeviceTestWorld {
 public:
     CDeviceTestWorld();
@@ -33,6 +35,8 @@ public:
     // Sets the last host's clock to real time ms and lets the device timer read it.
     void setRealTime(CDevice& device, uint64_t ms);
     host::CFakeWindowSystem& windows() { return m_windows; }
+    // The sleep every pause goes through while the world stands.
+    host::CFakeSleep& sleeps() { return m_sleep; }
     CDriverRegistry& drivers() { return m_drivers; }
     const CTempFolder& folder() const { return m_folder; }
 
@@ -46,6 +50,8 @@ private:
     CScopedVariable m_runtimeDir;
     host::CFakeWindowSystem m_windows;
     host::IHostWindowSystem* m_previousWindows;
+    host::CFakeSleep m_sleep;
+    host::IHostSleep* m_previousSleep;
     CDriverRegistry m_drivers;
     host::CFakeClock* m_clock = nullptr;
 };

@@ -505,33 +505,41 @@ TEST_F(DeviceTest, AZeroUpdatePeriodOrStepIsStoredAsOne) {
 }
 
 TEST_F(DeviceTest, InitVideoWithoutABackEndOrOfAnUnbuiltKindLogsItsLineAndLeavesNoDriver) {
+    // How the window step goes: a test device that skips it, the fake system's own window, a
+    // system that refuses windows, a window class whose name is taken.
+    enum EWindow { STEP_SKIPPED, WINDOW_MADE, WINDOW_REFUSED, CLASS_TAKEN };
     struct Case {
         const char* name;
         uint32_t type;
-        bool windowed;
+        EWindow window;
         bool registered;
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"Direct3D 9 without back-end", 2, true, false, {"ERR: Could not create DIRECT3D9 Driver."}},
-        {"Direct3D 8 without back-end", 1, true, false, {"ERR: Could not create DIRECT3D8 Driver."}},
-        {"OpenGL without back-end", 3, true, false, {"ERR: Could not create OpenGL driver."}},
+        {"Direct3D 9 without back-end", 2, STEP_SKIPPED, false, {"ERR: Could not create DIRECT3D9 Driver."}},
+        {"Direct3D 8 without back-end", 1, WINDOW_MADE, false, {"ERR: Could not create DIRECT3D8 Driver."}},
+        {"OpenGL without back-end", 3, STEP_SKIPPED, false, {"ERR: Could not create OpenGL driver."}},
         {"Direct3D 9 without a window",
          2,
-         false,
+         WINDOW_REFUSED,
          true,
          {"ERR: Can't create window", "ERR: Could not create DIRECT3D9 Driver."}},
         {"OpenGL without a window",
          3,
-         false,
+         WINDOW_REFUSED,
          true,
          {"ERR: Can't create window", "ERR: Could not create OpenGL driver."}},
-        {"embedded OpenGL 1", 4, false, true, {"ERR: OpenGLES1 driver was not compiled in."}},
-        {"embedded OpenGL 2", 5, true, true, {"ERR: OpenGLES2 driver was not compiled in."}},
-        {"unknown kind", 9, true, true, {"ERR: Unable to create video driver of unknown type."}},
+        {"Direct3D 8 without a window class",
+         1,
+         CLASS_TAKEN,
+         true,
+         {"ERR: Can't register window class", "ERR: Could not create DIRECT3D8 Driver."}},
+        {"embedded OpenGL 1", 4, WINDOW_MADE, true, {"ERR: OpenGLES1 driver was not compiled in."}},
+        {"embedded OpenGL 2", 5, STEP_SKIPPED, true, {"ERR: OpenGLES2 driver was not compiled in."}},
+        {"unknown kind", 9, STEP_SKIPPED, true, {"ERR: Unable to create video driver of unknown type."}},
         {"far unknown kind",
          0xFFFFFFFFu,
-         false,
+         WINDOW_MADE,
          true,
          {"ERR: Unable to create video driver of unknown type."}},
     };
@@ -544,8 +552,16 @@ TEST_F(DeviceTest, InitVideoWithoutABackEndOrOfAnUnbuiltKindLogsItsLineAndLeaves
                 registerFakeVideo(caseWorld.drivers(), type);
             }
         }
-        CDeviceWin32* device = c.windowed ? new CWindowedTestDevice(SDeviceParams(), caseWorld.makeHost())
-                                          : new CDeviceWin32(SDeviceParams(), caseWorld.makeHost());
+        caseWorld.windows().setCreateWindowFails(c.window == WINDOW_REFUSED);
+        if (c.window == CLASS_TAKEN) {
+            host::SWindowClass taken;
+            taken.name = "TOV Title";
+            taken.procedure = [](const host::SMessage&) -> intptr_t { return 0; };
+            ASSERT_TRUE(caseWorld.windows().registerWindowClass(taken)) << c.name;
+        }
+        CDeviceWin32* device = c.window == STEP_SKIPPED
+                                   ? new CWindowedTestDevice(SDeviceParams(), caseWorld.makeHost())
+                                   : new CDeviceWin32(SDeviceParams(), caseWorld.makeHost());
         record.clear();
         device->addEventReceiver(makeReceiver("device", EVENT_CATEGORY_DEVICE), 0);
         video::SVideoParams params;
@@ -645,6 +661,10 @@ TEST_F(DeviceTest, FullscreenOpenGLSwitchesTheDisplayFirstAndReportsARefusal) {
          "ERR: Switch to fullscreen: The display driver failed the specified graphics mode."},
         {"not updated",
          {host::DISPLAY_CHANGE_FAILED, host::DISPLAY_CHANGE_NOT_UPDATED},
+         2,
+         "ERR: An unknown error occured while changing to fullscreen."},
+        {"bad dual view",
+         {host::DISPLAY_CHANGE_FAILED, host::DISPLAY_CHANGE_BAD_DUAL_VIEW},
          2,
          "ERR: An unknown error occured while changing to fullscreen."},
     };
@@ -778,6 +798,7 @@ TEST_F(DeviceTest, CreateEngineDeviceGivesNullWhenTheAskedForVideoDriverDoesNotC
     registerFakeVideo(world.drivers(), video::DRIVER_DIRECT3D9);
     CDevice* current = createEngineDevice(SDeviceParams(), world.makeHost());
     ASSERT_EQ(getDevice(), current);
+    world.windows().setCreateWindowFails(true);
 
     SDeviceParams params;
     params.video.driverType = video::DRIVER_DIRECT3D9;
@@ -798,24 +819,30 @@ TEST_F(DeviceTest, CreateEngineDeviceGivesNullWhenTheAskedForVideoDriverDoesNotC
     current->release();
 }
 
-TEST_F(DeviceTest, TheCoreOperationsWithoutAWindowAnswerNo) {
+TEST_F(DeviceTest, WithoutAWindowTheDeviceRunsFramesAndTheWindowOperationsChangeNothing) {
     CDeviceWin32* device = makeDevice();
-    float red = 7, green = 7, blue = 7, brightness = 7, contrast = 7;
-    EXPECT_FALSE(device->run());
-    EXPECT_FALSE(device->isActive());
+    EXPECT_EQ(device->getWindow(), 0u);
+    // The null driver came up: the device counts as shown and active, and runs its frames.
+    EXPECT_TRUE(device->isActive());
+    device->addEventReceiver(makeReceiver("frame", EVENT_CATEGORY_FRAME), 0);
+    world.setRealTime(*device, 40);
+    EXPECT_TRUE(device->run());
+    // Active, the device's own period and step (5 and 15 ms) apply.
+    EXPECT_EQ(joined(record), "t15 t15 r");
     EXPECT_FALSE(device->isWindowMinimized());
-    EXPECT_FALSE(device->setGammaRamp(1, 1, 1, 0, 0));
-    EXPECT_FALSE(device->getGammaRamp(red, green, blue, brightness, contrast));
-    EXPECT_EQ(red, 7);
-    EXPECT_FALSE(device->openURL(core::CString("https://example.invalid/")));
     EXPECT_FALSE(device->isFullscreen());
+    device->setWindowTitle(core::CStringW(u"Nowhere"));
+    device->hideWindow();
     core::CTaskManager* tasks = device->createTaskManager();
     ASSERT_NE(tasks, nullptr);
     EXPECT_EQ(tasks->getReferenceCount(), 1);
     tasks->release();
+
+    // Closing has no window to close: the device goes on.
     CLogCapture capture;
     device->closeDevice();
     EXPECT_EQ(capture.lines(), std::vector<std::string>{"INF: closeDevice() was called"});
+    EXPECT_TRUE(device->run());
     device->release();
 }
 
@@ -854,15 +881,17 @@ TEST_F(DeviceTest, DriverEventsReachTheProcessorsManagerBeforeAContentManager) {
     device->release();
 }
 
-TEST(DriverRegistry, HoldsOneCreatorPerTypeAndTheEngineRegistersItsAudioBackEnd) {
+TEST(DriverRegistry, HoldsOneCreatorPerTypeAndTheEngineRegistersItsBackEnds) {
     CDriverRegistry registry;
     EXPECT_FALSE(registry.findVideoDriver(video::DRIVER_DIRECT3D9));
     EXPECT_FALSE(registry.findAudioDriver(audio::AUDIO_DRIVER_OPENAL));
     registerBuiltInDrivers(registry);
     EXPECT_TRUE(registry.findAudioDriver(audio::AUDIO_DRIVER_OPENAL));
-    // No graphics back-end is built in yet.
+    // Of the graphics back-ends, Direct3D 9 and OpenGL are built in.
     for (uint32_t type : {0u, 1u, 2u, 3u}) {
-        EXPECT_FALSE(registry.findVideoDriver(type)) << type;
+        EXPECT_EQ(bool(registry.findVideoDriver(type)),
+                  type == video::DRIVER_DIRECT3D9 || type == video::DRIVER_OPENGL)
+            << type;
     }
 
     int calls = 0;
@@ -883,7 +912,6 @@ TEST(DriverRegistry, HoldsOneCreatorPerTypeAndTheEngineRegistersItsAudioBackEnd)
     registry.registerAudioDriver(audio::AUDIO_DRIVER_OPENAL, nullptr);
     EXPECT_FALSE(registry.findAudioDriver(audio::AUDIO_DRIVER_OPENAL));
 }
-
 
 TEST_F(DeviceTest, SceneManagersAreNewRootsThatTheDeviceNeitherKeepsNorRegisters) {
     CDeviceWin32* device = makeDevice();

@@ -73,41 +73,24 @@ private:
     uint32_t m_count = 1;
 };
 
-template <class Interface> class CShader9 final : public Interface {
+template <class Interface> class CShader9 final : public CCountedObject<Interface> {
 public:
     CShader9(const uint32_t* code, uint32_t count) : m_code(code, code + count) {}
-    uint32_t addRef() override { return ++m_count; }
-    uint32_t release() override {
-        const uint32_t count = --m_count;
-        if (count == 0) {
-            delete this;
-        }
-        return count;
-    }
 
 private:
     std::vector<uint32_t> m_code;
-    uint32_t m_count = 1;
 };
 
 using CVertexShader9 = CShader9<IDirect3DVertexShader9>;
 using CPixelShader9 = CShader9<IDirect3DPixelShader9>;
 
-class CDirect3D9 final : public IDirect3D9 {
+class CDirect3D9 final : public CCountedObject<IDirect3D9> {
 public:
     CDirect3D9(const SAdapterProfile& profile, IPresenter* presenter)
         : m_profile(profile), m_presenter(presenter) {
         IReferenceCounted::addRefIfNotNull(m_presenter);
     }
 
-    uint32_t addRef() override { return ++m_count; }
-    uint32_t release() override {
-        const uint32_t count = --m_count;
-        if (count == 0) {
-            delete this;
-        }
-        return count;
-    }
     uint32_t getAdapterCount() override { return 1; }
     TResult getAdapterIdentifier(uint32_t adapter, uint32_t flags, SAdapterIdentifier* identifier) override;
     TResult getAdapterDisplayMode(uint32_t adapter, SDisplayMode* mode) override;
@@ -133,7 +116,6 @@ private:
 
     SAdapterProfile m_profile;
     IPresenter* m_presenter;
-    uint32_t m_count = 1;
 };
 
 class CDevice9 final : public IDirect3DDevice9 {

@@ -25,6 +25,23 @@ protected:
     virtual ~IUnknownObject() = default;
 };
 
+// The counting of an object of the face for a class that implements Interface: count 1 at
+// construction, destroyed when a release brings it to 0.
+template <class Interface> class CCountedObject : public Interface {
+public:
+    uint32_t addRef() override { return ++m_count; }
+    uint32_t release() override {
+        const uint32_t count = --m_count;
+        if (count == 0) {
+            delete this;
+        }
+        return count;
+    }
+
+private:
+    uint32_t m_count = 1;
+};
+
 // A surface: a texture level, the back buffer, the depth buffer or a plain surface. A texture's
 // surfaces share the texture's count.
 class IDirect3DSurface9 : public IUnknownObject {

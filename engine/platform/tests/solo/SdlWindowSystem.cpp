@@ -3,6 +3,7 @@
 #include "engine/platform/host/HostKeys.h"
 #include "engine/platform/host/HostSdlWindowSystem.h"
 #include "tests/support/ScopedVariable.h"
+#include "tests/support/SdlEventSupport.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -71,12 +72,7 @@ TEST_P(SdlWindowSystem, AWindowOpensGetsAPumpedEventAsAMessageAndCloses) {
     EXPECT_EQ(message.window, window);
     EXPECT_EQ(message.second, packWords(320, 200));
 
-    SDL_Event press{};
-    press.type = SDL_KEYDOWN;
-    press.key.windowID = SDL_GetWindowID(sdlWindow);
-    press.key.state = SDL_PRESSED;
-    press.key.keysym.sym = SDLK_ESCAPE;
-    press.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    SDL_Event press = tov::test::makeSdlKeyEvent(sdlWindow, true, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
     ASSERT_EQ(SDL_PushEvent(&press), 1) << SDL_GetError();
     ASSERT_TRUE(takeUntil(MESSAGE_KEY_DOWN, message));
     EXPECT_EQ(message.window, window);
@@ -90,10 +86,7 @@ TEST_P(SdlWindowSystem, AWindowOpensGetsAPumpedEventAsAMessageAndCloses) {
     EXPECT_EQ(message.first, 27u);
 
     // The close box asks through the system close command; the default closes the window.
-    SDL_Event close{};
-    close.type = SDL_WINDOWEVENT;
-    close.window.windowID = SDL_GetWindowID(sdlWindow);
-    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_Event close = tov::test::makeSdlWindowEvent(sdlWindow, SDL_WINDOWEVENT_CLOSE);
     ASSERT_EQ(SDL_PushEvent(&close), 1);
     ASSERT_TRUE(system.waitMessage(message));
     EXPECT_EQ(message.id, MESSAGE_SYSTEM_COMMAND);

@@ -1,0 +1,25 @@
+#include "tests/support/SdlEventSupport.h"
+
+namespace tov {
+namespace test {
+
+SDL_Event makeSdlKeyEvent(SDL_Window* window, bool down, SDL_Keycode code, SDL_Scancode scancode) {
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.windowID = SDL_GetWindowID(window);
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = code;
+    event.key.keysym.scancode = scancode;
+    return event;
+}
+
+SDL_Event makeSdlWindowEvent(SDL_Window* window, SDL_WindowEventID kind) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = SDL_GetWindowID(window);
+    event.window.event = kind;
+    return event;
+}
+
+} // namespace test
+} // namespace tov
