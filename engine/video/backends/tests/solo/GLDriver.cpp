@@ -551,6 +551,43 @@ TEST_F(GLDriverTest, SpritesBlendThroughTheQuadBatcher) {
     texture->release();
 }
 
+TEST_F(GLDriverTest, ATextureMadeBetweenTwoBatchesOfOneMaterialLeavesTheSecondItsTexture) {
+    ASSERT_NE(start(glParams(32, CSize(32, 16))), nullptr);
+    IDeviceTexture* red = filledTexture(COLOR_FORMAT_A8R8G8B8, CSize(4, 4), 0xFFFF0000u);
+    ASSERT_TRUE(m_driver->beginFrame(true, true, CColor(0xFF000000u)));
+    const CMaterial material = spriteMaterial(red);
+    drawQuad(material, 0, 0, 8, 8, 0xFFFFFFFFu);
+    IDeviceTexture* green = filledTexture(COLOR_FORMAT_A8R8G8B8, CSize(4, 4), 0xFF00FF00u);
+    drawQuad(material, 16, 0, 24, 8, 0xFFFFFFFFu);
+    CSoftwareImage* shot = m_driver->createScreenshot();
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(hex(screenPixel(shot, 4, 4)), "ffff0000") << "before the new texture";
+    EXPECT_EQ(hex(screenPixel(shot, 20, 4)), "ffff0000") << "after the new texture";
+    shot->release();
+    green->release();
+    red->release();
+}
+
+TEST_F(GLDriverTest, ABatchAfterTheLastMaterialsTextureWentDrawsWithoutTouchingIt) {
+    ASSERT_NE(start(glParams(32, CSize(32, 16))), nullptr);
+    IDeviceTexture* red = filledTexture(COLOR_FORMAT_A8R8G8B8, CSize(4, 4), 0xFFFF0000u);
+    ASSERT_TRUE(m_driver->beginFrame(true, true, CColor(0xFF000000u)));
+    drawQuad(spriteMaterial(red), 0, 0, 8, 8, 0xFFFFFFFFu);
+    // The rectangle takes the texture off its unit; once its owner lets it go only the driver's
+    // current material names it, and the next batch begins by applying that material again.
+    m_driver->drawRect(CColor(0xFF0000FFu), CRect<int32_t>(24, 0, 32, 8), nullptr);
+    red->release();
+    IDeviceTexture* green = filledTexture(COLOR_FORMAT_A8R8G8B8, CSize(4, 4), 0xFF00FF00u);
+    drawQuad(spriteMaterial(green), 8, 0, 16, 8, 0xFFFFFFFFu);
+    CSoftwareImage* shot = m_driver->createScreenshot();
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(hex(screenPixel(shot, 4, 4)), "ffff0000");
+    EXPECT_EQ(hex(screenPixel(shot, 12, 4)), "ff00ff00");
+    EXPECT_EQ(hex(screenPixel(shot, 28, 4)), "ff0000ff");
+    shot->release();
+    green->release();
+}
+
 TEST_F(GLDriverTest, ImageDrawsClipAndRefuseForeignTextures) {
     ASSERT_NE(start(glParams(32, CSize(32, 32))), nullptr);
     IDeviceTexture* texture = filledTexture(COLOR_FORMAT_A8R8G8B8, CSize(8, 8), 0xFF00FF00u);
