@@ -13,6 +13,7 @@ set(TOV_TEST_ENVIRONMENT
 # Variables one program adds to those: TOV_TEST_ENVIRONMENT_<program>. Mesa keeps allocations
 # until the process ends, so leak checks are off where it is loaded.
 set(TOV_TEST_ENVIRONMENT_backends_GLDriver ASAN_OPTIONS=detect_leaks=0)
+set(TOV_TEST_ENVIRONMENT_backends_SpriteMaterialsAcrossDrivers ASAN_OPTIONS=detect_leaks=0)
 
 function(tov_add_test_program name)
     add_executable(${name} ${ARGN})

@@ -4,7 +4,7 @@
 #include "engine/platform/host/d3d/D3DModules.h"
 #include "engine/video/DriverCreators.h"
 #include "engine/video/QuadBatcher.h"
-#include "engine/video/SoftwareImage.h"
+#include "tests/support/DriverPictures.h"
 
 #include <algorithm>
 
@@ -62,19 +62,7 @@ host::d3d::CDeviceCore& CD3D9TestDriver::core() const {
 }
 
 std::vector<uint32_t> CD3D9TestDriver::screenshot() const {
-    std::vector<uint32_t> pixels;
-    video::CSoftwareImage* image = m_driver ? m_driver->createScreenshot() : nullptr;
-    if (!image) {
-        return pixels;
-    }
-    const core::CSize& size = image->getSize();
-    for (int32_t y = 0; y < size.height; ++y) {
-        for (int32_t x = 0; x < size.width; ++x) {
-            pixels.push_back(image->getPixel(uint32_t(x), uint32_t(y)).color);
-        }
-    }
-    image->release();
-    return pixels;
+    return screenshotPixels(m_driver);
 }
 
 void CD3D9TestDriver::addQuad(const video::CMaterial& material, const core::CRect<float>& rect,

@@ -51,6 +51,9 @@ CGLDriver::~CGLDriver() {
     for (IDeviceTexture*& texture : m_boundTextures) {
         releaseContent(texture);
     }
+    for (IDeviceTexture*& texture : m_materialTextures) {
+        releaseContent(texture);
+    }
     // The renderers and textures delete their OpenGL objects while the context still exists.
     releaseMaterialRenderers();
     host::IHostGl& gl = host::getHostGl();
@@ -324,6 +327,9 @@ void CGLDriver::clearZBuffer() {
 
 void CGLDriver::setMaterial(const CMaterial& material) {
     m_material.assign(material);
+    for (uint32_t layer = 0; layer < CMaterial::MAX_LAYERS; ++layer) {
+        assignReference(m_materialTextures[layer], m_material.layers[layer].texture);
+    }
 }
 
 uint32_t CGLDriver::getBackBufferFormat() const {

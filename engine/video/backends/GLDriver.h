@@ -252,6 +252,9 @@ private:
     bool m_resetAll = true;
     uint8_t m_antiAlias = 0;
     CMaterial m_material;
+    // One reference to each texture m_material names: a mode switch applies the material again
+    // and binds them, even after their owner let them go.
+    IDeviceTexture* m_materialTextures[CMaterial::MAX_LAYERS] = {nullptr, nullptr, nullptr, nullptr};
     CMaterial m_lastMaterial;
     // One reference while set.
     IDeviceTexture* m_renderTargetTexture = nullptr;

@@ -178,7 +178,8 @@ void CGLTexture::upload(CSoftwareImage* image) {
     }
     chooseUploadFormats(m_colorFormat);
 
-    m_driver->setActiveTexture(0, this);
+    // Bound only for the upload: the unit keeps the texture the current material drew with.
+    CScopedTextureBinding binding(m_textureName);
     if (m_hasMipMaps && m_driver->hasFeature(FEATURE_MIP_MAP_AUTO_UPDATE)) {
         glHint(GL_GENERATE_MIPMAP_HINT_SGIS, GL_NICEST);
         glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP_SGIS, GL_TRUE);

@@ -11,6 +11,7 @@
 #include "engine/video/QuadBatcher.h"
 #include "engine/video/ShaderServices.h"
 #include "engine/video/SoftwareImage.h"
+#include "tests/support/GLDriverSetup.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordingDriver.h"
 
@@ -29,14 +30,7 @@ using tov::core::CPoint2d;
 using tov::core::CRect;
 using tov::core::CSize;
 using tov::test::CLogCapture;
-
-SVideoParams glParams(uint32_t colorBits = 32, const CSize& size = CSize(800, 600)) {
-    SVideoParams params;
-    params.driverType = DRIVER_OPENGL;
-    params.windowSize = size;
-    params.colorBits = colorBits;
-    return params;
-}
+using tov::test::makeGLTestParams;
 
 bool hasLine(const std::vector<std::string>& lines, const std::string& wanted) {
     for (const std::string& line : lines) {
@@ -96,7 +90,7 @@ protected:
     }
 
     // A started driver whose current material is unlit, so that shapes show their colours.
-    CGLDriver* start(const SVideoParams& params = glParams()) {
+    CGLDriver* start(const SVideoParams& params = makeGLTestParams()) {
         m_driver = static_cast<CGLDriver*>(createGLDriver(params, nullptr));
         if (m_driver) {
             m_driver->setMaterial(unlitMaterial(MATERIAL_SOLID));
@@ -194,7 +188,7 @@ TEST_F(GLDriverTest, ReportsTheFeaturesOfTheContextAndHonoursSwitchedOffOnes) {
 }
 
 TEST_F(GLDriverTest, AStencilBufferAskedForIsReported) {
-    SVideoParams params = glParams();
+    SVideoParams params = makeGLTestParams();
     params.stencilBuffer = true;
     ASSERT_NE(start(params), nullptr);
     EXPECT_TRUE(m_driver->hasFeature(FEATURE_STENCIL_BUFFER));
@@ -208,7 +202,7 @@ TEST_F(GLDriverTest, TheBackBufferHasExactlyTheColourSizesAsked) {
     // The surfaceless platform lists 10-bit configs first: a 32-bit request must not get one.
     const Case cases[] = {{32, COLOR_FORMAT_R8G8B8}, {16, COLOR_FORMAT_R5G6B5}};
     for (const Case& c : cases) {
-        ASSERT_NE(start(glParams(c.colorBits)), nullptr) << c.colorBits;
+        ASSERT_NE(start(makeGLTestParams(c.colorBits)), nullptr) << c.colorBits;
         EXPECT_EQ(m_driver->getBackBufferFormat(), c.format) << c.colorBits;
         releaseContent(m_driver);
     }
@@ -229,7 +223,7 @@ TEST_F(GLDriverTest, MultisamplingTakesTheMostSamplesAFormatOffersUpToSixteen) {
         {16, 4, 0, COLOR_FORMAT_R5G6B5},
     };
     for (const Case& c : cases) {
-        SVideoParams params = glParams(c.colorBits);
+        SVideoParams params = makeGLTestParams(c.colorBits);
         params.antiAlias = c.asked;
         ASSERT_NE(start(params), nullptr) << c.colorBits << " bits, " << int(c.asked) << " samples";
         EXPECT_EQ(m_driver->getAntiAlias(), c.kept) << c.colorBits << " bits, " << int(c.asked) << " samples";
@@ -285,7 +279,7 @@ private:
 TEST_F(GLDriverTest, ARefusedSwapIntervalIsNotFatal) {
     CRefusingSwapInterval layer;
     host::IHostGl* previous = host::setHostGl(&layer);
-    SVideoParams params = glParams();
+    SVideoParams params = makeGLTestParams();
     params.vsync = true;
     CLogCapture capture;
     start(params);
@@ -316,7 +310,7 @@ TEST_F(GLDriverTest, FunctionLookUpFindsOnlyWhatTheContextOffers) {
 }
 
 TEST_F(GLDriverTest, ScreenshotIsR8G8B8WithTheTopRowFirst) {
-    ASSERT_NE(start(glParams(32, CSize(64, 48))), nullptr);
+    ASSERT_NE(start(makeGLTestParams(32, CSize(64, 48))), nullptr);
     ASSERT_TRUE(m_driver->beginFrame(true, true, CColor(0xFF000000u)));
     m_driver->drawRect(CColor(0xFFFF0000u), CRect<int32_t>(0, 0, 64, 4), nullptr);
     m_driver->drawRect(CColor(0xFF0000FFu), CRect<int32_t>(0, 44, 32, 48), nullptr);
@@ -481,7 +475,7 @@ TEST_F(GLDriverTest, ARenderTargetIsDrawnIntoAndReadBackTopRowFirst) {
 }
 
 TEST_F(GLDriverTest, ARenderTargetShowsUprightAsSpriteAndAsImage) {
-    ASSERT_NE(start(glParams(32, CSize(64, 64))), nullptr);
+    ASSERT_NE(start(makeGLTestParams(32, CSize(64, 64))), nullptr);
     IDeviceTexture* target = m_driver->createRenderTargetTexture(CSize(32, 32), COLOR_FORMAT_A8R8G8B8);
     ASSERT_NE(target, nullptr);
     ASSERT_TRUE(m_driver->setRenderTarget(target, true, true, CColor(0xFFFF0000u)));
@@ -525,7 +519,7 @@ TEST_F(GLDriverTest, RenderTargetMisuseFails) {
 }
 
 TEST_F(GLDriverTest, SpritesBlendThroughTheQuadBatcher) {
-    ASSERT_NE(start(glParams(32, CSize(64, 64))), nullptr);
+    ASSERT_NE(start(makeGLTestParams(32, CSize(64, 64))), nullptr);
     IDeviceTexture* texture = filledTexture(COLOR_FORMAT_A8R8G8B8, CSize(8, 8), 0x80FFFFFFu);
     ASSERT_NE(texture, nullptr);
     ASSERT_TRUE(m_driver->beginFrame(true, true, CColor(0xFF0000FFu)));
@@ -551,8 +545,45 @@ TEST_F(GLDriverTest, SpritesBlendThroughTheQuadBatcher) {
     texture->release();
 }
 
+TEST_F(GLDriverTest, ATextureMadeBetweenTwoBatchesOfOneMaterialLeavesTheSecondItsTexture) {
+    ASSERT_NE(start(makeGLTestParams(32, CSize(32, 16))), nullptr);
+    IDeviceTexture* red = filledTexture(COLOR_FORMAT_A8R8G8B8, CSize(4, 4), 0xFFFF0000u);
+    ASSERT_TRUE(m_driver->beginFrame(true, true, CColor(0xFF000000u)));
+    const CMaterial material = spriteMaterial(red);
+    drawQuad(material, 0, 0, 8, 8, 0xFFFFFFFFu);
+    IDeviceTexture* green = filledTexture(COLOR_FORMAT_A8R8G8B8, CSize(4, 4), 0xFF00FF00u);
+    drawQuad(material, 16, 0, 24, 8, 0xFFFFFFFFu);
+    CSoftwareImage* shot = m_driver->createScreenshot();
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(hex(screenPixel(shot, 4, 4)), "ffff0000") << "before the new texture";
+    EXPECT_EQ(hex(screenPixel(shot, 20, 4)), "ffff0000") << "after the new texture";
+    shot->release();
+    green->release();
+    red->release();
+}
+
+TEST_F(GLDriverTest, ABatchAfterTheLastMaterialsTextureWentDrawsWithoutTouchingIt) {
+    ASSERT_NE(start(makeGLTestParams(32, CSize(32, 16))), nullptr);
+    IDeviceTexture* red = filledTexture(COLOR_FORMAT_A8R8G8B8, CSize(4, 4), 0xFFFF0000u);
+    ASSERT_TRUE(m_driver->beginFrame(true, true, CColor(0xFF000000u)));
+    drawQuad(spriteMaterial(red), 0, 0, 8, 8, 0xFFFFFFFFu);
+    // The rectangle takes the texture off its unit; once its owner lets it go only the driver's
+    // current material names it, and the next batch begins by applying that material again.
+    m_driver->drawRect(CColor(0xFF0000FFu), CRect<int32_t>(24, 0, 32, 8), nullptr);
+    red->release();
+    IDeviceTexture* green = filledTexture(COLOR_FORMAT_A8R8G8B8, CSize(4, 4), 0xFF00FF00u);
+    drawQuad(spriteMaterial(green), 8, 0, 16, 8, 0xFFFFFFFFu);
+    CSoftwareImage* shot = m_driver->createScreenshot();
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(hex(screenPixel(shot, 4, 4)), "ffff0000");
+    EXPECT_EQ(hex(screenPixel(shot, 12, 4)), "ff00ff00");
+    EXPECT_EQ(hex(screenPixel(shot, 28, 4)), "ff0000ff");
+    shot->release();
+    green->release();
+}
+
 TEST_F(GLDriverTest, ImageDrawsClipAndRefuseForeignTextures) {
-    ASSERT_NE(start(glParams(32, CSize(32, 32))), nullptr);
+    ASSERT_NE(start(makeGLTestParams(32, CSize(32, 32))), nullptr);
     IDeviceTexture* texture = filledTexture(COLOR_FORMAT_A8R8G8B8, CSize(8, 8), 0xFF00FF00u);
     test::CRecordingTexture* foreign = new test::CRecordingTexture(COLOR_FORMAT_A8R8G8B8, CSize(8, 8));
     ASSERT_TRUE(m_driver->beginFrame(true, true, CColor(0xFF000000u)));
@@ -591,7 +622,7 @@ TEST_F(GLDriverTest, ImageDrawsClipAndRefuseForeignTextures) {
 }
 
 TEST_F(GLDriverTest, ImageRectsTakeCornerColoursAndUseTheClipOnlyAsScissorBox) {
-    ASSERT_NE(start(glParams(32, CSize(32, 32))), nullptr);
+    ASSERT_NE(start(makeGLTestParams(32, CSize(32, 32))), nullptr);
     ASSERT_TRUE(m_driver->beginFrame(true, true, CColor(0xFF000000u)));
     // Upper left, lower left, lower right, upper right.
     const CColor colors[4] = {CColor(0xFFFF0000u), CColor(0xFF00FF00u), CColor(0xFF0000FFu),
@@ -635,7 +666,7 @@ public:
 };
 
 TEST_F(GLDriverTest, AGlslMaterialSetsAVec4UniformByName) {
-    ASSERT_NE(start(glParams(32, CSize(32, 32))), nullptr);
+    ASSERT_NE(start(makeGLTestParams(32, CSize(32, 32))), nullptr);
     const char* vertex = "void main() { gl_Position = ftransform(); gl_FrontColor = gl_Color; }";
     const char* fragment =
         "uniform vec4 tint; uniform vec4 pair[2]; void main() { gl_FragColor = tint + pair[1]; }";
@@ -692,7 +723,7 @@ public:
 };
 
 TEST_F(GLDriverTest, AssemblyProgramsCompileOrReportWhereTheyFailed) {
-    ASSERT_NE(start(glParams(32, CSize(32, 32))), nullptr);
+    ASSERT_NE(start(makeGLTestParams(32, CSize(32, 32))), nullptr);
     CLogCapture capture;
     EXPECT_EQ(m_driver->addProgramMaterial(nullptr, "!!ARBfp1.0\nMOV result.color, nowhere;\nEND\n", nullptr,
                                            MATERIAL_SOLID, 0),
@@ -718,7 +749,7 @@ TEST_F(GLDriverTest, AssemblyProgramsCompileOrReportWhereTheyFailed) {
 }
 
 TEST_F(GLDriverTest, AGlslProgramWithoutUniformsRegistersAndSetsNoneByName) {
-    ASSERT_NE(start(glParams(32, CSize(16, 16))), nullptr);
+    ASSERT_NE(start(makeGLTestParams(32, CSize(16, 16))), nullptr);
     CUniformSetter* setter = new CUniformSetter();
     const int32_t type = m_driver->addHighLevelProgramMaterial(
         nullptr, "main", 0, "void main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0); }", "main", 0, setter,
@@ -737,7 +768,7 @@ TEST_F(GLDriverTest, AGlslProgramWithoutUniformsRegistersAndSetsNoneByName) {
 }
 
 TEST_F(GLDriverTest, ADepthClearTurnsDepthWritesOnUntilTheNextMaterialSwitch) {
-    ASSERT_NE(start(glParams(32, CSize(16, 16))), nullptr);
+    ASSERT_NE(start(makeGLTestParams(32, CSize(16, 16))), nullptr);
     CMaterial material = unlitMaterial(MATERIAL_SOLID);
     material.depthWrite = false;
     ASSERT_TRUE(m_driver->beginFrame(true, true, CColor(0xFF000000u)));
@@ -784,7 +815,7 @@ TEST_F(GLDriverTest, FixedMaterialTypesAreRegisteredUnderTheirNames) {
 }
 
 TEST_F(GLDriverTest, AMaterialTypeWithoutARendererDrawsAsSolid) {
-    ASSERT_NE(start(glParams(32, CSize(16, 16))), nullptr);
+    ASSERT_NE(start(makeGLTestParams(32, CSize(16, 16))), nullptr);
     ASSERT_TRUE(m_driver->beginFrame(true, true, CColor(0xFF000000u)));
     const CMaterial material = unlitMaterial(MATERIAL_LIGHTMAP);
     drawQuad(material, 0, 0, 16, 16, 0xFF00FF00u);
