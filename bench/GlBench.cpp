@@ -98,6 +98,11 @@ int main(int argc, char** argv) {
                     "SDL OpenGL renderer %.1f fps, ratio %.2f\n",
                     kSprites, kCell, kCell, kSeed, 1.0 / ours->second, 1.0 / sdl->second,
                     sdl->second / ours->second);
+        // The line tools/bench gathers: our time over the peer's.
+        std::printf(
+            "COMPARE sprite frame through the OpenGL driver vs SDL OpenGL renderer | %.1f fps | %.1f fps | "
+            "%.2f\n",
+            1.0 / ours->second, 1.0 / sdl->second, ours->second / sdl->second);
     }
     benchmark::Shutdown();
     SDL_Quit();

@@ -174,6 +174,15 @@ int main(int argc, char** argv) {
             "1366 x 768, %d blended %d x %d sprites, seed %u: stand-in %.1f fps, SDL software %.1f fps, "
             "ratio %.2f\n",
             kSprites, kCell, kCell, kSeed, 1.0 / ours->second, 1.0 / sdl->second, sdl->second / ours->second);
+        // The line tools/bench gathers: our time over the peer's.
+        std::printf("COMPARE sprite frame vs SDL software renderer | %.1f fps | %.1f fps | %.2f\n",
+                    1.0 / ours->second, 1.0 / sdl->second, ours->second / sdl->second);
+    }
+    if (driver != secondsPerFrame().end() && sdl != secondsPerFrame().end()) {
+        std::printf(
+            "COMPARE sprite frame through the Direct3D 9 driver vs SDL software renderer | %.1f fps | "
+            "%.1f fps | %.2f\n",
+            1.0 / driver->second, 1.0 / sdl->second, driver->second / sdl->second);
     }
     if (driver != secondsPerFrame().end() && ours != secondsPerFrame().end()) {
         std::printf("through the quad batcher and the Direct3D 9 driver: %.1f fps (%.2f of the stand-in's)\n",
