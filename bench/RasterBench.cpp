@@ -3,108 +3,26 @@
 // surface), the same sprites through the quad batcher and the Direct3D 9 driver, and SDL's own
 // software renderer drawing them into an SDL surface.
 
+#include "bench/SpriteScene.h"
 #include "engine/platform/host/HostModules.h"
 #include "engine/platform/host/d3d/D3DModules.h"
 #include "engine/platform/host/d3d/D3DPresenter.h"
 #include "engine/platform/host/d3d/Direct3D9.h"
-#include "engine/video/DeviceTexture.h"
 #include "engine/video/DriverCreators.h"
-#include "engine/video/Material.h"
-#include "engine/video/QuadBatcher.h"
-#include "engine/video/SoftwareImage.h"
 #include "engine/video/backends/D3D9Driver.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <map>
-#include <random>
-#include <string>
 #include <vector>
 
 using namespace tov::host::d3d;
 
 namespace {
 
-constexpr int kWidth = 1366;
-constexpr int kHeight = 768;
-constexpr int kSprites = 2000;
-constexpr int kCell = 64;
-constexpr int kAtlas = 512;
-constexpr uint32_t kSeed = 2024;
-
-struct SSprite {
-    int x;
-    int y;
-    int cell;
-    uint32_t tint;
-};
-
-// Soft discs on a transparent ground, a different colour per cell.
-std::vector<uint32_t> makeAtlas() {
-    std::vector<uint32_t> texels(kAtlas * kAtlas);
-    for (int y = 0; y < kAtlas; ++y) {
-        for (int x = 0; x < kAtlas; ++x) {
-            const int cell = (y / kCell) * (kAtlas / kCell) + x / kCell;
-            const float dx = float(x % kCell) - 31.5f;
-            const float dy = float(y % kCell) - 31.5f;
-            const float d = std::sqrt(dx * dx + dy * dy);
-            const float a = d < 24.0f ? 1.0f : d < 32.0f ? (32.0f - d) / 8.0f : 0.0f;
-            const uint32_t alpha = uint32_t(a * 255.0f);
-            texels[y * kAtlas + x] = (alpha << 24) | (uint32_t(cell * 37 % 256) << 16) |
-                                     (uint32_t(255 - cell * 3) << 8) | uint32_t((x * 4) & 0xFF);
-        }
-    }
-    return texels;
-}
-
-std::vector<SSprite> makeSprites() {
-    std::mt19937 random(kSeed);
-    std::vector<SSprite> sprites(kSprites);
-    for (SSprite& s : sprites) {
-        s.x = int(random() % (kWidth - kCell));
-        s.y = int(random() % (kHeight - kCell));
-        s.cell = int(random() % 64);
-        s.tint = (random() % 4 == 0) ? 0xC0FFA080u : 0xFFFFFFFFu;
-    }
-    return sprites;
-}
-
-struct SVertex {
-    float x, y, z;
-    uint32_t color;
-    float u, v;
-};
-
-// The four corners of each sprite, top-left first, in pixels and atlas coordinates.
-std::vector<SVertex> makeSpriteVertices(const std::vector<SSprite>& sprites) {
-    std::vector<SVertex> vertices;
-    for (const SSprite& s : sprites) {
-        const float x0 = float(s.x);
-        const float y0 = float(s.y);
-        const float x1 = x0 + kCell;
-        const float y1 = y0 + kCell;
-        const float u0 = float((s.cell % 8) * kCell) / kAtlas;
-        const float v0 = float((s.cell / 8) * kCell) / kAtlas;
-        const float u1 = u0 + float(kCell) / kAtlas;
-        const float v1 = v0 + float(kCell) / kAtlas;
-        vertices.insert(vertices.end(), {{x0, y0, 0, s.tint, u0, v0},
-                                         {x1, y0, 0, s.tint, u1, v0},
-                                         {x1, y1, 0, s.tint, u1, v1},
-                                         {x0, y1, 0, s.tint, u0, v1}});
-    }
-    return vertices;
-}
-
-std::map<std::string, double> g_secondsPerFrame;
-
-void recordFrameTime(benchmark::State& state, const char* name) {
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    (void)name;
-}
+using namespace bench;
 
 void BM_StandInDevice(benchmark::State& state) {
     SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -179,7 +97,7 @@ void BM_StandInDevice(benchmark::State& state) {
         device->present(nullptr, nullptr, 0, nullptr);
         benchmark::DoNotOptimize(screen->pixels);
     }
-    recordFrameTime(state, "stand-in");
+    recordFrameRate(state);
     atlas->release();
     device->release();
     d3d->release();
@@ -203,38 +121,14 @@ void BM_D3D9DriverBatch(benchmark::State& state) {
         SDL_FreeSurface(screen);
         return;
     }
-    // As the game sets it: textures without mip levels.
-    driver->setTextureFlag(tov::video::TEXTURE_CREATE_MIP_MAPS, false);
-    const std::vector<uint32_t> texels = makeAtlas();
-    tov::video::CSoftwareImage* image = new tov::video::CSoftwareImage(
-        tov::content::CCreationParams(), tov::video::COLOR_FORMAT_A8R8G8B8, tov::core::CSize(kAtlas, kAtlas));
-    std::memcpy(image->getData(), texels.data(), texels.size() * 4);
-    tov::video::IDeviceTexture* atlas = driver->createDeviceTexture(image);
-    image->release();
-
-    // The same states as the device case: the sprite material, blended, no depth test.
-    tov::video::CMaterial material;
-    material.materialType = tov::video::MATERIAL_SPRITE_COLOR_MODULATE;
-    material.layers[0].texture = atlas;
-    material.lighting = false;
-    material.depthTest = tov::video::DEPTH_TEST_OFF;
-    material.depthWrite = false;
+    tov::video::IDeviceTexture* atlas = makeDriverAtlas(driver);
+    const tov::video::CMaterial material = makeSpriteMaterial(atlas);
     const std::vector<SVertex> vertices = makeSpriteVertices(makeSprites());
-    tov::video::IQuadBatcher* batcher = driver->getQuadBatcher();
     for (auto _ : state) {
-        driver->beginFrame(true, false, tov::video::CColor(0xFF306090u));
-        batcher->begin();
-        for (size_t first = 0; first < vertices.size(); first += 4) {
-            const SVertex* q = &vertices[first];
-            batcher->addQuadPoints(&material, {q[0].x, q[0].y}, {q[1].x, q[1].y}, {q[2].x, q[2].y},
-                                   {q[3].x, q[3].y}, {q[0].u, q[0].v}, {q[1].u, q[1].v}, {q[2].u, q[2].v},
-                                   {q[3].u, q[3].v}, 0.0f, tov::video::CColor(q[0].color));
-        }
-        batcher->end();
-        driver->endFrame();
+        drawDriverFrame(driver, material, vertices);
         benchmark::DoNotOptimize(screen->pixels);
     }
-    recordFrameTime(state, "driver");
+    recordFrameRate(state);
     atlas->release();
     driver->release();
     setHostDirect3DSetup(getDefaultAdapterProfile(), nullptr);
@@ -250,44 +144,17 @@ void BM_SdlSoftwareRenderer(benchmark::State& state) {
         SDL_FreeSurface(screen);
         return;
     }
-    std::vector<uint32_t> texels = makeAtlas();
-    SDL_Surface* atlasSurface = SDL_CreateRGBSurfaceWithFormatFrom(texels.data(), kAtlas, kAtlas, 32,
-                                                                   kAtlas * 4, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Texture* atlas = SDL_CreateTextureFromSurface(renderer, atlasSurface);
-    SDL_SetTextureBlendMode(atlas, SDL_BLENDMODE_BLEND);
+    SDL_Texture* atlas = makeSdlAtlas(renderer);
     const std::vector<SSprite> sprites = makeSprites();
     for (auto _ : state) {
-        SDL_SetRenderDrawColor(renderer, 0x30, 0x60, 0x90, 0xFF);
-        SDL_RenderClear(renderer);
-        for (const SSprite& s : sprites) {
-            const SDL_Rect source = {(s.cell % 8) * kCell, (s.cell / 8) * kCell, kCell, kCell};
-            const SDL_Rect dest = {s.x, s.y, kCell, kCell};
-            SDL_SetTextureColorMod(atlas, uint8_t(s.tint >> 16), uint8_t(s.tint >> 8), uint8_t(s.tint));
-            SDL_SetTextureAlphaMod(atlas, uint8_t(s.tint >> 24));
-            SDL_RenderCopy(renderer, atlas, &source, &dest);
-        }
-        SDL_RenderPresent(renderer);
+        drawSdlFrame(renderer, atlas, sprites);
         benchmark::DoNotOptimize(screen->pixels);
     }
-    recordFrameTime(state, "sdl");
+    recordFrameRate(state);
     SDL_DestroyTexture(atlas);
-    SDL_FreeSurface(atlasSurface);
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(screen);
 }
-
-// Keeps each run's time per frame for the ratio printed at the end.
-class CRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.iterations > 0 && !run.error_occurred) {
-                g_secondsPerFrame[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 } // namespace
 
@@ -299,16 +166,25 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ours = g_secondsPerFrame.find("BM_StandInDevice/real_time");
-    const auto driver = g_secondsPerFrame.find("BM_D3D9DriverBatch/real_time");
-    const auto sdl = g_secondsPerFrame.find("BM_SdlSoftwareRenderer/real_time");
-    if (ours != g_secondsPerFrame.end() && sdl != g_secondsPerFrame.end()) {
+    const auto ours = secondsPerFrame().find("BM_StandInDevice/real_time");
+    const auto driver = secondsPerFrame().find("BM_D3D9DriverBatch/real_time");
+    const auto sdl = secondsPerFrame().find("BM_SdlSoftwareRenderer/real_time");
+    if (ours != secondsPerFrame().end() && sdl != secondsPerFrame().end()) {
         std::printf(
             "1366 x 768, %d blended %d x %d sprites, seed %u: stand-in %.1f fps, SDL software %.1f fps, "
             "ratio %.2f\n",
             kSprites, kCell, kCell, kSeed, 1.0 / ours->second, 1.0 / sdl->second, sdl->second / ours->second);
+        // The line tools/bench gathers: our time over the peer's.
+        std::printf("COMPARE sprite frame vs SDL software renderer | %.1f fps | %.1f fps | %.2f\n",
+                    1.0 / ours->second, 1.0 / sdl->second, ours->second / sdl->second);
     }
-    if (driver != g_secondsPerFrame.end() && ours != g_secondsPerFrame.end()) {
+    if (driver != secondsPerFrame().end() && sdl != secondsPerFrame().end()) {
+        std::printf(
+            "COMPARE sprite frame through the Direct3D 9 driver vs SDL software renderer | %.1f fps | "
+            "%.1f fps | %.2f\n",
+            1.0 / driver->second, 1.0 / sdl->second, driver->second / sdl->second);
+    }
+    if (driver != secondsPerFrame().end() && ours != secondsPerFrame().end()) {
         std::printf("through the quad batcher and the Direct3D 9 driver: %.1f fps (%.2f of the stand-in's)\n",
                     1.0 / driver->second, ours->second / driver->second);
     }

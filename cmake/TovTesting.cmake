@@ -10,12 +10,18 @@ set(TOV_TEST_FOLDERS
 set(TOV_TEST_ENVIRONMENT
     SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null ALSOFT_LOGLEVEL=0)
 
+# Variables one program adds to those: TOV_TEST_ENVIRONMENT_<program>. Mesa keeps allocations
+# until the process ends, so leak checks are off where it is loaded.
+set(TOV_TEST_ENVIRONMENT_backends_GLDriver ASAN_OPTIONS=detect_leaks=0)
+set(TOV_TEST_ENVIRONMENT_backends_SpriteMaterialsAcrossDrivers ASAN_OPTIONS=detect_leaks=0)
+
 function(tov_add_test_program name)
     add_executable(${name} ${ARGN})
     target_link_libraries(${name} PRIVATE tov_game tov_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+    set(environment ${TOV_TEST_ENVIRONMENT} ${TOV_TEST_ENVIRONMENT_${name}})
     # The discovered tests run through "cmake -E env": a list given as their ENVIRONMENT property
     # would keep only its first variable.
-    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${TOV_TEST_ENVIRONMENT}")
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${environment}")
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
 

@@ -158,11 +158,14 @@ public:
             return;
         }
         for (int64_t i = (static_cast<int64_t>(m_used) - 1) / 2; i >= 0; --i) {
-            sink(static_cast<uint32_t>(i) + 1, m_used + 1);
+            const T value(m_data[i]);
+            sink(value, static_cast<uint32_t>(i) + 1, m_used + 1);
         }
-        for (int64_t i = static_cast<int64_t>(m_used) - 1; i >= 0; --i) {
-            swapElements(0, static_cast<uint32_t>(i));
-            sink(1, static_cast<uint32_t>(i) + 1);
+        // Swapping the top to the end and sinking the swapped-in element, done as one move.
+        for (uint32_t i = m_used - 1; i > 0; --i) {
+            const T value(m_data[i]);
+            m_data[i] = m_data[0];
+            sink(value, 1, i + 1);
         }
         m_sorted = true;
     }
@@ -218,29 +221,23 @@ private:
         ++m_used;
     }
 
-    // Heap positions are 1-based: position p is element p - 1.
-    void sink(uint32_t p, uint32_t end) {
+    // Sinks value from heap position p (1-based: position p is element p - 1), whose slot it
+    // fills, among the positions below end. The children rise into the hole instead of being
+    // swapped with the sinking element: the same comparisons, the same final order, a copy per
+    // level instead of three.
+    void sink(const T& value, uint32_t p, uint32_t end) {
         while (2 * p < end) {
             uint32_t c = 2 * p;
             if (c + 1 < end && m_data[c - 1] < m_data[c]) {
                 c = c + 1;
             }
-            if (m_data[p - 1] < m_data[c - 1]) {
-                swapElements(p - 1, c - 1);
-                p = c;
-            } else {
-                return;
+            if (!(value < m_data[c - 1])) {
+                break;
             }
+            m_data[p - 1] = m_data[c - 1];
+            p = c;
         }
-    }
-
-    void swapElements(uint32_t a, uint32_t b) {
-        if (a == b) {
-            return;
-        }
-        T temporary(m_data[a]);
-        m_data[a] = m_data[b];
-        m_data[b] = temporary;
+        m_data[p - 1] = value;
     }
 
     T* m_data = nullptr;

@@ -5,6 +5,10 @@
 #include "engine/core/Strings.h"
 
 #include <cstdint>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
 
 namespace tov {
 namespace core {
@@ -14,20 +18,27 @@ namespace core {
 template <class TString> class CNameTableBase {
 public:
     CNameTableBase() {
-        m_nameToId.insert(TString(), -1);
+        auto inserted = m_nameToId.insert(TString(), -1);
         m_idToName.insert(static_cast<uint32_t>(-1), TString());
+        m_index.emplace(viewOf(inserted.first.getNode()->getKey()), -1);
     }
     CNameTableBase(const CNameTableBase&) = delete;
     CNameTableBase& operator=(const CNameTableBase&) = delete;
 
     // The text's id, interning it when new.
     int32_t findOrAdd(const TString& text) {
+        const auto known = m_index.find(viewOf(text));
+        if (known != m_index.end()) {
+            return known->second;
+        }
         auto inserted = m_nameToId.insert(text, m_lastId + 1);
         if (!inserted.second) {
             return inserted.first.getNode()->getValue();
         }
         ++m_lastId;
         m_idToName.insert(static_cast<uint32_t>(m_lastId), text);
+        // The view is of the map's own key, which stays where it is for the table's life.
+        m_index.emplace(viewOf(inserted.first.getNode()->getKey()), m_lastId);
         return m_lastId;
     }
 
@@ -44,12 +55,20 @@ public:
     uint32_t size() const { return m_nameToId.size(); }
 
 private:
+    using TChar =
+        std::remove_const_t<std::remove_pointer_t<decltype(std::declval<const TString&>().c_str())>>;
+    using TView = std::basic_string_view<TChar>;
+
     static const TString& emptyString();
+    static TView viewOf(const TString& text) { return TView(text.c_str(), text.length()); }
 
     CMap<TString, int32_t> m_nameToId;
     // Keyed by the id as an unsigned value, so -1 sorts last.
     CMap<uint32_t, TString> m_idToName;
     int32_t m_lastId = 0;
+    // Finds a known text without walking the tree's string comparisons: views of the keys of
+    // m_nameToId, hashed. It holds exactly the pairs of the maps.
+    std::unordered_map<TView, int32_t> m_index;
 };
 
 template <> inline const CString& CNameTableBase<CString>::emptyString() {

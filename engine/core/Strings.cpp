@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace tov {
 namespace core {
@@ -283,15 +284,8 @@ template <class Derived, class T> Derived& CStringBase<Derived, T>::appendChar(T
 }
 
 template <class Derived, class T> bool CStringBase<Derived, T>::operator==(const Derived& other) const {
-    if (m_used != other.m_used) {
-        return false;
-    }
-    for (uint32_t i = 0; i < m_used; ++i) {
-        if (m_buffer[i] != other.m_buffer[i]) {
-            return false;
-        }
-    }
-    return true;
+    // Whole-block comparison: names and paths are tested for equality in every tree search.
+    return m_used == other.m_used && std::char_traits<T>::compare(m_buffer, other.m_buffer, m_used) == 0;
 }
 
 template <class Derived, class T> bool CStringBase<Derived, T>::operator==(const T* text) const {

@@ -28,11 +28,38 @@ core::CStringW widenName(const uint8_t* bytes, uint32_t count) {
     return name;
 }
 
+// data[i] ^= key[i] for count bytes, a word at a time where it can.
+void xorBytes(uint8_t* data, const uint8_t* key, uint32_t count) {
+    uint32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t word;
+        uint64_t mask;
+        std::memcpy(&word, data + i, 8);
+        std::memcpy(&mask, key + i, 8);
+        word ^= mask;
+        std::memcpy(data + i, &word, 8);
+    }
+    for (; i < count; ++i) {
+        data[i] ^= key[i];
+    }
+}
+
+// Bytes of the key stream: at least this many, in whole passwords.
+constexpr uint32_t kKeyStreamBytes = 4096;
+
 } // namespace
 
 CVirtualFilesReaderTca::CVirtualFilesReaderTca(IInputFile* file, const char* password)
     : CSortedFilesReader(u"tca", file ? withForwardSlashes(file->getPath()) : core::CStringW()),
       m_password(password), m_file(IReferenceCounted::addRefIfNotNull(file)) {
+    const uint32_t length = m_password.length();
+    if (length > 0) {
+        const uint32_t repeats = (kKeyStreamBytes + length - 1) / length;
+        m_keyStream.setCount(repeats * length);
+        for (uint32_t i = 0; i < m_keyStream.size(); ++i) {
+            m_keyStream[i] = static_cast<uint8_t>(m_password.c_str()[i % length]);
+        }
+    }
     if (!m_file) {
         return;
     }
@@ -56,14 +83,21 @@ uint32_t CVirtualFilesReaderTca::unmask(uint8_t* data, uint32_t count, uint32_t 
     if (length == 0) {
         return key;
     }
-    const char* password = m_password.c_str();
-    for (uint32_t i = 0; i < count; ++i) {
-        data[i] ^= static_cast<uint8_t>(password[key]);
-        if (++key == length) {
-            key = 0;
+    // The key stream is the password repeated a whole number of times, so that long runs XOR
+    // without wrapping at every password length.
+    const uint32_t streamLength = m_keyStream.size();
+    uint32_t at = key % length;
+    while (count > 0) {
+        const uint32_t run = count < streamLength - at ? count : streamLength - at;
+        xorBytes(data, m_keyStream.data() + at, run);
+        data += run;
+        count -= run;
+        at += run;
+        if (at == streamLength) {
+            at = 0;
         }
     }
-    return key;
+    return at % length;
 }
 
 bool CVirtualFilesReaderTca::readDirectory(core::CArray<STcaFileEntry>& entries) {

@@ -29,8 +29,8 @@ public:
     // it cannot be read or allocated.
     IInputFile* openFileAt(uint32_t index) override;
 
-    // XORs count bytes with the password from key index key on; returns the key index after
-    // them. Without a password nothing changes.
+    // XORs count bytes with the password from key index key (taken modulo the password's length)
+    // on; returns the key index after them. Without a password nothing changes.
     uint32_t unmask(uint8_t* data, uint32_t count, uint32_t key) const;
 
 protected:
@@ -43,6 +43,8 @@ private:
     uint32_t keyIndexAt(uint32_t position) const;
 
     core::CString m_password;
+    // The password repeated to a few kilobytes (empty without a password).
+    core::CArray<uint8_t> m_keyStream;
     IInputFile* m_file;
 };
 

@@ -27,22 +27,20 @@ bool isWhitespace(char16_t c) {
     return c == u'\t' || c == u'\n' || c == u'\r' || c == u' ';
 }
 
-core::CStringW makeString(const char16_t* text, size_t length) {
-    core::CStringW result;
-    result.assign(text, static_cast<int32_t>(length));
-    return result;
-}
-
-// Replaces the table's entities in one left-to-right pass; what it produces is not scanned
-// again, and an unknown entity or a lone "&" stays as written.
-core::CStringW replaceEntities(const char16_t* text, size_t length) {
+// Replaces the table's entities in one left-to-right pass into target; what it produces is not
+// scanned again, and an unknown entity or a lone "&" stays as written. scratch is the caller's
+// reusable buffer, so that a text without entities costs no allocation once target has room.
+void assignReplacingEntities(core::CStringW& target, const char16_t* text, size_t length,
+                             std::u16string& scratch) {
     const char16_t* ampersand =
         static_cast<const char16_t*>(std::char_traits<char16_t>::find(text, length, u'&'));
     if (!ampersand) {
-        return makeString(text, length);
+        target.assign(text, static_cast<int32_t>(length));
+        return;
     }
     const core::CArray<core::CStringW>& entities = entityTable();
-    std::u16string out;
+    std::u16string& out = scratch;
+    out.clear();
     size_t copied = 0;
     size_t i = static_cast<size_t>(ampersand - text);
     while (i < length && length - i > 2) {
@@ -68,7 +66,7 @@ core::CStringW replaceEntities(const char16_t* text, size_t length) {
         }
     }
     out.append(text + copied, length - copied);
-    return makeString(out.data(), out.size());
+    target.assign(out.data(), static_cast<int32_t>(out.size()));
 }
 
 // Number of leading one bits of a byte.
@@ -253,7 +251,7 @@ bool CXmlReader::read() {
         }
         if (!blank) {
             m_nodeType = XML_NODE_TEXT;
-            m_nodeName = replaceEntities(start, run);
+            assignReplacingEntities(m_nodeName, start, run, m_scratch);
             m_cursor = p;
             return true;
         }
@@ -270,10 +268,10 @@ bool CXmlReader::read() {
         }
         m_nodeType = XML_NODE_CDATA;
         if (*q) {
-            m_nodeName = makeString(p, static_cast<size_t>(q - p));
+            m_nodeName.assign(p, static_cast<int32_t>(q - p));
             m_cursor = q + 3;
         } else {
-            m_nodeName = core::CStringW();
+            m_nodeName.assign(u"", 0);
             m_cursor = q;
         }
         return true;
@@ -293,7 +291,11 @@ bool CXmlReader::read() {
         // "-->" the commented text.
         const ptrdiff_t length = (q - bang) - 5;
         m_nodeType = XML_NODE_COMMENT;
-        m_nodeName = length > 0 ? makeString(bang + 3, static_cast<size_t>(length)) : core::CStringW();
+        if (length > 0) {
+            m_nodeName.assign(bang + 3, static_cast<int32_t>(length));
+        } else {
+            m_nodeName.assign(u"", 0);
+        }
         m_cursor = *q ? q + 1 : q;
         return true;
     }
@@ -319,15 +321,15 @@ void CXmlReader::readElementEnd(const char16_t* p) {
     }
     m_nodeType = XML_NODE_ELEMENT_END;
     m_emptyElement = false;
-    m_attributes.clear();
-    m_nodeName = makeString(name, static_cast<size_t>(p - name));
+    m_attributeCount = 0;
+    m_nodeName.assign(name, static_cast<int32_t>(p - name));
     m_cursor = *p ? p + 1 : p;
 }
 
 bool CXmlReader::readElement(const char16_t* p) {
     m_nodeType = XML_NODE_ELEMENT;
     m_emptyElement = false;
-    m_attributes.clear();
+    m_attributeCount = 0;
     const char16_t* name = p;
     while (*p && !isWhitespace(*p) && *p != u'>') {
         ++p;
@@ -364,13 +366,18 @@ bool CXmlReader::readElement(const char16_t* p) {
             // Abandoned: no node rather than the previous node's name under a new type.
             m_nodeType = XML_NODE_NONE;
             m_emptyElement = false;
-            m_attributes.clear();
-            m_nodeName = core::CStringW();
+            m_attributeCount = 0;
+            m_nodeName.assign(u"", 0);
             m_cursor = p;
             return false;
         }
-        m_attributes.push_back(SXmlAttribute{makeString(attributeName, attributeNameLength),
-                                             replaceEntities(value, static_cast<size_t>(p - value))});
+        // Slots and their strings stay from element to element: assigning reuses their buffers.
+        if (m_attributeCount == m_attributes.size()) {
+            m_attributes.push_back(SXmlAttribute());
+        }
+        SXmlAttribute& attribute = m_attributes[m_attributeCount++];
+        attribute.name.assign(attributeName, static_cast<int32_t>(attributeNameLength));
+        assignReplacingEntities(attribute.value, value, static_cast<size_t>(p - value), m_scratch);
         ++p;
     }
     // "<name/>": the slash came with the name.
@@ -378,13 +385,13 @@ bool CXmlReader::readElement(const char16_t* p) {
         --nameLength;
         m_emptyElement = true;
     }
-    m_nodeName = makeString(name, nameLength);
+    m_nodeName.assign(name, static_cast<int32_t>(nameLength));
     m_cursor = *p ? p + 1 : p;
     return true;
 }
 
 const SXmlAttribute* CXmlReader::attributeAt(int32_t index) const {
-    if (index < 0 || static_cast<uint32_t>(index) >= m_attributes.size()) {
+    if (index < 0 || static_cast<uint32_t>(index) >= m_attributeCount) {
         return nullptr;
     }
     return &m_attributes[static_cast<uint32_t>(index)];
@@ -394,9 +401,9 @@ const SXmlAttribute* CXmlReader::findAttribute(const char16_t* name) const {
     if (!name || !*name) {
         return nullptr;
     }
-    for (const SXmlAttribute& attribute : m_attributes) {
-        if (attribute.name == name) {
-            return &attribute;
+    for (uint32_t i = 0; i < m_attributeCount; ++i) {
+        if (m_attributes[i].name == name) {
+            return &m_attributes[i];
         }
     }
     return nullptr;

@@ -6,6 +6,7 @@
 #include "engine/io/Files.h"
 
 #include <cstdint>
+#include <string>
 
 namespace tov {
 namespace io {
@@ -85,7 +86,7 @@ public:
     int32_t getNodeType() const override { return m_nodeType; }
     const core::CStringW& getNodeName() const override { return m_nodeName; }
     const core::CStringW& getNodeText() const override { return m_nodeName; }
-    int32_t getAttributeCount() const override { return static_cast<int32_t>(m_attributes.size()); }
+    int32_t getAttributeCount() const override { return static_cast<int32_t>(m_attributeCount); }
     const core::CStringW& getAttributeName(int32_t index) const override;
     const core::CStringW& getAttributeValue(const char16_t* name) const override;
     const core::CStringW& getAttributeValueAt(int32_t index) const override;
@@ -114,7 +115,12 @@ private:
     int32_t m_nodeType = XML_NODE_NONE;
     core::CStringW m_nodeName;
     bool m_emptyElement = false;
+    // The current element's attributes are the first m_attributeCount slots; later slots are kept
+    // for the next elements.
     core::CArray<SXmlAttribute> m_attributes;
+    uint32_t m_attributeCount = 0;
+    // Reused while entities are replaced.
+    std::u16string m_scratch;
 };
 
 } // namespace io

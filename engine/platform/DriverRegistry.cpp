@@ -1,6 +1,8 @@
 #include "engine/platform/DriverRegistry.h"
 
 #include "engine/audio/OpenALAudioDriver.h"
+#include "engine/video/DriverCreators.h"
+#include "engine/video/VideoTypes.h"
 #include "engine/video/backends/D3D8Driver.h"
 #include "engine/video/backends/D3D9Driver.h"
 
@@ -56,6 +58,7 @@ void registerBuiltInDrivers(CDriverRegistry& registry) {
     registry.registerAudioDriver(audio::AUDIO_DRIVER_OPENAL, &createOpenAL);
     video::registerD3D9Driver(registry);
     video::registerD3D8Driver(registry);
+    registry.registerVideoDriver(video::DRIVER_OPENGL, &video::createGLDriver);
 }
 
 } // namespace tov

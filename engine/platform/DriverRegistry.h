@@ -53,8 +53,8 @@ private:
 CDriverRegistry& getDriverRegistry();
 
 // Registers every back-end built into the engine with registry: so far the OpenAL audio driver
-// (type 1) and the Direct3D 9 video driver (type 2). The program calls it once at start-up,
-// before it creates the device.
+// (type 1), the Direct3D 9 video driver (type 2) and the OpenGL video driver (type 3). The
+// program calls it once at start-up, before it creates the device.
 void registerBuiltInDrivers(CDriverRegistry& registry);
 
 } // namespace tov

@@ -4,7 +4,7 @@
 #include "engine/platform/host/d3d/D3DModules.h"
 #include "engine/platform/host/d3d/Direct3D9.h"
 #include "engine/video/QuadBatcher.h"
-#include "engine/video/SoftwareImage.h"
+#include "tests/support/DriverPictures.h"
 
 #include <algorithm>
 
@@ -42,22 +42,6 @@ CD3DTestEnvironment::CD3DTestEnvironment(const host::d3d::SAdapterProfile& profi
 CD3DTestEnvironment::~CD3DTestEnvironment() {
     host::setSleep(m_previousSleep);
     host::d3d::setHostDirect3DSetup(host::d3d::getDefaultAdapterProfile(), nullptr);
-}
-
-std::vector<uint32_t> takeD3DScreenshot(video::IDriver* driver) {
-    std::vector<uint32_t> pixels;
-    video::CSoftwareImage* image = driver ? driver->createScreenshot() : nullptr;
-    if (!image) {
-        return pixels;
-    }
-    const core::CSize& size = image->getSize();
-    for (int32_t y = 0; y < size.height; ++y) {
-        for (int32_t x = 0; x < size.width; ++x) {
-            pixels.push_back(image->getPixel(uint32_t(x), uint32_t(y)).color);
-        }
-    }
-    image->release();
-    return pixels;
 }
 
 void addD3DQuad(video::IDriver* driver, const video::CMaterial& material, const core::CRect<float>& rect,

@@ -8,6 +8,7 @@
 #include "engine/video/DriverCreators.h"
 #include "engine/video/Material.h"
 #include "engine/video/VideoParams.h"
+#include "tests/support/DriverPictures.h"
 
 #include <cstdint>
 #include <functional>
@@ -44,8 +45,6 @@ private:
     host::IHostSleep* m_previousSleep;
 };
 
-// The screenshot of driver's pixels as 0xAARRGGBB, row by row; empty when there is none.
-std::vector<uint32_t> takeD3DScreenshot(video::IDriver* driver);
 // Adds to driver's quad batcher a screen-aligned quad of material over rect (pixels) in color,
 // with the texture coordinates uv.
 void addD3DQuad(video::IDriver* driver, const video::CMaterial& material, const core::CRect<float>& rect,
@@ -74,7 +73,7 @@ public:
         return m_driver ? reinterpret_cast<TDevice*>(m_driver->getNativeHandles().words[3]) : nullptr;
     }
     host::d3d::CDeviceCore& core() const { return *device()->getHostCore(); }
-    std::vector<uint32_t> screenshot() const { return takeD3DScreenshot(m_driver); }
+    std::vector<uint32_t> screenshot() const { return screenshotPixels(m_driver); }
     void addQuad(const video::CMaterial& material, const core::CRect<float>& rect,
                  uint32_t color = 0xFFFFFFFFu,
                  const core::CRect<float>& uv = core::CRect<float>(0, 0, 1, 1)) const {

@@ -21,7 +21,9 @@ struct Keyed {
     bool operator<(const Keyed& other) const { return key < other.key; }
 };
 
-std::vector<int> contents(const CArray<int>& a) { return std::vector<int>(a.begin(), a.end()); }
+std::vector<int> contents(const CArray<int>& a) {
+    return std::vector<int>(a.begin(), a.end());
+}
 
 } // namespace
 
@@ -38,8 +40,8 @@ TEST(Array, NewArrayIsEmptySortedAndOwnsNothing) {
 }
 
 TEST(Array, AppendsFollowTheGrowthRule) {
-    const std::vector<uint32_t> expected = {6,    13,   27,   55,   111,  223,  447,
-                                            895,  1119, 1399, 1749, 2187, 2734, 3418};
+    const std::vector<uint32_t> expected = {6,   13,   27,   55,   111,  223,  447,
+                                            895, 1119, 1399, 1749, 2187, 2734, 3418};
     CArray<int> a;
     std::vector<uint32_t> seen;
     for (int i = 0; i < 3418; ++i) {
@@ -242,6 +244,58 @@ TEST(Array, SortLeavesEqualKeysInTheHeapsortOrder) {
         tags.push_back(k.tag);
     }
     EXPECT_EQ(tags, (std::vector<int>{1, 2, 3, 0}));
+}
+
+namespace {
+
+// The textbook swapping heapsort of 1-based heap positions, the order callers rely on.
+void swappingHeapsort(std::vector<Keyed>& v) {
+    const auto sink = [&v](size_t p, size_t end) {
+        while (2 * p < end) {
+            size_t c = 2 * p;
+            if (c + 1 < end && v[c - 1] < v[c]) {
+                ++c;
+            }
+            if (!(v[p - 1] < v[c - 1])) {
+                return;
+            }
+            std::swap(v[p - 1], v[c - 1]);
+            p = c;
+        }
+    };
+    for (size_t i = (v.size() - 1) / 2 + 1; i-- > 0;) {
+        sink(i + 1, v.size() + 1);
+    }
+    for (size_t i = v.size(); i-- > 0;) {
+        std::swap(v[0], v[i]);
+        sink(1, i + 1);
+    }
+}
+
+} // namespace
+
+TEST(Array, SortKeepsTheSwappingHeapsortOrderOfEqualKeys) {
+    const unsigned seed = 1221;
+    std::mt19937 random(seed);
+    for (int round = 0; round < 40; ++round) {
+        const int n = 2 + static_cast<int>(random() % 400);
+        CArray<Keyed> a;
+        std::vector<Keyed> oracle;
+        for (int tag = 0; tag < n; ++tag) {
+            const Keyed k{static_cast<int>(random() % 8), tag};
+            a.push_back(k);
+            oracle.push_back(k);
+        }
+        a.sort();
+        swappingHeapsort(oracle);
+        std::vector<int> tags;
+        std::vector<int> expected;
+        for (uint32_t i = 0; i < a.size(); ++i) {
+            tags.push_back(a[i].tag);
+            expected.push_back(oracle[i].tag);
+        }
+        ASSERT_EQ(tags, expected) << "seed " << seed << " round " << round << " size " << n;
+    }
 }
 
 TEST(Array, BinarySearchAndIndexOf) {

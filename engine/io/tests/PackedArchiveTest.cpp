@@ -137,6 +137,36 @@ TEST(PackedArchive, UnmaskRunsTheKeyIndexOnAndWrapsIt) {
     EXPECT_EQ(untouched[1], 9);
 }
 
+// Runs of every length around the key's own repeats, from every kind of key index, against a
+// byte-by-byte XOR; and whole stored files longer than those repeats read back as written.
+TEST(PackedArchive, LongRunsUnmaskAsByteByByte) {
+    CRefHolder<IVirtualFilesReader> reader(packedReaderOf(writePackedArchive({}, {}), kLongPassword.c_str()));
+    auto* packed = static_cast<CVirtualFilesReaderTca*>(reader.get());
+    const uint32_t length = static_cast<uint32_t>(kLongPassword.size());
+    for (uint32_t count : {1u, 7u, 8u, 59u, 4095u, 4130u, 4131u, 9000u}) {
+        for (uint32_t key : {0u, 1u, 29u, 58u, 59u, 200u}) {
+            SCOPED_TRACE("count " + std::to_string(count) + ", key " + std::to_string(key));
+            std::vector<uint8_t> data(count);
+            std::vector<uint8_t> expected(count);
+            for (uint32_t i = 0; i < count; ++i) {
+                data[i] = static_cast<uint8_t>(i * 31 + 7);
+                expected[i] = data[i] ^ static_cast<uint8_t>(kLongPassword[(key + i) % length]);
+            }
+            EXPECT_EQ(packed->unmask(data.data(), count, key), (key + count) % length);
+            EXPECT_EQ(data, expected);
+        }
+    }
+    std::string big(20000, '\0');
+    for (size_t i = 0; i < big.size(); ++i) {
+        big[i] = static_cast<char>(i * 131 + i / 977);
+    }
+    const std::vector<SPackedEntry> entries = {{"odd", std::string(4099, 'o')}, {"big", big}};
+    CRefHolder<IVirtualFilesReader> archive(packedReaderOf(
+        writePackedArchive(entries, SPackedArchiveOptions(kLongPassword)), kLongPassword.c_str()));
+    EXPECT_EQ(readArchiveFile(archive.get(), u"big").value_or("null"), big);
+    EXPECT_EQ(readArchiveFile(archive.get(), u"odd").value_or("null"), std::string(4099, 'o'));
+}
+
 TEST(PackedArchive, LookupsAreExact) {
     CRefHolder<IVirtualFilesReader> reader(packedReaderOf(writePackedArchive(sampleEntries(), {}), nullptr));
     const struct {

@@ -227,7 +227,26 @@ TEST(XmlReader, ElementsAndTheirAttributes) {
         {u"<a>", {element(u"a")}},
         {u"<a", {element(u"a")}},
         {u"</a", {elementEnd(u"a")}},
+        {u"<a x=\"1\" y=\"2\" z=\"3\"/><b y=\"&amp;\"/><c/><d z=\"a longer value\" x=\"4\"></d>",
+         {emptyElement(u"a", {{u"x", u"1"}, {u"y", u"2"}, {u"z", u"3"}}), emptyElement(u"b", {{u"y", u"&"}}),
+          emptyElement(u"c"), element(u"d", {{u"z", u"a longer value"}, {u"x", u"4"}}), elementEnd(u"d")}},
     });
+}
+
+// An element with fewer attributes than the one before shows only its own, by index and by name.
+TEST(XmlReader, AttributesOfAnEarlierElementAreGone) {
+    CRefHolder<CXmlReader> reader(
+        readerOf(encodeText(u"<a x=\"1\" y=\"2\" z=\"3\"/><b y=\"5\"/><c/>", ETextEncoding::Utf8)));
+    ASSERT_TRUE(reader->read());
+    ASSERT_TRUE(reader->read());
+    EXPECT_EQ(reader->getAttributeCount(), 1);
+    EXPECT_EQ(units(reader->getAttributeValue(u"y")), u"5");
+    EXPECT_EQ(units(reader->getAttributeValue(u"z")), u"");
+    EXPECT_EQ(units(reader->getAttributeName(1)), u"");
+    EXPECT_EQ(reader->getIntAttribute(u"x", -1), -1);
+    ASSERT_TRUE(reader->read());
+    EXPECT_EQ(reader->getAttributeCount(), 0);
+    EXPECT_EQ(units(reader->getAttributeValue(u"y")), u"");
 }
 
 TEST(XmlReader, TheLastNodeIsHandedOutOnceMoreBeforeTrailingText) {

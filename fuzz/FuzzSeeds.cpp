@@ -1,0 +1,291 @@
+#include "fuzz/FuzzSeeds.h"
+
+#include "engine/core/ReferenceCounted.h"
+#include "engine/io/ProfileManager.h"
+#include "engine/video/EngineImageDecoders.h"
+#include "fuzz/FuzzTargets.h"
+#include "tests/support/ContentSupport.h"
+#include "tests/support/EngineImageWriter.h"
+#include "tests/support/ImageFixtures.h"
+#include "tests/support/OggEncoder.h"
+#include "tests/support/PackedArchiveWriter.h"
+#include "tests/support/ProfileSupport.h"
+#include "tests/support/SoundFiles.h"
+#include "tests/support/XmlSupport.h"
+#include "tests/support/ZipWriter.h"
+
+namespace tov {
+namespace fuzz {
+
+namespace {
+
+using test::Bytes;
+
+Bytes bytesOf(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
+
+// The text as a UTF-8 and a UTF-16 file (each after its byte-order mark), named stem + "-utf8" or
+// "-utf16" + extension.
+std::vector<SFuzzSeed> inUtf8AndUtf16(const std::string& stem, const std::string& extension,
+                                      const std::u16string& text) {
+    return {
+        {stem + "-utf8" + extension, bytesOf(test::encodeText(text, test::ETextEncoding::Utf8))},
+        {stem + "-utf16" + extension,
+         bytesOf(test::encodeText(text, test::ETextEncoding::Utf16LittleEndian))},
+    };
+}
+
+// The constructs of the data files' XML: declaration, comments, CDATA, entities, both quotes,
+// empty elements, text; a scene, a profile set and a strings file.
+std::vector<SFuzzSeed> xmlSeeds() {
+    const std::u16string scene =
+        u"<?xml version=\"1.0\"?>\n<!-- scene -->\n<SceneNode Class=\"SceneNode\" Name=\"Scene\">\n"
+        u"  <Properties><Property Name=\"Position\" Type=\"vector3d\" Value=\"10.5, -20, 0\"/>"
+        u"<Property Name='Visible' Type='bool' Value='true'/></Properties>\n"
+        u"  <States><State Name=\"work\"><Animator Type=\"KeyFrame\" Period=\"20\">"
+        u"<KeyFrame t=\"125\" i=\"3\" g=\"-1\" Value0=\"1e3, 2.5e-1, 0\"/></Animator></State></States>\n"
+        u"  <Node Class=\"TextNode\" Name=\"caption\" Text=\"%Level%\">Gold &amp; wood &lt;3&gt; &#xA; "
+        u"\u00e9\u4e2d"
+        u"</Node>\n  <![CDATA[ <raw> & ]]>\n</SceneNode>\n";
+    const std::u16string profiles =
+        u"<Profiles><CommonProfile><Properties><Property Name=\"FullScreen\" Type=\"bool\" Value=\"true\"/>"
+        u"</Properties></CommonProfile><Profile Name=\"Player\" Active=\"true\"><Properties>"
+        u"<Property Name=\"SoundVolume\" Type=\"float\" Value=\"50.000000\"/>"
+        u"<Property Name=\"Level1\" Type=\"int\" Value=\"4\"/></Properties></Profile></Profiles>";
+    const std::u16string strings =
+        u"<Strings><String Key=\"TitleName\" Text=\"TOV &quot;Title&quot;\"/>"
+        u"<String Key=\"MainMenu_WelcomeTxt\">Welcome, #p!</String><String Key=\"Empty\"/></Strings>";
+    std::vector<SFuzzSeed> seeds;
+    for (test::ETextEncoding encoding : test::kAllTextEncodings) {
+        seeds.push_back({std::string("scene-") + test::encodingName(encoding) + ".xml",
+                         bytesOf(test::encodeText(scene, encoding))});
+    }
+    seeds.push_back({"profiles.xml", bytesOf(test::encodeText(profiles, test::ETextEncoding::Utf8))});
+    seeds.push_back(
+        {"strings.xml", bytesOf(test::encodeText(strings, test::ETextEncoding::Utf16LittleEndian))});
+    for (SFuzzSeed& seed : seeds) {
+        for (char& c : seed.name) {
+            c = c == ' ' ? '-' : c;
+        }
+    }
+    return seeds;
+}
+
+std::vector<SFuzzSeed> packedSeeds() {
+    const std::vector<test::SPackedEntry> entries = {
+        {"scenes/LogosScene.tscn", "<SceneNode Name=\"Scene\"/>"},
+        {"images/ui/panel.timg", std::string(300, '\x7F')},
+        {"strings/strings.xml", "<Strings/>"},
+    };
+    test::SPackedArchiveOptions front(kArchivePassword);
+    front.place = test::EDirectoryPlace::AfterHeader;
+    return {
+        {"three-files.tca",
+         bytesOf(test::writePackedArchive(entries, test::SPackedArchiveOptions(kArchivePassword)))},
+        {"directory-first.tca", bytesOf(test::writePackedArchive(entries, front))},
+        {"empty.tca", bytesOf(test::writePackedArchive({}, test::SPackedArchiveOptions(kArchivePassword)))},
+    };
+}
+
+std::vector<SFuzzSeed> zipSeeds() {
+    const std::string text = "<SceneNode Name=\"Scene\"><Node Name=\"a\"/><Node Name=\"b\"/></SceneNode>";
+    test::SZipEntry stored("scenes/a.tscn", text);
+    test::SZipEntry deflated("scenes/b.tscn", text + text + text);
+    deflated.method = 8;
+    test::SZipEntry described("sounds/c.wav", std::string(500, 'w'));
+    described.method = 8;
+    described.descriptor = test::EZipDescriptor::WithSignature;
+    test::SZipEntry bare("d.txt", "plain");
+    bare.descriptor = test::EZipDescriptor::WithoutSignature;
+    bare.extra = std::string("\x55\x54\x05\x00\x01\x00\x00\x00\x00", 9);
+    return {
+        {"stored-and-deflated.zip", bytesOf(test::writeZipArchive({stored, deflated}))},
+        {"descriptors.zip", bytesOf(test::writeZipArchive({described, bare}))},
+        {"no-central-directory.zip", bytesOf(test::writeZipArchive({stored, deflated}, false))},
+    };
+}
+
+std::vector<SFuzzSeed> pngSeeds() {
+    return {
+        {"rgb8.png", test::writePng(test::samplePngSpec(test::PNG_FIXTURE_RGB, 8, 7, 5, false, false, 1))},
+        {"rgba8-interlaced.png",
+         test::writePng(test::samplePngSpec(test::PNG_FIXTURE_RGBA, 8, 9, 9, true, false, 2))},
+        {"palette4-trns.png",
+         test::writePng(test::samplePngSpec(test::PNG_FIXTURE_PALETTE, 4, 6, 4, false, true, 3))},
+        {"gray1.png", test::writePng(test::samplePngSpec(test::PNG_FIXTURE_GRAY, 1, 13, 3, false, false, 4))},
+        {"gray-alpha16.png",
+         test::writePng(test::samplePngSpec(test::PNG_FIXTURE_GRAY_ALPHA, 16, 4, 4, false, false, 5))},
+        {"rgb16-trns.png",
+         test::writePng(test::samplePngSpec(test::PNG_FIXTURE_RGB, 16, 3, 3, false, true, 6))},
+    };
+}
+
+std::vector<SFuzzSeed> jpegSeeds() {
+    test::SJpegSpec exif;
+    exif.width = 8;
+    exif.height = 8;
+    exif.pixels = test::sampleJpegPixels(8, 8, 3, 4);
+    exif.jfifHeader = false;
+    return {
+        {"rgb.jpg", test::writeSampleJpeg(16, 8, 3, false, 1)},
+        {"grey.jpg", test::writeSampleJpeg(9, 7, 1, false, 2)},
+        {"progressive.jpg", test::writeSampleJpeg(17, 17, 3, true, 3)},
+        {"exif.jpg", test::writeJpeg(exif)},
+    };
+}
+
+std::vector<SFuzzSeed> timgSeeds() {
+    const uint32_t side = 4;
+    test::STimgSpec raw;
+    raw.colorPart = test::makeRawTimgPart(side, side, test::sampleJpegPixels(side, side, 4, 1));
+    raw.colorCodec = video::TIMG_CODEC_RAW;
+    test::STimgSpec rawWithAlpha = raw;
+    rawWithAlpha.alphaPart = test::makeRawTimgPart(side, side, test::sampleJpegPixels(side, side, 4, 2));
+    rawWithAlpha.alphaCodec = video::TIMG_CODEC_RAW;
+    test::STimgSpec png;
+    png.colorPart = test::writePng(test::samplePngSpec(test::PNG_FIXTURE_RGB, 8, 6, 6, false, false, 3));
+    png.colorCodec = video::TIMG_CODEC_PNG;
+    png.colorFormat = 3;
+    png.alphaPart = test::writePng(test::samplePngSpec(test::PNG_FIXTURE_GRAY, 8, 6, 6, false, false, 4));
+    png.alphaCodec = video::TIMG_CODEC_PNG;
+    test::STimgSpec jpeg;
+    jpeg.colorPart = test::writeSampleJpeg(8, 8, 3, false, 5);
+    jpeg.colorCodec = video::TIMG_CODEC_JPEG;
+    jpeg.colorFormat = 2;
+    jpeg.alphaPart = test::writeSampleJpeg(8, 8, 1, false, 6);
+    jpeg.alphaCodec = video::TIMG_CODEC_JPEG;
+    return {
+        {"raw.timg", test::writeTimg(raw)},
+        {"raw-alpha.timg", test::writeTimg(rawWithAlpha)},
+        {"png-alpha.timg", test::writeTimg(png)},
+        {"jpeg-alpha.timg", test::writeTimg(jpeg)},
+    };
+}
+
+std::vector<SFuzzSeed> jpgaSeeds() {
+    test::SJpgaSpec pair;
+    pair.colorJpeg = test::writeSampleJpeg(8, 6, 3, false, 1);
+    pair.alphaJpeg = test::writeSampleJpeg(8, 6, 1, false, 2);
+    test::SJpgaSpec progressive;
+    progressive.colorJpeg = test::writeSampleJpeg(5, 5, 3, true, 3);
+    progressive.alphaJpeg = test::writeSampleJpeg(5, 5, 3, false, 4);
+    return {{"pair.jpga", test::writeJpga(pair)}, {"progressive.jpga", test::writeJpga(progressive)}};
+}
+
+std::vector<SFuzzSeed> wavSeeds() {
+    const std::vector<uint8_t> ramp = test::toBytes(test::makeRamp(64, 2));
+    std::vector<uint8_t> bytes8(ramp.begin(), ramp.begin() + 33);
+    return {
+        {"stereo16.wav", test::makePcmWav(2, 22050, 16, ramp)},
+        {"mono8-odd.wav", test::makePcmWav(1, 8000, 8, bytes8)},
+        {"extensible.wav", test::buildWav({{"fmt ", test::extensibleFormatBody(2, 44100, 16, 3)},
+                                           {"LIST", {'I', 'N', 'F', 'O'}},
+                                           {"data", ramp}})},
+    };
+}
+
+std::vector<SFuzzSeed> oggSeeds() {
+    return {
+        {"mono.ogg", test::encodeOggVorbis(test::makeTone(2000, 8000, 440.0, 8000.0), 1, 8000)},
+        {"stereo.ogg", test::encodeOggVorbis(test::makeRamp(1500, 2), 2, 11025, 0.1f)},
+    };
+}
+
+// A user file (user) or a machine-wide file as a manager with key writes it: two players, the
+// second active, and texts that need entities. An empty key writes plain XML.
+SFuzzSeed savedProfileFile(const char* name, const char* key, bool user) {
+    core::CRefHolder<test::CMemoryFileSystem> fileSystem(new test::CMemoryFileSystem());
+    fileSystem->setUserDataFolder(u"/tov-fuzz-memory/user");
+    fileSystem->setCommonDataFolder(u"/tov-fuzz-memory/common");
+    core::CRefHolder<CProfileManager> manager(new CProfileManager(fileSystem.get(), nullptr));
+    manager->setCipherKey(key);
+    test::applyGameProfileDefaults(manager.get());
+    manager->addProfile(u"Anna");
+    manager->addProfile(u"Bj\u00f6rn & <Bob>");
+    manager->getProfile(1)->setStringW("Title", u"a \"title\" & more");
+    manager->setActiveProfile(1);
+    manager->getGlobalProfile()->setStringW("Installed", u"yes");
+    // The memory file system keeps what was written but cannot confirm it, so the save reports
+    // failure after the whole file went out.
+    if (user) {
+        manager->saveUserProfiles();
+    } else {
+        manager->saveGlobalProfile();
+    }
+    const std::string bytes = fileSystem->openedForWriting.empty()
+                                  ? std::string()
+                                  : fileSystem->written(fileSystem->openedForWriting[0]);
+    return {name, bytesOf(bytes)};
+}
+
+std::vector<SFuzzSeed> profileSeeds() {
+    return {
+        savedProfileFile("user-enciphered.dat", test::kProfileTestKey, true),
+        savedProfileFile("global-enciphered.dat", test::kProfileTestKey, false),
+        savedProfileFile("user-plain.dat", "", true),
+    };
+}
+
+std::vector<SFuzzSeed> dictionarySeeds() {
+    const std::u16string both =
+        u"<?xml version=\"1.0\"?>\r\n<root>\r\n  <Dictionary>\r\n    <s n=\"Hello\">Hi %%</s>\r\n"
+        u"    <s n=\"Level\">Level #p of #P, #p</s>\r\n    <s n=\"Closed\"/>\r\n    <s n=\"\">no key</s>\r\n"
+        u"    <s n=\"Entities\">a &amp; b &lt;c&gt; \u00e9</s>\r\n  </Dictionary>\r\n  <texts>\r\n"
+        u"    <phrase tag=\"TitleName\" text=\"The %Hello% title\"/>\r\n    <phrase text=\"empty key\"/>\r\n"
+        u"  </texts>\r\n</root>\r\n";
+    return inUtf8AndUtf16("strings", ".xml", both);
+}
+
+// Textures name the picture the fuzz target puts beside the file ("sheet.png").
+std::vector<SFuzzSeed> fontSeeds() {
+    const std::u16string font =
+        u"<Font Type=\"Bitmap\"><Properties><vector2d Name=\"GlobalKerning\" Value=\"1;2\"/>"
+        u"<float Name=\"GlobalBaseline\" Value=\"0.5\"/></Properties>"
+        u"<Texture Filename=\"sheet.png\"/><Texture Filename=\"missing.png\"/>"
+        u"<c c=\"X\" r=\"0;0;7;10\" b=\"1;0\" a=\"2;0\"/><c c=\"Y\" r=\"20;0;32;14\" i=\"1\"/>"
+        u"<c c=\" \" r=\"40;0;44;4\"/><c c=\"\u00e9\" r=\"50;0;52;10\" b=\"0;3\" a=\"0;2\" i=\"0\"/>"
+        u"<k c=\"XY\" k=\"-3\"/><k c=\"YX\" k=\"2\"/></Font>";
+    std::vector<SFuzzSeed> seeds = inUtf8AndUtf16("font", ".tfnt", font);
+    seeds.push_back({"empty.tfnt", bytesOf("<Font Type=\"Bitmap\"/>")});
+    return seeds;
+}
+
+std::vector<SFuzzSeed> atlasSeeds() {
+    const std::string atlas =
+        "<AtlasTextureCollection><a f=\"sheet.png\"/><a f=\"missing.png\"/>"
+        "<t n=\"ok\" r=\"1,2,9,7\" b=\"1;2\" a=\"3;4\"/><t n=\"negative\" r=\"-5;0;12.9;8\"/>"
+        "<t n=\"inverted\" r=\"8,0,0,8\" i=\"0\"/><t n=\"other\" r=\"0,0,1,1\" i=\"1\"/>"
+        "<t r=\"0,0,2,2\"/></AtlasTextureCollection>";
+    return {{"atlas.xml", bytesOf(atlas)}};
+}
+
+} // namespace
+
+std::vector<SFuzzSeed> makeFuzzSeeds(const std::string& target) {
+    using TMaker = std::vector<SFuzzSeed> (*)();
+    static const std::pair<const char*, TMaker> makers[] = {
+        {"xml", xmlSeeds},
+        {"tca", packedSeeds},
+        {"zip", zipSeeds},
+        {"png", pngSeeds},
+        {"jpeg", jpegSeeds},
+        {"timg", timgSeeds},
+        {"jpga", jpgaSeeds},
+        {"wav", wavSeeds},
+        {"ogg", oggSeeds},
+        {"profile", profileSeeds},
+        {"dictionary", dictionarySeeds},
+        {"font", fontSeeds},
+        {"atlas", atlasSeeds},
+    };
+    for (const auto& [name, maker] : makers) {
+        if (target == name) {
+            return maker();
+        }
+    }
+    return {};
+}
+
+} // namespace fuzz
+} // namespace tov

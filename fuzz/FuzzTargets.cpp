@@ -1,0 +1,275 @@
+#include "fuzz/FuzzTargets.h"
+
+#include "engine/audio/OggVorbisDecoder.h"
+#include "engine/audio/WavDecoder.h"
+#include "engine/io/ContentObject.h"
+#include "engine/io/Dictionary.h"
+#include "engine/io/MemoryFiles.h"
+#include "engine/io/ProfileManager.h"
+#include "engine/io/VirtualFilesReaderTca.h"
+#include "engine/io/VirtualFilesReaderZip.h"
+#include "engine/io/XmlReader.h"
+#include "engine/video/EngineImageDecoders.h"
+#include "engine/video/Font.h"
+#include "engine/video/JpegCodec.h"
+#include "engine/video/PngCodec.h"
+#include "engine/video/SoftwareImage.h"
+#include "tests/support/ContentLoaderSupport.h"
+#include "tests/support/ImageFixtures.h"
+#include "tests/support/ProfileSupport.h"
+
+#include <vector>
+
+namespace tov {
+namespace fuzz {
+
+const char* const kArchivePassword = "Fuzz-archive-password-of-59-characters-0123456789abcdefghi";
+
+namespace {
+
+// Where the XML walk leaves what it read, so that no read is optimised away.
+volatile size_t g_seen = 0;
+
+// A file over the fuzzer's bytes, which it neither copies nor frees; count 1 for the caller.
+io::CMemoryFile* inputFile(const uint8_t* data, size_t size, const char16_t* name) {
+    return new io::CMemoryFile(const_cast<uint8_t*>(data), static_cast<int32_t>(size), name, false);
+}
+
+// Every node and every attribute, read as text and as each kind of number.
+int runXmlReader(const uint8_t* data, size_t size) {
+    io::CMemoryFile* file = inputFile(data, size, u"fuzz.xml");
+    io::CXmlReader* reader = new io::CXmlReader(file);
+    file->release();
+    size_t seen = 0;
+    while (reader->read()) {
+        seen += reader->getNodeName().length() + reader->getNodeType() + reader->isEmptyElement();
+        for (int32_t i = 0; i < reader->getAttributeCount(); ++i) {
+            const core::CStringW& name = reader->getAttributeName(i);
+            seen += reader->getAttributeValue(name.c_str()).length();
+            seen += static_cast<size_t>(reader->getIntAttributeAt(i, 0));
+            seen += static_cast<size_t>(reader->getInt64AttributeAt(i, 0));
+            seen += static_cast<size_t>(reader->getFloatAttributeAt(i, 0.0f) != 0.0f);
+        }
+    }
+    reader->release();
+    g_seen = seen;
+    return 0;
+}
+
+// Every entry opened by index and by its name, and read whole.
+void readEveryEntry(io::IVirtualFilesReader* reader) {
+    std::vector<uint8_t> buffer;
+    for (uint32_t i = 0; i < reader->getFileCount(); ++i) {
+        const io::SVirtualFileEntry* entry = reader->getEntry(i);
+        reader->findFile(entry->name);
+        for (io::IInputFile* file : {reader->openFileAt(i), reader->openFile(entry->name)}) {
+            if (!file) {
+                continue;
+            }
+            buffer.resize(static_cast<size_t>(file->getSize()));
+            file->read(buffer.data(), static_cast<int32_t>(buffer.size()));
+            file->release();
+        }
+    }
+}
+
+int runPackedArchive(const uint8_t* data, size_t size) {
+    io::CMemoryFile* file = inputFile(data, size, u"fuzz.tca");
+    io::IVirtualFilesReader* reader = new io::CVirtualFilesReaderTca(file, kArchivePassword);
+    file->release();
+    readEveryEntry(reader);
+    reader->release();
+    return 0;
+}
+
+int runZipArchive(const uint8_t* data, size_t size) {
+    io::CMemoryFile* file = inputFile(data, size, u"fuzz.zip");
+    io::IVirtualFilesReader* reader = new io::CVirtualFilesReaderZip(file);
+    file->release();
+    readEveryEntry(reader);
+    reader->release();
+    return 0;
+}
+
+// The decoder's own recognition, then a decode from the start whatever it said.
+int runImageDecoder(video::IImageDecoder* decoder, const uint8_t* data, size_t size, const char16_t* name) {
+    io::CMemoryFile* file = inputFile(data, size, name);
+    decoder->recognizes(file);
+    file->seek(0, false);
+    video::CSoftwareImage* image = decoder->decode(file, content::CCreationParams());
+    if (image) {
+        image->release();
+    }
+    file->release();
+    decoder->release();
+    return 0;
+}
+
+// As it came, then with every chunk's CRC made right, so that changed bytes also get past the
+// library's checks into the decoding proper.
+int runPng(const uint8_t* data, size_t size) {
+    runImageDecoder(new video::CPngDecoder(), data, size, u"fuzz.png");
+    test::Bytes fixed(data, data + size);
+    test::fixPngChunkCrcs(fixed);
+    return runImageDecoder(new video::CPngDecoder(), fixed.data(), fixed.size(), u"fuzz.png");
+}
+
+int runJpeg(const uint8_t* data, size_t size) {
+    return runImageDecoder(new video::CJpegDecoder(), data, size, u"fuzz.jpg");
+}
+
+int runTimg(const uint8_t* data, size_t size) {
+    return runImageDecoder(new video::CTimgDecoder(), data, size, u"fuzz.timg");
+}
+
+int runJpga(const uint8_t* data, size_t size) {
+    return runImageDecoder(new video::CJpgaDecoder(), data, size, u"fuzz.jpga");
+}
+
+// The loader's probe, then a decoder read to its end, rewound and read again in part.
+int runSound(audio::ISoundLoader* loader, const uint8_t* data, size_t size, const char16_t* name) {
+    io::CMemoryFile* file = inputFile(data, size, name);
+    loader->acceptsContent(file);
+    file->seek(0, false);
+    audio::ISoundDecoder* decoder = loader->createDecoder(file, content::CCreationParams());
+    if (decoder) {
+        constexpr uint32_t kFrames = 4096;
+        std::vector<uint8_t> buffer(kFrames * 4);
+        // A decoder hands out at most its length; the bound only keeps a fault from spinning.
+        const uint64_t passes = decoder->getLength() / kFrames + 2;
+        for (uint64_t pass = 0; pass < passes && decoder->read(buffer.data(), kFrames) > 0; ++pass) {
+        }
+        if (decoder->rewind()) {
+            decoder->read(buffer.data(), kFrames);
+        }
+        decoder->release();
+    }
+    file->release();
+    loader->release();
+    return 0;
+}
+
+int runWav(const uint8_t* data, size_t size) {
+    return runSound(new audio::CWavSoundLoader(), data, size, u"fuzz.wav");
+}
+
+int runOgg(const uint8_t* data, size_t size) {
+    return runSound(new audio::COggSoundLoader(), data, size, u"fuzz.ogg");
+}
+
+// The texts of a dictionary file, then a translation and a formatting that use its keys.
+int runDictionary(const uint8_t* data, size_t size) {
+    io::CMemoryFile* file = inputFile(data, size, u"fuzz.xml");
+    io::CXmlReader* reader = new io::CXmlReader(file);
+    file->release();
+    CDictionary* dictionary = new CDictionary();
+    dictionary->load(reader);
+    reader->release();
+    core::CStringW text(u"%Hello% %% #p %TitleName%");
+    for (size_t i = 0; i < size && i < 32; ++i) {
+        text.appendChar(static_cast<char16_t>(data[i]));
+    }
+    dictionary->translate(text);
+    dictionary->format("Level", text, core::CStringW(u"2"), core::CStringW(), text);
+    dictionary->release();
+    return 0;
+}
+
+// The folders the profile target's memory file system names; nothing is ever on the disk there.
+const char16_t kProfileUserFolder[] = u"/tov-fuzz-memory/user";
+const char16_t kProfileCommonFolder[] = u"/tov-fuzz-memory/common";
+
+// The bytes as both profile files read at start-up, then both files written again.
+int runProfiles(const uint8_t* data, size_t size) {
+    core::CRefHolder<test::CMemoryFileSystem> fileSystem(new test::CMemoryFileSystem());
+    fileSystem->setUserDataFolder(kProfileUserFolder);
+    fileSystem->setCommonDataFolder(kProfileCommonFolder);
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    fileSystem->files[std::u16string(kProfileUserFolder) + u"/profile.dat"] = bytes;
+    fileSystem->files[std::u16string(kProfileCommonFolder) + u"/profile.dat"] = bytes;
+    CProfileManager* manager = new CProfileManager(fileSystem.get(), nullptr);
+    manager->setCipherKey(test::kProfileTestKey);
+    test::applyGameProfileDefaults(manager);
+    manager->load();
+    size_t seen = manager->getActiveProfile() != nullptr;
+    for (uint32_t i = 0; i < manager->getProfileCount(); ++i) {
+        seen += manager->getProfile(i)->getName().length();
+    }
+    g_seen = seen;
+    manager->saveUserProfiles();
+    manager->saveGlobalProfile();
+    manager->release();
+    return 0;
+}
+
+// The file requested through a content manager as the game requests it, beside a small picture
+// its textures may name ("sheet.png"); one world per input, so that no cache outlives it.
+content::IContentObject* requestThroughLoaders(test::SLoaderWorld& world, uint32_t type, const uint8_t* data,
+                                               size_t size, const char16_t* path) {
+    static const std::string sheet = test::pngFileBytes(16, 8);
+    world.addFile(u"content/sheet.png", sheet);
+    world.addFile(path, std::string(reinterpret_cast<const char*>(data), size));
+    return world.request(type, path);
+}
+
+// A bitmap font, then a text of the input's first characters measured with it.
+int runBitmapFont(const uint8_t* data, size_t size) {
+    test::SLoaderWorld world;
+    content::IContentObject* object =
+        requestThroughLoaders(world, content::CONTENT_TYPE_FONT, data, size, u"content/font.tfnt");
+    if (auto* font = dynamic_cast<video::CFont*>(object)) {
+        core::CStringW text;
+        for (size_t i = 0; i < size && i < 24; ++i) {
+            text.appendChar(static_cast<char16_t>(data[i] == 0 ? u'\n' : data[i]));
+        }
+        font->getTextExtent(text, core::CVector2d(1.0f, 2.0f));
+        font->getKerning(size > 0 ? data[0] : 0, size > 1 ? data[1] : 0);
+    }
+    if (object) {
+        object->release();
+    }
+    return 0;
+}
+
+int runAtlasCollection(const uint8_t* data, size_t size) {
+    test::SLoaderWorld world;
+    content::IContentObject* object = requestThroughLoaders(
+        world, content::CONTENT_TYPE_ATLAS_TEXTURE_COLLECTION, data, size, u"content/atlas.xml");
+    if (object) {
+        object->release();
+    }
+    return 0;
+}
+
+} // namespace
+
+const std::vector<SFuzzTarget>& getFuzzTargets() {
+    static const std::vector<SFuzzTarget> targets = {
+        {"xml", runXmlReader},
+        {"tca", runPackedArchive},
+        {"zip", runZipArchive},
+        {"png", runPng},
+        {"jpeg", runJpeg},
+        {"timg", runTimg},
+        {"jpga", runJpga},
+        {"wav", runWav},
+        {"ogg", runOgg},
+        {"profile", runProfiles},
+        {"dictionary", runDictionary},
+        {"font", runBitmapFont},
+        {"atlas", runAtlasCollection},
+    };
+    return targets;
+}
+
+const SFuzzTarget* findFuzzTarget(const std::string& name) {
+    for (const SFuzzTarget& target : getFuzzTargets()) {
+        if (name == target.name) {
+            return &target;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace fuzz
+} // namespace tov
