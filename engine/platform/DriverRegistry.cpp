@@ -3,6 +3,7 @@
 #include "engine/audio/OpenALAudioDriver.h"
 #include "engine/video/DriverCreators.h"
 #include "engine/video/VideoTypes.h"
+#include "engine/video/backends/D3D8Driver.h"
 #include "engine/video/backends/D3D9Driver.h"
 
 #include <utility>
@@ -56,6 +57,7 @@ CDriverRegistry& getDriverRegistry() {
 void registerBuiltInDrivers(CDriverRegistry& registry) {
     registry.registerAudioDriver(audio::AUDIO_DRIVER_OPENAL, &createOpenAL);
     video::registerD3D9Driver(registry);
+    video::registerD3D8Driver(registry);
     registry.registerVideoDriver(video::DRIVER_OPENGL, &video::createGLDriver);
 }
 

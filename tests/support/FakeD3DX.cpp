@@ -110,6 +110,15 @@ TResult assembleShader(const char*, uint32_t, const void*, void*, uint32_t, ID3D
     return answer(nextAnswer(), shader, errors, nullptr);
 }
 
+TResult assembleShader8(const void*, uint32_t, uint32_t, ID3DXBuffer** constants, ID3DXBuffer** shader,
+                        ID3DXBuffer** errors) {
+    state().calls.push_back("D3DXAssembleShader");
+    if (constants) {
+        *constants = nullptr;
+    }
+    return answer(nextAnswer(), shader, errors, nullptr);
+}
+
 TResult assembleShaderFromFile(const char*, const void*, void*, uint32_t, ID3DXBuffer** shader,
                                ID3DXBuffer** errors) {
     state().calls.push_back("D3DXAssembleShaderFromFileA");
@@ -145,6 +154,10 @@ void CFakeD3DX::registerModule() {
          exported("D3DXAssembleShaderFromFileA", TD3DXAssembleShaderFromFileA(&assembleShaderFromFile)),
          exported("D3DXCompileShader", TD3DXCompileShader(&compileShader)),
          exported("D3DXCompileShaderFromFileA", TD3DXCompileShaderFromFileA(&compileShaderFromFile))});
+}
+
+TD3DX8AssembleShader CFakeD3DX::assembler8() {
+    return &assembleShader8;
 }
 
 void CFakeD3DX::reset() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/platform/host/d3d/D3DX8.h"
 #include "engine/platform/host/d3d/D3DX9.h"
 
 #include <cstdint>
@@ -27,13 +28,16 @@ struct SFakeD3DXAnswer {
     std::vector<SFakeD3DXConstant> constants;
 };
 
-// A stand-in for the D3DX 9 library with canned answers, for tests in programs of their own
-// (its state is the process's, like the library's). Not thread-safe.
+// A stand-in for the D3DX 9 library and the D3DX 8 assembler with canned answers, for tests in programs of
+// their own (its state is the process's, like the library's). Not thread-safe.
 class CFakeD3DX {
 public:
     // Registers "d3dx9_30.dll" with the process's module registry; a module already registered
     // under the name stays.
     static void registerModule();
+    // The D3DX 8 assembler answering from the same queue (the calls recorded as
+    // "D3DXAssembleShader"), to put in place with setD3DX8Assembler.
+    static host::d3d::TD3DX8AssembleShader assembler8();
     // Forgets the queued answers and the recorded calls; the default answer becomes success with
     // code and no constants.
     static void reset();

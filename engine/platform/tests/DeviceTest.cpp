@@ -887,10 +887,11 @@ TEST(DriverRegistry, HoldsOneCreatorPerTypeAndTheEngineRegistersItsBackEnds) {
     EXPECT_FALSE(registry.findAudioDriver(audio::AUDIO_DRIVER_OPENAL));
     registerBuiltInDrivers(registry);
     EXPECT_TRUE(registry.findAudioDriver(audio::AUDIO_DRIVER_OPENAL));
-    // Of the graphics back-ends, Direct3D 9 and OpenGL are built in.
+    // Of the graphics back-ends, Direct3D 9, Direct3D 8 and OpenGL are built in.
     for (uint32_t type : {0u, 1u, 2u, 3u}) {
-        EXPECT_EQ(bool(registry.findVideoDriver(type)),
-                  type == video::DRIVER_DIRECT3D9 || type == video::DRIVER_OPENGL)
+        EXPECT_EQ(bool(registry.findVideoDriver(type)), type == video::DRIVER_DIRECT3D9 ||
+                                                            type == video::DRIVER_DIRECT3D8 ||
+                                                            type == video::DRIVER_OPENGL)
             << type;
     }
 

@@ -30,23 +30,6 @@ SD3DX9Slot g_d3dx9Slots[] = {
     {"D3DXCompileShaderFromFileA", nullptr, false},
 };
 
-// The text of an error buffer (it need not end with a zero byte).
-std::string bufferText(ID3DXBuffer* buffer) {
-    const char* text = static_cast<const char*>(buffer->getBufferPointer());
-    const uint32_t size = buffer->getBufferSize();
-    if (!text || size == 0) {
-        return std::string();
-    }
-    return std::string(text, strnlen(text, size));
-}
-
-void releaseBuffer(ID3DXBuffer*& buffer) {
-    if (buffer) {
-        buffer->release();
-        buffer = nullptr;
-    }
-}
-
 // The library's assembler; without the library nothing is produced and the call succeeds.
 TResult assembleShader(const char* program, ID3DXBuffer** code, ID3DXBuffer** errors) {
     const auto assemble = reinterpret_cast<TD3DXAssembleShader>(loadD3DX9Function(D3DX9_ASSEMBLE_SHADER));
@@ -64,14 +47,6 @@ TResult compileShader(const char* program, const char* entryPoint, const char* t
     }
     return compile(program, uint32_t(std::strlen(program)), nullptr, nullptr, entryPoint ? entryPoint : "",
                    target, 0, code, errors, constants);
-}
-
-const uint32_t* codeWords(ID3DXBuffer* code) {
-    return static_cast<const uint32_t*>(code->getBufferPointer());
-}
-
-uint32_t codeWordCount(ID3DXBuffer* code) {
-    return code->getBufferSize() / 4;
 }
 
 const char* const kVertexTargets[] = {"vs_1_1", "vs_2_0", "vs_2_a", "vs_3_0"};
@@ -100,17 +75,12 @@ host::HostFunction loadD3DX9Function(ED3DX9Function function) {
     return slot.function;
 }
 
-CD3D9AsmShaderRenderer::CD3D9AsmShaderRenderer(IDirect3DDevice9* device, CD3D9Driver* driver,
+CD3D9AsmShaderRenderer::CD3D9AsmShaderRenderer(ID3DDeviceCalls* device, IDirect3DDevice9* device9,
                                                IShaderConstantsCallback* callback,
                                                CMaterialRenderer* baseRenderer, int32_t userData)
-    : CD3D9MaterialRenderer(device, driver), m_callback(callback), m_baseRenderer(baseRenderer),
-      m_userData(userData) {
-    IReferenceCounted::addRefIfNotNull(m_callback);
-    IReferenceCounted::addRefIfNotNull(m_baseRenderer);
-}
+    : CD3DProgramRenderer(device, callback, baseRenderer, userData), m_device9(device9) {}
 
 CD3D9AsmShaderRenderer::~CD3D9AsmShaderRenderer() {
-    releaseContent(m_callback);
     if (m_vertexShader) {
         m_vertexShader->release();
     }
@@ -120,116 +90,66 @@ CD3D9AsmShaderRenderer::~CD3D9AsmShaderRenderer() {
     if (m_pixelShader) {
         m_pixelShader->release();
     }
-    releaseContent(m_baseRenderer);
+}
+
+void CD3D9AsmShaderRenderer::assemble(const char* program, ID3DXBuffer** code, ID3DXBuffer** errors) {
+    assembleShader(program, code, errors);
 }
 
 bool CD3D9AsmShaderRenderer::createVertexShader(ID3DXBuffer* code) {
-    return code &&
-           succeeded(m_device->createVertexShader(codeWords(code), codeWordCount(code), &m_vertexShader));
+    return succeeded(
+        m_device9->createVertexShader(getD3DXCodeWords(code), getD3DXCodeWordCount(code), &m_vertexShader));
 }
 
 bool CD3D9AsmShaderRenderer::createPixelShader(ID3DXBuffer* code) {
-    return code &&
-           succeeded(m_device->createPixelShader(codeWords(code), codeWordCount(code), &m_pixelShader));
+    return succeeded(
+        m_device9->createPixelShader(getD3DXCodeWords(code), getD3DXCodeWordCount(code), &m_pixelShader));
 }
 
 bool CD3D9AsmShaderRenderer::build(const char* vertexProgram, const char* pixelProgram) {
-    ID3DXBuffer* code = nullptr;
-    ID3DXBuffer* errors = nullptr;
-    bool built = true;
-    if (vertexProgram) {
-        assembleShader(vertexProgram, &code, &errors);
-        if (errors) {
-            core::getLogger()->log(("Vertex shader compilation failed: " + bufferText(errors)).c_str(),
-                                   core::LOG_WARNING);
-            built = false;
-        } else if (!createVertexShader(code)) {
-            core::getLogger()->log("Could not create vertex shader.", core::LOG_INFO);
-            built = false;
-        }
-        releaseBuffer(code);
-        releaseBuffer(errors);
-    }
-    if (built && pixelProgram) {
-        assembleShader(pixelProgram, &code, &errors);
-        if (errors) {
-            core::getLogger()->log("Pixel shader compilation failed:", core::LOG_INFO);
-            core::getLogger()->log(bufferText(errors).c_str(), core::LOG_INFO);
-            built = false;
-        } else if (!createPixelShader(code)) {
-            core::getLogger()->log("Could not create pixel shader.", core::LOG_INFO);
-            built = false;
-        }
-        releaseBuffer(code);
-        releaseBuffer(errors);
-    }
-    return built;
+    return buildAssembly(vertexProgram, pixelProgram);
 }
 
-void CD3D9AsmShaderRenderer::beginMaterial(const CMaterial& material, const CMaterial& previous,
-                                           bool resetAll, IRenderStateServices* services) {
-    if (resetAll || material.materialType != previous.materialType) {
-        if (m_vertexShader) {
-            IDirect3DVertexShader9* current = nullptr;
-            m_device->getVertexShader(&current);
-            // Applied again without being taken off (2D draws never take a material off): the
-            // shader to give back is still the one saved first, not this material's own.
-            if (current == m_vertexShader) {
-                current->release();
-            } else {
-                if (m_savedVertexShader) {
-                    m_savedVertexShader->release();
-                }
-                m_savedVertexShader = current;
-            }
-            if (failed(m_device->setVertexShader(m_vertexShader))) {
-                core::getLogger()->log("Could not set vertex shader.", core::LOG_INFO);
-            }
-        }
-        if (m_pixelShader && failed(m_device->setPixelShader(m_pixelShader))) {
-            core::getLogger()->log("Could not set pixel shader.", core::LOG_INFO);
-        }
-        if (m_baseRenderer) {
-            m_baseRenderer->beginMaterial(material, material, true, services);
-        }
-    }
-    if (m_callback) {
-        m_callback->onMaterialSet(material);
-    }
-    services->applyBasicStates(material, previous, resetAll);
-}
-
-void CD3D9AsmShaderRenderer::endMaterial() {
+void CD3D9AsmShaderRenderer::applyPrograms() {
     if (m_vertexShader) {
-        m_device->setVertexShader(m_savedVertexShader);
+        IDirect3DVertexShader9* current = nullptr;
+        m_device9->getVertexShader(&current);
+        // Applied again without being taken off (2D draws never take a material off): the
+        // shader to give back is still the one saved first, not this material's own.
+        if (current == m_vertexShader) {
+            current->release();
+        } else {
+            if (m_savedVertexShader) {
+                m_savedVertexShader->release();
+            }
+            m_savedVertexShader = current;
+        }
+        if (failed(m_device9->setVertexShader(m_vertexShader))) {
+            core::getLogger()->log("Could not set vertex shader.", core::LOG_INFO);
+        }
+    }
+    if (m_pixelShader && failed(m_device9->setPixelShader(m_pixelShader))) {
+        core::getLogger()->log("Could not set pixel shader.", core::LOG_INFO);
+    }
+}
+
+void CD3D9AsmShaderRenderer::removePrograms() {
+    if (m_vertexShader) {
+        m_device9->setVertexShader(m_savedVertexShader);
         if (m_savedVertexShader) {
             m_savedVertexShader->release();
             m_savedVertexShader = nullptr;
         }
     }
     if (m_pixelShader) {
-        m_device->setPixelShader(nullptr);
-    }
-    if (m_baseRenderer) {
-        m_baseRenderer->endMaterial();
+        m_device9->setPixelShader(nullptr);
     }
 }
 
-bool CD3D9AsmShaderRenderer::prepareDraw(IRenderStateServices* services, uint32_t) {
-    if (m_callback && (m_vertexShader || m_pixelShader)) {
-        m_callback->setConstants(services, m_userData);
-    }
-    return true;
-}
-
-bool CD3D9AsmShaderRenderer::isTransparent() const {
-    return m_baseRenderer && m_baseRenderer->isTransparent();
-}
-
-CD3D9HlslShaderRenderer::CD3D9HlslShaderRenderer(IDirect3DDevice9* device, CD3D9Driver* driver,
+CD3D9HlslShaderRenderer::CD3D9HlslShaderRenderer(ID3DDeviceCalls* device, IDirect3DDevice9* device9,
                                                  IShaderConstantsCallback* callback,
                                                  CMaterialRenderer* baseRenderer, int32_t userData)
-    : CD3D9AsmShaderRenderer(device, driver, callback, baseRenderer, userData) {}
+    : CD3D9AsmShaderRenderer(device, device9, callback, baseRenderer, userData) {}
 
 CD3D9HlslShaderRenderer::~CD3D9HlslShaderRenderer() {
     if (m_vertexConstants) {
@@ -272,7 +192,7 @@ bool CD3D9HlslShaderRenderer::compile(bool vertex, const char* program, const ch
                                       : "HLSL pixel shader compilation failed:",
                                core::LOG_INFO);
         if (errors) {
-            core::getLogger()->log(bufferText(errors).c_str(), core::LOG_INFO);
+            core::getLogger()->log(getD3DXBufferText(errors).c_str(), core::LOG_INFO);
         }
     } else if (code) {
         built = vertex ? createVertexShader(code) : createPixelShader(code);
@@ -282,16 +202,16 @@ bool CD3D9HlslShaderRenderer::compile(bool vertex, const char* program, const ch
                                    core::LOG_INFO);
         }
     }
-    releaseBuffer(code);
-    releaseBuffer(errors);
+    releaseD3DXBuffer(code);
+    releaseD3DXBuffer(errors);
     return built;
 }
 
 bool CD3D9HlslShaderRenderer::prepareDraw(IRenderStateServices* services, uint32_t vertexType) {
     if (m_vertexConstants) {
-        m_vertexConstants->setDefaults(m_device);
+        m_vertexConstants->setDefaults(m_device9);
     }
-    return CD3D9AsmShaderRenderer::prepareDraw(services, vertexType);
+    return CD3DProgramRenderer::prepareDraw(services, vertexType);
 }
 
 bool CD3D9HlslShaderRenderer::setShaderVariable(bool vertexShader, const char* name, const float* floats,
@@ -303,7 +223,7 @@ bool CD3D9HlslShaderRenderer::setShaderVariable(bool vertexShader, const char* n
     const char* variable = name ? name : "";
     const TConstantHandle constant = table->getConstantByName(0, variable);
     if (constant) {
-        if (count < 0 || failed(table->setFloatArray(m_device, constant, floats, uint32_t(count)))) {
+        if (count < 0 || failed(table->setFloatArray(m_device9, constant, floats, uint32_t(count)))) {
             core::getLogger()->log("Error setting float array for HLSL variable", core::LOG_WARNING);
             return false;
         }

@@ -3,14 +3,12 @@
 #include "engine/platform/host/HostModules.h"
 #include "engine/platform/host/d3d/D3DX9.h"
 #include "engine/platform/host/d3d/Direct3D9.h"
-#include "engine/video/backends/D3D9MaterialRenderers.h"
+#include "engine/video/backends/D3DProgramRenderer.h"
 
 #include <cstdint>
 
 namespace tov {
 namespace video {
-
-class IShaderConstantsCallback;
 
 // The D3DX 9 functions the shader renderers look up by name in "d3dx9_" + 30 + ".dll".
 enum ED3DX9Function : uint32_t {
@@ -25,12 +23,13 @@ enum ED3DX9Function : uint32_t {
 // when the library or the function is missing (later calls answer null at once). Main thread only.
 host::HostFunction loadD3DX9Function(ED3DX9Function function);
 
-// A material drawn by shader programs in assembly text, the fixed states coming from a base
-// renderer (may be null) and the constants from the caller's callback (may be null).
-class CD3D9AsmShaderRenderer : public CD3D9MaterialRenderer {
+// A material drawn by shader programs in assembly text on the Direct3D 9 face; applying it keeps
+// the vertex shader it replaces and taking it off puts that one back.
+class CD3D9AsmShaderRenderer : public CD3DProgramRenderer {
 public:
-    // Holds one reference to callback and to baseRenderer.
-    CD3D9AsmShaderRenderer(host::d3d::IDirect3DDevice9* device, CD3D9Driver* driver,
+    // Holds one reference to callback and to baseRenderer; shaders are made on device9, states
+    // set through device.
+    CD3D9AsmShaderRenderer(ID3DDeviceCalls* device, host::d3d::IDirect3DDevice9* device9,
                            IShaderConstantsCallback* callback, CMaterialRenderer* baseRenderer,
                            int32_t userData);
 
@@ -38,31 +37,28 @@ public:
     // of the failure, when one cannot be made.
     bool build(const char* vertexProgram, const char* pixelProgram);
 
-    void beginMaterial(const CMaterial& material, const CMaterial& previous, bool resetAll,
-                       IRenderStateServices* services) override;
-    void endMaterial() override;
-    bool prepareDraw(IRenderStateServices* services, uint32_t vertexType) override;
-    bool isTransparent() const override;
-
 protected:
-    // Releases the callback, the shaders and the base renderer.
+    // Releases the shaders.
     ~CD3D9AsmShaderRenderer() override;
 
-    bool createVertexShader(host::d3d::ID3DXBuffer* code);
-    bool createPixelShader(host::d3d::ID3DXBuffer* code);
+    void assemble(const char* program, host::d3d::ID3DXBuffer** code,
+                  host::d3d::ID3DXBuffer** errors) override;
+    bool createVertexShader(host::d3d::ID3DXBuffer* code) override;
+    bool createPixelShader(host::d3d::ID3DXBuffer* code) override;
+    bool hasPrograms() const override { return m_vertexShader || m_pixelShader; }
+    void applyPrograms() override;
+    void removePrograms() override;
 
-    IShaderConstantsCallback* m_callback;
-    CMaterialRenderer* m_baseRenderer;
+    host::d3d::IDirect3DDevice9* m_device9;
     host::d3d::IDirect3DVertexShader9* m_vertexShader = nullptr;
     host::d3d::IDirect3DVertexShader9* m_savedVertexShader = nullptr;
     host::d3d::IDirect3DPixelShader9* m_pixelShader = nullptr;
-    int32_t m_userData;
 };
 
 // A material drawn by high-level programs, with their constant tables for named variables.
 class CD3D9HlslShaderRenderer final : public CD3D9AsmShaderRenderer {
 public:
-    CD3D9HlslShaderRenderer(host::d3d::IDirect3DDevice9* device, CD3D9Driver* driver,
+    CD3D9HlslShaderRenderer(ID3DDeviceCalls* device, host::d3d::IDirect3DDevice9* device9,
                             IShaderConstantsCallback* callback, CMaterialRenderer* baseRenderer,
                             int32_t userData);
 

@@ -644,19 +644,31 @@ TResult CDeviceCore::getRenderState(uint32_t state, uint32_t* value) const {
 
 TResult CDeviceCore::setTextureStageState(uint32_t stage, uint32_t state, uint32_t value) {
     m_log.record("SetTextureStageState", {stage, state, value});
-    if (stage >= 8 || state >= D3DTSS_COUNT) {
+    if (stage >= 8) {
         return D3DERR_INVALIDCALL;
     }
-    m_stageStates[stage][state] = value;
+    if (isStageSamplerState(state)) {
+        m_samplerStates[stage][state - D3DTSS_SAMPLER_FIRST] = value;
+    } else if (state < D3DTSS_COUNT) {
+        m_stageStates[stage][state] = value;
+    } else {
+        return D3DERR_INVALIDCALL;
+    }
     m_stateDirty = true;
     return D3D_OK;
 }
 
 TResult CDeviceCore::getTextureStageState(uint32_t stage, uint32_t state, uint32_t* value) const {
-    if (stage >= 8 || state >= D3DTSS_COUNT || !value) {
+    if (stage >= 8 || !value) {
         return D3DERR_INVALIDCALL;
     }
-    *value = m_stageStates[stage][state];
+    if (isStageSamplerState(state)) {
+        *value = m_samplerStates[stage][state - D3DTSS_SAMPLER_FIRST];
+    } else if (state < D3DTSS_COUNT) {
+        *value = m_stageStates[stage][state];
+    } else {
+        return D3DERR_INVALIDCALL;
+    }
     return D3D_OK;
 }
 
@@ -790,9 +802,9 @@ TResult CDeviceCore::getClipPlane(uint32_t index, float* plane) const {
     return D3D_OK;
 }
 
-TResult CDeviceCore::setFvf(uint32_t fvf) {
-    m_log.record("SetFVF", {fvf});
-    const TResult fault = m_faults.take("SetFVF");
+TResult CDeviceCore::setFvf(uint32_t fvf, const char* function) {
+    m_log.record(function, {fvf});
+    const TResult fault = m_faults.take(function);
     if (failed(fault)) {
         return fault;
     }
@@ -912,9 +924,10 @@ TResult CDeviceCore::createTexture(uint32_t width, uint32_t height, uint32_t lev
 }
 
 TResult CDeviceCore::createOffscreenPlainSurface(uint32_t width, uint32_t height, uint32_t format,
-                                                 uint32_t pool, std::unique_ptr<CSurfaceCore>& surface) {
-    m_log.record("CreateOffscreenPlainSurface", {width, height, format, pool});
-    const TResult fault = m_faults.take("CreateOffscreenPlainSurface");
+                                                 uint32_t pool, std::unique_ptr<CSurfaceCore>& surface,
+                                                 const char* function) {
+    m_log.record(function, {width, height, format, pool});
+    const TResult fault = m_faults.take(function);
     if (failed(fault)) {
         return fault;
     }
@@ -948,9 +961,9 @@ TResult CDeviceCore::getRenderTargetData(CSurfaceCore* renderTarget, CSurfaceCor
     return D3D_OK;
 }
 
-TResult CDeviceCore::getFrontBufferData(CSurfaceCore* dest) {
-    m_log.record("GetFrontBufferData");
-    const TResult fault = m_faults.take("GetFrontBufferData");
+TResult CDeviceCore::getFrontBufferData(CSurfaceCore* dest, const char* function) {
+    m_log.record(function);
+    const TResult fault = m_faults.take(function);
     if (failed(fault)) {
         return fault;
     }
@@ -966,6 +979,48 @@ TResult CDeviceCore::getFrontBufferData(CSurfaceCore* dest) {
         uint8_t* row = dest->getBits() + size_t(y) * size_t(dest->getPitch());
         for (uint32_t x = 0; x < m_frontWidth; ++x) {
             video::writePixel32(row + 4 * size_t(x), m_front[size_t(y) * m_frontWidth + x]);
+        }
+    }
+    return D3D_OK;
+}
+
+TResult CDeviceCore::copyRects(CSurfaceCore* source, const SRect* rects, uint32_t count, CSurfaceCore* dest,
+                               const SSurfacePoint* points) {
+    m_log.record("CopyRects", {count});
+    const TResult fault = m_faults.take("CopyRects");
+    if (failed(fault)) {
+        return fault;
+    }
+    if (!source || !dest || source == dest || source->getFormat() != dest->getFormat() ||
+        source->isLocked() || dest->isLocked() || isDepthFormat(source->getFormat())) {
+        return D3DERR_INVALIDCALL;
+    }
+    const SRect whole = {0, 0, int32_t(source->getWidth()), int32_t(source->getHeight())};
+    const uint32_t parts = count == 0 ? 1 : count;
+    if (count > 0 && !rects) {
+        return D3DERR_INVALIDCALL;
+    }
+    // Every part is checked before anything is copied, so a refused call changes nothing.
+    for (uint32_t i = 0; i < parts; ++i) {
+        const SRect& r = count == 0 ? whole : rects[i];
+        const SSurfacePoint at = points ? points[i] : SSurfacePoint{r.left, r.top};
+        if (r.left < 0 || r.top < 0 || r.left >= r.right || r.top >= r.bottom ||
+            r.right > int32_t(source->getWidth()) || r.bottom > int32_t(source->getHeight()) || at.x < 0 ||
+            at.y < 0 || at.x + (r.right - r.left) > int32_t(dest->getWidth()) ||
+            at.y + (r.bottom - r.top) > int32_t(dest->getHeight())) {
+            return D3DERR_INVALIDCALL;
+        }
+    }
+    flush();
+    const size_t bytes = getFormatBytes(source->getFormat());
+    for (uint32_t i = 0; i < parts; ++i) {
+        const SRect& r = count == 0 ? whole : rects[i];
+        const SSurfacePoint at = points ? points[i] : SSurfacePoint{r.left, r.top};
+        const size_t row = size_t(r.right - r.left) * bytes;
+        for (int32_t y = r.top; y < r.bottom; ++y) {
+            std::memcpy(
+                dest->getBits() + size_t(at.y + y - r.top) * size_t(dest->getPitch()) + size_t(at.x) * bytes,
+                source->getBits() + size_t(y) * size_t(source->getPitch()) + size_t(r.left) * bytes, row);
         }
     }
     return D3D_OK;

@@ -155,6 +155,8 @@ public:
 
     TResult setRenderState(uint32_t state, uint32_t value);
     TResult getRenderState(uint32_t state, uint32_t* value) const;
+    // Stage states; the 8 face's sampler states among them (isStageSamplerState) are the stage's
+    // sampler states.
     TResult setTextureStageState(uint32_t stage, uint32_t state, uint32_t value);
     TResult getTextureStageState(uint32_t stage, uint32_t state, uint32_t* value) const;
     TResult setSamplerState(uint32_t sampler, uint32_t state, uint32_t value);
@@ -167,7 +169,8 @@ public:
     TResult getScissorRect(SRect* rect) const;
     TResult setClipPlane(uint32_t index, const float* plane);
     TResult getClipPlane(uint32_t index, float* plane) const;
-    TResult setFvf(uint32_t fvf);
+    // The fixed-function vertex format; function names the call in the log and the fault script.
+    TResult setFvf(uint32_t fvf, const char* function = "SetFVF");
     uint32_t getFvf() const { return m_fvf; }
     // Recorded only: lighting is not computed.
     TResult setMaterial(const SMaterial* material);
@@ -202,13 +205,20 @@ public:
     // size of 0 or above the caps, or a format the adapter lacks for the usage.
     TResult createTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
                           uint32_t pool, std::unique_ptr<CTextureCore>& texture);
+    // A plain surface; function names the call in the log and the fault script.
     TResult createOffscreenPlainSurface(uint32_t width, uint32_t height, uint32_t format, uint32_t pool,
-                                        std::unique_ptr<CSurfaceCore>& surface);
+                                        std::unique_ptr<CSurfaceCore>& surface,
+                                        const char* function = "CreateOffscreenPlainSurface");
     // Copies a render target into a system-memory surface of its size and format.
     TResult getRenderTargetData(CSurfaceCore* renderTarget, CSurfaceCore* dest);
     // Copies the front buffer (the desktop's size when windowed) into an A8R8G8B8 surface of that
     // size in system memory or the scratch pool.
-    TResult getFrontBufferData(CSurfaceCore* dest);
+    TResult getFrontBufferData(CSurfaceCore* dest, const char* function = "GetFrontBufferData");
+    // Copies rects of source (count 0: all of it) to dest at points (null: the same places) after
+    // the pending drawing is done. The formats must match, neither surface may be locked or a depth
+    // buffer and every part must lie inside both; a refused call copies nothing.
+    TResult copyRects(CSurfaceCore* source, const SRect* rects, uint32_t count, CSurfaceCore* dest,
+                      const SSurfacePoint* points);
 
     // Finishes every recorded draw.
     void flush();

@@ -15,6 +15,9 @@ namespace {
 const char* const kRenderStateNames[] = {TOV_D3D_RENDER_STATES(TOV_D3D_NAME_ENTRY)};
 const char* const kStageStateNames[] = {TOV_D3D_STAGE_STATES(TOV_D3D_NAME_ENTRY)};
 const char* const kSamplerStateNames[] = {TOV_D3D_SAMPLER_STATES(TOV_D3D_NAME_ENTRY)};
+#define TOV_D3D_STAGE_SAMPLER_NAME_ENTRY(name, sampler) #name,
+const char* const kStageSamplerStateNames[] = {
+    TOV_D3D_STAGE_SAMPLER_STATES(TOV_D3D_STAGE_SAMPLER_NAME_ENTRY)};
 
 template <size_t N> const char* nameAt(const char* const (&names)[N], uint32_t index) {
     return index < N ? names[index] : nullptr;
@@ -35,6 +38,9 @@ const char* getRenderStateName(uint32_t state) {
     return nameAt(kRenderStateNames, state);
 }
 const char* getStageStateName(uint32_t state) {
+    if (isStageSamplerState(state)) {
+        return nameAt(kStageSamplerStateNames, state - D3DTSS_SAMPLER_FIRST);
+    }
     return nameAt(kStageStateNames, state);
 }
 const char* getSamplerStateName(uint32_t state) {

@@ -292,7 +292,33 @@ enum EStageState : uint32_t { TOV_D3D_STAGE_STATES(TOV_D3D_ENUM_ENTRY) D3DTSS_CO
 enum ESamplerState : uint32_t { TOV_D3D_SAMPLER_STATES(TOV_D3D_ENUM_ENTRY) D3DSAMP_COUNT };
 #undef TOV_D3D_ENUM_ENTRY
 
-// Names of the states ("D3DRS_ZENABLE"); null outside the lists.
+// The 8 face's texture-stage states for what the 9 face has as sampler states: the sampler
+// state's number past D3DTSS_SAMPLER_FIRST. The 9 face refuses them as stage states.
+#define TOV_D3D_STAGE_SAMPLER_STATES(X)                                                                      \
+    X(D3DTSS_ADDRESSU, D3DSAMP_ADDRESSU)                                                                     \
+    X(D3DTSS_ADDRESSV, D3DSAMP_ADDRESSV)                                                                     \
+    X(D3DTSS_ADDRESSW, D3DSAMP_ADDRESSW)                                                                     \
+    X(D3DTSS_BORDERCOLOR, D3DSAMP_BORDERCOLOR)                                                               \
+    X(D3DTSS_MAGFILTER, D3DSAMP_MAGFILTER)                                                                   \
+    X(D3DTSS_MINFILTER, D3DSAMP_MINFILTER)                                                                   \
+    X(D3DTSS_MIPFILTER, D3DSAMP_MIPFILTER)                                                                   \
+    X(D3DTSS_MIPMAPLODBIAS, D3DSAMP_MIPMAPLODBIAS)                                                           \
+    X(D3DTSS_MAXMIPLEVEL, D3DSAMP_MAXMIPLEVEL)                                                               \
+    X(D3DTSS_MAXANISOTROPY, D3DSAMP_MAXANISOTROPY)
+
+constexpr uint32_t D3DTSS_SAMPLER_FIRST = 32;
+#define TOV_D3D_ENUM_ENTRY(name, sampler) name = D3DTSS_SAMPLER_FIRST + sampler,
+enum EStageSamplerState : uint32_t { TOV_D3D_STAGE_SAMPLER_STATES(TOV_D3D_ENUM_ENTRY) };
+#undef TOV_D3D_ENUM_ENTRY
+static_assert(D3DTSS_COUNT <= D3DTSS_SAMPLER_FIRST, "the stage states end before the sampler ones");
+
+// True for the 8 face's stage states that are sampler states.
+constexpr bool isStageSamplerState(uint32_t state) {
+    return state >= D3DTSS_SAMPLER_FIRST && state < D3DTSS_SAMPLER_FIRST + D3DSAMP_COUNT;
+}
+
+// Names of the states ("D3DRS_ZENABLE"); null outside the lists. Stage-state names include the
+// 8 face's sampler states.
 const char* getRenderStateName(uint32_t state);
 const char* getStageStateName(uint32_t state);
 const char* getSamplerStateName(uint32_t state);
@@ -493,6 +519,12 @@ struct SRect {
     int32_t top = 0;
     int32_t right = 0;
     int32_t bottom = 0;
+};
+
+// A pixel position on a surface.
+struct SSurfacePoint {
+    int32_t x = 0;
+    int32_t y = 0;
 };
 
 struct SDisplayMode {

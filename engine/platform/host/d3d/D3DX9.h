@@ -1,9 +1,9 @@
 #pragma once
 
+#include "engine/platform/host/d3d/D3DXBuffer.h"
 #include "engine/platform/host/d3d/Direct3D9.h"
 
 #include <cstdint>
-#include <vector>
 
 namespace tov {
 namespace host {
@@ -16,15 +16,6 @@ namespace d3d {
 
 // The library's file name.
 constexpr const char* kD3DX9ModuleName = "d3dx9_30.dll";
-
-// A block of bytes the library hands out: shader code (32-bit tokens) or error text (not
-// necessarily zero-terminated). Counted as every object of the face.
-class ID3DXBuffer : public IUnknownObject {
-public:
-    virtual const void* getBufferPointer() = 0;
-    // Bytes in the buffer.
-    virtual uint32_t getBufferSize() = 0;
-};
 
 // A constant of a compiled program, named by a handle the table gives (0: none).
 using TConstantHandle = uintptr_t;
@@ -80,10 +71,6 @@ using TD3DXCompileShaderFromFileA = TResult (*)(const char* file, const void* de
                                                 const char* function, const char* profile, uint32_t flags,
                                                 ID3DXBuffer** shader, ID3DXBuffer** errors,
                                                 ID3DXConstantTable** constants);
-
-// A buffer holding a copy of size bytes of data (null: zeros), for modules that stand in for the
-// library; the caller owns the returned reference.
-ID3DXBuffer* createD3DXBuffer(const void* data, uint32_t size);
 
 } // namespace d3d
 } // namespace host

@@ -4,7 +4,7 @@
 #include "engine/video/QuadBatcher.h"
 #include "engine/video/SoftwareImage.h"
 #include "engine/video/backends/D3D9Driver.h"
-#include "engine/video/backends/D3D9MaterialRenderers.h"
+#include "engine/video/backends/D3DMaterialRenderers.h"
 #include "tests/support/D3D9DriverSetup.h"
 #include "tests/support/LogCapture.h"
 

@@ -1,6 +1,7 @@
-#include "engine/platform/host/d3d/D3DX9.h"
+#include "engine/platform/host/d3d/D3DXBuffer.h"
 
 #include <cstring>
+#include <vector>
 
 namespace tov {
 namespace host {

@@ -1,24 +1,25 @@
 #pragma once
 
-#include "engine/platform/host/d3d/Direct3D9.h"
+#include "engine/platform/host/d3d/D3DTypes.h"
 #include "engine/video/MaterialRenderer.h"
+#include "engine/video/backends/D3DDeviceCalls.h"
 
 #include <cstdint>
 
 namespace tov {
 namespace video {
 
-class CD3D9Driver;
+class CBaseDriver;
 
 // The texture-coordinate generation matrix of the sphere and reflection maps: rows (0.5, 0, 0, 0),
 // (0, -0.5, 0, 0), (0, 0, 1, 0), (0.5, 0.5, 0, 1).
-const host::d3d::SMatrix& getD3D9TextureGenerationMatrix();
+const host::d3d::SMatrix& getD3DTextureGenerationMatrix();
 
-// The base of the Direct3D 9 material renderers: the device and the driver they set states on
-// (neither counted: the driver owns its renderers and releases them while its device lives).
-class CD3D9MaterialRenderer : public CMaterialRenderer {
+// The base of the Direct3D 8 and 9 material renderers: the device calls they set states through
+// (not counted: the driver owns its renderers and releases them while its device lives).
+class CD3DMaterialRenderer : public CMaterialRenderer {
 public:
-    CD3D9MaterialRenderer(host::d3d::IDirect3DDevice9* device, CD3D9Driver* driver);
+    explicit CD3DMaterialRenderer(ID3DDeviceCalls* device);
 
     // Sets a named shader variable of the material's programs from count floats; renderers
     // without named variables log "Invalid material to set variable in." at INF and answer false.
@@ -37,15 +38,15 @@ public:
     void setBlending(bool on, uint32_t source = 0, uint32_t destination = 0);
 
 protected:
-    ~CD3D9MaterialRenderer() override = default;
+    ~CD3DMaterialRenderer() override = default;
 
-    host::d3d::IDirect3DDevice9* m_device;
-    CD3D9Driver* m_driver;
+    ID3DDeviceCalls* m_calls;
 };
 
 // Creates the fixed-function renderers of the built-in material types 0, 1, 9 to 16 and 23 to
-// 26 and stores each in driver's table at its type, the table holding the only reference.
-void createD3D9FixedRenderers(host::d3d::IDirect3DDevice9* device, CD3D9Driver* driver);
+// 26 over device and stores each in driver's table at its type, the table holding the only
+// reference.
+void createD3DFixedRenderers(ID3DDeviceCalls* device, CBaseDriver* driver);
 
 // The Direct3D blend factor of an engine blend factor (0 zero, 1 one, 2 destination colour, 3 its
 // inverse, 4 source colour, 5 its inverse, 6 source alpha, 7 its inverse, 8 destination alpha, 9

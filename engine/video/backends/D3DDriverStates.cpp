@@ -1,12 +1,11 @@
-// The render states of the Direct3D 9 driver: materials and their renderers, the 2D and 3D modes,
-// transforms, fog, lights and clip planes.
+// The render states the Direct3D drivers share: materials and their renderers, the 2D and 3D
+// modes, transforms, fog, lights and clip planes.
 
 #include "engine/core/Logger.h"
 #include "engine/video/DeviceTexture.h"
 #include "engine/video/Light.h"
 #include "engine/video/MaterialRenderer.h"
-#include "engine/video/backends/D3D9Driver.h"
-#include "engine/video/backends/D3D9Texture.h"
+#include "engine/video/backends/D3DDriverBase.h"
 
 #include <algorithm>
 
@@ -16,14 +15,6 @@ namespace video {
 using namespace host::d3d;
 
 namespace {
-
-SMatrix toDeviceMatrix(const core::CMatrix44& matrix) {
-    SMatrix result;
-    for (uint32_t i = 0; i < 16; ++i) {
-        result.m[i / 4][i % 4] = matrix[i];
-    }
-    return result;
-}
 
 SColorValue toColorValue(const CColorF& color) {
     SColorValue value;
@@ -65,23 +56,31 @@ uint32_t toAddressMode(uint8_t wrapMode) {
 
 } // namespace
 
-TResult CD3D9Driver::setRenderState(uint32_t state, uint32_t value) {
+SMatrix CD3DDriverBase::toDeviceMatrix(const core::CMatrix44& matrix) {
+    SMatrix result;
+    for (uint32_t i = 0; i < 16; ++i) {
+        result.m[i / 4][i % 4] = matrix[i];
+    }
+    return result;
+}
+
+TResult CD3DDriverBase::setRenderState(uint32_t state, uint32_t value) {
     return m_device->setRenderState(state, value);
 }
 
-TResult CD3D9Driver::setStageState(uint32_t stage, uint32_t state, uint32_t value) {
-    return m_device->setTextureStageState(stage, state, value);
+TResult CD3DDriverBase::setStageState(uint32_t stage, uint32_t state, uint32_t value) {
+    return m_device->setStageState(stage, state, value);
 }
 
-TResult CD3D9Driver::setSamplerState(uint32_t sampler, uint32_t state, uint32_t value) {
-    return m_device->setSamplerState(sampler, state, value);
+TResult CD3DDriverBase::setSamplingState(uint32_t stage, uint32_t state, uint32_t value) {
+    return m_device->setSamplingState(stage, state, value);
 }
 
-CMaterialRenderer* CD3D9Driver::getRendererOf(uint32_t materialType) const {
+CMaterialRenderer* CD3DDriverBase::getRendererOf(uint32_t materialType) const {
     return getMaterialRenderer(materialType);
 }
 
-void CD3D9Driver::setMaterial(const CMaterial& material) {
+void CD3DDriverBase::setMaterial(const CMaterial& material) {
     m_currentMaterial.assign(material);
     const uint32_t layers = std::min<uint32_t>(m_currentMaterial.layerCount, CMaterial::MAX_LAYERS);
     for (uint32_t i = 0; i < layers; ++i) {
@@ -89,11 +88,11 @@ void CD3D9Driver::setMaterial(const CMaterial& material) {
     }
 }
 
-bool CD3D9Driver::bindTexture(uint32_t stage, IDeviceTexture* texture) {
+bool CD3DDriverBase::bindTexture(uint32_t stage, IDeviceTexture* texture) {
     if (stage >= 4 || m_boundTextures[stage] == texture) {
         return stage < 4;
     }
-    if (texture && texture->getDriverType() != DRIVER_DIRECT3D9) {
+    if (texture && texture->getDriverType() != m_traits.driverType) {
         core::getLogger()->log("Fatal Error: Tried to set a texture not owned by this driver.",
                                core::LOG_ERROR);
         return false;
@@ -102,46 +101,49 @@ bool CD3D9Driver::bindTexture(uint32_t stage, IDeviceTexture* texture) {
     if (!m_device) {
         return true;
     }
-    if (texture) {
-        m_device->setTexture(stage, static_cast<CD3D9Texture*>(texture)->getD3DTexture());
-    } else {
-        m_device->setTexture(stage, nullptr);
+    setDeviceTexture(stage, texture);
+    if (!texture) {
         setStageState(stage, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
     }
     return true;
 }
 
-bool CD3D9Driver::setVertexKind(int32_t kind) {
+bool CD3DDriverBase::setVertexKind(int32_t kind) {
     if (kind == m_vertexKind) {
         return true;
     }
     m_vertexKind = kind;
+    return sendVertexKind(kind);
+}
+
+bool CD3DDriverBase::sendVertexKind(int32_t kind) {
     if (kind < 0 || kind > int32_t(VERTEX_TANGENTS) || !m_device) {
         return true;
     }
-    if (failed(m_device->setFvf(kVertexFormats[kind]))) {
+    if (failed(m_device->setVertexFormat(kVertexFormats[kind]))) {
         core::getLogger()->log("Could not set vertex Shader.", core::LOG_ERROR);
         return false;
     }
     return true;
 }
 
-void CD3D9Driver::setDeviceTransform(uint32_t deviceState, const core::CMatrix44& matrix) {
-    const SMatrix deviceMatrix = toDeviceMatrix(matrix);
-    m_device->setTransform(deviceState, &deviceMatrix);
+void CD3DDriverBase::setDeviceTransform(uint32_t deviceState, const core::CMatrix44& matrix) {
+    m_device->setTransform(deviceState, toDeviceMatrix(matrix));
 }
 
-void CD3D9Driver::applyDeviceTransforms() {
+void CD3DDriverBase::applyDeviceTransforms() {
     setDeviceTransform(D3DTS_VIEW, m_transforms[TRANSFORM_VIEW]);
     setDeviceTransform(D3DTS_WORLD, m_transforms[TRANSFORM_WORLD]);
     setDeviceTransform(D3DTS_PROJECTION, m_transforms[TRANSFORM_PROJECTION]);
 }
 
-void CD3D9Driver::setTransform(uint32_t state, const core::CMatrix44& matrix) {
+void CD3DDriverBase::setTransform(uint32_t state, const core::CMatrix44& matrix) {
     if (state >= TRANSFORM_COUNT) {
         return;
     }
-    m_transformsChanged = true;
+    if (state <= TRANSFORM_PROJECTION || m_traits.textureTransformsMarkChange) {
+        m_transformsChanged = true;
+    }
     m_transforms[state] = matrix;
     if (!m_device) {
         return;
@@ -166,7 +168,7 @@ void CD3D9Driver::setTransform(uint32_t state, const core::CMatrix44& matrix) {
     }
 }
 
-bool CD3D9Driver::setRenderMode3D() {
+bool CD3DDriverBase::setRenderMode3D() {
     if (!m_device) {
         return false;
     }
@@ -194,7 +196,7 @@ bool CD3D9Driver::setRenderMode3D() {
     return result;
 }
 
-bool CD3D9Driver::setRenderMode2D() {
+bool CD3DDriverBase::setRenderMode2D() {
     if (!m_device) {
         return false;
     }
@@ -234,7 +236,7 @@ bool CD3D9Driver::setRenderMode2D() {
     return renderer ? renderer->prepareDraw(this, uint32_t(std::max(m_vertexKind, 0))) : true;
 }
 
-void CD3D9Driver::applyBasicStates(const CMaterial& material, const CMaterial& previous, bool resetAll) {
+void CD3DDriverBase::applyBasicStates(const CMaterial& material, const CMaterial& previous, bool resetAll) {
     if (!m_device) {
         return;
     }
@@ -250,7 +252,7 @@ void CD3D9Driver::applyBasicStates(const CMaterial& material, const CMaterial& p
         deviceMaterial.specular = toColorValue(m.specularColor);
         deviceMaterial.emissive = toColorValue(m.emissiveColor);
         deviceMaterial.power = m.shininess;
-        m_device->setMaterial(&deviceMaterial);
+        m_device->setMaterial(deviceMaterial);
     }
     if (r || m.colorMaterial != p.colorMaterial) {
         const uint8_t mode = m.colorMaterial;
@@ -306,37 +308,7 @@ void CD3D9Driver::applyBasicStates(const CMaterial& material, const CMaterial& p
                                                    ((mask & 8) ? uint32_t(D3DCOLORWRITEENABLE_BLUE) : 0u) |
                                                    ((mask & 1) ? uint32_t(D3DCOLORWRITEENABLE_ALPHA) : 0u));
     }
-    if (r || m.antiAliasing != p.antiAliasing) {
-        if (m_alphaToCoverage) {
-            const bool on = (m.antiAliasing & 16) != 0;
-            const bool wasOn = (p.antiAliasing & 16) != 0;
-            if (on) {
-                if (m_vendorId == 0x10DE) {
-                    setRenderState(D3DRS_ADAPTIVETESS_Y, makeFourCC('A', 'T', 'O', 'C'));
-                } else if (m_vendorId == 0x1002) {
-                    setRenderState(D3DRS_POINTSIZE, makeFourCC('A', '2', 'M', '1'));
-                }
-            } else if (wasOn) {
-                if (m_vendorId == 0x10DE) {
-                    setRenderState(D3DRS_ADAPTIVETESS_Y, D3DFMT_UNKNOWN);
-                } else if (m_vendorId == 0x1002) {
-                    setRenderState(D3DRS_POINTSIZE, makeFourCC('A', '2', 'M', '0'));
-                }
-            }
-        }
-        if (m_antiAlias > 0) {
-            if (m.antiAliasing & 3) {
-                setRenderState(D3DRS_MULTISAMPLEANTIALIAS, 1);
-            } else if (p.antiAliasing & 3) {
-                setRenderState(D3DRS_MULTISAMPLEANTIALIAS, 0);
-            }
-            if (m.antiAliasing & 4) {
-                setRenderState(D3DRS_ANTIALIASEDLINEENABLE, 1);
-            } else if (p.antiAliasing & 4) {
-                setRenderState(D3DRS_ANTIALIASEDLINEENABLE, 0);
-            }
-        }
-    }
+    applyAntiAliasStates(m, p, r);
     if (r || m.thickness != p.thickness) {
         setRenderState(D3DRS_POINTSIZE, floatBits(m.thickness));
     }
@@ -345,19 +317,19 @@ void CD3D9Driver::applyBasicStates(const CMaterial& material, const CMaterial& p
         const CTextureLayer& layer = m.layers[i];
         const CTextureLayer& before = p.layers[i];
         if (r || layer.lodBias != before.lodBias) {
-            setSamplerState(i, D3DSAMP_MIPMAPLODBIAS, floatBits(float(layer.lodBias) * 0.125f));
+            setSamplingState(i, D3DSAMP_MIPMAPLODBIAS, floatBits(float(layer.lodBias) * 0.125f));
         }
         if (r || layer.wrapMode != before.wrapMode) {
             const uint32_t address = toAddressMode(layer.wrapMode);
-            setSamplerState(i, D3DSAMP_ADDRESSU, address);
-            setSamplerState(i, D3DSAMP_ADDRESSV, address);
+            setSamplingState(i, D3DSAMP_ADDRESSU, address);
+            setSamplingState(i, D3DSAMP_ADDRESSV, address);
         }
         if (r || layer.bilinear != before.bilinear || layer.trilinear != before.trilinear ||
             layer.anisotropy != before.anisotropy) {
             if (!layer.bilinear && !layer.trilinear && layer.anisotropy == 0) {
-                setSamplerState(i, D3DSAMP_MINFILTER, D3DTEXF_POINT);
-                setSamplerState(i, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
-                setSamplerState(i, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+                setSamplingState(i, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+                setSamplingState(i, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
+                setSamplingState(i, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
             } else {
                 const uint32_t filterCaps = m_caps.textureFilterCaps;
                 const bool anisotropic = layer.anisotropy != 0;
@@ -368,19 +340,21 @@ void CD3D9Driver::applyBasicStates(const CMaterial& material, const CMaterial& p
                                                   ? D3DTEXF_ANISOTROPIC
                                                   : D3DTEXF_LINEAR;
                 if (magnification == D3DTEXF_ANISOTROPIC || minification == D3DTEXF_ANISOTROPIC) {
-                    setSamplerState(i, D3DSAMP_MAXANISOTROPY,
-                                    std::min<uint32_t>(layer.anisotropy, m_caps.maxAnisotropy));
+                    setSamplingState(i, D3DSAMP_MAXANISOTROPY,
+                                     std::min<uint32_t>(layer.anisotropy, m_caps.maxAnisotropy));
                 }
-                setSamplerState(i, D3DSAMP_MAGFILTER, magnification);
-                setSamplerState(i, D3DSAMP_MINFILTER, minification);
-                setSamplerState(i, D3DSAMP_MIPFILTER, layer.trilinear ? D3DTEXF_LINEAR : D3DTEXF_POINT);
+                setSamplingState(i, D3DSAMP_MAGFILTER, magnification);
+                setSamplingState(i, D3DSAMP_MINFILTER, minification);
+                setSamplingState(i, D3DSAMP_MIPFILTER, layer.trilinear ? D3DTEXF_LINEAR : D3DTEXF_POINT);
             }
         }
     }
 }
 
-void CD3D9Driver::setFog(CColor color, bool linear, float start, float end, float density, bool pixelFog,
-                         bool rangeFog) {
+void CD3DDriverBase::applyAntiAliasStates(const CMaterial&, const CMaterial&, bool) {}
+
+void CD3DDriverBase::setFog(CColor color, bool linear, float start, float end, float density, bool pixelFog,
+                            bool rangeFog) {
     CBaseDriver::setFog(color, linear, start, end, density, pixelFog, rangeFog);
     if (!m_device) {
         return;
@@ -398,7 +372,7 @@ void CD3D9Driver::setFog(CColor color, bool linear, float start, float end, floa
     }
 }
 
-int32_t CD3D9Driver::addLight(const CLight& light) {
+int32_t CD3DDriverBase::addLight(const CLight& light) {
     CBaseDriver::addLight(light);
     if (!m_device) {
         return -1;
@@ -420,14 +394,14 @@ int32_t CD3D9Driver::addLight(const CLight& light) {
     deviceLight.theta = 2.0f * light.innerCone * core::DEGTORAD;
     deviceLight.phi = 2.0f * light.outerCone * core::DEGTORAD;
     ++m_lastLightIndex;
-    if (failed(m_device->setLight(uint32_t(m_lastLightIndex), &deviceLight))) {
+    if (failed(m_device->setLight(uint32_t(m_lastLightIndex), deviceLight))) {
         return -1;
     }
     m_device->lightEnable(uint32_t(m_lastLightIndex), true);
     return m_lastLightIndex;
 }
 
-void CD3D9Driver::removeAllLights() {
+void CD3DDriverBase::removeAllLights() {
     if (m_device) {
         for (int32_t i = 0; i <= m_lastLightIndex; ++i) {
             m_device->lightEnable(uint32_t(i), false);
@@ -437,17 +411,17 @@ void CD3D9Driver::removeAllLights() {
     CBaseDriver::removeAllLights();
 }
 
-void CD3D9Driver::enableLight(int32_t index, bool on) {
+void CD3DDriverBase::enableLight(int32_t index, bool on) {
     if (m_device && index >= 0 && index <= m_lastLightIndex) {
         m_device->lightEnable(uint32_t(index), on);
     }
 }
 
-uint32_t CD3D9Driver::getMaxLightCount() const {
+uint32_t CD3DDriverBase::getMaxLightCount() const {
     return m_caps.maxActiveLights;
 }
 
-void CD3D9Driver::setAmbientColor(const CColorF& color) {
+void CD3DDriverBase::setAmbientColor(const CColorF& color) {
     if (!m_device) {
         return;
     }
@@ -455,7 +429,7 @@ void CD3D9Driver::setAmbientColor(const CColorF& color) {
     setRenderState(D3DRS_AMBIENT, color.toArgb().color);
 }
 
-bool CD3D9Driver::setClipPlane(uint32_t index, const SPlane& plane, bool enable) {
+bool CD3DDriverBase::setClipPlane(uint32_t index, const SPlane& plane, bool enable) {
     if (!m_device || index >= m_clipPlanes) {
         return false;
     }
@@ -475,7 +449,7 @@ bool CD3D9Driver::setClipPlane(uint32_t index, const SPlane& plane, bool enable)
     return true;
 }
 
-void CD3D9Driver::enableClipPlane(uint32_t index, bool on) {
+void CD3DDriverBase::enableClipPlane(uint32_t index, bool on) {
     if (!m_device || index >= m_clipPlanes) {
         return;
     }
