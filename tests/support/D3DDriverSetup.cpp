@@ -28,6 +28,10 @@ video::SVideoParams makeD3DTestParams(uint32_t driverType, int32_t width, int32_
     return params;
 }
 
+size_t countLine(const std::vector<std::string>& lines, const std::string& line) {
+    return size_t(std::count(lines.begin(), lines.end(), line));
+}
+
 bool containsLine(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }

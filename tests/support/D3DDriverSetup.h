@@ -26,6 +26,8 @@ video::SVideoParams makeD3DTestParams(uint32_t driverType, int32_t width, int32_
 
 // True when lines hold line.
 bool containsLine(const std::vector<std::string>& lines, const std::string& line);
+// How many times lines hold line.
+size_t countLine(const std::vector<std::string>& lines, const std::string& line);
 
 // What a Direct3D driver test needs of the process, for its own life: "d3d9.dll" and "d3d8.dll"
 // in the module registry, profile as the adapter the library entry points create from (the

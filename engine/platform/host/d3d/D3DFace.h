@@ -209,7 +209,7 @@ public:
     // A device made by parent (one reference held).
     CFaceDevice(IUnknownObject* parent, const SAdapterProfile& profile, IPresenter* presenter,
                 HostWindowHandle focus, uint32_t flags)
-        : m_parent(parent), m_core(profile, presenter, focus, flags) {
+        : m_core(profile, presenter, focus, flags), m_parent(parent) {
         m_parent->addRef();
     }
 

@@ -26,9 +26,7 @@ using tov::test::containsLine;
 using tov::test::makeD3D8TestParams;
 using tov::test::makeD3DTestProfile;
 
-size_t countLine(const std::vector<std::string>& lines, const std::string& line) {
-    return size_t(std::count(lines.begin(), lines.end(), line));
-}
+using tov::test::countLine;
 
 TEST(D3D8Creation, LogsBothRendererNamesAndAnswersAsTheBaseDriver) {
     SAdapterProfile profile = makeD3DTestProfile(64, 64);

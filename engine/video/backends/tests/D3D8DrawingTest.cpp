@@ -32,9 +32,7 @@ using tov::video::CMaterial;
 
 constexpr uint32_t kBackground = 0xFF404040u;
 
-size_t countLine(const std::vector<std::string>& lines, const std::string& line) {
-    return size_t(std::count(lines.begin(), lines.end(), line));
-}
+using tov::test::countLine;
 
 // True when every channel of a and b lies within tolerance.
 bool near(uint32_t a, uint32_t b, int tolerance) {

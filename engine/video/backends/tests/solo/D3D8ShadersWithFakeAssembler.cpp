@@ -54,9 +54,7 @@ CMaterial materialOf(uint32_t type) {
     return material;
 }
 
-size_t countLine(const std::vector<std::string>& lines, const std::string& line) {
-    return size_t(std::count(lines.begin(), lines.end(), line));
-}
+using tov::test::countLine;
 
 // The arguments of the calls of function, in order.
 std::vector<uint32_t> argumentsOf(const std::vector<std::string>& lines, const std::string& function) {

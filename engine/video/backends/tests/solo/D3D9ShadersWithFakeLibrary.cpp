@@ -53,9 +53,7 @@ CMaterial materialOf(uint32_t type) {
     return material;
 }
 
-size_t countLine(const std::vector<std::string>& lines, const std::string& line) {
-    return size_t(std::count(lines.begin(), lines.end(), line));
-}
+using tov::test::countLine;
 
 class D3D9ShadersWithFakeLibrary : public testing::Test {
 protected:

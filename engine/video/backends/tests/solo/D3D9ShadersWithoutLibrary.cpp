@@ -19,9 +19,7 @@ using tov::test::CD3D9TestDriver;
 using tov::test::CD3D9TestEnvironment;
 using tov::test::CLogCapture;
 
-size_t countLine(const std::vector<std::string>& lines, const std::string& line) {
-    return size_t(std::count(lines.begin(), lines.end(), line));
-}
+using tov::test::countLine;
 
 size_t countErrors(const std::vector<std::string>& lines) {
     return size_t(std::count_if(lines.begin(), lines.end(),
