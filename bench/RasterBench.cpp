@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
             "ratio %.2f\n",
             kSprites, kCell, kCell, kSeed, 1.0 / ours->second, 1.0 / sdl->second, sdl->second / ours->second);
         // The line tools/bench gathers: our time over the peer's.
-        std::printf("COMPARE sprite frame vs SDL software renderer | %.1f fps | %.1f fps | %.2f\n",
+        std::printf("COMPARE sprite frame on the stand-in device vs SDL software renderer | %.1f fps | %.1f fps | %.2f\n",
                     1.0 / ours->second, 1.0 / sdl->second, ours->second / sdl->second);
     }
     if (driver != secondsPerFrame().end() && sdl != secondsPerFrame().end()) {
