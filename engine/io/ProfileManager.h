@@ -166,7 +166,7 @@ private:
     core::CString m_cipherKey;
     // Both borrowed from the device; the settings are kept but never read.
     io::IVirtualFileSystem* m_fileSystem;
-    CProperties* m_settings;
+    [[maybe_unused]] CProperties* m_settings;
     CProfile* m_commonDefaults = nullptr;
     CProfile* m_playerDefaults = nullptr;
     CProfile* m_globalProfile = nullptr;

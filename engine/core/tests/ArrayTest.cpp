@@ -151,7 +151,8 @@ TEST(Array, AssignmentCopiesCapacityCountAndSortedFlag) {
     EXPECT_EQ(b.data(), nullptr);
     EXPECT_FALSE(b.isOwningData());
 
-    b = b;
+    auto& same = b;
+    b = same;
     EXPECT_EQ(b.size(), 0u);
 }
 

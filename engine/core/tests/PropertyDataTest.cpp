@@ -129,7 +129,8 @@ TEST(PropertyDataPtr, CountsReferencesThroughCopyAssignmentAndDestruction) {
         CPropertyDataPtr second(first);
         EXPECT_EQ(a->getReferenceCount(), 3) << "copying adds one";
 
-        second = second;
+        auto& same = second;
+        second = same;
         EXPECT_EQ(a->getReferenceCount(), 3) << "self-assignment";
         second = first;
         EXPECT_EQ(a->getReferenceCount(), 3) << "assigning the same value";

@@ -135,7 +135,8 @@ TEST(ReferenceCounted, HolderAddsTheNewReferenceBeforeReleasingTheOld) {
     EXPECT_EQ(g_deleted, 0);
     EXPECT_EQ(holder.get()->getReferenceCount(), 2);
 
-    holder = holder;
+    auto& same = holder;
+    holder = same;
     EXPECT_EQ(holder.get()->getReferenceCount(), 2);
     tov::core::CRefHolder<tov::IReferenceCounted> copy(holder);
     EXPECT_EQ(holder.get()->getReferenceCount(), 3);

@@ -42,7 +42,6 @@ enum EStreamType : uint32_t {
 };
 
 constexpr uint16_t kArchitectureAmd64 = 9;
-constexpr uint16_t kArchitectureUnknown = 0xFFFF;
 constexpr uint32_t kPlatformLinux = 0x8201;
 // An AMD64 context with its control, integer, segment and floating-point registers.
 constexpr uint32_t kContextFlagsAmd64 = 0x0010000Fu;
@@ -541,6 +540,7 @@ bool writeSystemInfo(CDumpFile& file) {
         put32(block + 52, ecx);
     }
 #else
+    constexpr uint16_t kArchitectureUnknown = 0xFFFF;
     put16(block, kArchitectureUnknown);
 #endif
     cpu_set_t processors;

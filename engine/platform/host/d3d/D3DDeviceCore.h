@@ -240,7 +240,8 @@ private:
     SAdapterProfile m_profile;
     IPresenter* m_presenter = nullptr;
     HostWindowHandle m_focusWindow;
-    uint32_t m_behaviorFlags;
+    // As the device was created; nothing in the stand-in depends on them.
+    [[maybe_unused]] uint32_t m_behaviorFlags;
     SPresentParameters m_params;
     CCallLog m_log;
     CFaultScript m_faults;
