@@ -93,11 +93,11 @@ private:
     // with a k, M or G suffix); runs per second when it counted neither.
     static std::string rateText(const Run& run) {
         std::string text;
-        char piece[64];
+        char chunk[64];
         const auto bytes = run.counters.find("bytes_per_second");
         if (bytes != run.counters.end()) {
-            std::snprintf(piece, sizeof(piece), "%.1f MB/s", bytes->second.value / 1e6);
-            text = piece;
+            std::snprintf(chunk, sizeof(chunk), "%.1f MB/s", bytes->second.value / 1e6);
+            text = chunk;
         }
         const auto items = run.counters.find("items_per_second");
         double value = 0.0;
@@ -121,9 +121,9 @@ private:
             value /= 1000.0;
             suffix = next;
         }
-        std::snprintf(piece, sizeof(piece), "%s%.3g%s %s/s", text.empty() ? "" : ", ", value, suffix,
+        std::snprintf(chunk, sizeof(chunk), "%s%.3g%s %s/s", text.empty() ? "" : ", ", value, suffix,
                       unit.c_str());
-        return text + piece;
+        return text + chunk;
     }
 
     std::vector<Run> m_runs;

@@ -24,7 +24,7 @@ struct SImageInput {
 
 // A smooth picture with noise, as the game's art decodes, written as a PNG of the channels.
 test::Bytes samplePng(uint32_t side, int channels, bool interlaced) {
-    test::SPngSpec picture;
+    test::SPngRecipe picture;
     picture.width = side;
     picture.height = side;
     picture.colorType = channels == 4 ? test::PNG_FIXTURE_RGBA : test::PNG_FIXTURE_RGB;

@@ -108,21 +108,21 @@ std::vector<SFuzzSeed> zipSeeds() {
 
 std::vector<SFuzzSeed> pngSeeds() {
     return {
-        {"rgb8.png", test::writePng(test::samplePngSpec(test::PNG_FIXTURE_RGB, 8, 7, 5, false, false, 1))},
+        {"rgb8.png", test::writePng(test::samplePngRecipe(test::PNG_FIXTURE_RGB, 8, 7, 5, false, false, 1))},
         {"rgba8-interlaced.png",
-         test::writePng(test::samplePngSpec(test::PNG_FIXTURE_RGBA, 8, 9, 9, true, false, 2))},
+         test::writePng(test::samplePngRecipe(test::PNG_FIXTURE_RGBA, 8, 9, 9, true, false, 2))},
         {"palette4-trns.png",
-         test::writePng(test::samplePngSpec(test::PNG_FIXTURE_PALETTE, 4, 6, 4, false, true, 3))},
-        {"gray1.png", test::writePng(test::samplePngSpec(test::PNG_FIXTURE_GRAY, 1, 13, 3, false, false, 4))},
+         test::writePng(test::samplePngRecipe(test::PNG_FIXTURE_PALETTE, 4, 6, 4, false, true, 3))},
+        {"gray1.png", test::writePng(test::samplePngRecipe(test::PNG_FIXTURE_GRAY, 1, 13, 3, false, false, 4))},
         {"gray-alpha16.png",
-         test::writePng(test::samplePngSpec(test::PNG_FIXTURE_GRAY_ALPHA, 16, 4, 4, false, false, 5))},
+         test::writePng(test::samplePngRecipe(test::PNG_FIXTURE_GRAY_ALPHA, 16, 4, 4, false, false, 5))},
         {"rgb16-trns.png",
-         test::writePng(test::samplePngSpec(test::PNG_FIXTURE_RGB, 16, 3, 3, false, true, 6))},
+         test::writePng(test::samplePngRecipe(test::PNG_FIXTURE_RGB, 16, 3, 3, false, true, 6))},
     };
 }
 
 std::vector<SFuzzSeed> jpegSeeds() {
-    test::SJpegSpec exif;
+    test::SJpegRecipe exif;
     exif.width = 8;
     exif.height = 8;
     exif.pixels = test::sampleJpegPixels(8, 8, 3, 4);
@@ -137,19 +137,19 @@ std::vector<SFuzzSeed> jpegSeeds() {
 
 std::vector<SFuzzSeed> timgSeeds() {
     const uint32_t side = 4;
-    test::STimgSpec raw;
+    test::STimgRecipe raw;
     raw.colorPart = test::makeRawTimgPart(side, side, test::sampleJpegPixels(side, side, 4, 1));
     raw.colorCodec = video::TIMG_CODEC_RAW;
-    test::STimgSpec rawWithAlpha = raw;
+    test::STimgRecipe rawWithAlpha = raw;
     rawWithAlpha.alphaPart = test::makeRawTimgPart(side, side, test::sampleJpegPixels(side, side, 4, 2));
     rawWithAlpha.alphaCodec = video::TIMG_CODEC_RAW;
-    test::STimgSpec png;
-    png.colorPart = test::writePng(test::samplePngSpec(test::PNG_FIXTURE_RGB, 8, 6, 6, false, false, 3));
+    test::STimgRecipe png;
+    png.colorPart = test::writePng(test::samplePngRecipe(test::PNG_FIXTURE_RGB, 8, 6, 6, false, false, 3));
     png.colorCodec = video::TIMG_CODEC_PNG;
     png.colorFormat = 3;
-    png.alphaPart = test::writePng(test::samplePngSpec(test::PNG_FIXTURE_GRAY, 8, 6, 6, false, false, 4));
+    png.alphaPart = test::writePng(test::samplePngRecipe(test::PNG_FIXTURE_GRAY, 8, 6, 6, false, false, 4));
     png.alphaCodec = video::TIMG_CODEC_PNG;
-    test::STimgSpec jpeg;
+    test::STimgRecipe jpeg;
     jpeg.colorPart = test::writeSampleJpeg(8, 8, 3, false, 5);
     jpeg.colorCodec = video::TIMG_CODEC_JPEG;
     jpeg.colorFormat = 2;
@@ -164,10 +164,10 @@ std::vector<SFuzzSeed> timgSeeds() {
 }
 
 std::vector<SFuzzSeed> jpgaSeeds() {
-    test::SJpgaSpec pair;
+    test::SJpgaRecipe pair;
     pair.colorJpeg = test::writeSampleJpeg(8, 6, 3, false, 1);
     pair.alphaJpeg = test::writeSampleJpeg(8, 6, 1, false, 2);
-    test::SJpgaSpec progressive;
+    test::SJpgaRecipe progressive;
     progressive.colorJpeg = test::writeSampleJpeg(5, 5, 3, true, 3);
     progressive.alphaJpeg = test::writeSampleJpeg(5, 5, 3, false, 4);
     return {{"pair.jpga", test::writeJpga(pair)}, {"progressive.jpga", test::writeJpga(progressive)}};

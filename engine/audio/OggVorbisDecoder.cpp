@@ -12,11 +12,11 @@ namespace {
 size_t readCallback(void* buffer, size_t size, size_t count, void* source) {
     io::IInputFile* file = static_cast<io::IInputFile*>(source);
     const uint64_t wanted = static_cast<uint64_t>(size) * count;
-    const int32_t piece =
+    const int32_t chunk =
         static_cast<int32_t>(wanted < static_cast<uint64_t>(std::numeric_limits<int32_t>::max())
                                  ? wanted
                                  : static_cast<uint64_t>(std::numeric_limits<int32_t>::max()));
-    const int32_t got = file->read(buffer, piece);
+    const int32_t got = file->read(buffer, chunk);
     return got > 0 ? static_cast<size_t>(got) : 0;
 }
 
@@ -106,9 +106,9 @@ uint32_t COggVorbisDecoder::read(void* buffer, uint32_t frames) {
     uint64_t got = 0;
     while (got < wanted) {
         const uint64_t left = wanted - got;
-        const int piece = static_cast<int>(left < (1u << 30) ? left : (1u << 30));
+        const int chunk = static_cast<int>(left < (1u << 30) ? left : (1u << 30));
         int bitstream = 0;
-        const long result = ov_read(&m_state, out + got, piece, 0, 2, 1, &bitstream);
+        const long result = ov_read(&m_state, out + got, chunk, 0, 2, 1, &bitstream);
         if (result <= 0) {
             break;
         }

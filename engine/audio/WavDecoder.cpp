@@ -212,16 +212,16 @@ uint32_t CWavDecoder::read(void* buffer, uint32_t frames) {
     uint8_t* out = static_cast<uint8_t*>(buffer);
     uint64_t bytesLeft = wanted * bytesPerFrame;
     uint64_t bytesRead = 0;
-    // Reads in pieces a signed 32-bit count can carry.
+    // Reads in chunks a signed 32-bit count can carry.
     while (bytesLeft > 0) {
-        const int32_t piece = static_cast<int32_t>(bytesLeft < (1u << 30) ? bytesLeft : (1u << 30));
-        const int32_t got = m_file->read(out + bytesRead, piece);
+        const int32_t chunk = static_cast<int32_t>(bytesLeft < (1u << 30) ? bytesLeft : (1u << 30));
+        const int32_t got = m_file->read(out + bytesRead, chunk);
         if (got <= 0) {
             break;
         }
         bytesRead += static_cast<uint64_t>(got);
         bytesLeft -= static_cast<uint64_t>(got);
-        if (got < piece) {
+        if (got < chunk) {
             break;
         }
     }

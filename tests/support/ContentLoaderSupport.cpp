@@ -74,7 +74,7 @@ std::string wavFileBytes(uint32_t frames) {
 }
 
 std::string pngFileBytes(uint32_t width, uint32_t height, uint32_t seed) {
-    const Bytes png = writePng(samplePngSpec(PNG_FIXTURE_RGB, 8, width, height, false, false, seed));
+    const Bytes png = writePng(samplePngRecipe(PNG_FIXTURE_RGB, 8, width, height, false, false, seed));
     return std::string(png.begin(), png.end());
 }
 

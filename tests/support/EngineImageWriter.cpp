@@ -17,21 +17,21 @@ void putText(Bytes& out, const char* four) {
 
 } // namespace
 
-Bytes writeTimg(const STimgSpec& spec) {
-    Bytes out = spec.colorPart;
-    out.insert(out.end(), spec.alphaPart.begin(), spec.alphaPart.end());
+Bytes writeTimg(const STimgRecipe& recipe) {
+    Bytes out = recipe.colorPart;
+    out.insert(out.end(), recipe.alphaPart.begin(), recipe.alphaPart.end());
     // Reserved and padding bytes are never read; they carry a pattern here.
     for (uint8_t i = 0; i < 8; ++i) {
         out.push_back(uint8_t(0xA0 + i));
     }
-    putLittle(out, spec.alphaOffset.value_or(uint32_t(spec.colorPart.size())), 4);
-    out.push_back(spec.alphaCodec);
-    out.push_back(spec.colorCodec);
-    out.push_back(spec.imageFlag);
+    putLittle(out, recipe.alphaOffset.value_or(uint32_t(recipe.colorPart.size())), 4);
+    out.push_back(recipe.alphaCodec);
+    out.push_back(recipe.colorCodec);
+    out.push_back(recipe.imageFlag);
     out.push_back(0xAF);
-    putLittle(out, spec.colorFormat, 2);
-    putLittle(out, spec.version, 2);
-    putText(out, spec.magic ? "GMIT" : "XXXX");
+    putLittle(out, recipe.colorFormat, 2);
+    putLittle(out, recipe.version, 2);
+    putText(out, recipe.magic ? "GMIT" : "XXXX");
     return out;
 }
 
@@ -43,13 +43,13 @@ Bytes makeRawTimgPart(uint32_t width, uint32_t height, const Bytes& pixels) {
     return out;
 }
 
-Bytes writeJpga(const SJpgaSpec& spec) {
+Bytes writeJpga(const SJpgaRecipe& recipe) {
     Bytes out;
-    putText(out, spec.magic ? "AGPJ" : "XXXX");
-    putLittle(out, spec.version, 4);
-    putLittle(out, spec.alphaOffset.value_or(uint32_t(12 + spec.colorJpeg.size())), 4);
-    out.insert(out.end(), spec.colorJpeg.begin(), spec.colorJpeg.end());
-    out.insert(out.end(), spec.alphaJpeg.begin(), spec.alphaJpeg.end());
+    putText(out, recipe.magic ? "AGPJ" : "XXXX");
+    putLittle(out, recipe.version, 4);
+    putLittle(out, recipe.alphaOffset.value_or(uint32_t(12 + recipe.colorJpeg.size())), 4);
+    out.insert(out.end(), recipe.colorJpeg.begin(), recipe.colorJpeg.end());
+    out.insert(out.end(), recipe.alphaJpeg.begin(), recipe.alphaJpeg.end());
     return out;
 }
 

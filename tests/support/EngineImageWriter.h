@@ -9,7 +9,7 @@ namespace tov {
 namespace test {
 
 // An engine image file ("timg"): colour part, alpha part, 24-byte trailer.
-struct STimgSpec {
+struct STimgRecipe {
     Bytes colorPart;
     // 1 raw, 2 PNG, 3 JPEG (any value is written as given).
     uint8_t colorCodec = 1;
@@ -27,12 +27,12 @@ struct STimgSpec {
 };
 
 // The bytes of an engine image file.
-Bytes writeTimg(const STimgSpec& spec);
+Bytes writeTimg(const STimgRecipe& recipe);
 // A raw part: little-endian width and height, then pixels as given.
 Bytes makeRawTimgPart(uint32_t width, uint32_t height, const Bytes& pixels);
 
 // A colour-plus-alpha pair file ("jpga"): 12-byte header, colour JPEG, alpha JPEG.
-struct SJpgaSpec {
+struct SJpgaRecipe {
     Bytes colorJpeg;
     Bytes alphaJpeg;
     uint32_t version = 256;
@@ -42,7 +42,7 @@ struct SJpgaSpec {
 };
 
 // The bytes of a colour-plus-alpha pair file.
-Bytes writeJpga(const SJpgaSpec& spec);
+Bytes writeJpga(const SJpgaRecipe& recipe);
 
 } // namespace test
 } // namespace tov

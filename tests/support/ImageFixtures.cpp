@@ -44,7 +44,7 @@ void appendPngBytes(png_structp png, png_bytep data, png_size_t length) {
 void flushNothing(png_structp) {}
 
 struct SPngWriteInput {
-    const SPngSpec* spec;
+    const SPngRecipe* recipe;
     const png_color* palette;
     int paletteSize;
     png_bytep* rows;
@@ -55,23 +55,23 @@ bool writePngWithLibrary(png_structp png, png_infop info, const SPngWriteInput& 
     if (setjmp(png_jmpbuf(png))) {
         return false;
     }
-    const SPngSpec& spec = *input.spec;
+    const SPngRecipe& recipe = *input.recipe;
     png_set_write_fn(png, input.out, appendPngBytes, flushNothing);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, recipe.width, recipe.height, recipe.bitDepth, recipe.colorType,
+                 recipe.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     if (input.paletteSize > 0) {
         png_set_PLTE(png, info, input.palette, input.paletteSize);
     }
-    if (!spec.paletteAlpha.empty()) {
-        png_set_tRNS(png, info, spec.paletteAlpha.data(), int(spec.paletteAlpha.size()), nullptr);
+    if (!recipe.paletteAlpha.empty()) {
+        png_set_tRNS(png, info, recipe.paletteAlpha.data(), int(recipe.paletteAlpha.size()), nullptr);
     }
-    if (spec.transparentColor) {
+    if (recipe.transparentColor) {
         png_color_16 color = {};
-        color.gray = (*spec.transparentColor)[0];
-        color.red = (*spec.transparentColor)[0];
-        color.green = (*spec.transparentColor)[1];
-        color.blue = (*spec.transparentColor)[2];
+        color.gray = (*recipe.transparentColor)[0];
+        color.red = (*recipe.transparentColor)[0];
+        color.green = (*recipe.transparentColor)[1];
+        color.blue = (*recipe.transparentColor)[2];
         png_set_tRNS(png, info, nullptr, 0, &color);
     }
     png_set_rows(png, info, input.rows);
@@ -144,32 +144,32 @@ struct SJpegWriteState {
     unsigned long size;
 };
 
-bool writeJpegWithLibrary(SJpegWriteState& state, const SJpegSpec& spec) {
+bool writeJpegWithLibrary(SJpegWriteState& state, const SJpegRecipe& recipe) {
     if (setjmp(state.errors.jump)) {
         return false;
     }
     jpeg_create_compress(&state.info);
     jpeg_mem_dest(&state.info, &state.buffer, &state.size);
-    state.info.image_width = spec.width;
-    state.info.image_height = spec.height;
-    state.info.input_components = spec.components;
-    state.info.in_color_space = spec.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    state.info.image_width = recipe.width;
+    state.info.image_height = recipe.height;
+    state.info.input_components = recipe.components;
+    state.info.in_color_space = recipe.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&state.info);
-    jpeg_set_quality(&state.info, spec.quality, TRUE);
-    if (spec.progressive) {
+    jpeg_set_quality(&state.info, recipe.quality, TRUE);
+    if (recipe.progressive) {
         jpeg_simple_progression(&state.info);
     }
-    if (!spec.jfifHeader) {
+    if (!recipe.jfifHeader) {
         state.info.write_JFIF_header = FALSE;
     }
     jpeg_start_compress(&state.info, TRUE);
-    if (!spec.jfifHeader) {
+    if (!recipe.jfifHeader) {
         static const JOCTET exif[] = {'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8};
         jpeg_write_marker(&state.info, JPEG_APP0 + 1, exif, sizeof(exif));
     }
-    const size_t rowBytes = size_t(spec.width) * size_t(spec.components);
+    const size_t rowBytes = size_t(recipe.width) * size_t(recipe.components);
     while (state.info.next_scanline < state.info.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(spec.pixels.data() + state.info.next_scanline * rowBytes);
+        JSAMPROW row = const_cast<JSAMPROW>(recipe.pixels.data() + state.info.next_scanline * rowBytes);
         jpeg_write_scanlines(&state.info, &row, 1);
     }
     jpeg_finish_compress(&state.info);
@@ -210,34 +210,34 @@ uint32_t readBig32(const uint8_t* p) {
 
 } // namespace
 
-size_t pngRowBytes(const SPngSpec& spec) {
-    return (size_t(spec.width) * size_t(pngChannels(spec.colorType)) * size_t(spec.bitDepth) + 7) / 8;
+size_t pngRowBytes(const SPngRecipe& recipe) {
+    return (size_t(recipe.width) * size_t(pngChannels(recipe.colorType)) * size_t(recipe.bitDepth) + 7) / 8;
 }
 
-SPngSpec samplePngSpec(int colorType, int bitDepth, uint32_t width, uint32_t height, bool interlaced,
+SPngRecipe samplePngRecipe(int colorType, int bitDepth, uint32_t width, uint32_t height, bool interlaced,
                        bool transparency, uint32_t seed) {
     std::mt19937 random(seed);
-    SPngSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.colorType = colorType;
-    spec.bitDepth = bitDepth;
-    spec.interlaced = interlaced;
+    SPngRecipe recipe;
+    recipe.width = width;
+    recipe.height = height;
+    recipe.colorType = colorType;
+    recipe.bitDepth = bitDepth;
+    recipe.interlaced = interlaced;
     const int channels = pngChannels(colorType);
     const uint32_t sampleMask = bitDepth == 16 ? 0xFFFFu : (1u << bitDepth) - 1u;
     if (colorType == PNG_FIXTURE_PALETTE) {
         for (uint32_t i = 0; i <= sampleMask; ++i) {
-            spec.palette.push_back({uint8_t(random()), uint8_t(random()), uint8_t(random())});
+            recipe.palette.push_back({uint8_t(random()), uint8_t(random()), uint8_t(random())});
             if (transparency) {
-                spec.paletteAlpha.push_back(uint8_t(random()));
+                recipe.paletteAlpha.push_back(uint8_t(random()));
             }
         }
     }
-    spec.samples.assign(pngRowBytes(spec) * height, 0);
+    recipe.samples.assign(pngRowBytes(recipe) * height, 0);
     const bool keyed = transparency && (colorType == PNG_FIXTURE_GRAY || colorType == PNG_FIXTURE_RGB);
     std::array<uint16_t, 3> first = {0, 0, 0};
     for (uint32_t y = 0; y < height; ++y) {
-        uint8_t* row = spec.samples.data() + y * pngRowBytes(spec);
+        uint8_t* row = recipe.samples.data() + y * pngRowBytes(recipe);
         size_t bit = 0;
         for (uint32_t x = 0; x < width; ++x) {
             for (int c = 0; c < channels; ++c) {
@@ -258,24 +258,24 @@ SPngSpec samplePngSpec(int colorType, int bitDepth, uint32_t width, uint32_t hei
         }
     }
     if (keyed) {
-        spec.transparentColor = first;
+        recipe.transparentColor = first;
     }
-    return spec;
+    return recipe;
 }
 
-Bytes writePng(const SPngSpec& spec) {
+Bytes writePng(const SPngRecipe& recipe) {
     Bytes out;
     std::vector<png_color> palette;
-    for (const auto& entry : spec.palette) {
+    for (const auto& entry : recipe.palette) {
         palette.push_back({entry[0], entry[1], entry[2]});
     }
-    std::vector<png_bytep> rows(spec.height);
-    for (uint32_t y = 0; y < spec.height; ++y) {
-        rows[y] = const_cast<png_bytep>(spec.samples.data()) + y * pngRowBytes(spec);
+    std::vector<png_bytep> rows(recipe.height);
+    for (uint32_t y = 0; y < recipe.height; ++y) {
+        rows[y] = const_cast<png_bytep>(recipe.samples.data()) + y * pngRowBytes(recipe);
     }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
-    const SPngWriteInput input = {&spec, palette.data(), int(palette.size()), rows.data(), &out};
+    const SPngWriteInput input = {&recipe, palette.data(), int(palette.size()), rows.data(), &out};
     const bool written = writePngWithLibrary(png, info, input);
     png_destroy_write_struct(&png, &info);
     if (!written) {
@@ -313,11 +313,11 @@ Bytes sampleJpegPixels(uint32_t width, uint32_t height, int components, uint32_t
     return pixels;
 }
 
-Bytes writeJpeg(const SJpegSpec& spec) {
+Bytes writeJpeg(const SJpegRecipe& recipe) {
     SJpegWriteState state;
     std::memset(&state, 0, sizeof(state));
     state.info.err = quietJpegErrors(state.errors);
-    const bool written = writeJpegWithLibrary(state, spec);
+    const bool written = writeJpegWithLibrary(state, recipe);
     jpeg_destroy_compress(&state.info);
     Bytes out;
     if (written) {
@@ -343,13 +343,13 @@ std::optional<SPicture> decodeJpegDirect(const Bytes& jpeg) {
 }
 
 Bytes writeSampleJpeg(uint32_t width, uint32_t height, int components, bool progressive, uint32_t seed) {
-    SJpegSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.components = components;
-    spec.progressive = progressive;
-    spec.pixels = sampleJpegPixels(width, height, components, seed);
-    return writeJpeg(spec);
+    SJpegRecipe recipe;
+    recipe.width = width;
+    recipe.height = height;
+    recipe.components = components;
+    recipe.progressive = progressive;
+    recipe.pixels = sampleJpegPixels(width, height, components, seed);
+    return writeJpeg(recipe);
 }
 
 ImageHolder makeRandomImage(uint32_t format, int32_t width, int32_t height, uint32_t seed) {

@@ -32,7 +32,7 @@ enum EPngColorType : int {
 };
 
 // What a PNG fixture holds, written as given by libpng.
-struct SPngSpec {
+struct SPngRecipe {
     uint32_t width = 0;
     uint32_t height = 0;
     int colorType = PNG_FIXTURE_RGB;
@@ -49,15 +49,15 @@ struct SPngSpec {
     std::optional<std::array<uint16_t, 3>> transparentColor;
 };
 
-// Bytes per packed row of spec's pictures.
-size_t pngRowBytes(const SPngSpec& spec);
-// A spec of width x height with samples (and a palette of 2^bitDepth entries for palettes, all
+// Bytes per packed row of recipe's pictures.
+size_t pngRowBytes(const SPngRecipe& recipe);
+// A recipe of width x height with samples (and a palette of 2^bitDepth entries for palettes, all
 // with alphas when transparency) drawn from a std::mt19937 seeded with seed; with transparency
 // grey and RGB pictures get a transparent colour that some pixels have.
-SPngSpec samplePngSpec(int colorType, int bitDepth, uint32_t width, uint32_t height, bool interlaced,
+SPngRecipe samplePngRecipe(int colorType, int bitDepth, uint32_t width, uint32_t height, bool interlaced,
                        bool transparency, uint32_t seed);
-// The PNG file libpng writes for spec; empty (after a test failure) when libpng refuses it.
-Bytes writePng(const SPngSpec& spec);
+// The PNG file libpng writes for recipe; empty (after a test failure) when libpng refuses it.
+Bytes writePng(const SPngRecipe& recipe);
 
 // A decoded 8-bit picture: channels 3 (RGB) or 4 (RGBA), rows without gaps.
 struct SPicture {
@@ -73,7 +73,7 @@ struct SPicture {
 std::optional<SPicture> decodePngDirect(const Bytes& png);
 
 // What a JPEG fixture holds.
-struct SJpegSpec {
+struct SJpegRecipe {
     uint32_t width = 0;
     uint32_t height = 0;
     // 1 (greyscale) or 3 (RGB).
@@ -88,9 +88,9 @@ struct SJpegSpec {
 
 // Smooth pixels with some noise, width x height x components bytes, from seed.
 Bytes sampleJpegPixels(uint32_t width, uint32_t height, int components, uint32_t seed);
-// The JPEG file libjpeg writes for spec (library defaults, the spec's quality with baseline
+// The JPEG file libjpeg writes for recipe (library defaults, the recipe's quality with baseline
 // tables forced); empty (after a test failure) when libjpeg refuses it.
-Bytes writeJpeg(const SJpegSpec& spec);
+Bytes writeJpeg(const SJpegRecipe& recipe);
 // libjpeg's own decoding of a JPEG file to RGB without fancy upsampling; nullopt when it fails.
 std::optional<SPicture> decodeJpegDirect(const Bytes& jpeg);
 

@@ -308,7 +308,7 @@ TEST_F(DeviceWindowTest, TheIconFileOfTheWorkingFolderBecomesTheWindowsIconWhenA
         bool hasIcon;
     };
     const Case cases[] = {
-        {"a PNG", test::writePng(test::samplePngSpec(test::PNG_FIXTURE_RGBA, 8, 16, 8, false, false, 7)),
+        {"a PNG", test::writePng(test::samplePngRecipe(test::PNG_FIXTURE_RGBA, 8, 16, 8, false, false, 7)),
          true},
         {"no file", {}, false},
         {"unreadable bytes", test::Bytes{0, 0, 1, 0, 1, 0, 16, 16}, false},
@@ -969,7 +969,7 @@ TEST_F(DeviceWindowTest, OpenURLOpensOnlyWebAddressesAndWarnsOtherwise) {
     }
 }
 
-TEST_F(DeviceWindowTest, TheGammaRampIsBuiltAsSpecifiedAndReadBack) {
+TEST_F(DeviceWindowTest, TheGammaRampIsBuiltFromItsSettingsAndReadBack) {
     ASSERT_TRUE(open());
     // An independent computation of one entry, in doubles, from the 32-bit float terms.
     auto expectedEntry = [](int i, float gamma, float brightness, float contrast) {

@@ -137,7 +137,7 @@ SPart makePart(EPartKind kind, uint32_t format, uint32_t width, uint32_t height,
                          : kind == PNG_RGB ? PNG_FIXTURE_RGB
                                            : PNG_FIXTURE_RGBA;
         part.codec = TIMG_CODEC_PNG;
-        part.bytes = writePng(samplePngSpec(type, 8, width, height, false, false, seed));
+        part.bytes = writePng(samplePngRecipe(type, 8, width, height, false, false, seed));
         const SPicture picture = *decodePngDirect(part.bytes);
         part.argb = argbOfPicture(picture);
         for (size_t i = 0; i < part.argb.size(); ++i) {
@@ -149,13 +149,13 @@ SPart makePart(EPartKind kind, uint32_t format, uint32_t width, uint32_t height,
     }
     case JPEG_RGB:
     case JPEG_GREY: {
-        SJpegSpec spec;
-        spec.width = width;
-        spec.height = height;
-        spec.components = kind == JPEG_RGB ? 3 : 1;
-        spec.pixels = sampleJpegPixels(width, height, spec.components, seed);
+        SJpegRecipe recipe;
+        recipe.width = width;
+        recipe.height = height;
+        recipe.components = kind == JPEG_RGB ? 3 : 1;
+        recipe.pixels = sampleJpegPixels(width, height, recipe.components, seed);
         part.codec = TIMG_CODEC_JPEG;
-        part.bytes = writeJpeg(spec);
+        part.bytes = writeJpeg(recipe);
         const SPicture picture = *decodeJpegDirect(part.bytes);
         part.argb = argbOfPicture(picture);
         for (size_t i = 0; i < part.argb.size(); ++i) {
@@ -225,14 +225,14 @@ TEST(TimgDecoderTest, JoinsTheColourAndAlphaPartsIntoTheTrailersFormat) {
         SCOPED_TRACE(c.name);
         const SPart color = makePart(c.color, c.format, W, H, ++seed);
         const SPart alpha = makePart(c.alpha, c.format, c.alphaWidth, H, ++seed);
-        STimgSpec spec;
-        spec.colorPart = color.bytes;
-        spec.colorCodec = color.codec;
-        spec.alphaPart = alpha.bytes;
-        spec.alphaCodec = alpha.codec;
-        spec.colorFormat = uint16_t(c.format);
+        STimgRecipe recipe;
+        recipe.colorPart = color.bytes;
+        recipe.colorCodec = color.codec;
+        recipe.alphaPart = alpha.bytes;
+        recipe.alphaCodec = alpha.codec;
+        recipe.colorFormat = uint16_t(c.format);
         CLogCapture log;
-        ImageHolder image = decodeTimg(writeTimg(spec));
+        ImageHolder image = decodeTimg(writeTimg(recipe));
         ASSERT_TRUE(image);
         EXPECT_EQ(log.lines(), c.lines);
         EXPECT_EQ(image->getColorFormat(), c.format);
@@ -259,11 +259,11 @@ TEST(TimgDecoderTest, ReadsVersionsUpTo258) {
     const Case cases[] = {{0, true},   {1, true},    {256, true},     {257, true},
                           {258, true}, {259, false}, {0x8000, false}, {0xFFFF, false}};
     for (const Case& c : cases) {
-        STimgSpec spec;
-        spec.colorPart = makePart(RAW, COLOR_FORMAT_A8R8G8B8, 2, 2, 1).bytes;
-        spec.version = c.version;
+        STimgRecipe recipe;
+        recipe.colorPart = makePart(RAW, COLOR_FORMAT_A8R8G8B8, 2, 2, 1).bytes;
+        recipe.version = c.version;
         CLogCapture log;
-        EXPECT_EQ(bool(decodeTimg(writeTimg(spec))), c.loads) << "version " << c.version;
+        EXPECT_EQ(bool(decodeTimg(writeTimg(recipe))), c.loads) << "version " << c.version;
         EXPECT_EQ(log.lines(), c.loads ? Lines{} : Lines{"ERR: Can't read timg file: image.timg"})
             << "version " << c.version;
     }
@@ -277,11 +277,11 @@ TEST(TimgDecoderTest, FilesWithoutAColourPictureFail) {
         Lines lines;
     };
     auto timg = [](Bytes color, uint8_t codec, uint16_t format = COLOR_FORMAT_A8R8G8B8) {
-        STimgSpec spec;
-        spec.colorPart = std::move(color);
-        spec.colorCodec = codec;
-        spec.colorFormat = format;
-        return writeTimg(spec);
+        STimgRecipe recipe;
+        recipe.colorPart = std::move(color);
+        recipe.colorCodec = codec;
+        recipe.colorFormat = format;
+        return writeTimg(recipe);
     };
     const std::string timgLine = "ERR: Can't read timg file: image.timg";
     Bytes twentyThree = timg({}, TIMG_CODEC_RAW);
@@ -325,10 +325,10 @@ TEST(TimgDecoderTest, AShortRawPartLoadsWithUnreadPixelsZeroed) {
     };
     const Case cases[] = {{"no pixels", 0}, {"one row and a byte", 17}, {"all but one byte", 47}};
     for (const Case& c : cases) {
-        STimgSpec spec;
-        spec.colorPart = makeRawTimgPart(4, 3, Bytes(pixels.begin(), pixels.begin() + long(c.kept)));
+        STimgRecipe recipe;
+        recipe.colorPart = makeRawTimgPart(4, 3, Bytes(pixels.begin(), pixels.begin() + long(c.kept)));
         CLogCapture log;
-        ImageHolder image = decodeTimg(writeTimg(spec));
+        ImageHolder image = decodeTimg(writeTimg(recipe));
         ASSERT_TRUE(image) << c.name;
         EXPECT_EQ(log.lines(), Lines{"WRN: rgb.timg RAW data size mismatch!"}) << c.name;
         Bytes expected(pixels.begin(), pixels.begin() + long(c.kept));
@@ -354,12 +354,12 @@ TEST(TimgDecoderTest, TheFlagByteSetsTheImageFlag) {
     };
     for (const Case& c : cases) {
         const SPart color = makePart(c.color, c.format, 3, 3, 2);
-        STimgSpec spec;
-        spec.colorPart = color.bytes;
-        spec.colorCodec = color.codec;
-        spec.colorFormat = c.format;
-        spec.imageFlag = c.flag;
-        ImageHolder image = decodeTimg(writeTimg(spec));
+        STimgRecipe recipe;
+        recipe.colorPart = color.bytes;
+        recipe.colorCodec = color.codec;
+        recipe.colorFormat = c.format;
+        recipe.imageFlag = c.flag;
+        ImageHolder image = decodeTimg(writeTimg(recipe));
         ASSERT_TRUE(image) << c.name;
         EXPECT_EQ(image->getImageFlag(), c.set) << c.name;
     }
@@ -371,13 +371,13 @@ TEST(TimgDecoderTest, AlphaOffsetsPastTheFileLeaveTheColourAlone) {
     const uint32_t offsets[] = {uint32_t(color.bytes.size() + alpha.bytes.size() + 24), 0x7FFFFFFFu,
                                 0xFFFFFFFFu};
     for (uint32_t offset : offsets) {
-        STimgSpec spec;
-        spec.colorPart = color.bytes;
-        spec.alphaPart = alpha.bytes;
-        spec.alphaCodec = TIMG_CODEC_PNG;
-        spec.alphaOffset = offset;
+        STimgRecipe recipe;
+        recipe.colorPart = color.bytes;
+        recipe.alphaPart = alpha.bytes;
+        recipe.alphaCodec = TIMG_CODEC_PNG;
+        recipe.alphaOffset = offset;
         CLogCapture log;
-        ImageHolder image = decodeTimg(writeTimg(spec));
+        ImageHolder image = decodeTimg(writeTimg(recipe));
         ASSERT_TRUE(image) << "offset " << offset;
         EXPECT_EQ(argbOfImage(*image.get()), color.argb) << "offset " << offset;
         EXPECT_EQ(log.lines(), Lines{"ERR: Can't read png file: alpha.timg"}) << "offset " << offset;
@@ -385,11 +385,11 @@ TEST(TimgDecoderTest, AlphaOffsetsPastTheFileLeaveTheColourAlone) {
 }
 
 TEST(TimgDecoderTest, RecognisesTheMagicAtTheEnd) {
-    STimgSpec spec;
-    spec.colorPart = makePart(RAW, COLOR_FORMAT_A8R8G8B8, 2, 2, 1).bytes;
-    const Bytes good = writeTimg(spec);
-    spec.magic = false;
-    const Bytes bad = writeTimg(spec);
+    STimgRecipe recipe;
+    recipe.colorPart = makePart(RAW, COLOR_FORMAT_A8R8G8B8, 2, 2, 1).bytes;
+    const Bytes good = writeTimg(recipe);
+    recipe.magic = false;
+    const Bytes bad = writeTimg(recipe);
     struct Case {
         const char* name;
         Bytes bytes;
@@ -427,11 +427,11 @@ TEST(JpgaDecoderTest, JoinsTheTwoJpegs) {
         SCOPED_TRACE(c.name);
         const SPart color = makePart(JPEG_RGB, COLOR_FORMAT_A8R8G8B8, W, H, 31);
         const SPart alpha = makePart(c.alpha, COLOR_FORMAT_A8R8G8B8, W, H, 32);
-        SJpgaSpec spec;
-        spec.colorJpeg = color.bytes;
-        spec.alphaJpeg = alpha.bytes;
+        SJpgaRecipe recipe;
+        recipe.colorJpeg = color.bytes;
+        recipe.alphaJpeg = alpha.bytes;
         CLogCapture log;
-        ImageHolder image = decodeJpga(writeJpga(spec));
+        ImageHolder image = decodeJpga(writeJpga(recipe));
         ASSERT_TRUE(image);
         EXPECT_TRUE(log.lines().empty());
         EXPECT_EQ(image->getColorFormat(), COLOR_FORMAT_A8R8G8B8);
@@ -498,13 +498,13 @@ TEST(JpgaDecoderTest, RefusesBadHeadersAndParts) {
           jpgaLine}},
     };
     for (const Case& c : cases) {
-        SJpgaSpec spec;
-        spec.colorJpeg = c.color;
-        spec.alphaJpeg = c.alpha;
-        spec.version = c.version;
-        spec.alphaOffset = c.alphaOffset;
+        SJpgaRecipe recipe;
+        recipe.colorJpeg = c.color;
+        recipe.alphaJpeg = c.alpha;
+        recipe.version = c.version;
+        recipe.alphaOffset = c.alphaOffset;
         CLogCapture log;
-        EXPECT_FALSE(decodeJpga(writeJpga(spec))) << c.name;
+        EXPECT_FALSE(decodeJpga(writeJpga(recipe))) << c.name;
         EXPECT_EQ(log.lines(), c.lines) << c.name;
     }
     CLogCapture log;
@@ -514,12 +514,12 @@ TEST(JpgaDecoderTest, RefusesBadHeadersAndParts) {
 
 TEST(JpgaDecoderTest, RecognisesTheMagicAtTheStart) {
     const SJpgaFixture fixture;
-    SJpgaSpec spec;
-    spec.colorJpeg = fixture.color.bytes;
-    spec.alphaJpeg = fixture.alpha.bytes;
-    const Bytes good = writeJpga(spec);
-    spec.magic = false;
-    const Bytes bad = writeJpga(spec);
+    SJpgaRecipe recipe;
+    recipe.colorJpeg = fixture.color.bytes;
+    recipe.alphaJpeg = fixture.alpha.bytes;
+    const Bytes good = writeJpga(recipe);
+    recipe.magic = false;
+    const Bytes bad = writeJpga(recipe);
     tov::core::CRefHolder<CJpgaDecoder> decoder(new CJpgaDecoder());
     struct Case {
         const char* name;

@@ -127,30 +127,30 @@ TEST(ImageCodecRegistryTest, AsksByLowerCasedExtensionThenByContent) {
 }
 
 Bytes jpegOf(bool jfif) {
-    SJpegSpec spec;
-    spec.width = 9;
-    spec.height = 7;
-    spec.pixels = sampleJpegPixels(9, 7, 3, 4);
-    spec.jfifHeader = jfif;
-    return writeJpeg(spec);
+    SJpegRecipe recipe;
+    recipe.width = 9;
+    recipe.height = 7;
+    recipe.pixels = sampleJpegPixels(9, 7, 3, 4);
+    recipe.jfifHeader = jfif;
+    return writeJpeg(recipe);
 }
 
 Bytes timgOf(bool magic) {
-    STimgSpec spec;
-    spec.colorPart = makeRawTimgPart(2, 2, Bytes(16, 0x40));
-    spec.magic = magic;
-    return writeTimg(spec);
+    STimgRecipe recipe;
+    recipe.colorPart = makeRawTimgPart(2, 2, Bytes(16, 0x40));
+    recipe.magic = magic;
+    return writeTimg(recipe);
 }
 
 Bytes jpgaOf() {
-    SJpgaSpec spec;
-    spec.colorJpeg = jpegOf(true);
-    spec.alphaJpeg = jpegOf(true);
-    return writeJpga(spec);
+    SJpgaRecipe recipe;
+    recipe.colorJpeg = jpegOf(true);
+    recipe.alphaJpeg = jpegOf(true);
+    return writeJpga(recipe);
 }
 
 TEST(ImageCodecRegistryTest, TheBuiltInCodecsFindTheirFiles) {
-    const Bytes png = writePng(samplePngSpec(PNG_FIXTURE_RGB, 8, 5, 4, false, false, 2));
+    const Bytes png = writePng(samplePngRecipe(PNG_FIXTURE_RGB, 8, 5, 4, false, false, 2));
     const Bytes cutPng(png.begin(), png.begin() + 40);
     struct Case {
         const char* name;
@@ -310,7 +310,7 @@ TEST(ImageCodecRegistryTest, HoldsOneReferenceToEachAddedCodec) {
 TEST(ImageCodecRegistryTest, TheEngineServicesRegistryLoadsImages) {
     tov::CEngineServices services;
     ASSERT_NE(services.getImageCodecs(), nullptr);
-    const Bytes png = writePng(samplePngSpec(PNG_FIXTURE_RGBA, 8, 3, 3, false, false, 5));
+    const Bytes png = writePng(samplePngRecipe(PNG_FIXTURE_RGBA, 8, 3, 3, false, false, 5));
     InputFileHolder file(makeInputFile(png, u"icon.png"));
     ImageHolder image(services.getImageCodecs()->loadImage(file.get(), CCreationParams()));
     ASSERT_TRUE(image);

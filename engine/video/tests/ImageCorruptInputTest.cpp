@@ -32,38 +32,38 @@ struct SFixture {
 std::vector<SFixture> makeFixtures() {
     const Bytes grey = writeSampleJpeg(12, 10, 1, false, 3);
     const Bytes colour = writeSampleJpeg(12, 10, 3, false, 4);
-    const Bytes alphaPng = writePng(samplePngSpec(PNG_FIXTURE_GRAY, 8, 12, 10, false, false, 5));
+    const Bytes alphaPng = writePng(samplePngRecipe(PNG_FIXTURE_GRAY, 8, 12, 10, false, false, 5));
     std::vector<SFixture> fixtures = {
         {"interlaced palette PNG with tRNS", u"a.png",
-         writePng(samplePngSpec(PNG_FIXTURE_PALETTE, 4, 11, 9, true, true, 1)), true},
-        {"16-bit RGBA PNG", u"b.png", writePng(samplePngSpec(PNG_FIXTURE_RGBA, 16, 7, 6, false, false, 2)),
+         writePng(samplePngRecipe(PNG_FIXTURE_PALETTE, 4, 11, 9, true, true, 1)), true},
+        {"16-bit RGBA PNG", u"b.png", writePng(samplePngRecipe(PNG_FIXTURE_RGBA, 16, 7, 6, false, false, 2)),
          true},
-        {"1-bit grey PNG", u"c.png", writePng(samplePngSpec(PNG_FIXTURE_GRAY, 1, 21, 5, false, false, 3)),
+        {"1-bit grey PNG", u"c.png", writePng(samplePngRecipe(PNG_FIXTURE_GRAY, 1, 21, 5, false, false, 3)),
          true},
         {"baseline JPEG", u"d.jpg", writeSampleJpeg(24, 16, 3, false, 6), false},
         {"progressive JPEG", u"e.jpg", writeSampleJpeg(20, 18, 3, true, 7), false},
         {"greyscale JPEG", u"f.jpg", grey, false},
     };
-    STimgSpec raw;
+    STimgRecipe raw;
     raw.colorPart = makeRawTimgPart(12, 10, Bytes(12 * 10 * 4, 0x5A));
     raw.alphaPart = alphaPng;
     raw.alphaCodec = TIMG_CODEC_PNG;
     fixtures.push_back({"engine image, raw colour and PNG alpha", u"g.timg", writeTimg(raw), false});
-    STimgSpec png;
-    png.colorPart = writePng(samplePngSpec(PNG_FIXTURE_RGB, 8, 12, 10, false, false, 8));
+    STimgRecipe png;
+    png.colorPart = writePng(samplePngRecipe(PNG_FIXTURE_RGB, 8, 12, 10, false, false, 8));
     png.colorCodec = TIMG_CODEC_PNG;
     png.alphaPart = grey;
     png.alphaCodec = TIMG_CODEC_JPEG;
     png.colorFormat = COLOR_FORMAT_A1R5G5B5;
     fixtures.push_back({"engine image, PNG colour and JPEG alpha", u"h.timg", writeTimg(png), false});
-    STimgSpec jpeg;
+    STimgRecipe jpeg;
     jpeg.colorPart = colour;
     jpeg.colorCodec = TIMG_CODEC_JPEG;
     jpeg.alphaPart = makeRawTimgPart(12, 10, Bytes(12 * 10 * 2, 0xC3));
     jpeg.alphaCodec = TIMG_CODEC_RAW;
     jpeg.colorFormat = COLOR_FORMAT_A4R4G4B4;
     fixtures.push_back({"engine image, JPEG colour and raw alpha", u"i.timg", writeTimg(jpeg), false});
-    SJpgaSpec pair;
+    SJpgaRecipe pair;
     pair.colorJpeg = colour;
     pair.alphaJpeg = grey;
     fixtures.push_back({"colour-plus-alpha pair", u"j.jpga", writeJpga(pair), false});

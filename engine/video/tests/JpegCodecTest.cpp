@@ -67,7 +67,7 @@ TEST(JpegDecoderTest, GreyPicturesHaveEqualChannels) {
 }
 
 TEST(JpegDecoderTest, RecognisesTheJfifTextAtOffsetSix) {
-    SJpegSpec exif;
+    SJpegRecipe exif;
     exif.width = 8;
     exif.height = 8;
     exif.pixels = sampleJpegPixels(8, 8, 3, 1);
@@ -182,13 +182,13 @@ TEST(JpegDecoderTest, PicturesPastTheLargestSideAreRefused) {
         {"16384 wide", 16384, 8, true},
     };
     for (const Case& c : cases) {
-        SJpegSpec spec;
-        spec.width = c.width;
-        spec.height = c.height;
-        spec.components = 1;
-        spec.quality = 10;
-        spec.pixels.assign(size_t(c.width) * c.height, 128);
-        const Bytes jpeg = writeJpeg(spec);
+        SJpegRecipe recipe;
+        recipe.width = c.width;
+        recipe.height = c.height;
+        recipe.components = 1;
+        recipe.quality = 10;
+        recipe.pixels.assign(size_t(c.width) * c.height, 128);
+        const Bytes jpeg = writeJpeg(recipe);
         CLogCapture log;
         EXPECT_EQ(bool(decodeBytes(jpeg, u"big.jpg")), c.loads) << c.name;
         EXPECT_EQ(log.lines(), c.loads ? std::vector<std::string>{}
@@ -244,12 +244,12 @@ TEST(JpegEncoderTest, WritesWhatLibjpegWritesForTheRgbRows) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ImageHolder image = makeRandomImage(c.format, 21, 13, 60 + c.format);
-        SJpegSpec spec;
-        spec.width = 21;
-        spec.height = 13;
-        spec.quality = 85;
-        spec.pixels = rgbRowsOf(*image.get());
-        EXPECT_EQ(encodeToBytes(image.get(), 85), writeJpeg(spec));
+        SJpegRecipe recipe;
+        recipe.width = 21;
+        recipe.height = 13;
+        recipe.quality = 85;
+        recipe.pixels = rgbRowsOf(*image.get());
+        EXPECT_EQ(encodeToBytes(image.get(), 85), writeJpeg(recipe));
     }
 }
 

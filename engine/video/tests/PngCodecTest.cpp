@@ -19,13 +19,13 @@ using namespace tov::test;
 using tov::content::CCreationParams;
 using tov::core::CStringW;
 
-uint32_t sampleAt(const SPngSpec& spec, uint32_t y, size_t index) {
-    const uint8_t* row = spec.samples.data() + y * pngRowBytes(spec);
-    if (spec.bitDepth == 16) {
+uint32_t sampleAt(const SPngRecipe& recipe, uint32_t y, size_t index) {
+    const uint8_t* row = recipe.samples.data() + y * pngRowBytes(recipe);
+    if (recipe.bitDepth == 16) {
         return (uint32_t(row[index * 2]) << 8) | row[index * 2 + 1];
     }
-    const size_t bit = index * size_t(spec.bitDepth);
-    return (row[bit / 8] >> (8 - spec.bitDepth - int(bit % 8))) & ((1u << spec.bitDepth) - 1u);
+    const size_t bit = index * size_t(recipe.bitDepth);
+    return (row[bit / 8] >> (8 - recipe.bitDepth - int(bit % 8))) & ((1u << recipe.bitDepth) - 1u);
 }
 
 uint8_t toEightBits(uint32_t sample, int bitDepth) {
@@ -35,45 +35,45 @@ uint8_t toEightBits(uint32_t sample, int bitDepth) {
 // The picture the samples describe by the PNG rules, worked out without libpng: grey widened to
 // RGB, low depths scaled to 8 bits, 16-bit samples cut to their high byte, palettes looked up and
 // tRNS turned into alpha.
-SPicture expectedPicture(const SPngSpec& spec) {
-    const bool gray = spec.colorType == PNG_FIXTURE_GRAY || spec.colorType == PNG_FIXTURE_GRAY_ALPHA;
-    const bool ownAlpha = spec.colorType == PNG_FIXTURE_GRAY_ALPHA || spec.colorType == PNG_FIXTURE_RGBA;
+SPicture expectedPicture(const SPngRecipe& recipe) {
+    const bool gray = recipe.colorType == PNG_FIXTURE_GRAY || recipe.colorType == PNG_FIXTURE_GRAY_ALPHA;
+    const bool ownAlpha = recipe.colorType == PNG_FIXTURE_GRAY_ALPHA || recipe.colorType == PNG_FIXTURE_RGBA;
     const int channels = gray                                    ? (ownAlpha ? 2 : 1)
-                         : spec.colorType == PNG_FIXTURE_PALETTE ? 1
+                         : recipe.colorType == PNG_FIXTURE_PALETTE ? 1
                                                                  : (ownAlpha ? 4 : 3);
     SPicture picture;
-    picture.width = spec.width;
-    picture.height = spec.height;
-    picture.channels = ownAlpha || !spec.paletteAlpha.empty() || spec.transparentColor ? 4 : 3;
-    for (uint32_t y = 0; y < spec.height; ++y) {
-        for (uint32_t x = 0; x < spec.width; ++x) {
+    picture.width = recipe.width;
+    picture.height = recipe.height;
+    picture.channels = ownAlpha || !recipe.paletteAlpha.empty() || recipe.transparentColor ? 4 : 3;
+    for (uint32_t y = 0; y < recipe.height; ++y) {
+        for (uint32_t x = 0; x < recipe.width; ++x) {
             uint32_t s[4] = {0, 0, 0, 0};
             for (int c = 0; c < channels; ++c) {
-                s[c] = sampleAt(spec, y, size_t(x) * size_t(channels) + size_t(c));
+                s[c] = sampleAt(recipe, y, size_t(x) * size_t(channels) + size_t(c));
             }
             uint8_t rgba[4] = {0, 0, 0, 255};
-            if (spec.colorType == PNG_FIXTURE_PALETTE) {
+            if (recipe.colorType == PNG_FIXTURE_PALETTE) {
                 for (int c = 0; c < 3; ++c) {
-                    rgba[c] = spec.palette[s[0]][c];
+                    rgba[c] = recipe.palette[s[0]][c];
                 }
-                if (s[0] < spec.paletteAlpha.size()) {
-                    rgba[3] = spec.paletteAlpha[s[0]];
+                if (s[0] < recipe.paletteAlpha.size()) {
+                    rgba[3] = recipe.paletteAlpha[s[0]];
                 }
             } else if (gray) {
-                rgba[0] = rgba[1] = rgba[2] = toEightBits(s[0], spec.bitDepth);
+                rgba[0] = rgba[1] = rgba[2] = toEightBits(s[0], recipe.bitDepth);
                 if (ownAlpha) {
-                    rgba[3] = toEightBits(s[1], spec.bitDepth);
-                } else if (spec.transparentColor && s[0] == (*spec.transparentColor)[0]) {
+                    rgba[3] = toEightBits(s[1], recipe.bitDepth);
+                } else if (recipe.transparentColor && s[0] == (*recipe.transparentColor)[0]) {
                     rgba[3] = 0;
                 }
             } else {
                 for (int c = 0; c < 3; ++c) {
-                    rgba[c] = toEightBits(s[c], spec.bitDepth);
+                    rgba[c] = toEightBits(s[c], recipe.bitDepth);
                 }
                 if (ownAlpha) {
-                    rgba[3] = toEightBits(s[3], spec.bitDepth);
-                } else if (spec.transparentColor && s[0] == (*spec.transparentColor)[0] &&
-                           s[1] == (*spec.transparentColor)[1] && s[2] == (*spec.transparentColor)[2]) {
+                    rgba[3] = toEightBits(s[3], recipe.bitDepth);
+                } else if (recipe.transparentColor && s[0] == (*recipe.transparentColor)[0] &&
+                           s[1] == (*recipe.transparentColor)[1] && s[2] == (*recipe.transparentColor)[2]) {
                     rgba[3] = 0;
                 }
             }
@@ -124,9 +124,9 @@ TEST(PngDecoderTest, DecodesEveryLayoutAsTheSamplesAndLibpngSay) {
     uint32_t seed = 100;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const SPngSpec spec =
-            samplePngSpec(c.colorType, c.bitDepth, 13, 7, c.interlaced, c.transparency, ++seed);
-        const Bytes png = writePng(spec);
+        const SPngRecipe recipe =
+            samplePngRecipe(c.colorType, c.bitDepth, 13, 7, c.interlaced, c.transparency, ++seed);
+        const Bytes png = writePng(recipe);
         const std::optional<SPicture> direct = decodePngDirect(png);
         ASSERT_TRUE(direct.has_value());
 
@@ -137,7 +137,7 @@ TEST(PngDecoderTest, DecodesEveryLayoutAsTheSamplesAndLibpngSay) {
         EXPECT_EQ(image->getColorFormat(), c.format);
         EXPECT_EQ(image->getCreationParams().getName(), u"fixture");
         const SPicture decoded = pictureOf(*image.get());
-        const SPicture expected = expectedPicture(spec);
+        const SPicture expected = expectedPicture(recipe);
         EXPECT_EQ(decoded.width, 13u);
         EXPECT_EQ(decoded.height, 7u);
         EXPECT_EQ(decoded.channels, expected.channels);
@@ -148,13 +148,13 @@ TEST(PngDecoderTest, DecodesEveryLayoutAsTheSamplesAndLibpngSay) {
 }
 
 TEST(PngDecoderTest, GreyOneBitGivesEqualChannelsOfBlackOrWhite) {
-    const SPngSpec spec = samplePngSpec(PNG_FIXTURE_GRAY, 1, 9, 3, false, false, 7);
-    ImageHolder image = decodeBytes(writePng(spec), u"grey.png");
+    const SPngRecipe recipe = samplePngRecipe(PNG_FIXTURE_GRAY, 1, 9, 3, false, false, 7);
+    ImageHolder image = decodeBytes(writePng(recipe), u"grey.png");
     ASSERT_TRUE(image);
     ASSERT_EQ(image->getColorFormat(), COLOR_FORMAT_R8G8B8);
     const uint8_t* p = static_cast<const uint8_t*>(image->getData());
     for (uint32_t i = 0; i < 9 * 3; ++i) {
-        const uint8_t expected = sampleAt(spec, i / 9, i % 9) ? 255 : 0;
+        const uint8_t expected = sampleAt(recipe, i / 9, i % 9) ? 255 : 0;
         EXPECT_EQ(p[i * 3], expected) << "pixel " << i;
         EXPECT_EQ(p[i * 3 + 1], expected) << "pixel " << i;
         EXPECT_EQ(p[i * 3 + 2], expected) << "pixel " << i;
@@ -162,7 +162,7 @@ TEST(PngDecoderTest, GreyOneBitGivesEqualChannelsOfBlackOrWhite) {
 }
 
 TEST(PngDecoderTest, RecognisesOnlyTheWholeSignature) {
-    const Bytes png = writePng(samplePngSpec(PNG_FIXTURE_RGB, 8, 2, 2, false, false, 1));
+    const Bytes png = writePng(samplePngRecipe(PNG_FIXTURE_RGB, 8, 2, 2, false, false, 1));
     struct Case {
         const char* name;
         Bytes bytes;
@@ -189,17 +189,17 @@ TEST(PngDecoderTest, RecognisesOnlyTheWholeSignature) {
 
 // A PNG of width x height whose IHDR the library wrote itself (valid CRC).
 Bytes blackPng(uint32_t width, uint32_t height) {
-    SPngSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.colorType = PNG_FIXTURE_GRAY;
-    spec.bitDepth = 1;
-    spec.samples.assign(pngRowBytes(spec) * height, 0);
-    return writePng(spec);
+    SPngRecipe recipe;
+    recipe.width = width;
+    recipe.height = height;
+    recipe.colorType = PNG_FIXTURE_GRAY;
+    recipe.bitDepth = 1;
+    recipe.samples.assign(pngRowBytes(recipe) * height, 0);
+    return writePng(recipe);
 }
 
 TEST(PngDecoderTest, BadFilesFailWithTheirErrorLine) {
-    const Bytes png = writePng(samplePngSpec(PNG_FIXTURE_RGBA, 8, 6, 6, false, false, 3));
+    const Bytes png = writePng(samplePngRecipe(PNG_FIXTURE_RGBA, 8, 6, 6, false, false, 3));
     Bytes badDepth = png;
     badDepth[24] = 3; // IHDR bit depth
     fixPngChunkCrcs(badDepth);
