@@ -22,10 +22,10 @@ CArray<CName> splitNames(const CString& text, bool skipEmpty) {
         if (end < 0 || end > length) {
             end = length;
         }
-        CString piece = text.substr(static_cast<uint32_t>(start), end - start);
-        piece.trim();
-        if (!skipEmpty || !piece.empty()) {
-            names.push_back(CName(piece));
+        CString chunk = text.substr(static_cast<uint32_t>(start), end - start);
+        chunk.trim();
+        if (!skipEmpty || !chunk.empty()) {
+            names.push_back(CName(chunk));
         }
         if (end >= length) {
             break;

@@ -120,8 +120,8 @@ private:
     int32_t m_id = -1;
 };
 
-// The names of a ";"-separated list, each piece trimmed; with skipEmpty, empty pieces are left
-// out. The empty text is one empty piece.
+// The names of a ";"-separated list, each entry trimmed; with skipEmpty, empty entries are left
+// out. The empty text is one empty entry.
 CArray<CName> splitNames(const CString& text, bool skipEmpty);
 
 // The names' texts widened and joined by ";"; an empty array gives the empty text.

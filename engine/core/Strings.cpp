@@ -388,7 +388,7 @@ int32_t CStringBase<Derived, T>::findLastCharNotInList(const T* list, uint32_t c
 }
 
 template <class Derived, class T>
-Derived CStringBase<Derived, T>::piece(uint32_t index, int32_t count) const {
+Derived CStringBase<Derived, T>::chunk(uint32_t index, int32_t count) const {
     Derived result;
     if (count <= 0 || index >= length()) {
         return result;

@@ -122,7 +122,7 @@ protected:
 
     // New string of count characters from index, cut at the end; empty when count <= 0 or
     // index is not below the length. Its buffer is exactly large enough.
-    Derived piece(uint32_t index, int32_t count) const;
+    Derived chunk(uint32_t index, int32_t count) const;
     // Removes count characters from index (cut at the end); an index beyond the length does
     // nothing.
     void removeChars(uint32_t index, uint32_t count);
@@ -172,7 +172,7 @@ public:
     // Last index whose character is not among the first count of list; -1 when none.
     using Base::findLastCharNotInList;
     // New string of count characters from index, cut at the end; empty when out of range.
-    CString substr(uint32_t index, int32_t count) const { return piece(index, count); }
+    CString substr(uint32_t index, int32_t count) const { return chunk(index, count); }
     // Removes leading and trailing spaces, tabs, line feeds and carriage returns in place.
     using Base::trim;
     // Grows the buffer to exactly count characters when it holds fewer.
@@ -204,7 +204,7 @@ public:
     // Last index at or before from holding ch; negative from searches from the end; -1 when absent.
     using Base::findLast;
     // New string of count characters from index, cut at the end; empty when out of range.
-    CStringW slice(uint32_t index, int32_t count) const { return piece(index, count); }
+    CStringW slice(uint32_t index, int32_t count) const { return chunk(index, count); }
     // Removes count characters from index (cut at the end); an index beyond the length does nothing.
     using Base::removeChars;
     // Lower-cases the 26 ASCII capitals in place.

@@ -10,7 +10,7 @@ namespace core {
 
 class ITaskManager;
 
-// A timed piece of work run by a task manager at least one period of the manager's clock apart.
+// A timed unit of work run by a task manager at least one period of the manager's clock apart.
 // A mix-in beside a node or emitter class; the reference count is the object's one virtual base.
 class ITask : public virtual IReferenceCounted {
 public:

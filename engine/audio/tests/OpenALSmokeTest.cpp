@@ -106,8 +106,8 @@ TEST_F(OpenALLoopbackTest, ALoopingStreamPlaysOnWithoutAGap) {
     tick(m_driver.get());
     std::vector<int16_t> out;
     for (int i = 0; i < 100; ++i) {
-        const std::vector<int16_t> piece = m_api->render(2205);
-        out.insert(out.end(), piece.begin(), piece.end());
+        const std::vector<int16_t> chunk = m_api->render(2205);
+        out.insert(out.end(), chunk.begin(), chunk.end());
         tick(m_driver.get());
     }
     EXPECT_EQ(sound->getState(), tov::audio::SOUND_PLAYING);

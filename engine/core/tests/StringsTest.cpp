@@ -453,7 +453,7 @@ TEST(Strings, SubstrAndSliceCutAtTheEnd) {
     struct Case {
         uint32_t index;
         int32_t count;
-        const char* piece;
+        const char* chunk;
     };
     const Case cases[] = {
         {3, 10, "lo"}, {5, 1, ""}, {1, 0, ""},           {0, 5, "hello"},     {1, 3, "ell"},
@@ -464,10 +464,10 @@ TEST(Strings, SubstrAndSliceCutAtTheEnd) {
     for (const Case& c : cases) {
         SCOPED_TRACE("index " + std::to_string(c.index) + " count " + std::to_string(c.count));
         const CString s = narrow.substr(c.index, c.count);
-        EXPECT_EQ(text(s), c.piece);
-        EXPECT_EQ(s.getAllocated(), s.length() + 1) << "buffer of exactly the piece";
+        EXPECT_EQ(text(s), c.chunk);
+        EXPECT_EQ(s.getAllocated(), s.length() + 1) << "buffer of exactly the chunk";
         const CStringW w = wide.slice(c.index, c.count);
-        EXPECT_EQ(text(w), text(CStringW(c.piece)));
+        EXPECT_EQ(text(w), text(CStringW(c.chunk)));
         EXPECT_EQ(w.getAllocated(), w.length() + 1);
     }
 }

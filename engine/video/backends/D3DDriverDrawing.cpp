@@ -1,5 +1,5 @@
 // The drawing the Direct3D drivers share: primitive lists, images, shapes, stencil shadows and the
-// viewport, with the pieces of image rectangles, render targets and screenshots. Everything is
+// viewport, with the shared steps of image rectangles, render targets and screenshots. Everything is
 // drawn from memory; nothing here allocates except the screenshot.
 
 #include "engine/core/Logger.h"

@@ -740,7 +740,7 @@ void CRasterizer::clipTriangle(const SRasterVertex& a, const SRasterVertex& b, c
     if (polygon.size() < 3) {
         return;
     }
-    // The clipped pieces are drawn as a fan; they no longer touch the guard band.
+    // The clipped polygon is drawn as a fan; it no longer touches the guard band.
     SDrawParams inner = params;
     inner.clipPlaneCount = 0;
     std::vector<SScreenVertex> saved;
