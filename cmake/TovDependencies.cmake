@@ -26,6 +26,11 @@ tov_require_pkg(OPENAL openal "libopenal-dev")
 tov_require_pkg(SDL2 sdl2 "libsdl2-dev")
 # Xlib: a second copy of the program asks the desktop to bring the first copy's window forward.
 tov_require_pkg(X11 x11 "libx11-dev")
+# The OpenGL driver: the GL library and EGL, its window-system layer.
+find_package(OpenGL COMPONENTS OpenGL EGL)
+if(NOT OpenGL_OpenGL_FOUND OR NOT OpenGL_EGL_FOUND)
+    message(FATAL_ERROR "OpenGL or EGL not found: install the Debian packages libopengl-dev and libegl-dev")
+endif()
 
 if(TOV_BUILD_TESTS)
     find_package(GTest)
