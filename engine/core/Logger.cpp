@@ -20,7 +20,6 @@ const char* const kPrefixes[] = {"DBG: ", "INF: ", "WRN: ", "ERR: ", "USR: "};
 const char16_t kRule[] = u"\r---------------------------------------------------------------\r";
 
 std::atomic<CLogger*> g_logger{nullptr};
-bool g_loggerDestroyed = false;
 
 // Never destroyed: an exit routine registered before the logger's may still log, and needs
 // the lock after every static destructor of this file has run.
@@ -48,7 +47,6 @@ void releaseLoggerAtExit() {
     mutex.lock();
     if (CLogger* logger = g_logger.exchange(nullptr)) {
         logger->release();
-        g_loggerDestroyed = true;
     }
     mutex.unlock();
 }
@@ -152,7 +150,6 @@ CLogger* getLogger() {
     mutex.lock();
     CLogger* logger = g_logger.load(std::memory_order_relaxed);
     if (!logger) {
-        g_loggerDestroyed = false;
         logger = new CLogger;
         g_logger.store(logger, std::memory_order_release);
         std::atexit(releaseLoggerAtExit);

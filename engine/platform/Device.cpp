@@ -88,14 +88,8 @@ bool CDevice::dispatchEvent(int32_t phase, CEvent* event) {
     // A copy, so that receivers may add and remove receivers while the event travels.
     const core::CArray<SEventReceiver> receivers(m_receivers);
     for (const SEventReceiver& receiver : receivers) {
-        bool listed = false;
-        for (const SEventReceiver& live : m_receivers) {
-            if (live.handler == receiver.handler) {
-                listed = true;
-                break;
-            }
-        }
-        if (!listed || (receiver.handler->getEventCategoryMask() & event->getCategory()) == 0) {
+        if (findReceiver(receiver.handler) < 0 ||
+            (receiver.handler->getEventCategoryMask() & event->getCategory()) == 0) {
             continue;
         }
         if (receiver.handler->dispatch(phase, event)) {
@@ -141,13 +135,8 @@ void CDevice::closeDevice() {
 }
 
 bool CDevice::addEventReceiver(IEventHandler* handler, int32_t priority) {
-    if (!handler) {
+    if (!handler || findReceiver(handler) >= 0) {
         return false;
-    }
-    for (const SEventReceiver& receiver : m_receivers) {
-        if (receiver.handler == handler) {
-            return false;
-        }
     }
     SEventReceiver receiver;
     receiver.handler = handler;
@@ -158,12 +147,19 @@ bool CDevice::addEventReceiver(IEventHandler* handler, int32_t priority) {
 }
 
 void CDevice::removeEventReceiver(IEventHandler* handler) {
+    const int32_t index = findReceiver(handler);
+    if (index >= 0) {
+        m_receivers.erase(static_cast<uint32_t>(index));
+    }
+}
+
+int32_t CDevice::findReceiver(const IEventHandler* handler) const {
     for (uint32_t i = 0; i < m_receivers.size(); ++i) {
         if (m_receivers[i].handler == handler) {
-            m_receivers.erase(i);
-            return;
+            return static_cast<int32_t>(i);
         }
     }
+    return -1;
 }
 
 content::CContentManager* CDevice::createContentManager() {

@@ -220,6 +220,9 @@ protected:
     core::CArray<SEventReceiver> m_receivers;
 
 private:
+    // The handler's index in the receiver list; -1 when it is not listed.
+    int32_t findReceiver(const IEventHandler* handler) const;
+
     CDriverRegistry* m_drivers;
 };
 

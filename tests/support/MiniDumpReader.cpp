@@ -39,6 +39,19 @@ private:
     const std::vector<unsigned char>& m_bytes;
 };
 
+// The registers the tests look at, from a thread context of contextSize bytes at context; false
+// when it is too small or outside the file.
+bool readContext(const CReader& reader, uint32_t contextSize, uint32_t context, uint32_t& flags,
+                 uint64_t& rsp, uint64_t& rip) {
+    if (contextSize < 1232 || !reader.has(context, contextSize)) {
+        return false;
+    }
+    flags = reader.get32(context + 0x30);
+    rsp = reader.get64(context + 0x98);
+    rip = reader.get64(context + 0xF8);
+    return true;
+}
+
 bool fail(std::string& error, const std::string& reason) {
     error = reason;
     return false;
@@ -91,14 +104,10 @@ bool readMiniDump(const std::vector<unsigned char>& bytes, SMiniDump& dump, std:
             dump.exceptionCode = reader.get32(rva + 8);
             dump.exceptionFlags = reader.get32(rva + 12);
             dump.exceptionAddress = reader.get64(rva + 24);
-            const uint32_t contextSize = reader.get32(rva + 160);
-            const uint32_t context = reader.get32(rva + 164);
-            if (contextSize < 1232 || !reader.has(context, contextSize)) {
+            if (!readContext(reader, reader.get32(rva + 160), reader.get32(rva + 164), dump.contextFlags,
+                             dump.contextRsp, dump.contextRip)) {
                 return fail(error, "bad exception context");
             }
-            dump.contextFlags = reader.get32(context + 0x30);
-            dump.contextRsp = reader.get64(context + 0x98);
-            dump.contextRip = reader.get64(context + 0xF8);
         } else if (type == 3) {
             const uint32_t count = size >= 4 ? reader.get32(rva) : 0;
             if (size < 4 || size < 4 + count * 48ull) {
@@ -111,16 +120,12 @@ bool readMiniDump(const std::vector<unsigned char>& bytes, SMiniDump& dump, std:
                 thread.stackStart = reader.get64(at + 24);
                 const uint32_t stackSize = reader.get32(at + 32);
                 const uint32_t stackRva = reader.get32(at + 36);
-                const uint32_t contextSize = reader.get32(at + 40);
-                const uint32_t context = reader.get32(at + 44);
-                if (!reader.has(stackRva, stackSize) || contextSize < 1232 ||
-                    !reader.has(context, contextSize)) {
+                if (!reader.has(stackRva, stackSize) ||
+                    !readContext(reader, reader.get32(at + 40), reader.get32(at + 44), thread.contextFlags,
+                                 thread.rsp, thread.rip)) {
                     return fail(error, "thread data outside the file");
                 }
                 thread.stack.assign(bytes.begin() + stackRva, bytes.begin() + stackRva + stackSize);
-                thread.contextFlags = reader.get32(context + 0x30);
-                thread.rsp = reader.get64(context + 0x98);
-                thread.rip = reader.get64(context + 0xF8);
                 dump.threads.push_back(thread);
             }
         } else if (type == 4) {

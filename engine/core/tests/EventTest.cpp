@@ -1,6 +1,8 @@
 #include "engine/core/Event.h"
 #include "engine/core/EventHandler.h"
 
+#include "tests/support/Joined.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,6 +14,7 @@ namespace {
 
 using tov::CEvent;
 using tov::core::CRefHolder;
+using tov::test::joined;
 
 // Test events on the chains of the real families: a key event (37 -> 4 -> 3 -> 0), scene events of
 // the first level (56, 74) and of the second (57 derives from 56; 50 and 51 from 49).
@@ -125,14 +128,6 @@ private:
 
 template <class T> CRefHolder<T> make(T* object) {
     return CRefHolder<T>(object);
-}
-
-std::string joined(const std::vector<std::string>& calls) {
-    std::string text;
-    for (const std::string& call : calls) {
-        text += (text.empty() ? "" : ", ") + call;
-    }
-    return text;
 }
 
 } // namespace

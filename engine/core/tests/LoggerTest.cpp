@@ -1,12 +1,11 @@
 #include "engine/core/Logger.h"
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -116,13 +115,11 @@ TEST(Logger, MirrorFileHoldsUtf16WithMarkAndBanner) {
     }
     logger->release();
 
-    std::ifstream in(folder.file("log.txt"), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_GE(bytes.size() % 2, 0u);
+    const std::vector<unsigned char> bytes = tov::test::readFileBytes(folder.file("log.txt"));
+    ASSERT_EQ(bytes.size() % 2, 0u) << "whole 16-bit units";
     std::u16string units(bytes.size() / 2, u'\0');
     for (size_t i = 0; i < units.size(); ++i) {
-        units[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                         (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+        units[i] = static_cast<char16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
     }
     const std::u16string rule = u"\r---------------------------------------------------------------\r";
     ASSERT_GT(units.size(), 1u);

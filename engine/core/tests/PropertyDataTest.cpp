@@ -4,6 +4,8 @@
 #include "engine/core/PropertyDataStringWArray.h"
 #include "engine/core/PropertyDataVector.h"
 
+#include "tests/support/HostForms.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,12 +14,9 @@
 using namespace tov;
 using tov::core::CString;
 using tov::core::CStringW;
+using tov::test::utf8;
 
 namespace {
-
-std::string narrow(const CStringW& text) {
-    return CString(text).c_str();
-}
 
 IPropertyData* createNamed(CPropertyDataFactory* factory, const char16_t* typeName) {
     return factory->create(CStringW(typeName), nullptr);
@@ -52,13 +51,13 @@ TEST(PropertyDataFactory, CreatesEachBuiltInKindByItsExactTypeNameWithItsDefault
     };
     CPropertyDataFactory* factory = new CPropertyDataFactory();
     for (const Case& c : cases) {
-        const std::string name = narrow(CStringW(c.typeName));
+        const std::string name = utf8(c.typeName);
         IPropertyData* value = createNamed(factory, c.typeName);
         ASSERT_NE(value, nullptr) << name;
         EXPECT_EQ(value->getReferenceCount(), 1) << name;
         EXPECT_EQ(value->getTypeId(), c.typeId) << name;
         EXPECT_TRUE(value->getTypeName() == c.typeName) << name;
-        EXPECT_EQ(narrow(value->getClassName()), c.className) << name;
+        EXPECT_EQ(utf8(value->getClassName()), c.className) << name;
         EXPECT_TRUE(value->isKindOf(c.typeId)) << name;
         EXPECT_TRUE(value->isKindOf(PROPERTY_DATA_NONE)) << name;
         for (int32_t other = 1; other <= PROPERTY_DATA_SOUND; ++other) {
@@ -78,7 +77,7 @@ TEST(PropertyDataFactory, GivesNothingForANameThatIsNotRegisteredExactly) {
     CPropertyDataFactory* factory = new CPropertyDataFactory();
     for (const char16_t* typeName : {u"Int", u"INT", u"int ", u"", u"none", u"Font", u"atlastexture",
                                      u"sounds", u"Properties", u"stringwarray"}) {
-        EXPECT_EQ(createNamed(factory, typeName), nullptr) << narrow(CStringW(typeName));
+        EXPECT_EQ(createNamed(factory, typeName), nullptr) << utf8(typeName);
     }
     factory->release();
 }

@@ -6,6 +6,7 @@
 #include "engine/core/MathTypes.h"
 #include "engine/scene/Easing.h"
 
+#include "tests/support/HostForms.h"
 #include "tests/support/PropertySupport.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 using namespace tov;
 using tov::core::CString;
 using tov::core::CStringW;
+using tov::test::utf8;
 using tov::test::wideList;
 
 namespace {
@@ -28,10 +30,6 @@ CPropertyDataPtr make(const char16_t* typeName) {
     CPropertyDataPtr value(factory->create(CStringW(typeName), nullptr));
     factory->release();
     return value;
-}
-
-std::string narrow(const CStringW& text) {
-    return CString(text).c_str();
 }
 
 } // namespace
@@ -94,7 +92,7 @@ TEST(PropertyKinds, NarrowTextIsReadAndWrittenByEachKindsRule) {
         {u"stringwArray", "a;b", ""},
     };
     for (const Case& c : cases) {
-        const std::string name = narrow(CStringW(c.typeName)) + " from \"" + c.input + "\"";
+        const std::string name = utf8(c.typeName) + " from \"" + c.input + "\"";
         CPropertyDataPtr value = make(c.typeName);
         ASSERT_FALSE(value.empty()) << name;
         value->fromString(CString(c.input));
@@ -122,7 +120,7 @@ TEST(PropertyKinds, WideTextIsReadOnItsOwnWidthWhereTheKindSaysSo) {
         {u"stringwArray", u"text", ""},
     };
     for (const Case& c : cases) {
-        const std::string name = narrow(CStringW(c.typeName));
+        const std::string name = utf8(c.typeName);
         CPropertyDataPtr value = make(c.typeName);
         value->fromStringW(CStringW(c.input));
         EXPECT_EQ(value->toString().c_str(), std::string(c.expected)) << name;
@@ -197,7 +195,7 @@ TEST(PropertyKinds, EqualityFollowsEachKindsComparison) {
         CPropertyDataPtr b = make(c.typeName);
         a->fromString(CString(c.a));
         b->fromString(CString(c.b));
-        EXPECT_EQ(a->equals(b.get()), c.equal) << narrow(CStringW(c.typeName)) << " " << c.a << " / " << c.b;
+        EXPECT_EQ(a->equals(b.get()), c.equal) << utf8(c.typeName) << " " << c.a << " / " << c.b;
     }
     EXPECT_FALSE(makePropertyData(int32_t(1))->equals(nullptr));
 }
@@ -294,7 +292,7 @@ TEST(PropertyKinds, LinearKindsInterpolatePerComponentAndIgnoreTheEasing) {
         {u"color", "ff000000", "00ff0000", 0.25f, "bf3f0000"},
     };
     for (const Case& c : cases) {
-        const std::string name = narrow(CStringW(c.typeName)) + " " + c.start + " to " + c.target;
+        const std::string name = utf8(c.typeName) + " " + c.start + " to " + c.target;
         CPropertyDataPtr start = make(c.typeName);
         CPropertyDataPtr target = make(c.typeName);
         CPropertyDataPtr out = make(c.typeName);
@@ -380,7 +378,7 @@ TEST(PropertyKinds, OperandsOfAnotherKindAreRefusedAndLeftAlone) {
     const CPropertyDataPtr stranger = makePropertyData(core::CVector3d(7.0f, 8.0f, 9.0f));
     const CPropertyDataPtr strangerTarget = makePropertyData(int32_t(5));
     for (const CPropertyDataPtr& kind : kinds) {
-        const std::string name = narrow(kind->getTypeName());
+        const std::string name = utf8(kind->getTypeName());
         const CPropertyDataPtr sameKind = kind.clone();
         const CPropertyDataPtr otherKind = kind->getTypeId() == PROPERTY_DATA_INT ? stranger : strangerTarget;
         EXPECT_FALSE(kind.interpolate(otherKind, sameKind, 1.0f)) << name << ": target of another kind";
@@ -406,7 +404,7 @@ TEST(PropertyKinds, CloneCopiesTheValueIntoANewObject) {
         makePropertyData(wideList({u"x", u"y"})),
     };
     for (const CPropertyDataPtr& value : values) {
-        const std::string name = narrow(value->getTypeName());
+        const std::string name = utf8(value->getTypeName());
         const CPropertyDataPtr copy = value.clone();
         EXPECT_NE(copy.get(), value.get()) << name;
         EXPECT_EQ(copy->getReferenceCount(), 1) << name;

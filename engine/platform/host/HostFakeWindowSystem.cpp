@@ -32,14 +32,6 @@ SRect CFakeWindowSystem::getClientArea(const SRect& outer, uint32_t style) const
                  outer.right - m_frame.frameWidth, outer.bottom - m_frame.frameHeight};
 }
 
-SRect CFakeWindowSystem::adjustWindowRect(const SRect& client, uint32_t style) const {
-    if ((style & STYLE_CAPTION) != STYLE_CAPTION) {
-        return client;
-    }
-    return SRect{client.left - m_frame.frameWidth, client.top - m_frame.frameHeight - m_frame.captionHeight,
-                 client.right + m_frame.frameWidth, client.bottom + m_frame.frameHeight};
-}
-
 void CFakeWindowSystem::postSize(SFakeWindow& window) {
     if (window.minimized) {
         queueMessage(makeSizeMessage(window.handle, SIZE_KIND_MINIMIZED, 0, 0));

@@ -30,7 +30,6 @@ public:
     bool getClientRect(HostWindow window, SRect& rect) const override;
     bool getWindowRect(HostWindow window, SRect& rect) const override;
     bool clientToScreen(HostWindow window, SPoint& point) const override;
-    SRect adjustWindowRect(const SRect& client, uint32_t style) const override;
     SFrameMetrics getFrameMetrics() const override { return m_frame; }
     bool setWindowIcon(HostWindow window, const SImageView& image) override;
     uint32_t getSystemWindowId(HostWindow window) const override;

@@ -94,15 +94,6 @@ SFrameMetrics CSdlWindowSystem::getFrameMetrics() const {
     return SFrameMetrics();
 }
 
-SRect CSdlWindowSystem::adjustWindowRect(const SRect& client, uint32_t style) const {
-    if (!hasCaption(style)) {
-        return client;
-    }
-    const SFrameMetrics frame = getFrameMetrics();
-    return SRect{client.left - frame.frameWidth, client.top - frame.frameHeight - frame.captionHeight,
-                 client.right + frame.frameWidth, client.bottom + frame.frameHeight};
-}
-
 SRect CSdlWindowSystem::getScreenRect() const {
     SDisplayMode mode;
     if (!getCurrentDisplayMode(mode)) {

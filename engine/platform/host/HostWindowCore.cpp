@@ -126,6 +126,15 @@ std::string CWindowSystemCore::getWindowText(HostWindow window) const {
     return record ? record->caption : std::string();
 }
 
+SRect CWindowSystemCore::adjustWindowRect(const SRect& client, uint32_t style) const {
+    if ((style & STYLE_CAPTION) != STYLE_CAPTION) {
+        return client;
+    }
+    const SFrameMetrics frame = getFrameMetrics();
+    return SRect{client.left - frame.frameWidth, client.top - frame.frameHeight - frame.captionHeight,
+                 client.right + frame.frameWidth, client.bottom + frame.frameHeight};
+}
+
 void CWindowSystemCore::queueMessage(const SMessage& message) {
     m_queue.push_back(message);
 }

@@ -31,6 +31,9 @@ public:
     bool setWindowStyle(HostWindow window, uint32_t style) override;
     uint32_t getWindowStyle(HostWindow window) const override;
     std::string getWindowText(HostWindow window) const override;
+    // The client rectangle grown by the frame of getFrameMetrics for a style with a caption;
+    // without one, the client rectangle itself.
+    SRect adjustWindowRect(const SRect& client, uint32_t style) const override;
 
     bool postMessage(const SMessage& message) override;
     void postQuitMessage(int32_t exitCode) override;

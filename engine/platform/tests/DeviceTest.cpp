@@ -13,6 +13,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/video/BaseDriver.h"
 #include "tests/support/DeviceSupport.h"
+#include "tests/support/Joined.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,7 @@ namespace {
 using test::CDeviceTestWorld;
 using test::CLogCapture;
 using test::CWindowedTestDevice;
+using test::joined;
 
 // A driver of the base kind that says when it dies.
 class CFakeVideoDriver : public video::CBaseDriver {
@@ -106,14 +108,6 @@ CEvent* newSceneEvent() {
 
 std::string sizeText(const core::CSize& size) {
     return std::to_string(size.width) + "x" + std::to_string(size.height);
-}
-
-std::string joined(const std::vector<std::string>& items) {
-    std::string text;
-    for (const std::string& item : items) {
-        text += (text.empty() ? "" : " ") + item;
-    }
-    return text;
 }
 
 class DeviceTest : public testing::Test {
@@ -328,7 +322,7 @@ TEST_F(DeviceTest, ReceiversAreOfferedEventsInAscendingPriorityWhateverTheRegist
     CEvent* event = newSceneEvent();
     EXPECT_FALSE(device->postEvent(event));
     event->release();
-    EXPECT_EQ(joined(record), "m1:0 p0:0 p1:0 p2:0");
+    EXPECT_EQ(joined(record, " "), "m1:0 p0:0 p1:0 p2:0");
     device->release();
 }
 
@@ -355,7 +349,7 @@ TEST_F(DeviceTest, EqualPrioritiesComeInTheOrderTheHeapSortLeaves) {
         CEvent* event = newSceneEvent();
         device->postEvent(event);
         event->release();
-        EXPECT_EQ(joined(record), c.expected) << c.name;
+        EXPECT_EQ(joined(record, " "), c.expected) << c.name;
         device->release();
     }
 }
@@ -383,7 +377,7 @@ TEST_F(DeviceTest, DeliverySkipsForeignCategoriesAndReceiversRemovedOnTheWayAndS
     CEvent* event = newSceneEvent();
     EXPECT_TRUE(device->postEvent(event));
     event->release();
-    EXPECT_EQ(joined(record), "first:0 taker:0");
+    EXPECT_EQ(joined(record, " "), "first:0 taker:0");
 
     // The receiver added during the first delivery takes part in the next one.
     record.clear();
@@ -391,7 +385,7 @@ TEST_F(DeviceTest, DeliverySkipsForeignCategoriesAndReceiversRemovedOnTheWayAndS
     event = newSceneEvent();
     EXPECT_TRUE(device->postEvent(event));
     event->release();
-    EXPECT_EQ(joined(record), "first:0 added:0 taker:0");
+    EXPECT_EQ(joined(record, " "), "first:0 added:0 taker:0");
     device->release();
 }
 
@@ -406,7 +400,7 @@ TEST_F(DeviceTest, NullAndDuplicateReceiversAreRefusedAndRemovingAnAbsentOneChan
     CEvent* event = newSceneEvent();
     device->postEvent(event);
     event->release();
-    EXPECT_EQ(joined(record), "once:0");
+    EXPECT_EQ(joined(record, " "), "once:0");
     device->removeEventReceiver(receiver);
     record.clear();
     event = newSceneEvent();
@@ -478,7 +472,7 @@ TEST_F(DeviceTest, RunFrameTurnsElapsedTimeIntoTicksAndRenders) {
             world.setRealTime(*device, now);
             record.clear();
             device->runFrame(pass.update, pass.render, c.period, c.maxStep, 200);
-            EXPECT_EQ(joined(record), pass.expected) << c.name << ", pass " << i;
+            EXPECT_EQ(joined(record, " "), pass.expected) << c.name << ", pass " << i;
         }
         EXPECT_EQ(device->getTimer()->isStopped(), c.stoppedAtEnd) << c.name;
         device->release();
@@ -500,7 +494,7 @@ TEST_F(DeviceTest, AZeroUpdatePeriodOrStepIsStoredAsOne) {
     device->addEventReceiver(makeReceiver("frame", EVENT_CATEGORY_FRAME), 0);
     world.setRealTime(*device, 3);
     device->runFrame(true, false, 1, 0, 200);
-    EXPECT_EQ(joined(record), "t1 t1 t1 r");
+    EXPECT_EQ(joined(record, " "), "t1 t1 t1 r");
     device->release();
 }
 
@@ -572,7 +566,7 @@ TEST_F(DeviceTest, InitVideoWithoutABackEndOrOfAnUnbuiltKindLogsItsLineAndLeaves
         EXPECT_EQ(device->getDriver(), nullptr) << c.name;
         EXPECT_EQ(videoCreatorCalls, 0) << c.name;
         // The null driver was let go of, announced first.
-        EXPECT_EQ(joined(record), "device:10") << c.name;
+        EXPECT_EQ(joined(record, " "), "device:10") << c.name;
         device->release();
     }
 }
@@ -601,7 +595,7 @@ TEST_F(DeviceTest, InitVideoReplacesTheDriverAnnouncingTheOldOnesEndAndTheNewOne
     ASSERT_EQ(device->getDriver(), lastVideo);
     EXPECT_EQ(lastVideo->getTimer(), device->getTimer());
     EXPECT_EQ(sizeText(device->getDeviceParams().video.windowSize), "1024x768");
-    EXPECT_EQ(joined(record), "device:10 device:11");
+    EXPECT_EQ(joined(record, " "), "device:10 device:11");
     // At event 10 the old driver was still there; at event 11 the new one was in place.
     const std::vector<const void*> expected = {oldDriver, lastVideo, lastVideo};
     EXPECT_EQ(driversSeen, expected);
@@ -752,7 +746,7 @@ TEST_F(DeviceTest, InitAudioReplacesTheDriverAndTheSoundManagerFollows) {
     CFakeAudioDriver* first = lastAudio;
     ASSERT_EQ(device->getAudioDriver(), first);
     EXPECT_TRUE(device->getDeviceParams().audio.threaded);
-    EXPECT_EQ(joined(record), "device:12 device:13");
+    EXPECT_EQ(joined(record, " "), "device:12 device:13");
     // The device's reference, the sound manager's and the sound processor's.
     EXPECT_EQ(first->getReferenceCount(), 3);
 
@@ -779,7 +773,7 @@ TEST_F(DeviceTest, InitDriversLeavesTheAudioDriverAloneWhenVideoFails) {
     EXPECT_FALSE(device->initDrivers(params));
     EXPECT_EQ(device->getAudioDriver(), before);
     EXPECT_EQ(audioCreatorCalls, 0);
-    EXPECT_EQ(joined(record), "device:10");
+    EXPECT_EQ(joined(record, " "), "device:10");
 
     // With the video driver up, the audio driver follows.
     registerFakeVideo(world.drivers(), video::DRIVER_DIRECT3D9);
@@ -790,7 +784,7 @@ TEST_F(DeviceTest, InitDriversLeavesTheAudioDriverAloneWhenVideoFails) {
     EXPECT_TRUE(windowed->initDrivers(params));
     EXPECT_EQ(windowed->getDriver(), lastVideo);
     EXPECT_EQ(windowed->getAudioDriver(), lastAudio);
-    EXPECT_EQ(joined(record), "device:10 device:11 device:12 device:13");
+    EXPECT_EQ(joined(record, " "), "device:10 device:11 device:12 device:13");
     windowed->release();
 }
 
@@ -828,7 +822,7 @@ TEST_F(DeviceTest, WithoutAWindowTheDeviceRunsFramesAndTheWindowOperationsChange
     world.setRealTime(*device, 40);
     EXPECT_TRUE(device->run());
     // Active, the device's own period and step (5 and 15 ms) apply.
-    EXPECT_EQ(joined(record), "t15 t15 r");
+    EXPECT_EQ(joined(record, " "), "t15 t15 r");
     EXPECT_FALSE(device->isWindowMinimized());
     EXPECT_FALSE(device->isFullscreen());
     device->setWindowTitle(core::CStringW(u"Nowhere"));

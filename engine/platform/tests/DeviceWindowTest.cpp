@@ -10,6 +10,7 @@
 #include "engine/video/VideoTypes.h"
 #include "tests/support/DeviceSupport.h"
 #include "tests/support/ImageFixtures.h"
+#include "tests/support/Joined.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/WorkingFolder.h"
 
@@ -29,6 +30,7 @@ namespace {
 
 using test::CDeviceTestWorld;
 using test::CLogCapture;
+using test::joined;
 
 // A driver of the base kind that answers a driver type of its choice and records its resizes.
 class CWindowTestDriver : public video::CBaseDriver {
@@ -112,14 +114,6 @@ protected:
 private:
     std::vector<std::string>* m_record;
 };
-
-std::string joined(const std::vector<std::string>& items) {
-    std::string text;
-    for (const std::string& item : items) {
-        text += (text.empty() ? "" : ", ") + item;
-    }
-    return text;
-}
 
 std::string rectText(const host::SRect& rect) {
     return std::to_string(rect.left) + "," + std::to_string(rect.top) + "," + std::to_string(rect.right) +

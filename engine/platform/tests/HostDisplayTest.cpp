@@ -1,6 +1,8 @@
 // Display modes, their switch results and the gamma ramp of the window system, on the fake.
 #include "engine/platform/host/HostFakeWindowSystem.h"
 
+#include "tests/support/FakeWindows.h"
+
 #include <gtest/gtest.h>
 
 using namespace tov::host;
@@ -63,14 +65,8 @@ TEST(HostDisplay, ScriptedResultsComeInOrderAndThenTheListDecides) {
 TEST(HostDisplay, EveryWindowHearsOfARealChangeAndOfTheRestore) {
     CFakeWindowSystem system;
     system.setDisplayModes({kDesktop, k1024});
-    SWindowClass windowClass;
-    windowClass.name = "c";
-    windowClass.procedure = [](const SMessage&) -> intptr_t { return 0; };
-    system.registerWindowClass(windowClass);
-    SWindowDesc desc;
-    desc.className = "c";
-    const HostWindow first = system.createWindow(desc);
-    const HostWindow second = system.createWindow(desc);
+    const HostWindow first = tov::test::makeFakeWindow(system, SRect(), 0);
+    const HostWindow second = tov::test::makeFakeWindow(system, SRect(), 0);
 
     EXPECT_EQ(system.changeDisplayMode(kDesktop, true), DISPLAY_CHANGE_SUCCESSFUL);
     SMessage message;

@@ -92,8 +92,9 @@ TEST_F(SystemInfoTest, DescriptionOfRandomBytesIsNeverEmpty) {
         std::string bytes(random() % 300, '\0');
         for (char& byte : bytes) {
             // Lines, quotes, escapes and '=' come often, so the parser's paths are all taken.
-            static const char kPieces[] = "PRETTY_NAME=\"'\\\n\r#";
-            byte = random() % 3 == 0 ? kPieces[random() % (sizeof kPieces - 1)] : static_cast<char>(random());
+            static const char kSyntaxBytes[] = "PRETTY_NAME=\"'\\\n\r#";
+            byte = random() % 3 == 0 ? kSyntaxBytes[random() % (sizeof kSyntaxBytes - 1)]
+                                     : static_cast<char>(random());
         }
         m_system->setOsRelease(bytes);
         EXPECT_FALSE(m_info->getDescription().empty()) << "seed " << seed << ", round " << round;

@@ -2,6 +2,8 @@
 
 #include "engine/platform/DeviceEvents.h"
 
+#include "tests/support/Joined.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,6 +16,7 @@ using tov::core::CRefHolder;
 using tov::core::CTaskManager;
 using tov::core::ITask;
 using tov::core::ITaskManager;
+using tov::test::joined;
 
 std::vector<std::string> g_runs;
 std::vector<std::string> g_destroyed;
@@ -33,14 +36,6 @@ public:
 private:
     std::string m_name;
 };
-
-std::string joined(const std::vector<std::string>& items) {
-    std::string text;
-    for (const std::string& item : items) {
-        text += (text.empty() ? "" : ", ") + item;
-    }
-    return text;
-}
 
 class TaskManagerTest : public ::testing::Test {
 protected:
