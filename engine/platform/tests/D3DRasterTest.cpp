@@ -516,6 +516,24 @@ TEST(D3DRasterTest, ClippingKeepsTrianglesReachingBeyondTheGuardBand) {
     c.y = 90000.0f;
     t.triangles({a, b, c});
     EXPECT_EQ("######\n######\n######\n######\n", coverage(t.readTarget(), 6, kWhite));
+
+    // Clipped and unclipped triangles of one draw, in order: the black one covers the white,
+    // then a small white one covers the centre of pixel (1, 1) alone.
+    SScreenVertex d = a;
+    d.color = kBlack;
+    SScreenVertex e = b;
+    e.color = kBlack;
+    SScreenVertex f = c;
+    f.color = kBlack;
+    SScreenVertex g;
+    g.x = 0.6f;
+    g.y = 0.6f;
+    SScreenVertex h = g;
+    h.x = 2.2f;
+    SScreenVertex i = g;
+    i.y = 2.2f;
+    t.triangles({a, b, c, d, e, f, g, h, i});
+    EXPECT_EQ("......\n.#....\n......\n......\n", coverage(t.readTarget(), 6, kWhite));
 }
 
 } // namespace

@@ -732,8 +732,9 @@ SRasterVertex intersect(const SRasterVertex& inside, float dIn, const SRasterVer
 
 void CRasterizer::clipTriangle(const SRasterVertex& a, const SRasterVertex& b, const SRasterVertex& c,
                                uint32_t state, const SDrawParams& params) {
-    std::vector<SRasterVertex> polygon = {a, b, c};
-    std::vector<SRasterVertex> next;
+    std::vector<SRasterVertex>& polygon = m_clipPolygon;
+    std::vector<SRasterVertex>& next = m_clipNext;
+    polygon.assign({a, b, c});
     const uint32_t planes = 6 + params.clipPlaneCount;
     for (uint32_t plane = 0; plane < planes && !polygon.empty(); ++plane) {
         next.clear();
@@ -759,15 +760,15 @@ void CRasterizer::clipTriangle(const SRasterVertex& a, const SRasterVertex& b, c
     // The clipped polygon is drawn as a fan; it no longer touches the guard band.
     SDrawParams inner = params;
     inner.clipPlaneCount = 0;
-    std::vector<SScreenVertex> saved;
-    saved.swap(m_screen);
+    // The draw's own projected vertices wait aside meanwhile.
+    m_screen.swap(m_clipScreen);
     projectAll(polygon.data(), uint32_t(polygon.size()), inner, false);
     for (size_t i = 1; i + 1 < polygon.size(); ++i) {
         if (!m_screen[0].clip && !m_screen[i].clip && !m_screen[i + 1].clip) {
             setupTriangle(m_screen[0], m_screen[i], m_screen[i + 1], state, params.cull);
         }
     }
-    m_screen.swap(saved);
+    m_screen.swap(m_clipScreen);
 }
 
 void CRasterizer::setupTriangle(const SScreenVertex& a, const SScreenVertex& b, const SScreenVertex& c,
