@@ -581,7 +581,11 @@ int32_t CBaseDriver::addProgramMaterial(const char*, const char*, IShaderConstan
     return -1;
 }
 
-char* CBaseDriver::readProgramText(io::IInputFile* file) {
+namespace {
+
+// A program file read whole into a new zero-terminated text (delete[]); null when the file is
+// null or empty.
+char* readProgramText(io::IInputFile* file) {
     if (!file) {
         return nullptr;
     }
@@ -596,14 +600,21 @@ char* CBaseDriver::readProgramText(io::IInputFile* file) {
     return text;
 }
 
-namespace {
-
 // The two texts of one program material read from their files; the second read starts from
 // the beginning again when both are one file.
 struct SProgramTexts {
     char* vertex = nullptr;
     char* pixel = nullptr;
 
+    SProgramTexts(io::IInputFile* vertexFile, io::IInputFile* pixelFile) {
+        vertex = readProgramText(vertexFile);
+        if (pixelFile && pixelFile == vertexFile) {
+            pixelFile->seek(0, false);
+        }
+        pixel = readProgramText(pixelFile);
+    }
+    SProgramTexts(const SProgramTexts&) = delete;
+    SProgramTexts& operator=(const SProgramTexts&) = delete;
     ~SProgramTexts() {
         delete[] vertex;
         delete[] pixel;
@@ -618,12 +629,7 @@ int32_t CBaseDriver::addHighLevelProgramMaterialFromFiles(io::IInputFile* vertex
                                                           const char* pixelEntryPoint, uint32_t pixelTarget,
                                                           IShaderConstantsCallback* callback,
                                                           uint32_t baseMaterial, int32_t userData) {
-    SProgramTexts texts;
-    texts.vertex = readProgramText(vertexProgram);
-    if (pixelProgram && pixelProgram == vertexProgram) {
-        pixelProgram->seek(0, false);
-    }
-    texts.pixel = readProgramText(pixelProgram);
+    const SProgramTexts texts(vertexProgram, pixelProgram);
     return addHighLevelProgramMaterial(texts.vertex, vertexEntryPoint, vertexTarget, texts.pixel,
                                        pixelEntryPoint, pixelTarget, callback, baseMaterial, userData);
 }
@@ -631,12 +637,7 @@ int32_t CBaseDriver::addHighLevelProgramMaterialFromFiles(io::IInputFile* vertex
 int32_t CBaseDriver::addProgramMaterialFromFiles(io::IInputFile* vertexProgram, io::IInputFile* pixelProgram,
                                                  IShaderConstantsCallback* callback, uint32_t baseMaterial,
                                                  int32_t userData) {
-    SProgramTexts texts;
-    texts.vertex = readProgramText(vertexProgram);
-    if (pixelProgram && pixelProgram == vertexProgram) {
-        pixelProgram->seek(0, false);
-    }
-    texts.pixel = readProgramText(pixelProgram);
+    const SProgramTexts texts(vertexProgram, pixelProgram);
     return addProgramMaterial(texts.vertex, texts.pixel, callback, baseMaterial, userData);
 }
 

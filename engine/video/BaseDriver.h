@@ -228,9 +228,6 @@ protected:
 private:
     // The colour-key walk of both colour-key operations; a null position keys on color.
     void makeColorKey(IDeviceTexture* texture, const core::CPoint2d* position, CColor color);
-    // Reads a program file whole into a new zero-terminated text (delete[]); null when the file
-    // is null or empty.
-    static char* readProgramText(io::IInputFile* file);
 
     io::IVirtualFileSystem* m_fileSystem;
     CQuadBatcher* m_quadBatcher = nullptr;

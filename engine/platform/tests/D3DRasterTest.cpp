@@ -428,10 +428,10 @@ TEST(D3DRasterTest, GouraudInterpolatesAndFlatTakesTheFirstVertex) {
 }
 
 // A seeded mix of sprites (point and bilinear, tinted, mirrored, at fractional positions) and
-// free triangles with blending, drawn into a 97 x 61 target.
+// free triangles with blending, drawn into a 97 x 61 target of the given format.
 std::vector<uint32_t> drawScene(uint32_t threads, bool sprites, uint32_t seed,
-                                uint64_t* spriteCount = nullptr) {
-    CD3DTestDevice t(97, 61, threads);
+                                uint64_t* spriteCount = nullptr, uint32_t format = D3DFMT_A8R8G8B8) {
+    CD3DTestDevice t(97, 61, threads, format);
     t.core().getRasterizer().setSpritePathEnabled(sprites);
     std::mt19937 random(seed);
     std::vector<uint32_t> texels(16 * 16);
@@ -482,17 +482,24 @@ TEST(D3DRasterTest, ThreadedResultEqualsSingleThreadedBitForBit) {
 }
 
 TEST(D3DRasterTest, SpritePathEqualsTrianglePathPixelForPixel) {
-    for (uint32_t seed : {5u, 6u, 7u}) {
-        uint64_t sprites = 0;
-        const std::vector<uint32_t> fast = drawScene(1, true, seed, &sprites);
-        EXPECT_GT(sprites, 0u) << "seed " << seed;
-        const std::vector<uint32_t> general = drawScene(1, false, seed);
-        ASSERT_EQ(fast.size(), general.size());
-        size_t differing = 0;
-        for (size_t i = 0; i < fast.size(); ++i) {
-            differing += fast[i] != general[i] ? 1 : 0;
+    // The sprite path blends into X targets on its own as well.
+    const struct {
+        const char* name;
+        uint32_t format;
+    } targets[] = {{"A8R8G8B8", D3DFMT_A8R8G8B8}, {"X8R8G8B8", D3DFMT_X8R8G8B8}};
+    for (const auto& target : targets) {
+        for (uint32_t seed : {5u, 6u, 7u}) {
+            uint64_t sprites = 0;
+            const std::vector<uint32_t> fast = drawScene(1, true, seed, &sprites, target.format);
+            EXPECT_GT(sprites, 0u) << target.name << ", seed " << seed;
+            const std::vector<uint32_t> general = drawScene(1, false, seed, nullptr, target.format);
+            ASSERT_EQ(fast.size(), general.size());
+            size_t differing = 0;
+            for (size_t i = 0; i < fast.size(); ++i) {
+                differing += fast[i] != general[i] ? 1 : 0;
+            }
+            EXPECT_EQ(0u, differing) << target.name << ", seed " << seed;
         }
-        EXPECT_EQ(0u, differing) << "seed " << seed;
     }
 }
 
@@ -509,6 +516,24 @@ TEST(D3DRasterTest, ClippingKeepsTrianglesReachingBeyondTheGuardBand) {
     c.y = 90000.0f;
     t.triangles({a, b, c});
     EXPECT_EQ("######\n######\n######\n######\n", coverage(t.readTarget(), 6, kWhite));
+
+    // Clipped and unclipped triangles of one draw, in order: the black one covers the white,
+    // then a small white one covers the centre of pixel (1, 1) alone.
+    SScreenVertex d = a;
+    d.color = kBlack;
+    SScreenVertex e = b;
+    e.color = kBlack;
+    SScreenVertex f = c;
+    f.color = kBlack;
+    SScreenVertex g;
+    g.x = 0.6f;
+    g.y = 0.6f;
+    SScreenVertex h = g;
+    h.x = 2.2f;
+    SScreenVertex i = g;
+    i.y = 2.2f;
+    t.triangles({a, b, c, d, e, f, g, h, i});
+    EXPECT_EQ("......\n.#....\n......\n......\n", coverage(t.readTarget(), 6, kWhite));
 }
 
 } // namespace

@@ -211,7 +211,9 @@ TEST(FontLoader, CorruptFontFilesGiveAFontOrNothing) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round));
         CRefHolder<tov::content::IContentObject> font(
             world.request(tov::content::CONTENT_TYPE_FONT, path.c_str()));
-        if (auto* typed = dynamic_cast<tov::video::CFont*>(font.get())) {
+        if (font.get()) {
+            auto* typed = dynamic_cast<tov::video::CFont*>(font.get());
+            ASSERT_NE(typed, nullptr) << "a font request answered with another kind of content";
             typed->getTextExtent(CStringW(u"AAA"), CVector2d());
         }
     }

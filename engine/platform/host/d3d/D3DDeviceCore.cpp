@@ -474,6 +474,18 @@ bool CDeviceCore::isDrawingSkipped() const {
     return m_loss != LOSS_NONE;
 }
 
+SRect CDeviceCore::getDrawArea() const {
+    SRect area = {int32_t(m_viewport.x), int32_t(m_viewport.y), int32_t(m_viewport.x + m_viewport.width),
+                  int32_t(m_viewport.y + m_viewport.height)};
+    if (m_renderStates[D3DRS_SCISSORTESTENABLE]) {
+        area.left = std::max(area.left, m_scissor.left);
+        area.top = std::max(area.top, m_scissor.top);
+        area.right = std::min(area.right, m_scissor.right);
+        area.bottom = std::min(area.bottom, m_scissor.bottom);
+    }
+    return area;
+}
+
 void CDeviceCore::bindTargets() {
     SRasterImage depth;
     if (m_depthStencil) {
@@ -502,14 +514,7 @@ TResult CDeviceCore::clear(uint32_t count, const SRect* rects, uint32_t flags, u
         return D3D_OK;
     }
     bindTargets();
-    SRect area = {int32_t(m_viewport.x), int32_t(m_viewport.y), int32_t(m_viewport.x + m_viewport.width),
-                  int32_t(m_viewport.y + m_viewport.height)};
-    if (m_renderStates[D3DRS_SCISSORTESTENABLE]) {
-        area.left = std::max(area.left, m_scissor.left);
-        area.top = std::max(area.top, m_scissor.top);
-        area.right = std::min(area.right, m_scissor.right);
-        area.bottom = std::min(area.bottom, m_scissor.bottom);
-    }
+    const SRect area = getDrawArea();
     if (count == 0) {
         m_raster.clear(area, flags, color, z, stencil);
         return D3D_OK;
@@ -1079,16 +1084,11 @@ uint32_t CDeviceCore::currentState() {
     state.flatShading = rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
     state.lastPixel = rs[D3DRS_LASTPIXEL] != 0;
     state.pointSize = bitsFloat(rs[D3DRS_POINTSIZE]);
-    state.clipLeft = int32_t(m_viewport.x);
-    state.clipTop = int32_t(m_viewport.y);
-    state.clipRight = int32_t(m_viewport.x + m_viewport.width);
-    state.clipBottom = int32_t(m_viewport.y + m_viewport.height);
-    if (rs[D3DRS_SCISSORTESTENABLE]) {
-        state.clipLeft = std::max(state.clipLeft, m_scissor.left);
-        state.clipTop = std::max(state.clipTop, m_scissor.top);
-        state.clipRight = std::min(state.clipRight, m_scissor.right);
-        state.clipBottom = std::min(state.clipBottom, m_scissor.bottom);
-    }
+    const SRect area = getDrawArea();
+    state.clipLeft = area.left;
+    state.clipTop = area.top;
+    state.clipRight = area.right;
+    state.clipBottom = area.bottom;
     m_stateIndex = m_raster.addState(state);
     m_stateDirty = false;
     return m_stateIndex;

@@ -232,6 +232,8 @@ private:
     TResult makeBuffers(const SPresentParameters& params);
     void setDefaultStates();
     uint32_t currentState();
+    // The pixels draws and clears may touch: the viewport, cut to the scissor when it is on.
+    SRect getDrawArea() const;
     void bindTargets();
     TResult draw(uint32_t type, uint32_t primitiveCount, const uint8_t* indices, uint32_t indexBytes,
                  uint32_t minIndex, uint32_t vertexCount, const uint8_t* vertices, uint32_t stride);

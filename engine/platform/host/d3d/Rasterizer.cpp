@@ -19,6 +19,8 @@ constexpr int32_t kSubPixel = 16;
 constexpr int32_t kUvOne = 65536;
 constexpr int32_t kUvLimit = (1 << 21) - 1;
 constexpr int32_t kDepthMax = (1 << 24) - 1;
+// Fixed-point coordinate steps per 1/16 pixel, as texture units per pixel.
+constexpr double kUvUnitsPerPixel = double(kSubPixel) / double(kUvOne);
 // Rows 16 at a time go to one thread, the bands dealt out in turn.
 constexpr int32_t kBandShift = 4;
 // Screen positions are kept within this many pixels of the origin by clipping.
@@ -119,22 +121,22 @@ int32_t addressTexel(int32_t i, int32_t size, uint32_t mode) {
     }
 }
 
-inline uint32_t fetchTexel(const SRasterImage& image, int32_t x, int32_t y, uint32_t border) {
+inline uint32_t fetchTexel(const SRasterImage& image, uint32_t bytes, int32_t x, int32_t y, uint32_t border) {
     if (x < 0 || y < 0) {
         return border;
     }
-    const uint32_t bytes = getFormatBytes(image.format);
     return readColor(image.bits + size_t(y) * size_t(image.pitch) + size_t(x) * bytes, image.format);
 }
 
 uint32_t sampleStage(const SRasterStage& stage, uint32_t level, bool linear, int32_t u, int32_t v) {
     const SRasterImage& image = stage.levels[level];
+    const uint32_t bytes = getFormatBytes(image.format);
     int64_t tu = (int64_t(u) * image.width) >> 8;
     int64_t tv = (int64_t(v) * image.height) >> 8;
     if (!linear) {
         const int32_t x = addressTexel(int32_t(tu >> 8), image.width, stage.addressU);
         const int32_t y = addressTexel(int32_t(tv >> 8), image.height, stage.addressV);
-        return fetchTexel(image, x, y, stage.borderColor);
+        return fetchTexel(image, bytes, x, y, stage.borderColor);
     }
     tu -= 128;
     tv -= 128;
@@ -146,10 +148,10 @@ uint32_t sampleStage(const SRasterStage& stage, uint32_t level, bool linear, int
     const int32_t xb = addressTexel(x0 + 1, image.width, stage.addressU);
     const int32_t ya = addressTexel(y0, image.height, stage.addressV);
     const int32_t yb = addressTexel(y0 + 1, image.height, stage.addressV);
-    const uint32_t top = lerpTexels(fetchTexel(image, xa, ya, stage.borderColor),
-                                    fetchTexel(image, xb, ya, stage.borderColor), fu);
-    const uint32_t bottom = lerpTexels(fetchTexel(image, xa, yb, stage.borderColor),
-                                       fetchTexel(image, xb, yb, stage.borderColor), fu);
+    const uint32_t top = lerpTexels(fetchTexel(image, bytes, xa, ya, stage.borderColor),
+                                    fetchTexel(image, bytes, xb, ya, stage.borderColor), fu);
+    const uint32_t bottom = lerpTexels(fetchTexel(image, bytes, xa, yb, stage.borderColor),
+                                       fetchTexel(image, bytes, xb, yb, stage.borderColor), fu);
     return lerpTexels(top, bottom, fv);
 }
 
@@ -427,6 +429,23 @@ void writeFragment(const SRasterState& state, const SRasterImage& target, const 
     writeColor(p, target.format, color);
 }
 
+// The viewport position and depth of a clip-space vertex with w > 0.
+void toViewport(const SRasterVertex& v, const SDrawParams& params, float& x, float& y, float& z) {
+    const float iw = 1.0f / v.w;
+    x = params.viewportX + (v.x * iw + 1.0f) * params.viewportWidth * 0.5f;
+    y = params.viewportY + (1.0f - v.y * iw) * params.viewportHeight * 0.5f;
+    z = params.minZ + v.z * iw * (params.maxZ - params.minZ);
+}
+
+// Twice the signed area of a screen triangle, in 1/16-pixel units squared.
+int64_t doubleArea(int32_t ax, int32_t ay, int32_t bx, int32_t by, int32_t cx, int32_t cy) {
+    return int64_t(bx - ax) * (cy - ay) - int64_t(by - ay) * (cx - ax);
+}
+// True when a triangle of that area has none or its winding is the one cull drops.
+bool isCulled(int64_t area, uint32_t cull) {
+    return area == 0 || (cull == D3DCULL_CW && area > 0) || (cull == D3DCULL_CCW && area < 0);
+}
+
 // Level and filter of a stage for the given texture-coordinate gradients (units per pixel).
 void chooseLevel(const SRasterStage& stage, double dudx, double dudy, double dvdx, double dvdy,
                  uint8_t& level, bool& linear) {
@@ -610,10 +629,7 @@ void CRasterizer::projectAll(const SRasterVertex* vertices, uint32_t count, cons
             if (!(v.w > 0.0f) || (checkClip && (v.z < 0.0f || v.z > v.w))) {
                 clip = true;
             } else {
-                const float iw = 1.0f / v.w;
-                sx = params.viewportX + (v.x * iw + 1.0f) * params.viewportWidth * 0.5f;
-                sy = params.viewportY + (1.0f - v.y * iw) * params.viewportHeight * 0.5f;
-                sz = params.minZ + v.z * iw * (params.maxZ - params.minZ);
+                toViewport(v, params, sx, sy, sz);
             }
         }
         for (uint32_t p = 0; checkClip && p < params.clipPlaneCount && !clip; ++p) {
@@ -716,8 +732,9 @@ SRasterVertex intersect(const SRasterVertex& inside, float dIn, const SRasterVer
 
 void CRasterizer::clipTriangle(const SRasterVertex& a, const SRasterVertex& b, const SRasterVertex& c,
                                uint32_t state, const SDrawParams& params) {
-    std::vector<SRasterVertex> polygon = {a, b, c};
-    std::vector<SRasterVertex> next;
+    std::vector<SRasterVertex>& polygon = m_clipPolygon;
+    std::vector<SRasterVertex>& next = m_clipNext;
+    polygon.assign({a, b, c});
     const uint32_t planes = 6 + params.clipPlaneCount;
     for (uint32_t plane = 0; plane < planes && !polygon.empty(); ++plane) {
         next.clear();
@@ -743,21 +760,21 @@ void CRasterizer::clipTriangle(const SRasterVertex& a, const SRasterVertex& b, c
     // The clipped polygon is drawn as a fan; it no longer touches the guard band.
     SDrawParams inner = params;
     inner.clipPlaneCount = 0;
-    std::vector<SScreenVertex> saved;
-    saved.swap(m_screen);
+    // The draw's own projected vertices wait aside meanwhile.
+    m_screen.swap(m_clipScreen);
     projectAll(polygon.data(), uint32_t(polygon.size()), inner, false);
     for (size_t i = 1; i + 1 < polygon.size(); ++i) {
         if (!m_screen[0].clip && !m_screen[i].clip && !m_screen[i + 1].clip) {
             setupTriangle(m_screen[0], m_screen[i], m_screen[i + 1], state, params.cull);
         }
     }
-    m_screen.swap(saved);
+    m_screen.swap(m_clipScreen);
 }
 
 void CRasterizer::setupTriangle(const SScreenVertex& a, const SScreenVertex& b, const SScreenVertex& c,
                                 uint32_t stateIndex, uint32_t cull) {
-    int64_t area = int64_t(b.x - a.x) * (c.y - a.y) - int64_t(b.y - a.y) * (c.x - a.x);
-    if (area == 0 || (cull == D3DCULL_CW && area > 0) || (cull == D3DCULL_CCW && area < 0)) {
+    int64_t area = doubleArea(a.x, a.y, b.x, b.y, c.x, c.y);
+    if (isCulled(area, cull)) {
         return;
     }
     const SRasterState& state = m_states[stateIndex];
@@ -828,16 +845,15 @@ void CRasterizer::setupTriangle(const SScreenVertex& a, const SScreenVertex& b, 
         t.gx[k] = d1 * dy2 - d2 * dy1;
         t.gy[k] = d2 * dx1 - d1 * dx2;
     }
-    const double toUnitsPerPixel = double(kSubPixel) / double(kUvOne);
     for (uint32_t s = 0; s < kRasterStages; ++s) {
         if (!textured[s]) {
             continue;
         }
         const uint32_t ku = kAttrUv + 2 * s;
-        const double dudx = double(t.gx[ku]) / double(area) * toUnitsPerPixel;
-        const double dudy = double(t.gy[ku]) / double(area) * toUnitsPerPixel;
-        const double dvdx = double(t.gx[ku + 1]) / double(area) * toUnitsPerPixel;
-        const double dvdy = double(t.gy[ku + 1]) / double(area) * toUnitsPerPixel;
+        const double dudx = double(t.gx[ku]) / double(area) * kUvUnitsPerPixel;
+        const double dudy = double(t.gy[ku]) / double(area) * kUvUnitsPerPixel;
+        const double dvdx = double(t.gx[ku + 1]) / double(area) * kUvUnitsPerPixel;
+        const double dvdy = double(t.gy[ku + 1]) / double(area) * kUvUnitsPerPixel;
         chooseLevel(state.stages[s], dudx, dudy, dvdx, dvdy, t.level[s], t.linear[s]);
     }
     m_triangles.push_back(t);
@@ -905,8 +921,7 @@ bool CRasterizer::trySprite(const uint32_t* first, const uint32_t* second, uint3
         const SScreenVertex& a = *corner(tri[0]);
         const SScreenVertex& b = *corner(tri[1]);
         const SScreenVertex& c = *corner(tri[2]);
-        const int64_t area = int64_t(b.x - a.x) * (c.y - a.y) - int64_t(b.y - a.y) * (c.x - a.x);
-        if (area == 0 || (cull == D3DCULL_CW && area > 0) || (cull == D3DCULL_CCW && area < 0)) {
+        if (isCulled(doubleArea(a.x, a.y, b.x, b.y, c.x, c.y), cull)) {
             return false;
         }
     }
@@ -937,11 +952,10 @@ bool CRasterizer::trySprite(const uint32_t* first, const uint32_t* second, uint3
         s.u1[st] = toFixedUv(double(ur) - shiftU);
         s.v0[st] = toFixedUv(double(vt) - shiftV);
         s.v1[st] = toFixedUv(double(vb) - shiftV);
-        const double toUnitsPerPixel = double(kSubPixel) / double(kUvOne);
         const double dudx =
-            double(int64_t(s.u1[st]) - s.u0[st]) / double(int64_t(right) - left) * toUnitsPerPixel;
+            double(int64_t(s.u1[st]) - s.u0[st]) / double(int64_t(right) - left) * kUvUnitsPerPixel;
         const double dvdy =
-            double(int64_t(s.v1[st]) - s.v0[st]) / double(int64_t(bottom) - top) * toUnitsPerPixel;
+            double(int64_t(s.v1[st]) - s.v0[st]) / double(int64_t(bottom) - top) * kUvUnitsPerPixel;
         chooseLevel(stage, dudx, 0.0, 0.0, dvdy, s.level[st], s.linear[st]);
     }
     s.state = stateIndex;
@@ -993,10 +1007,7 @@ void CRasterizer::addLine(SRasterVertex a, SRasterVertex b, uint32_t stateIndex,
             line.y[e] = v.y;
             line.z[e] = v.z;
         } else {
-            const float iw = 1.0f / v.w;
-            line.x[e] = params.viewportX + (v.x * iw + 1.0f) * params.viewportWidth * 0.5f;
-            line.y[e] = params.viewportY + (1.0f - v.y * iw) * params.viewportHeight * 0.5f;
-            line.z[e] = params.minZ + v.z * iw * (params.maxZ - params.minZ);
+            toViewport(v, params, line.x[e], line.y[e], line.z[e]);
         }
         std::memcpy(line.color[e], state.flatShading ? a.color : v.color, sizeof line.color[e]);
         std::memcpy(line.uv[e], v.uv, sizeof line.uv[e]);
@@ -1280,14 +1291,14 @@ void CRasterizer::rasterSprite(const SSprite& s, uint32_t thread, uint32_t threa
     if (!fast) {
         forOwnedRows(y0, y1 - 1, thread, threadCount, [&](int32_t y) {
             int32_t v[kRasterStages] = {};
-            for (uint32_t st = 0; st < kRasterStages; ++st) {
+            for (uint32_t st = 0; st < state.stageCount; ++st) {
                 v[st] = int32_t(s.v0[st] +
                                 floorDiv((int64_t(s.v1[st]) - s.v0[st]) * (int64_t(y) * kSubPixel - s.top),
                                          int64_t(s.bottom) - s.top));
             }
             for (int32_t x = x0; x < x1; ++x) {
                 int32_t u[kRasterStages] = {};
-                for (uint32_t st = 0; st < kRasterStages; ++st) {
+                for (uint32_t st = 0; st < state.stageCount; ++st) {
                     u[st] = int32_t(s.u0[st] + floorDiv((int64_t(s.u1[st]) - s.u0[st]) *
                                                             (int64_t(x) * kSubPixel - s.left),
                                                         int64_t(s.right) - s.left));
@@ -1310,6 +1321,8 @@ void CRasterizer::rasterSprite(const SSprite& s, uint32_t thread, uint32_t threa
         columnsAligned = scratch[size_t(i) * 3 + 2] == 0;
     }
     const bool xColor = m_color.format == D3DFMT_X8R8G8B8;
+    // X targets store alpha as set bits.
+    const uint32_t storedAlpha = xColor ? 0xFF000000u : 0;
     const bool opaqueTexture = texture->format == D3DFMT_X8R8G8B8;
     const uint32_t diffuse = s.color;
     const bool white = diffuse == 0xFFFFFFFFu;
@@ -1344,13 +1357,12 @@ void CRasterizer::rasterSprite(const SSprite& s, uint32_t thread, uint32_t threa
                 continue;
             }
             if (!state.blend) {
-                video::writePixel32(out, xColor ? color | 0xFF000000u : color);
+                video::writePixel32(out, color | storedAlpha);
                 continue;
             }
             if (!alphaBlend) {
                 const uint32_t dst = readColor(out, m_color.format);
-                const uint32_t value = blendColors(state, color, dst);
-                video::writePixel32(out, xColor ? value | 0xFF000000u : value);
+                video::writePixel32(out, blendColors(state, color, dst) | storedAlpha);
                 continue;
             }
             const uint32_t a = color >> 24;
@@ -1358,16 +1370,11 @@ void CRasterizer::rasterSprite(const SSprite& s, uint32_t thread, uint32_t threa
                 continue;
             }
             if (a == 255) {
-                video::writePixel32(out, xColor ? color | 0xFF000000u : color);
+                video::writePixel32(out, color | storedAlpha);
                 continue;
             }
-            const uint32_t dst = xColor ? video::readPixel32(out) | 0xFF000000u : video::readPixel32(out);
-            const uint32_t ia = 255 - a;
-            const uint32_t rb = div255Lanes((color & 0x00FF00FFu) * a + (dst & 0x00FF00FFu) * ia);
-            const uint32_t ag =
-                div255Lanes(((color >> 8) & 0x00FF00FFu) * a + ((dst >> 8) & 0x00FF00FFu) * ia);
-            const uint32_t value = rb | (ag << 8);
-            video::writePixel32(out, xColor ? value | 0xFF000000u : value);
+            const uint32_t dst = video::readPixel32(out) | storedAlpha;
+            video::writePixel32(out, lerpColor(color, dst, a) | storedAlpha);
         }
     });
 }
@@ -1422,9 +1429,10 @@ void CRasterizer::rasterLine(const SLine& l, uint32_t thread, uint32_t threadCou
 
 void CRasterizer::rasterPoint(const SPoint& p, uint32_t thread, uint32_t threadCount) {
     const SRasterState& state = m_states[p.state];
+    // Every pixel of a point samples the same coordinates.
+    const uint32_t color = combineStages(state, p.level, p.linear, p.color, p.u, p.v);
     forOwnedRows(p.top, p.bottom - 1, thread, threadCount, [&](int32_t y) {
         for (int32_t x = p.left; x < p.right; ++x) {
-            const uint32_t color = combineStages(state, p.level, p.linear, p.color, p.u, p.v);
             writeFragment(state, m_color, m_depth, x, y, color, p.z);
         }
     });

@@ -197,6 +197,10 @@ private:
     std::vector<SPoint> m_points;
     std::vector<SClear> m_clears;
     std::vector<SScreenVertex> m_screen;
+    // Kept between clipped triangles so that clipping allocates only while they grow.
+    std::vector<SRasterVertex> m_clipPolygon;
+    std::vector<SRasterVertex> m_clipNext;
+    std::vector<SScreenVertex> m_clipScreen;
     std::vector<std::vector<int32_t>> m_scratch;
     bool m_spritePath = true;
     uint64_t m_spritesDrawn = 0;
