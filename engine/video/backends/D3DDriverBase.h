@@ -141,8 +141,6 @@ public:
 
     // The device's capabilities (all 0 before the device exists).
     const host::d3d::SCaps& getCaps() const { return m_caps; }
-    // ERenderMode the device states are set up for.
-    int32_t getRenderMode() const { return m_renderMode; }
     // Puts texture (null: none) on stage; true at once when the stage holds it already; false
     // with an ERR line for a texture of another driver.
     bool bindTexture(uint32_t stage, IDeviceTexture* texture);

@@ -177,10 +177,6 @@ public:
     void unbindTexturesFrom(uint32_t firstUnit);
     // Makes unit the active texture unit (only with multitexture).
     void selectTextureUnit(uint32_t unit);
-    // The texture bound to unit; null for none.
-    IDeviceTexture* getBoundTexture(uint32_t unit) const {
-        return unit < 4 ? m_boundTextures[unit] : nullptr;
-    }
     // Loads matrix as the texture transform of unit without storing it: multiplied by the flip
     // of render targets when the current material's layer holds one.
     void loadTextureTransform(uint32_t unit, const core::CMatrix44& matrix);
