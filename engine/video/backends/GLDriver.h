@@ -225,6 +225,8 @@ private:
     bool beginTexturedImage(IDeviceTexture* texture, CColor color, bool useAlpha);
     // Enters the image state from whatever mode there is.
     void enterImageMode();
+    // Sets registerCount four-float local parameters of the program target from startRegister.
+    void setProgramLocals(GLenum target, const float* data, int32_t startRegister, int32_t registerCount);
     // Draws a quad of the image draws; corners upper left, upper right, lower right, lower left.
     void drawImageQuad(IDeviceTexture* texture, const core::CRect<float>& position,
                        const core::CRect<int32_t>& sourceRect, const CColor* colors);
