@@ -25,6 +25,10 @@ std::vector<uint32_t> screenshotPixels(video::IDriver* driver) {
     return pixels;
 }
 
+std::string hexColor(uint32_t argb) {
+    return video::CColor(argb).toString().c_str();
+}
+
 bool colorsNear(uint32_t a, uint32_t b, uint32_t tolerance) {
     for (int shift = 0; shift < 32; shift += 8) {
         if (uint32_t(std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF))) > tolerance) {
