@@ -203,8 +203,6 @@ protected:
     // Stores a built program renderer at the next index and drops the caller's reference; the
     // index, or -1 when it was not built.
     int32_t storeProgramMaterial(CMaterialRenderer* renderer, bool built);
-    // The renderer of the type, or null when it has none.
-    CMaterialRenderer* getRendererOf(uint32_t materialType) const;
 
     // Identity transforms (vertices given in clip space), no depth test, lighting or fog, stages
     // 1 to 3 off; the image draws also fill solid and drop specular light.
