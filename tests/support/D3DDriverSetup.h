@@ -4,9 +4,13 @@
 #include "engine/platform/host/HostSleep.h"
 #include "engine/platform/host/d3d/D3DAdapterProfile.h"
 #include "engine/platform/host/d3d/D3DDeviceCore.h"
+#include "engine/platform/host/d3d/D3DTypes.h"
 #include "engine/video/Driver.h"
 #include "engine/video/DriverCreators.h"
 #include "engine/video/Material.h"
+#include "engine/video/PixelMemory.h"
+#include "engine/video/RenderStateServices.h"
+#include "engine/video/ShaderServices.h"
 #include "engine/video/VideoParams.h"
 #include "tests/support/DriverPictures.h"
 
@@ -55,6 +59,48 @@ void addD3DQuad(video::IDriver* driver, const video::CMaterial& material, const 
 void drawD3DBatch(video::IDriver* driver, const video::CMaterial& material);
 // The device calls made while draw ran, as the call log writes them.
 std::vector<std::string> recordD3DCalls(host::d3d::CDeviceCore& core, const std::function<void()>& draw);
+
+// The texels of a level of texture (a texture of either Direct3D driver) as 32- or 16-bit values,
+// row by row, read through its device texture; empty when it cannot be read.
+template <class TTexture> std::vector<uint32_t> readTextureLevel(TTexture* texture, uint32_t level) {
+    std::vector<uint32_t> texels;
+    auto* d3d = texture->getD3DTexture();
+    host::d3d::SSurfaceDesc desc;
+    host::d3d::SLockedRect locked;
+    if (!d3d || host::d3d::failed(d3d->getLevelDesc(level, &desc)) ||
+        host::d3d::failed(d3d->lockRect(level, &locked, nullptr, host::d3d::D3DLOCK_READONLY))) {
+        return texels;
+    }
+    const uint32_t bytes = host::d3d::getFormatBytes(desc.format);
+    for (uint32_t y = 0; y < desc.height; ++y) {
+        const uint8_t* row = static_cast<const uint8_t*>(locked.bits) + size_t(y) * size_t(locked.pitch);
+        for (uint32_t x = 0; x < desc.width; ++x) {
+            texels.push_back(bytes == 4 ? video::readPixel32(row + 4 * x) : video::readPixel16(row + 2 * x));
+        }
+    }
+    d3d->unlockRect(level);
+    return texels;
+}
+
+// A shader-constants callback that records the material types and user data the driver gives it
+// and sets one register of vertex constants (1, 2, 3, 4 at register 0) before each draw.
+class CRecordingConstantsCallback final : public video::IShaderConstantsCallback {
+public:
+    void onMaterialSet(const video::CMaterial& material) override {
+        materialsSet.push_back(material.materialType);
+    }
+    void setConstants(video::IRenderStateServices* services, int32_t userData) override {
+        userDatas.push_back(userData);
+        const float values[4] = {1, 2, 3, 4};
+        services->setVertexConstants(values, 0, 1);
+    }
+
+    std::vector<uint32_t> materialsSet;
+    std::vector<int32_t> userDatas;
+
+private:
+    ~CRecordingConstantsCallback() override = default;
+};
 
 // A driver of class TDriver made by Create (with the parameters of DriverType by default),
 // released with this holder; null when creation failed. TDevice is its face's device.

@@ -3,7 +3,6 @@
 #include "engine/core/Logger.h"
 #include "engine/platform/DriverRegistry.h"
 #include "engine/platform/OsUtils.h"
-#include "engine/video/MaterialRenderer.h"
 #include "engine/video/Vertex.h"
 #include "engine/video/backends/D3D8ShaderRenderer.h"
 #include "engine/video/backends/D3D8Texture.h"

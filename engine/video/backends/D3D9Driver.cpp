@@ -2,9 +2,6 @@
 
 #include "engine/core/Logger.h"
 #include "engine/platform/DriverRegistry.h"
-#include "engine/platform/OsUtils.h"
-#include "engine/platform/host/d3d/D3DModules.h"
-#include "engine/video/MaterialRenderer.h"
 #include "engine/video/backends/D3D9ShaderRenderers.h"
 #include "engine/video/backends/D3D9Texture.h"
 #include "engine/video/backends/D3DMaterialRenderers.h"

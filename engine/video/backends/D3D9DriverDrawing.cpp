@@ -1,7 +1,6 @@
 // The drawing of the Direct3D 9 driver that its face decides: image rectangles cut by the scissor
 // rectangle, render targets, the clip rectangle, screenshots and the antialias states.
 
-#include "engine/core/Logger.h"
 #include "engine/video/Vertex.h"
 #include "engine/video/backends/D3D9Driver.h"
 #include "engine/video/backends/D3D9Texture.h"

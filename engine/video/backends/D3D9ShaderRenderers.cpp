@@ -1,7 +1,6 @@
 #include "engine/video/backends/D3D9ShaderRenderers.h"
 
 #include "engine/core/Logger.h"
-#include "engine/video/Material.h"
 #include "engine/video/RenderStateServices.h"
 #include "engine/video/ShaderServices.h"
 

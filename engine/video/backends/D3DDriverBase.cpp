@@ -125,8 +125,7 @@ void CD3DDriverBase::releaseDefaultPoolResources() {
         texture->releaseDeviceResources();
     }
     if (m_screenSurface) {
-        m_screenSurface->release();
-        m_screenSurface = nullptr;
+        releaseFaceObject(m_screenSurface);
         m_renderTargetSize = core::CSize();
     }
 }

@@ -141,8 +141,6 @@ public:
 
     // The device's capabilities (all 0 before the device exists).
     const host::d3d::SCaps& getCaps() const { return m_caps; }
-    // ERenderMode the device states are set up for.
-    int32_t getRenderMode() const { return m_renderMode; }
     // Puts texture (null: none) on stage; true at once when the stage holds it already; false
     // with an ERR line for a texture of another driver.
     bool bindTexture(uint32_t stage, IDeviceTexture* texture);
@@ -205,8 +203,6 @@ protected:
     // Stores a built program renderer at the next index and drops the caller's reference; the
     // index, or -1 when it was not built.
     int32_t storeProgramMaterial(CMaterialRenderer* renderer, bool built);
-    // The renderer of the type, or null when it has none.
-    CMaterialRenderer* getRendererOf(uint32_t materialType) const;
 
     // Identity transforms (vertices given in clip space), no depth test, lighting or fog, stages
     // 1 to 3 off; the image draws also fill solid and drop specular light.

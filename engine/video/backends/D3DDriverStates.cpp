@@ -76,10 +76,6 @@ TResult CD3DDriverBase::setSamplingState(uint32_t stage, uint32_t state, uint32_
     return m_device->setSamplingState(stage, state, value);
 }
 
-CMaterialRenderer* CD3DDriverBase::getRendererOf(uint32_t materialType) const {
-    return getMaterialRenderer(materialType);
-}
-
 void CD3DDriverBase::setMaterial(const CMaterial& material) {
     m_currentMaterial.assign(material);
     const uint32_t layers = std::min<uint32_t>(m_currentMaterial.layerCount, CMaterial::MAX_LAYERS);
@@ -178,17 +174,17 @@ bool CD3DDriverBase::setRenderMode3D() {
         setRenderState(D3DRS_STENCILENABLE, 0);
         m_resetAll = true;
     }
+    CMaterialRenderer* renderer = getMaterialRenderer(m_currentMaterial.materialType);
     if (m_resetAll || m_currentMaterial.differs(m_previousMaterial)) {
         if (was3D && m_previousMaterial.materialType != m_currentMaterial.materialType) {
-            if (CMaterialRenderer* previous = getRendererOf(m_previousMaterial.materialType)) {
+            if (CMaterialRenderer* previous = getMaterialRenderer(m_previousMaterial.materialType)) {
                 previous->endMaterial();
             }
         }
-        if (CMaterialRenderer* renderer = getRendererOf(m_currentMaterial.materialType)) {
+        if (renderer) {
             renderer->beginMaterial(m_currentMaterial, m_previousMaterial, m_resetAll, this);
         }
     }
-    CMaterialRenderer* renderer = getRendererOf(m_currentMaterial.materialType);
     const bool result = renderer ? renderer->prepareDraw(this, uint32_t(std::max(m_vertexKind, 0))) : true;
     m_previousMaterial.assign(m_currentMaterial);
     m_resetAll = false;
@@ -225,7 +221,7 @@ bool CD3DDriverBase::setRenderMode2D() {
         setDeviceTransform(D3DTS_PROJECTION, projection);
         m_transformsChanged = false;
     }
-    CMaterialRenderer* renderer = getRendererOf(m_currentMaterial.materialType);
+    CMaterialRenderer* renderer = getMaterialRenderer(m_currentMaterial.materialType);
     if (m_resetAll || m_currentMaterial.differs(m_previousMaterial)) {
         if (renderer) {
             renderer->beginMaterial(m_currentMaterial, m_previousMaterial, m_resetAll, this);

@@ -2,6 +2,7 @@
 
 #include "engine/video/ColorConverter.h"
 #include "engine/video/PixelMemory.h"
+#include "engine/video/backends/TextureSizes.h"
 
 #include <algorithm>
 
@@ -11,14 +12,6 @@ namespace video {
 using namespace host::d3d;
 
 namespace {
-
-int32_t roundUpToPowerOfTwo(int32_t value) {
-    int32_t result = 1;
-    while (result < value && result < (1 << 30)) {
-        result <<= 1;
-    }
-    return result;
-}
 
 // The lower texel (x, y) reads the upper texels (2x, 2y) to (2x + 1, 2y + 1), each kept inside
 // the upper level: a level of one row or column reads its edge twice.

@@ -177,10 +177,6 @@ public:
     void unbindTexturesFrom(uint32_t firstUnit);
     // Makes unit the active texture unit (only with multitexture).
     void selectTextureUnit(uint32_t unit);
-    // The texture bound to unit; null for none.
-    IDeviceTexture* getBoundTexture(uint32_t unit) const {
-        return unit < 4 ? m_boundTextures[unit] : nullptr;
-    }
     // Loads matrix as the texture transform of unit without storing it: multiplied by the flip
     // of render targets when the current material's layer holds one.
     void loadTextureTransform(uint32_t unit, const core::CMatrix44& matrix);
@@ -229,6 +225,8 @@ private:
     bool beginTexturedImage(IDeviceTexture* texture, CColor color, bool useAlpha);
     // Enters the image state from whatever mode there is.
     void enterImageMode();
+    // Sets registerCount four-float local parameters of the program target from startRegister.
+    void setProgramLocals(GLenum target, const float* data, int32_t startRegister, int32_t registerCount);
     // Draws a quad of the image draws; corners upper left, upper right, lower right, lower left.
     void drawImageQuad(IDeviceTexture* texture, const core::CRect<float>& position,
                        const core::CRect<int32_t>& sourceRect, const CColor* colors);

@@ -1135,24 +1135,22 @@ void CGLDriver::setAmbientColor(const CColorF& color) {
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
 }
 
-void CGLDriver::setVertexConstants(const float* data, int32_t startRegister, int32_t registerCount) {
+void CGLDriver::setProgramLocals(GLenum target, const float* data, int32_t startRegister,
+                                 int32_t registerCount) {
     if (!data || !m_caps.programLocalParameter4fv) {
         return;
     }
     for (int32_t i = 0; i < registerCount; ++i) {
-        m_caps.programLocalParameter4fv(GL_VERTEX_PROGRAM_ARB, static_cast<GLuint>(startRegister + i),
-                                        data + 4 * i);
+        m_caps.programLocalParameter4fv(target, static_cast<GLuint>(startRegister + i), data + 4 * i);
     }
 }
 
+void CGLDriver::setVertexConstants(const float* data, int32_t startRegister, int32_t registerCount) {
+    setProgramLocals(GL_VERTEX_PROGRAM_ARB, data, startRegister, registerCount);
+}
+
 void CGLDriver::setPixelConstants(const float* data, int32_t startRegister, int32_t registerCount) {
-    if (!data || !m_caps.programLocalParameter4fv) {
-        return;
-    }
-    for (int32_t i = 0; i < registerCount; ++i) {
-        m_caps.programLocalParameter4fv(GL_FRAGMENT_PROGRAM_ARB, static_cast<GLuint>(startRegister + i),
-                                        data + 4 * i);
-    }
+    setProgramLocals(GL_FRAGMENT_PROGRAM_ARB, data, startRegister, registerCount);
 }
 
 bool CGLDriver::setVertexConstantByName(const char*, const float*, int32_t) {

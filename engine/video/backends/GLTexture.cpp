@@ -5,6 +5,7 @@
 #include "engine/video/SoftwareImage.h"
 #include "engine/video/VideoTypes.h"
 #include "engine/video/backends/GLDriver.h"
+#include "engine/video/backends/TextureSizes.h"
 
 #include <GL/glext.h>
 
@@ -19,14 +20,6 @@ namespace {
 
 void logText(const char* text, int32_t level) {
     core::getLogger()->log(text, level);
-}
-
-int32_t nextPowerOfTwo(int32_t value) {
-    int32_t result = 1;
-    while (result < value && result < (1 << 30)) {
-        result <<= 1;
-    }
-    return result;
 }
 
 // Binds name on the active unit for the scope and puts the previous binding back.
@@ -154,7 +147,8 @@ void CGLTexture::upload(CSoftwareImage* image) {
     if (m_driver->hasFeature(FEATURE_TEXTURE_NON_POWER_OF_TWO)) {
         m_textureSize = m_imageSize;
     } else {
-        m_textureSize = core::CSize(nextPowerOfTwo(m_imageSize.width), nextPowerOfTwo(m_imageSize.height));
+        m_textureSize =
+            core::CSize(roundUpToPowerOfTwo(m_imageSize.width), roundUpToPowerOfTwo(m_imageSize.height));
     }
     if (!m_driver->hasFeature(FEATURE_TEXTURE_NON_SQUARE)) {
         const int32_t side =

@@ -46,8 +46,6 @@ public:
     CSoftwareImage* getSourceImage() const override;
     void dropSourceImage() override;
 
-    // True for the frame-buffer textures.
-    virtual bool isFrameBufferObject() const { return false; }
     // Makes the texture the render target: here the viewport becomes the texture's size.
     virtual void bindRenderTarget();
     // Ends rendering into it: here the window's pixels are copied into the texture.
@@ -94,7 +92,6 @@ public:
     // A texture of size in format (the float formats or 8-bit RGBA) attached to a new frame buffer.
     CGLRenderTargetTexture(const core::CSize& size, uint32_t format, CGLDriver* driver);
 
-    bool isFrameBufferObject() const override { return true; }
     // Binds its frame buffer.
     void bindRenderTarget() override;
     // Binds the window's frame buffer.

@@ -2,7 +2,6 @@
 #include "engine/video/Material.h"
 #include "engine/video/PixelMemory.h"
 #include "engine/video/QuadBatcher.h"
-#include "engine/video/SoftwareImage.h"
 #include "engine/video/backends/D3D8Driver.h"
 #include "engine/video/backends/D3D8Texture.h"
 #include "tests/support/D3D8DriverSetup.h"
@@ -11,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -24,6 +22,7 @@ using tov::core::CSize;
 using tov::test::CD3D8TestDriver;
 using tov::test::CD3DTestEnvironment;
 using tov::test::CLogCapture;
+using tov::test::colorsNear;
 using tov::test::containsLine;
 using tov::test::makeD3D8TestParams;
 using tov::test::makeD3DTestProfile;
@@ -33,16 +32,6 @@ using tov::video::CMaterial;
 constexpr uint32_t kBackground = 0xFF404040u;
 
 using tov::test::countLine;
-
-// True when every channel of a and b lies within tolerance.
-bool near(uint32_t a, uint32_t b, int tolerance) {
-    for (int shift = 0; shift < 32; shift += 8) {
-        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // A driver of width x height over an adapter of that window.
 class CD3D8Bench {
@@ -57,17 +46,8 @@ public:
 
     // A texture of width x height texels given row by row as 0xAARRGGBB, without mip maps.
     void makeTexture(int32_t width, int32_t height, const std::vector<uint32_t>& texels) {
-        video::CSoftwareImage* image = new video::CSoftwareImage(
-            content::CCreationParams(), video::COLOR_FORMAT_A8R8G8B8, CSize(width, height));
-        for (int32_t y = 0; y < height; ++y) {
-            for (int32_t x = 0; x < width; ++x) {
-                image->setPixel(uint32_t(x), uint32_t(y), CColor(texels[size_t(y * width + x)]));
-            }
-        }
-        m_driver->setTextureFlag(video::TEXTURE_CREATE_MIP_MAPS, false);
         releaseContent(m_texture);
-        m_texture = m_driver->createDeviceTexture(image);
-        image->release();
+        m_texture = tov::test::createPixelTexture(m_driver.get(), width, height, texels);
     }
     // An unlit material of type with the texture (or none), point sampled.
     CMaterial material(uint32_t type, bool textured) const {
@@ -138,7 +118,7 @@ TEST(D3D8Drawing, AQuadBatchGivesTheExpectedPicture) {
             if (x >= 15 && x < 25 && y >= 20 && y < 40) {
                 expected = blend(expected);
             }
-            ASSERT_TRUE(near(bench.pixel(pixels, x, y), expected, 1))
+            ASSERT_TRUE(colorsNear(bench.pixel(pixels, x, y), expected, 1))
                 << "pixel " << x << "," << y << ": " << std::hex << bench.pixel(pixels, x, y) << " for "
                 << expected;
         }

@@ -21,6 +21,7 @@ using tov::test::CD3DTestEnvironment;
 using tov::test::CLogCapture;
 using tov::test::containsLine;
 using tov::test::makeD3DTestProfile;
+using tov::test::readTextureLevel;
 using tov::video::CColor;
 using tov::video::CD3D8Texture;
 using tov::video::CSoftwareImage;
@@ -47,27 +48,6 @@ CSoftwareImage* makeImage(uint32_t format, const CSize& size, const std::vector<
         }
     }
     return image;
-}
-
-// The texels of a level, row by row, read through the device texture.
-std::vector<uint32_t> readLevel(CD3D8Texture* texture, uint32_t level) {
-    std::vector<uint32_t> texels;
-    IDirect3DTexture8* d3d = texture->getD3DTexture();
-    SSurfaceDesc desc;
-    SLockedRect locked;
-    if (!d3d || failed(d3d->getLevelDesc(level, &desc)) ||
-        failed(d3d->lockRect(level, &locked, nullptr, D3DLOCK_READONLY))) {
-        return texels;
-    }
-    const uint32_t bytes = getFormatBytes(desc.format);
-    for (uint32_t y = 0; y < desc.height; ++y) {
-        const uint8_t* row = static_cast<const uint8_t*>(locked.bits) + size_t(y) * size_t(locked.pitch);
-        for (uint32_t x = 0; x < desc.width; ++x) {
-            texels.push_back(bytes == 4 ? video::readPixel32(row + 4 * x) : video::readPixel16(row + 2 * x));
-        }
-    }
-    d3d->unlockRect(level);
-    return texels;
 }
 
 TEST(D3D8Texture, ImageTexturesReportTheFormatTheDeviceGave) {
@@ -161,7 +141,7 @@ TEST(D3D8Texture, MipLevelsFollowTheFormat) {
         CD3D8Texture* d3d = static_cast<CD3D8Texture*>(texture.get());
         ASSERT_TRUE(d3d->getD3DTexture());
         EXPECT_TRUE(texture->hasMipMaps());
-        EXPECT_EQ(readLevel(d3d, 1), c.level1);
+        EXPECT_EQ(readTextureLevel(d3d, 1), c.level1);
         if (c.warning) {
             EXPECT_TRUE(containsLine(capture.lines(), c.warning));
         }
@@ -180,7 +160,7 @@ TEST(D3D8Texture, ANonSquareChainIsFilledToTheEnd) {
     ASSERT_TRUE(d3d->getD3DTexture());
     ASSERT_EQ(d3d->getD3DTexture()->getLevelCount(), 4u);
     for (uint32_t level = 1; level < 4; ++level) {
-        const std::vector<uint32_t> texels = readLevel(d3d, level);
+        const std::vector<uint32_t> texels = readTextureLevel(d3d, level);
         EXPECT_EQ(texels, std::vector<uint32_t>(texels.size(), 0xFF204080u)) << "level " << level;
     }
 }

@@ -1,7 +1,6 @@
 #include "engine/video/DeviceTexture.h"
 #include "engine/video/Material.h"
 #include "engine/video/QuadBatcher.h"
-#include "engine/video/SoftwareImage.h"
 #include "engine/video/Vertex.h"
 #include "engine/video/backends/D3D9Driver.h"
 #include "tests/support/D3D9DriverSetup.h"
@@ -11,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -21,30 +19,16 @@ using namespace tov;
 using namespace tov::host::d3d;
 using tov::core::CPoint2d;
 using tov::core::CRect;
-using tov::core::CSize;
 using tov::core::CVector2d;
 using tov::test::CD3D9TestDriver;
 using tov::test::CD3D9TestEnvironment;
 using tov::test::CLogCapture;
+using tov::test::colorsNear;
 using tov::video::CColor;
 using tov::video::CMaterial;
 
 constexpr int32_t kSize = 64;
 constexpr uint32_t kBackground = 0xFF404040u;
-
-uint32_t channelOf(uint32_t color, int shift) {
-    return (color >> shift) & 0xFF;
-}
-
-// True when every channel of a and b lies within tolerance.
-bool near(uint32_t a, uint32_t b, uint32_t tolerance) {
-    for (int shift = 0; shift < 32; shift += 8) {
-        if (uint32_t(std::abs(int(channelOf(a, shift)) - int(channelOf(b, shift)))) > tolerance) {
-            return false;
-        }
-    }
-    return true;
-}
 
 class D3D9Drawing : public testing::Test {
 protected:
@@ -61,19 +45,10 @@ protected:
         return pixels;
     }
 
-    // A texture of width x height texels given row by row as 0xAARRGGBB.
+    // A texture of width x height texels given row by row as 0xAARRGGBB, without mip maps.
     void makeTexture(int32_t width, int32_t height, const std::vector<uint32_t>& texels) {
-        video::CSoftwareImage* image = new video::CSoftwareImage(
-            content::CCreationParams(), video::COLOR_FORMAT_A8R8G8B8, CSize(width, height));
-        for (int32_t y = 0; y < height; ++y) {
-            for (int32_t x = 0; x < width; ++x) {
-                image->setPixel(uint32_t(x), uint32_t(y), CColor(texels[size_t(y * width + x)]));
-            }
-        }
-        m_driver->setTextureFlag(video::TEXTURE_CREATE_MIP_MAPS, false);
         releaseContent(m_texture);
-        m_texture = m_driver->createDeviceTexture(image);
-        image->release();
+        m_texture = tov::test::createPixelTexture(m_driver.get(), width, height, texels);
     }
 
     CMaterial makeMaterial(uint32_t type, bool textured) const {
@@ -137,7 +112,7 @@ TEST_F(D3D9Drawing, BilinearFilteringClampsAtTheEdges) {
             const float f = t - float(k);
             const uint32_t level = uint32_t(std::lround(texel(k) * (1.0f - f) + texel(k + 1) * f));
             const uint32_t expected = 0xFF000000u | (level << 16) | (level << 8) | level;
-            EXPECT_TRUE(near(pixels[size_t(i)], expected, 2))
+            EXPECT_TRUE(colorsNear(pixels[size_t(i)], expected, 2))
                 << "pixel " << i << ": " << std::hex << pixels[size_t(i)] << " for " << expected;
         }
         if (wrap == video::TEXTURE_WRAP_CLAMP) {
@@ -171,7 +146,7 @@ TEST_F(D3D9Drawing, SpritesBlendBySourceAlphaOrAdditively) {
         m_driver.addQuad(material, CRect<float>(4, 4, 12, 12), c.tint);
         batcher->end();
         const std::vector<uint32_t> pixels = finish();
-        EXPECT_TRUE(near(pixels[size_t(8 * kSize + 8)], c.expected, 1))
+        EXPECT_TRUE(colorsNear(pixels[size_t(8 * kSize + 8)], c.expected, 1))
             << std::hex << pixels[size_t(8 * kSize + 8)];
         EXPECT_EQ(pixels[size_t(2 * kSize + 2)], kBackground);
     }

@@ -25,6 +25,7 @@ using tov::test::CD3D9TestEnvironment;
 using tov::test::CLogCapture;
 using tov::test::containsLine;
 using tov::test::makeD3D9TestProfile;
+using tov::test::readTextureLevel;
 using tov::video::CColor;
 using tov::video::CD3D9Texture;
 using tov::video::CSoftwareImage;
@@ -38,27 +39,6 @@ CSoftwareImage* makeImage(uint32_t format, const CSize& size, uint32_t seed) {
         bytes[i] = uint8_t(random());
     }
     return image;
-}
-
-// The texels of a level as 32- or 16-bit values, row by row, read through the device texture.
-std::vector<uint32_t> readLevel(CD3D9Texture* texture, uint32_t level) {
-    std::vector<uint32_t> texels;
-    IDirect3DTexture9* d3d = texture->getD3DTexture();
-    SSurfaceDesc desc;
-    SLockedRect locked;
-    if (!d3d || failed(d3d->getLevelDesc(level, &desc)) ||
-        failed(d3d->lockRect(level, &locked, nullptr, D3DLOCK_READONLY))) {
-        return texels;
-    }
-    const uint32_t bytes = getFormatBytes(desc.format);
-    for (uint32_t y = 0; y < desc.height; ++y) {
-        const uint8_t* row = static_cast<const uint8_t*>(locked.bits) + size_t(y) * size_t(locked.pitch);
-        for (uint32_t x = 0; x < desc.width; ++x) {
-            texels.push_back(bytes == 4 ? video::readPixel32(row + 4 * x) : video::readPixel16(row + 2 * x));
-        }
-    }
-    d3d->unlockRect(level);
-    return texels;
 }
 
 // The next mip level of texels (width x height) as the mean of each 2 x 2 block, reads kept inside
@@ -136,7 +116,7 @@ TEST(D3D9Texture, SizesFollowTheDeviceRules) {
                                     "x" + std::to_string(c.image.height);
         EXPECT_EQ(containsLine(lines, warning), c.scaled);
         // The image fills the whole texture, up to its last texel.
-        const std::vector<uint32_t> texels = readLevel(static_cast<CD3D9Texture*>(texture.get()), 0);
+        const std::vector<uint32_t> texels = readTextureLevel(static_cast<CD3D9Texture*>(texture.get()), 0);
         ASSERT_EQ(texels.size(), size_t(c.expected.width) * size_t(c.expected.height));
         if (c.expected.width >= c.image.width) {
             EXPECT_EQ(texels.back(), lastPixels.back());
@@ -230,11 +210,11 @@ TEST(D3D9Texture, MipLevelsHoldTheBoxFilteredLevelAbove) {
         EXPECT_TRUE(texture->hasMipMaps());
         int32_t width = c.size.width;
         int32_t height = c.size.height;
-        std::vector<uint32_t> upper = readLevel(d3d, 0);
+        std::vector<uint32_t> upper = readTextureLevel(d3d, 0);
         uint32_t level = 1;
         for (; width > 1 || height > 1; ++level) {
             const std::vector<uint32_t> expected = meanLevel(upper, width, height, c.channels);
-            const std::vector<uint32_t> lower = readLevel(d3d, level);
+            const std::vector<uint32_t> lower = readTextureLevel(d3d, level);
             EXPECT_EQ(lower, expected) << "level " << level;
             upper = lower;
             width = std::max(width / 2, 1);

@@ -26,26 +26,10 @@ using tov::test::CD3D8TestDriver;
 using tov::test::CD3DTestEnvironment;
 using tov::test::CFakeD3DX;
 using tov::test::CLogCapture;
+using tov::test::CRecordingConstantsCallback;
 using tov::test::SFakeD3DXAnswer;
 using tov::video::CColor;
 using tov::video::CMaterial;
-
-// Records what the driver tells it and sets one register of constants before each draw.
-class CRecordingCallback final : public video::IShaderConstantsCallback {
-public:
-    void onMaterialSet(const CMaterial& material) override { materialsSet.push_back(material.materialType); }
-    void setConstants(video::IRenderStateServices* services, int32_t userData) override {
-        userDatas.push_back(userData);
-        const float values[4] = {1, 2, 3, 4};
-        services->setVertexConstants(values, 0, 1);
-    }
-
-    std::vector<uint32_t> materialsSet;
-    std::vector<int32_t> userDatas;
-
-private:
-    ~CRecordingCallback() override = default;
-};
 
 CMaterial materialOf(uint32_t type) {
     CMaterial material;
@@ -96,7 +80,7 @@ TEST_F(D3D8ShadersWithFakeAssembler, NewMaterialsTakeTheNextFreeIndices) {
 // The programs are set when the material is applied and stay through its draws: the fixed vertex
 // format would replace the vertex shader, so it is not sent while the program is current.
 TEST_F(D3D8ShadersWithFakeAssembler, TheProgramsStayThroughTheDrawsOfTheirMaterial) {
-    CRecordingCallback* callback = new CRecordingCallback;
+    CRecordingConstantsCallback* callback = new CRecordingConstantsCallback;
     const int32_t type =
         m_services->addProgramMaterial("vs.1.1", "ps.1.1", callback, video::MATERIAL_SOLID, 7);
     ASSERT_EQ(type, 29);

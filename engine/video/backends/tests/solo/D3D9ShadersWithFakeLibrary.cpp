@@ -26,26 +26,10 @@ using tov::test::CD3D9TestDriver;
 using tov::test::CD3D9TestEnvironment;
 using tov::test::CFakeD3DX;
 using tov::test::CLogCapture;
+using tov::test::CRecordingConstantsCallback;
 using tov::test::SFakeD3DXAnswer;
 using tov::video::CColor;
 using tov::video::CMaterial;
-
-// Records what the driver tells it and sets one named constant before each draw.
-class CRecordingCallback final : public video::IShaderConstantsCallback {
-public:
-    void onMaterialSet(const CMaterial& material) override { materialsSet.push_back(material.materialType); }
-    void setConstants(video::IRenderStateServices* services, int32_t userData) override {
-        userDatas.push_back(userData);
-        const float values[4] = {1, 2, 3, 4};
-        services->setVertexConstants(values, 0, 1);
-    }
-
-    std::vector<uint32_t> materialsSet;
-    std::vector<int32_t> userDatas;
-
-private:
-    ~CRecordingCallback() override = default;
-};
 
 CMaterial materialOf(uint32_t type) {
     CMaterial material;
@@ -82,7 +66,7 @@ TEST_F(D3D9ShadersWithFakeLibrary, NewMaterialsTakeTheNextFreeIndices) {
 }
 
 TEST_F(D3D9ShadersWithFakeLibrary, TheRendererSetsItsProgramsAndAsksForConstants) {
-    CRecordingCallback* callback = new CRecordingCallback;
+    CRecordingConstantsCallback* callback = new CRecordingConstantsCallback;
     const int32_t type =
         m_services->addProgramMaterial("vs.1.1", "ps.1.1", callback, video::MATERIAL_SOLID, 7);
     ASSERT_EQ(type, 29);
@@ -94,7 +78,7 @@ TEST_F(D3D9ShadersWithFakeLibrary, TheRendererSetsItsProgramsAndAsksForConstants
     EXPECT_EQ(countLine(lines, "SetVertexShaderConstantF(0, 1)"), 1u);
     EXPECT_EQ(callback->materialsSet, std::vector<uint32_t>{29});
     EXPECT_EQ(callback->userDatas, std::vector<int32_t>{7});
-    EXPECT_TRUE(m_driver->getMaterialRenderer(29)->isTransparent() == false);
+    EXPECT_FALSE(m_driver->getMaterialRenderer(29)->isTransparent());
 
     // In 3D the next material's type takes the programs off again.
     CMaterial shaded;

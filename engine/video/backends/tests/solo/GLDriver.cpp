@@ -11,13 +11,13 @@
 #include "engine/video/QuadBatcher.h"
 #include "engine/video/ShaderServices.h"
 #include "engine/video/SoftwareImage.h"
+#include "tests/support/DriverPictures.h"
 #include "tests/support/GLDriverSetup.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordingDriver.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -30,6 +30,7 @@ using tov::core::CPoint2d;
 using tov::core::CRect;
 using tov::core::CSize;
 using tov::test::CLogCapture;
+using tov::test::hexColor;
 using tov::test::makeGLTestParams;
 
 bool hasLine(const std::vector<std::string>& lines, const std::string& wanted) {
@@ -48,12 +49,6 @@ bool hasLineStarting(const std::vector<std::string>& lines, const std::string& p
         }
     }
     return false;
-}
-
-std::string hex(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof(text), "%08x", value);
-    return text;
 }
 
 // An image of format whose every pixel is argb.
@@ -327,7 +322,7 @@ TEST_F(GLDriverTest, ScreenshotIsR8G8B8WithTheTopRowFirst) {
     const Case cases[] = {{0, 0, 0xFFFF0000u},  {63, 3, 0xFFFF0000u},  {0, 4, 0xFF000000u},
                           {0, 47, 0xFF0000FFu}, {31, 44, 0xFF0000FFu}, {32, 47, 0xFF000000u}};
     for (const Case& c : cases) {
-        EXPECT_EQ(hex(screenPixel(shot, c.x, c.y)), hex(c.expected)) << c.x << ", " << c.y;
+        EXPECT_EQ(hexColor(screenPixel(shot, c.x, c.y)), hexColor(c.expected)) << c.x << ", " << c.y;
     }
     shot->release();
     EXPECT_TRUE(m_driver->endFrame());
@@ -358,8 +353,8 @@ TEST_F(GLDriverTest, TexturesKeepTheImageSizeAndTakePowersOfTwoWhenAnySizeIsSwit
         ASSERT_NE(pixels, nullptr);
         const uint32_t right = static_cast<uint32_t>(c.textureSize.width - 1);
         const uint32_t bottom = static_cast<uint32_t>(c.textureSize.height - 1);
-        EXPECT_EQ(hex(lockedPixel(texture, pixels, 0, 0)), "ffff0000") << c.anySize;
-        EXPECT_EQ(hex(lockedPixel(texture, pixels, right, bottom)), "ff00ff00") << c.anySize;
+        EXPECT_EQ(hexColor(lockedPixel(texture, pixels, 0, 0)), "ffff0000") << c.anySize;
+        EXPECT_EQ(hexColor(lockedPixel(texture, pixels, right, bottom)), "ff00ff00") << c.anySize;
         texture->unlock();
         texture->release();
         releaseContent(m_driver);
@@ -392,7 +387,7 @@ TEST_F(GLDriverTest, EveryImageFormatUploadsAndLocksAsA8R8G8B8) {
         CSoftwareImage* back = filledImage(c.format, CSize(1, 1), lockedPixel(texture, pixels, 2, 1));
         const int32_t bytes = image->getBytesPerPixel();
         EXPECT_EQ(std::memcmp(back->getData(), image->getData(), static_cast<size_t>(bytes)), 0)
-            << "format " << c.format << " read back as " << hex(lockedPixel(texture, pixels, 2, 1));
+            << "format " << c.format << " read back as " << hexColor(lockedPixel(texture, pixels, 2, 1));
         back->release();
         image->release();
         texture->unlock();
@@ -412,8 +407,8 @@ TEST_F(GLDriverTest, ColourKeysWriteThroughTheLockAndKeepTheRowOrder) {
     // A fresh read of level 0 after the upload of the keyed pixels.
     const void* pixels = texture->lock(true);
     ASSERT_NE(pixels, nullptr);
-    EXPECT_EQ(hex(lockedPixel(texture, pixels, 0, 0)), "00000000");
-    EXPECT_EQ(hex(lockedPixel(texture, pixels, 3, 3)), "ff00ff00");
+    EXPECT_EQ(hexColor(lockedPixel(texture, pixels, 0, 0)), "00000000");
+    EXPECT_EQ(hexColor(lockedPixel(texture, pixels, 3, 3)), "ff00ff00");
     texture->unlock();
     texture->release();
 }
@@ -464,10 +459,10 @@ TEST_F(GLDriverTest, ARenderTargetIsDrawnIntoAndReadBackTopRowFirst) {
         EXPECT_EQ(m_driver->getRenderTargetSize().width, 800) << c.name;
         const void* pixels = target->lock(true);
         ASSERT_NE(pixels, nullptr) << c.name;
-        EXPECT_EQ(hex(lockedPixel(target, pixels, 0, 0)), "ff0000ff") << c.name;
-        EXPECT_EQ(hex(lockedPixel(target, pixels, 15, 7)), "ff0000ff") << c.name;
-        EXPECT_EQ(hex(lockedPixel(target, pixels, 16, 8)), "ffff0000") << c.name;
-        EXPECT_EQ(hex(lockedPixel(target, pixels, 63, 31)), "ffff0000") << c.name;
+        EXPECT_EQ(hexColor(lockedPixel(target, pixels, 0, 0)), "ff0000ff") << c.name;
+        EXPECT_EQ(hexColor(lockedPixel(target, pixels, 15, 7)), "ff0000ff") << c.name;
+        EXPECT_EQ(hexColor(lockedPixel(target, pixels, 16, 8)), "ffff0000") << c.name;
+        EXPECT_EQ(hexColor(lockedPixel(target, pixels, 63, 31)), "ffff0000") << c.name;
         target->unlock();
         target->release();
         releaseContent(m_driver);
@@ -497,7 +492,7 @@ TEST_F(GLDriverTest, ARenderTargetShowsUprightAsSpriteAndAsImage) {
     const Case cases[] = {
         {4, 2, 0xFF0000FFu}, {4, 28, 0xFFFF0000u}, {36, 2, 0xFF0000FFu}, {36, 28, 0xFFFF0000u}};
     for (const Case& c : cases) {
-        EXPECT_EQ(hex(screenPixel(shot, c.x, c.y)), hex(c.expected)) << c.x << ", " << c.y;
+        EXPECT_EQ(hexColor(screenPixel(shot, c.x, c.y)), hexColor(c.expected)) << c.x << ", " << c.y;
     }
     shot->release();
     target->release();
@@ -531,14 +526,14 @@ TEST_F(GLDriverTest, SpritesBlendThroughTheQuadBatcher) {
     CSoftwareImage* shot = m_driver->createScreenshot();
     ASSERT_NE(shot, nullptr);
     const uint32_t blended = screenPixel(shot, 16, 16);
-    EXPECT_NEAR(double((blended >> 16) & 0xFF), 128.0, 2.0) << hex(blended);
-    EXPECT_EQ((blended >> 8) & 0xFF, 0u) << hex(blended);
-    EXPECT_NEAR(double(blended & 0xFF), 127.0, 2.0) << hex(blended);
+    EXPECT_NEAR(double((blended >> 16) & 0xFF), 128.0, 2.0) << hexColor(blended);
+    EXPECT_EQ((blended >> 8) & 0xFF, 0u) << hexColor(blended);
+    EXPECT_NEAR(double(blended & 0xFF), 127.0, 2.0) << hexColor(blended);
     const uint32_t added = screenPixel(shot, 40, 16);
-    EXPECT_NEAR(double((added >> 16) & 0xFF), 128.0, 2.0) << hex(added);
-    EXPECT_EQ(added & 0xFF, 0xFFu) << hex(added);
-    EXPECT_EQ(hex(screenPixel(shot, 7, 16)), "ff0000ff") << "outside the quad";
-    EXPECT_EQ(hex(screenPixel(shot, 24, 16)), "ff0000ff") << "the right edge is not covered";
+    EXPECT_NEAR(double((added >> 16) & 0xFF), 128.0, 2.0) << hexColor(added);
+    EXPECT_EQ(added & 0xFF, 0xFFu) << hexColor(added);
+    EXPECT_EQ(hexColor(screenPixel(shot, 7, 16)), "ff0000ff") << "outside the quad";
+    EXPECT_EQ(hexColor(screenPixel(shot, 24, 16)), "ff0000ff") << "the right edge is not covered";
     shot->release();
     EXPECT_TRUE(m_driver->endFrame());
     EXPECT_GT(m_driver->getPrimitiveCount(99), 0u);
@@ -555,8 +550,8 @@ TEST_F(GLDriverTest, ATextureMadeBetweenTwoBatchesOfOneMaterialLeavesTheSecondIt
     drawQuad(material, 16, 0, 24, 8, 0xFFFFFFFFu);
     CSoftwareImage* shot = m_driver->createScreenshot();
     ASSERT_NE(shot, nullptr);
-    EXPECT_EQ(hex(screenPixel(shot, 4, 4)), "ffff0000") << "before the new texture";
-    EXPECT_EQ(hex(screenPixel(shot, 20, 4)), "ffff0000") << "after the new texture";
+    EXPECT_EQ(hexColor(screenPixel(shot, 4, 4)), "ffff0000") << "before the new texture";
+    EXPECT_EQ(hexColor(screenPixel(shot, 20, 4)), "ffff0000") << "after the new texture";
     shot->release();
     green->release();
     red->release();
@@ -575,9 +570,9 @@ TEST_F(GLDriverTest, ABatchAfterTheLastMaterialsTextureWentDrawsWithoutTouchingI
     drawQuad(spriteMaterial(green), 8, 0, 16, 8, 0xFFFFFFFFu);
     CSoftwareImage* shot = m_driver->createScreenshot();
     ASSERT_NE(shot, nullptr);
-    EXPECT_EQ(hex(screenPixel(shot, 4, 4)), "ffff0000");
-    EXPECT_EQ(hex(screenPixel(shot, 12, 4)), "ff00ff00");
-    EXPECT_EQ(hex(screenPixel(shot, 28, 4)), "ff0000ff");
+    EXPECT_EQ(hexColor(screenPixel(shot, 4, 4)), "ffff0000");
+    EXPECT_EQ(hexColor(screenPixel(shot, 12, 4)), "ff00ff00");
+    EXPECT_EQ(hexColor(screenPixel(shot, 28, 4)), "ff0000ff");
     shot->release();
     green->release();
 }
@@ -614,7 +609,7 @@ TEST_F(GLDriverTest, ImageDrawsClipAndRefuseForeignTextures) {
                           {20, 20, 0xFF000000u}, {1, 25, 0xFF00FF00u},  {2, 25, 0xFF000000u},
                           {26, 2, 0xFF000000u},  {30, 30, 0xFFFF0000u}, {31, 31, 0xFF000000u}};
     for (const Case& c : cases) {
-        EXPECT_EQ(hex(screenPixel(shot, c.x, c.y)), hex(c.expected)) << c.x << ", " << c.y;
+        EXPECT_EQ(hexColor(screenPixel(shot, c.x, c.y)), hexColor(c.expected)) << c.x << ", " << c.y;
     }
     shot->release();
     foreign->release();
@@ -637,10 +632,10 @@ TEST_F(GLDriverTest, ImageRectsTakeCornerColoursAndUseTheClipOnlyAsScissorBox) {
     ASSERT_NE(shot, nullptr);
     const uint32_t upperLeft = screenPixel(shot, 0, 0);
     const uint32_t lowerLeft = screenPixel(shot, 0, 31);
-    EXPECT_GT((upperLeft >> 16) & 0xFF, 0xF0u) << hex(upperLeft);
-    EXPECT_GT((lowerLeft >> 8) & 0xFF, 0xF0u) << hex(lowerLeft);
-    EXPECT_EQ(hex(screenPixel(shot, 20, 20)), "ff000000") << "outside the scissor box";
-    EXPECT_EQ(hex(screenPixel(shot, 31, 0)), "ffffffff");
+    EXPECT_GT((upperLeft >> 16) & 0xFF, 0xF0u) << hexColor(upperLeft);
+    EXPECT_GT((lowerLeft >> 8) & 0xFF, 0xF0u) << hexColor(lowerLeft);
+    EXPECT_EQ(hexColor(screenPixel(shot, 20, 20)), "ff000000") << "outside the scissor box";
+    EXPECT_EQ(hexColor(screenPixel(shot, 31, 0)), "ffffffff");
     shot->release();
 }
 
@@ -684,8 +679,8 @@ TEST_F(GLDriverTest, AGlslMaterialSetsAVec4UniformByName) {
     drawQuad(material, 0, 0, 16, 16, 0xFFFFFFFFu);
     CSoftwareImage* shot = m_driver->createScreenshot();
     ASSERT_NE(shot, nullptr);
-    EXPECT_EQ(hex(screenPixel(shot, 8, 8)), "ffff00ff");
-    EXPECT_EQ(hex(screenPixel(shot, 24, 24)), "ff000000");
+    EXPECT_EQ(hexColor(screenPixel(shot, 8, 8)), "ffff00ff");
+    EXPECT_EQ(hexColor(screenPixel(shot, 24, 24)), "ff000000");
     shot->release();
     EXPECT_TRUE(setter->setTint);
     EXPECT_TRUE(setter->setPair);
@@ -742,7 +737,7 @@ TEST_F(GLDriverTest, AssemblyProgramsCompileOrReportWhereTheyFailed) {
     drawQuad(material, 0, 0, 16, 16, 0xFFFFFFFFu);
     CSoftwareImage* shot = m_driver->createScreenshot();
     ASSERT_NE(shot, nullptr);
-    EXPECT_EQ(hex(screenPixel(shot, 8, 8)), "ff0000ff");
+    EXPECT_EQ(hexColor(screenPixel(shot, 8, 8)), "ff0000ff");
     shot->release();
     EXPECT_FALSE(glIsEnabled(GL_VERTEX_PROGRAM_ARB));
     EXPECT_TRUE(glIsEnabled(GL_FRAGMENT_PROGRAM_ARB));
@@ -759,7 +754,7 @@ TEST_F(GLDriverTest, AGlslProgramWithoutUniformsRegistersAndSetsNoneByName) {
     drawQuad(unlitMaterial(static_cast<uint32_t>(type)), 0, 0, 16, 16, 0xFFFFFFFFu);
     CSoftwareImage* shot = m_driver->createScreenshot();
     ASSERT_NE(shot, nullptr);
-    EXPECT_EQ(hex(screenPixel(shot, 8, 8)), "ff00ff00");
+    EXPECT_EQ(hexColor(screenPixel(shot, 8, 8)), "ff00ff00");
     shot->release();
     EXPECT_FALSE(setter->setTint);
     EXPECT_FALSE(setter->setPair);
@@ -821,7 +816,7 @@ TEST_F(GLDriverTest, AMaterialTypeWithoutARendererDrawsAsSolid) {
     drawQuad(material, 0, 0, 16, 16, 0xFF00FF00u);
     CSoftwareImage* shot = m_driver->createScreenshot();
     ASSERT_NE(shot, nullptr);
-    EXPECT_EQ(hex(screenPixel(shot, 8, 8)), "ff00ff00");
+    EXPECT_EQ(hexColor(screenPixel(shot, 8, 8)), "ff00ff00");
     shot->release();
 }
 

@@ -41,6 +41,7 @@ using namespace tov::video;
 using tov::core::CRect;
 using tov::core::CSize;
 using tov::core::CVector2d;
+using tov::test::hexColor;
 
 constexpr int32_t kWidth = 128;
 constexpr int32_t kHeight = 96;
@@ -244,12 +245,6 @@ std::vector<uint32_t> drawIntoRenderTarget(IDriver* driver, IDeviceTexture* atla
     return pixels;
 }
 
-std::string hex(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof(text), "%08x", value);
-    return text;
-}
-
 // How far two pictures lie apart in the channels of mask: the largest difference of one channel,
 // the pixels with a channel more than kCloseDifference apart, and the first pixel at the largest.
 struct SDifference {
@@ -317,8 +312,8 @@ protected:
         std::printf("%s: largest difference %d, %zu of %zu pixels more than %d apart\n", name, d.largest,
                     d.beyondClose, pixels, kCloseDifference);
         const std::string worst = std::string(name) + ": at " + std::to_string(d.worst % kWidth) + ", " +
-                                  std::to_string(d.worst / kWidth) + " Direct3D 9 " + hex(d3d[d.worst]) +
-                                  ", OpenGL " + hex(gl[d.worst]);
+                                  std::to_string(d.worst / kWidth) + " Direct3D 9 " + hexColor(d3d[d.worst]) +
+                                  ", OpenGL " + hexColor(gl[d.worst]);
         EXPECT_LE(d.largest, kLargestDifference) << worst;
         EXPECT_GE(d.closeShare(pixels), kCloseShare) << worst;
     }
