@@ -14,6 +14,7 @@
 #include "engine/video/QuadBatcher.h"
 #include "engine/video/SoftwareImage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -462,6 +463,10 @@ int32_t CBaseDriver::setMaterialRenderer(int32_t index, CMaterialRenderer* rende
     }
     assignReference(entry.renderer, renderer);
     return index;
+}
+
+int32_t CBaseDriver::getNextFreeMaterialIndex() const {
+    return int32_t(std::max<uint32_t>(BUILT_IN_MATERIAL_TYPE_COUNT, getMaterialRendererCount()));
 }
 
 int32_t CBaseDriver::adoptMaterialRenderer(int32_t index, CMaterialRenderer* renderer) {

@@ -189,6 +189,9 @@ protected:
 
     // Logs "Using renderer: " followed by getName at INF; a back-end calls it once it is built.
     void logRendererName();
+    // The first free index a new shader material can take: the built-in count (29) or the end of
+    // the table, whichever is larger.
+    int32_t getNextFreeMaterialIndex() const;
     // setMaterialRenderer without a name, then releases the caller's reference; returns its result.
     int32_t adoptMaterialRenderer(int32_t index, CMaterialRenderer* renderer);
     // Releases every renderer of the table, in entry order, and empties it.

@@ -6,7 +6,6 @@
 #include "engine/video/QuadBatcher.h"
 #include "tests/support/DriverPictures.h"
 
-#include <algorithm>
 
 namespace tov {
 namespace test {
@@ -26,14 +25,6 @@ video::SVideoParams makeD3DTestParams(uint32_t driverType, int32_t width, int32_
     params.colorBits = 32;
     params.depthBits = 0;
     return params;
-}
-
-size_t countLine(const std::vector<std::string>& lines, const std::string& line) {
-    return size_t(std::count(lines.begin(), lines.end(), line));
-}
-
-bool containsLine(const std::vector<std::string>& lines, const std::string& line) {
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
 CD3DTestEnvironment::CD3DTestEnvironment(const host::d3d::SAdapterProfile& profile) {

@@ -13,6 +13,7 @@
 #include "engine/video/ShaderServices.h"
 #include "engine/video/VideoParams.h"
 #include "tests/support/DriverPictures.h"
+#include "tests/support/LogCapture.h"
 
 #include <cstdint>
 #include <functional>
@@ -28,10 +29,6 @@ host::d3d::SAdapterProfile makeD3DTestProfile(int32_t width, int32_t height);
 // Windowed video parameters of driverType with a window of width x height and 32-bit colour.
 video::SVideoParams makeD3DTestParams(uint32_t driverType, int32_t width, int32_t height);
 
-// True when lines hold line.
-bool containsLine(const std::vector<std::string>& lines, const std::string& line);
-// How many times lines hold line.
-size_t countLine(const std::vector<std::string>& lines, const std::string& line);
 
 // What a Direct3D driver test needs of the process, for its own life: "d3d9.dll" and "d3d8.dll"
 // in the module registry, profile as the adapter the library entry points create from (the

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace tov {
 namespace test {
 
@@ -38,6 +40,14 @@ std::vector<std::string> CLogCapture::lines() {
         start = end + 1;
     }
     return result;
+}
+
+size_t countLine(const std::vector<std::string>& lines, const std::string& line) {
+    return size_t(std::count(lines.begin(), lines.end(), line));
+}
+
+bool containsLine(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
 } // namespace test

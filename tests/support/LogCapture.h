@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,11 @@ private:
     bool m_active = true;
     std::string m_text;
 };
+
+// True when lines hold line.
+bool containsLine(const std::vector<std::string>& lines, const std::string& line);
+// How many times lines hold line.
+size_t countLine(const std::vector<std::string>& lines, const std::string& line);
 
 } // namespace test
 } // namespace tov

@@ -252,12 +252,8 @@ void CD3DDriverBase::onTextureDestroyed(CD3DTextureBase* texture) {
     }
 }
 
-int32_t CD3DDriverBase::getNextProgramMaterialIndex() const {
-    return int32_t(std::max<uint32_t>(BUILT_IN_MATERIAL_TYPE_COUNT, getMaterialRendererCount()));
-}
-
 int32_t CD3DDriverBase::storeProgramMaterial(CMaterialRenderer* renderer, bool built) {
-    const int32_t index = built ? setMaterialRenderer(getNextProgramMaterialIndex(), renderer) : -1;
+    const int32_t index = built ? setMaterialRenderer(getNextFreeMaterialIndex(), renderer) : -1;
     renderer->release();
     return index;
 }

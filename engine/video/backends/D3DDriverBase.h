@@ -198,8 +198,6 @@ protected:
     // the driver; the back-end calls it before it lets go of its device.
     void releaseDeviceUsers();
 
-    // The next index a program material can take.
-    int32_t getNextProgramMaterialIndex() const;
     // Stores a built program renderer at the next index and drops the caller's reference; the
     // index, or -1 when it was not built.
     int32_t storeProgramMaterial(CMaterialRenderer* renderer, bool built);

@@ -186,8 +186,6 @@ public:
     bool hasExtension(uint32_t extension) const { return m_caps.has(extension); }
     // Samples per pixel of the back buffer; 0 without multisampling.
     uint8_t getAntiAlias() const { return m_antiAlias; }
-    // The next free material type for a program material: 29 and up.
-    int32_t getNextMaterialType() const;
     // Registers renderer as a new material type (one more reference); its type or -1.
     int32_t addProgramRenderer(CMaterialRenderer* renderer);
 

@@ -186,12 +186,8 @@ bool CGLDriver::setRenderTargetKind(uint32_t kind, bool clearBackBuffer, bool cl
     return true;
 }
 
-int32_t CGLDriver::getNextMaterialType() const {
-    return static_cast<int32_t>(std::max<uint32_t>(BUILT_IN_MATERIAL_TYPE_COUNT, getMaterialRendererCount()));
-}
-
 int32_t CGLDriver::addProgramRenderer(CMaterialRenderer* renderer) {
-    return setMaterialRenderer(getNextMaterialType(), renderer);
+    return setMaterialRenderer(getNextFreeMaterialIndex(), renderer);
 }
 
 } // namespace video

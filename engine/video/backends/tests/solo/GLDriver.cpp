@@ -30,17 +30,9 @@ using tov::core::CPoint2d;
 using tov::core::CRect;
 using tov::core::CSize;
 using tov::test::CLogCapture;
+using tov::test::containsLine;
 using tov::test::hexColor;
 using tov::test::makeGLTestParams;
-
-bool hasLine(const std::vector<std::string>& lines, const std::string& wanted) {
-    for (const std::string& line : lines) {
-        if (line == wanted) {
-            return true;
-        }
-    }
-    return false;
-}
 
 bool hasLineStarting(const std::vector<std::string>& lines, const std::string& prefix) {
     for (const std::string& line : lines) {
@@ -127,9 +119,9 @@ TEST_F(GLDriverTest, StartsOnTheCompatibilityContextAndNamesItsVersions) {
     CLogCapture capture;
     ASSERT_NE(start(), nullptr);
     const std::vector<std::string> lines = capture.lines();
-    EXPECT_TRUE(hasLine(lines, "INF: Using renderer: OpenGL 4.5")) << capture.take();
-    EXPECT_TRUE(hasLine(lines, "INF: GLSL version: 4.5")) << capture.take();
-    EXPECT_TRUE(hasLine(lines, "INF: OpenGL driver version is 1.2 or better.")) << capture.take();
+    EXPECT_TRUE(containsLine(lines, "INF: Using renderer: OpenGL 4.5")) << capture.take();
+    EXPECT_TRUE(containsLine(lines, "INF: GLSL version: 4.5")) << capture.take();
+    EXPECT_TRUE(containsLine(lines, "INF: OpenGL driver version is 1.2 or better.")) << capture.take();
     EXPECT_TRUE(hasLineStarting(lines, "INF: llvmpipe")) << capture.take();
     EXPECT_FALSE(hasLineStarting(lines, "ERR: ")) << capture.take();
     EXPECT_EQ(std::u16string(m_driver->getName()), u"OpenGL 4.5");
@@ -281,7 +273,7 @@ TEST_F(GLDriverTest, ARefusedSwapIntervalIsNotFatal) {
     const std::vector<std::string> lines = capture.lines();
     EXPECT_NE(m_driver, nullptr);
     EXPECT_EQ(layer.asked, std::vector<int32_t>{1});
-    EXPECT_TRUE(hasLine(lines, "WRN: Could not set the swap interval.")) << capture.take();
+    EXPECT_TRUE(containsLine(lines, "WRN: Could not set the swap interval.")) << capture.take();
     EXPECT_FALSE(hasLineStarting(lines, "ERR: ")) << capture.take();
     if (m_driver) {
         EXPECT_TRUE(m_driver->beginFrame(true, true, CColor(0xFF000000u)));
@@ -507,8 +499,8 @@ TEST_F(GLDriverTest, RenderTargetMisuseFails) {
     EXPECT_FALSE(m_driver->setRenderTargetKind(RENDER_TARGET_STEREO_LEFT, false, false, CColor()));
     EXPECT_TRUE(m_driver->setRenderTargetKind(RENDER_TARGET_FRAME_BUFFER, false, false, CColor()));
     const std::vector<std::string> lines = capture.lines();
-    EXPECT_TRUE(hasLine(lines, "ERR: Fatal Error: Tried to set a texture not owned by this driver."));
-    EXPECT_TRUE(hasLine(lines, "ERR: Fatal Error: For render textures call setRenderTarget with the actual "
+    EXPECT_TRUE(containsLine(lines, "ERR: Fatal Error: Tried to set a texture not owned by this driver."));
+    EXPECT_TRUE(containsLine(lines, "ERR: Fatal Error: For render textures call setRenderTarget with the actual "
                                "texture as first parameter."));
     foreign->release();
 }
@@ -593,7 +585,7 @@ TEST_F(GLDriverTest, ImageDrawsClipAndRefuseForeignTextures) {
     CLogCapture capture;
     m_driver->drawImage(foreign, CPoint2d(24, 0), whole, nullptr, CColor(0xFFFFFFFFu), false);
     EXPECT_TRUE(
-        hasLine(capture.lines(), "ERR: Fatal Error: Tried to set a texture not owned by this driver."));
+        containsLine(capture.lines(), "ERR: Fatal Error: Tried to set a texture not owned by this driver."));
     // Pixels right of or below the target draw nothing; one inside does.
     m_driver->drawPixel(32, 0, CColor(0xFFFFFFFFu));
     m_driver->drawPixel(0, 32, CColor(0xFFFFFFFFu));
@@ -702,8 +694,8 @@ TEST_F(GLDriverTest, GlslFailuresAreLoggedAndRegisterNothing) {
                                                     nullptr, MATERIAL_SOLID, 0),
               -1);
     const std::vector<std::string> lines = capture.lines();
-    EXPECT_TRUE(hasLine(lines, "INF: GLSL shader failed to compile")) << capture.take();
-    EXPECT_TRUE(hasLine(lines, "INF: GLSL shader program failed to link")) << capture.take();
+    EXPECT_TRUE(containsLine(lines, "INF: GLSL shader failed to compile")) << capture.take();
+    EXPECT_TRUE(containsLine(lines, "INF: GLSL shader program failed to link")) << capture.take();
     EXPECT_EQ(m_driver->getMaterialRendererCount(), before);
 }
 
