@@ -113,7 +113,8 @@ std::vector<SFuzzSeed> pngSeeds() {
          test::writePng(test::samplePngRecipe(test::PNG_FIXTURE_RGBA, 8, 9, 9, true, false, 2))},
         {"palette4-trns.png",
          test::writePng(test::samplePngRecipe(test::PNG_FIXTURE_PALETTE, 4, 6, 4, false, true, 3))},
-        {"gray1.png", test::writePng(test::samplePngRecipe(test::PNG_FIXTURE_GRAY, 1, 13, 3, false, false, 4))},
+        {"gray1.png",
+         test::writePng(test::samplePngRecipe(test::PNG_FIXTURE_GRAY, 1, 13, 3, false, false, 4))},
         {"gray-alpha16.png",
          test::writePng(test::samplePngRecipe(test::PNG_FIXTURE_GRAY_ALPHA, 16, 4, 4, false, false, 5))},
         {"rgb16-trns.png",
@@ -196,8 +197,8 @@ std::vector<SFuzzSeed> oggSeeds() {
 // second active, and texts that need entities. An empty key writes plain XML.
 SFuzzSeed savedProfileFile(const char* name, const char* key, bool user) {
     core::CRefHolder<test::CMemoryFileSystem> fileSystem(new test::CMemoryFileSystem());
-    fileSystem->setUserDataFolder(u"/tov-fuzz-memory/user");
-    fileSystem->setCommonDataFolder(u"/tov-fuzz-memory/common");
+    fileSystem->setUserDataFolder(kProfileUserFolder);
+    fileSystem->setCommonDataFolder(kProfileCommonFolder);
     core::CRefHolder<CProfileManager> manager(new CProfileManager(fileSystem.get(), nullptr));
     manager->setCipherKey(key);
     test::applyGameProfileDefaults(manager.get());

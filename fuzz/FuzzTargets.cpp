@@ -24,6 +24,8 @@ namespace tov {
 namespace fuzz {
 
 const char* const kArchivePassword = "Fuzz-archive-password-of-59-characters-0123456789abcdefghi";
+const char16_t kProfileUserFolder[] = u"/tov-fuzz-memory/user";
+const char16_t kProfileCommonFolder[] = u"/tov-fuzz-memory/common";
 
 namespace {
 
@@ -174,10 +176,6 @@ int runDictionary(const uint8_t* data, size_t size) {
     dictionary->release();
     return 0;
 }
-
-// The folders the profile target's memory file system names; nothing is ever on the disk there.
-const char16_t kProfileUserFolder[] = u"/tov-fuzz-memory/user";
-const char16_t kProfileCommonFolder[] = u"/tov-fuzz-memory/common";
 
 // The bytes as both profile files read at start-up, then both files written again.
 int runProfiles(const uint8_t* data, size_t size) {

@@ -13,6 +13,10 @@ namespace fuzz {
 
 // The password the packed-archive target reads with: 59 characters, as the game's own.
 extern const char* const kArchivePassword;
+// The user and machine-wide folders of the profile target's memory file system; nothing is ever
+// on the disk there.
+extern const char16_t kProfileUserFolder[];
+extern const char16_t kProfileCommonFolder[];
 
 // One target: its name (also its folder under fuzz/regressions) and its entry function, which
 // reads size bytes at data the way the engine reads such a file and always returns 0.

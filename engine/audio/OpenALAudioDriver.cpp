@@ -5,6 +5,8 @@
 #include "engine/platform/OsUtils.h"
 #include "engine/platform/Thread.h"
 
+#include <mutex>
+
 namespace tov {
 namespace audio {
 
@@ -15,22 +17,13 @@ void logError(const char* message) {
 }
 
 // Holds a mutex for a scope.
-class CLock {
-public:
-    explicit CLock(core::CMutex* mutex) : m_mutex(mutex) { m_mutex->lock(); }
-    ~CLock() { m_mutex->unlock(); }
-    CLock(const CLock&) = delete;
-    CLock& operator=(const CLock&) = delete;
-
-private:
-    core::CMutex* m_mutex;
-};
+using CLock = std::lock_guard<core::CMutex>;
 
 // Generates names one at a time, up to limit or the first request that yields none; every one
 // is free at first.
 void fillPool(core::CMutex* mutex, core::CArray<ALuint>& all, core::CArray<ALuint>& free, uint32_t limit,
               IOpenALApi* api, ALuint (IOpenALApi::*generate)()) {
-    CLock lock(mutex);
+    CLock lock(*mutex);
     while (all.size() < limit) {
         const ALuint name = (api->*generate)();
         if (name == 0) {
@@ -205,7 +198,7 @@ bool COpenALAudioDriver::onUpdateEvent(CEventTimeTick*) {
 }
 
 ALuint COpenALAudioDriver::acquireSource() {
-    CLock lock(m_freeSourcesMutex);
+    CLock lock(*m_freeSourcesMutex);
     if (m_freeSources.empty()) {
         return 0;
     }
@@ -218,12 +211,12 @@ void COpenALAudioDriver::releaseSource(ALuint source) {
     if (source == 0) {
         return;
     }
-    CLock lock(m_freeSourcesMutex);
+    CLock lock(*m_freeSourcesMutex);
     m_freeSources.push_back(source);
 }
 
 bool COpenALAudioDriver::acquireBuffers(uint32_t count, ALuint* names) {
-    CLock lock(m_freeBuffersMutex);
+    CLock lock(*m_freeBuffersMutex);
     if (m_freeBuffers.size() < count) {
         return false;
     }
@@ -235,7 +228,7 @@ bool COpenALAudioDriver::acquireBuffers(uint32_t count, ALuint* names) {
 }
 
 void COpenALAudioDriver::releaseBuffers(uint32_t count, const ALuint* names) {
-    CLock lock(m_freeBuffersMutex);
+    CLock lock(*m_freeBuffersMutex);
     for (uint32_t i = 0; i < count; ++i) {
         if (names[i] != 0) {
             m_freeBuffers.push_back(names[i]);
@@ -244,24 +237,24 @@ void COpenALAudioDriver::releaseBuffers(uint32_t count, const ALuint* names) {
 }
 
 void COpenALAudioDriver::registerStream(COpenALStreamedSound* stream) {
-    CLock lock(m_pendingStreamsMutex);
+    CLock lock(*m_pendingStreamsMutex);
     m_pendingStreams.push_back(stream);
 }
 
 void COpenALAudioDriver::unregisterStream(COpenALStreamedSound* stream) {
     // One after the other, never nested; the second waits for a refill of this stream.
     {
-        CLock lock(m_pendingStreamsMutex);
+        CLock lock(*m_pendingStreamsMutex);
         removeValue(m_pendingStreams, stream);
     }
-    CLock lock(m_activeStreamsMutex);
+    CLock lock(*m_activeStreamsMutex);
     removeValue(m_activeStreams, stream);
 }
 
 void COpenALAudioDriver::updateStreams() {
     {
-        CLock pending(m_pendingStreamsMutex);
-        CLock active(m_activeStreamsMutex);
+        CLock pending(*m_pendingStreamsMutex);
+        CLock active(*m_activeStreamsMutex);
         for (COpenALStreamedSound* stream : m_pendingStreams) {
             m_activeStreams.push_back(stream);
         }
@@ -269,12 +262,12 @@ void COpenALAudioDriver::updateStreams() {
     }
     core::CArray<COpenALStreamedSound*> snapshot;
     {
-        CLock active(m_activeStreamsMutex);
+        CLock active(*m_activeStreamsMutex);
         snapshot = m_activeStreams;
     }
     for (COpenALStreamedSound* stream : snapshot) {
         // A stream destroyed since the snapshot has left the list and is never touched.
-        CLock active(m_activeStreamsMutex);
+        CLock active(*m_activeStreamsMutex);
         if (m_activeStreams.indexOf(stream) >= 0 && stream->isStreamPlaying()) {
             stream->refill();
         }
@@ -289,12 +282,12 @@ void COpenALAudioDriver::run() {
 }
 
 uint32_t COpenALAudioDriver::getFreeSourceCount() {
-    CLock lock(m_freeSourcesMutex);
+    CLock lock(*m_freeSourcesMutex);
     return m_freeSources.size();
 }
 
 uint32_t COpenALAudioDriver::getFreeBufferCount() {
-    CLock lock(m_freeBuffersMutex);
+    CLock lock(*m_freeBuffersMutex);
     return m_freeBuffers.size();
 }
 

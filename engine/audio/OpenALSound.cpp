@@ -4,26 +4,13 @@
 #include "engine/core/Logger.h"
 #include "engine/io/ContentManager.h"
 
+#include <mutex>
 #include <new>
 
 namespace tov {
 namespace audio {
 
 namespace {
-
-// Holds the driver's active-streams mutex for a scope.
-class CStreamsLock {
-public:
-    explicit CStreamsLock(COpenALAudioDriver* driver) : m_mutex(driver->getActiveStreamsMutex()) {
-        m_mutex->lock();
-    }
-    ~CStreamsLock() { m_mutex->unlock(); }
-    CStreamsLock(const CStreamsLock&) = delete;
-    CStreamsLock& operator=(const CStreamsLock&) = delete;
-
-private:
-    core::CMutex* m_mutex;
-};
 
 void logError(const char* message) {
     core::getLogger()->log(message, core::LOG_ERROR);
@@ -278,7 +265,7 @@ bool COpenALStreamedSound::play() {
         }
     }
     {
-        CStreamsLock lock(m_driver);
+        std::lock_guard<core::CMutex> lock(*m_driver->getActiveStreamsMutex());
         stop();
         IOpenALApi* api = m_driver->getApi();
         api->sourcef(m_source, AL_GAIN, m_volume);
@@ -303,7 +290,7 @@ void COpenALStreamedSound::stop() {
     if (m_source == 0) {
         return;
     }
-    CStreamsLock lock(m_driver);
+    std::lock_guard<core::CMutex> lock(*m_driver->getActiveStreamsMutex());
     m_playing = false;
     m_paused = false;
     IOpenALApi* api = m_driver->getApi();
@@ -312,7 +299,7 @@ void COpenALStreamedSound::stop() {
 }
 
 void COpenALStreamedSound::setPaused(bool paused) {
-    CStreamsLock lock(m_driver);
+    std::lock_guard<core::CMutex> lock(*m_driver->getActiveStreamsMutex());
     m_paused = paused;
     if (m_source == 0) {
         return;

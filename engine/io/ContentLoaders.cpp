@@ -33,11 +33,8 @@ namespace {
 // Nested requests made while an object reads itself resolve beside the file it reads.
 class CBaseFolderScope {
 public:
-    CBaseFolderScope(CContentManager* manager, io::IInputFile* file) : m_manager(manager) {
-        m_manager->pushBaseFolder(file->getPath());
-    }
-    CBaseFolderScope(CContentManager* manager, io::IOutputFile* file) : m_manager(manager) {
-        m_manager->pushBaseFolder(file->getPath());
+    CBaseFolderScope(CContentManager* manager, const core::CStringW& path) : m_manager(manager) {
+        m_manager->pushBaseFolder(path);
     }
     ~CBaseFolderScope() { m_manager->popBaseFolder(); }
     CBaseFolderScope(const CBaseFolderScope&) = delete;
@@ -57,18 +54,36 @@ IContentObject* readNewContent(CContentManager* manager, io::IInputFile* file, i
     }
     T* object = new T(params);
     {
-        CBaseFolderScope folder(manager, file);
+        CBaseFolderScope folder(manager, file->getPath());
         read(object, reader);
     }
     reader->release();
     return object;
 }
 
-// A texture the driver makes from the image that manager holds or loads at path; null when
-// either is missing.
+// A texture the driver makes from image; null when either is missing or image is not a software
+// image.
 video::IDeviceTexture* createTextureFromImage(video::IDriver* driver, IContentObject* image) {
     video::CSoftwareImage* typed = dynamic_cast<video::CSoftwareImage*>(image);
     return driver && typed ? driver->createDeviceTexture(typed) : nullptr;
+}
+
+// Reads on to the next opening tag of an element called name; false at the end of the text or at
+// the closing tag of such an element.
+bool readToElement(io::IXmlReader* reader, const core::CStringW& name) {
+    while (reader->read()) {
+        if (reader->getNodeName() != name) {
+            continue;
+        }
+        const int32_t type = reader->getNodeType();
+        if (type == io::XML_NODE_ELEMENT_END) {
+            return false;
+        }
+        if (type == io::XML_NODE_ELEMENT) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -283,14 +298,8 @@ IContentObject* CSceneNodeProcessor::loadContent(CContentManager* manager, io::I
         return nullptr;
     }
     scene::CBaseNode* result = nullptr;
-    while (reader->read()) {
-        const int32_t type = reader->getNodeType();
-        if (type == io::XML_NODE_ELEMENT_END && reader->getNodeName() == u"SceneNode") {
-            break;
-        }
-        if (type != io::XML_NODE_ELEMENT || reader->getNodeName() != u"SceneNode") {
-            continue;
-        }
+    const core::CStringW element(u"SceneNode");
+    while (readToElement(reader, element)) {
         scene::CBaseNode* node = factory->createNode(reader->getAttributeValue(u"ClassOverride"), params);
         if (!node) {
             node = factory->createNode(reader->getAttributeValue(u"Type"), params);
@@ -300,7 +309,7 @@ IContentObject* CSceneNodeProcessor::loadContent(CContentManager* manager, io::I
             continue;
         }
         {
-            CBaseFolderScope folder(manager, file);
+            CBaseFolderScope folder(manager, file->getPath());
             node->loadFromXml(reader, factory);
         }
         // A file holds one tree; a later top-level one would replace it.
@@ -320,7 +329,7 @@ bool CSceneNodeProcessor::saveContent(CContentManager* manager, IContentObject* 
     }
     writer->writeXmlHeader();
     {
-        CBaseFolderScope folder(manager, file);
+        CBaseFolderScope folder(manager, file->getPath());
         node->saveToXml(writer);
     }
     writer->release();
@@ -337,19 +346,15 @@ IContentObject* CFontProcessor::loadContent(CContentManager* manager, io::IInput
         return nullptr;
     }
     video::CBitmapFont* font = nullptr;
-    while (reader->read()) {
-        const int32_t type = reader->getNodeType();
-        if (type == io::XML_NODE_ELEMENT_END && reader->getNodeName() == u"Font") {
-            break;
-        }
-        if (type != io::XML_NODE_ELEMENT || reader->getNodeName() != u"Font" ||
-            reader->getAttributeValue(u"Type") != u"Bitmap") {
+    const core::CStringW element(u"Font");
+    while (readToElement(reader, element)) {
+        if (reader->getAttributeValue(u"Type") != u"Bitmap") {
             continue;
         }
         // A font file holds one font; a later one would replace it.
         releaseAndClear(font);
         font = new video::CBitmapFont(params);
-        CBaseFolderScope folder(manager, file);
+        CBaseFolderScope folder(manager, file->getPath());
         font->loadFromXml(reader);
     }
     reader->release();
@@ -388,15 +393,7 @@ IContentObject* CParticleEmitterProcessor::loadContent(CContentManager* manager,
     CEngineServices* services = getEngineServices();
     scene::CEmitterFactory* factory = services ? services->getEmitterFactory() : nullptr;
     scene::CBaseEmitter* result = nullptr;
-    while (reader->read()) {
-        const int32_t type = reader->getNodeType();
-        if (type == io::XML_NODE_ELEMENT_END &&
-            reader->getNodeName() == scene::getParticleEmitterElementName()) {
-            break;
-        }
-        if (type != io::XML_NODE_ELEMENT || reader->getNodeName() != scene::getParticleEmitterElementName()) {
-            continue;
-        }
+    while (readToElement(reader, scene::getParticleEmitterElementName())) {
         // Only the last emitter is kept here; earlier named ones live on in the cache.
         releaseAndClear(result);
         result = factory ? factory->createEmitter(
@@ -406,7 +403,7 @@ IContentObject* CParticleEmitterProcessor::loadContent(CContentManager* manager,
             continue;
         }
         {
-            CBaseFolderScope folder(manager, file);
+            CBaseFolderScope folder(manager, file->getPath());
             result->loadFromXml(reader);
         }
         if (!result->getName().empty()) {
@@ -441,13 +438,7 @@ void CSoundProcessor::onContentEvent(CEvent* event, ContentCacheMap& cache) {
     if (event->getTypeId() != CEventAudioDriverReleased::getStaticTypeId()) {
         return;
     }
-    // From the front each time: a sound's destructor may reach the cache.
-    while (cache.size() != 0) {
-        auto first = cache.begin();
-        IContentObject* sound = first.getNode()->getValue();
-        cache.erase(first);
-        sound->release();
-    }
+    releaseAllContent(cache);
 }
 
 bool CSoundProcessor::onAudioDriverReleased(CEventAudioDriverReleased*) {

@@ -287,14 +287,7 @@ void CContentManager::releaseUnusedContent() {
 
 void CContentManager::clearCache() {
     for (TypeCacheMap::CIterator entry = m_cache.begin(); entry != m_cache.end(); ++entry) {
-        ContentCacheMap& cache = entry.getNode()->getValue();
-        // From the front each time: a destructor may drop other entries of the cache.
-        while (cache.size() != 0) {
-            ContentCacheMap::CIterator first = cache.begin();
-            IContentObject* object = first.getNode()->getValue();
-            cache.erase(first);
-            object->release();
-        }
+        releaseAllContent(entry.getNode()->getValue());
     }
 }
 

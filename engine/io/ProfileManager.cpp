@@ -45,6 +45,16 @@ bool startsWithProfilesRoot(io::IVirtualFileSystem* fileSystem, io::IInputFile* 
     return found;
 }
 
+// XORs count bytes with the repeating key from position on; position moves past them.
+void applyKey(uint8_t* bytes, int32_t count, const core::CString& key, uint32_t& position) {
+    const uint8_t* keyBytes = reinterpret_cast<const uint8_t*>(key.c_str());
+    const uint32_t keyLength = key.length();
+    for (int32_t i = 0; i < count; ++i) {
+        bytes[i] ^= keyBytes[position];
+        position = position + 1 == keyLength ? 0 : position + 1;
+    }
+}
+
 } // namespace
 
 CProfile::CProfile(CProfileManager* manager) : CProperties(nullptr), m_manager(manager) {}
@@ -73,8 +83,8 @@ bool CProfile::saveParameters(io::IXmlWriter* writer) const {
     return writer != nullptr && saveToXml(writer, false, u"Parameters", true);
 }
 
-CProfileManager::CProfileManager(io::IVirtualFileSystem* fileSystem, CProperties* settings)
-    : m_fileSystem(fileSystem), m_settings(settings) {
+CProfileManager::CProfileManager(io::IVirtualFileSystem* fileSystem, CProperties*)
+    : m_fileSystem(fileSystem) {
     m_globalProfile = new CProfile(this);
     m_commonProfile = new CProfile(this);
     m_commonDefaults = new CProfile(this);
@@ -320,26 +330,23 @@ bool CProfileManager::saveFile(const core::CStringW& folder, bool user) {
     writer->writeXmlHeader();
     writer->writeElement(u"Profiles", false);
     writer->writeLineBreak();
+    // A pair whose value is null is left out, so the sections without a name write no attributes.
+    const auto writeSection = [writer](const char16_t* element, const CProfile* profile,
+                                       const char16_t* name = nullptr, const char16_t* active = nullptr) {
+        writer->writeElement(element, false, u"Name", name, u"Active", active);
+        writer->writeLineBreak();
+        profile->saveParameters(writer);
+        writer->writeClosingTag(element);
+        writer->writeLineBreak();
+    };
     if (user) {
-        writer->writeElement(u"CommonProfile", false);
-        writer->writeLineBreak();
-        m_commonProfile->saveParameters(writer);
-        writer->writeClosingTag(u"CommonProfile");
-        writer->writeLineBreak();
+        writeSection(u"CommonProfile", m_commonProfile);
         for (const CProfile* profile : m_profiles) {
-            const char16_t* active = profile == m_activeProfile ? u"true" : nullptr;
-            writer->writeElement(u"Profile", false, u"Name", profile->getName().c_str(), u"Active", active);
-            writer->writeLineBreak();
-            profile->saveParameters(writer);
-            writer->writeClosingTag(u"Profile");
-            writer->writeLineBreak();
+            writeSection(u"Profile", profile, profile->getName().c_str(),
+                         profile == m_activeProfile ? u"true" : nullptr);
         }
     } else {
-        writer->writeElement(u"GlobalProfile", false);
-        writer->writeLineBreak();
-        m_globalProfile->saveParameters(writer);
-        writer->writeClosingTag(u"GlobalProfile");
-        writer->writeLineBreak();
+        writeSection(u"GlobalProfile", m_globalProfile);
     }
     writer->writeClosingTag(u"Profiles");
     writer->writeLineBreak();
@@ -369,12 +376,13 @@ bool CProfileManager::writeProfileFile(io::IInputFile* source, const core::CStri
         return false;
     }
     source->seek(0, false);
-    bool written = copyChunks(source, file, encipher && !m_cipherKey.empty());
+    const bool enciphered = encipher && !m_cipherKey.empty();
+    bool written = copyChunks(source, file, enciphered);
     // Closed here: the output files report no failure of their close, so the size read back
     // below tells whether every buffered byte reached the disk.
     file->release();
     if (written) {
-        const int32_t expected = source->getSize() + (encipher && !m_cipherKey.empty() ? kCheckSize : 0);
+        const int32_t expected = source->getSize() + (enciphered ? kCheckSize : 0);
         io::IInputFile* check = m_fileSystem->openFile(temporary);
         written = check != nullptr && check->getSize() == expected;
         if (check != nullptr) {
@@ -401,8 +409,6 @@ bool CProfileManager::writeEnciphered(io::IInputFile* source, io::IOutputFile* d
 
 bool CProfileManager::copyChunks(io::IInputFile* source, io::IOutputFile* destination, bool encipher) {
     uint8_t chunk[kChunkSize];
-    const uint8_t* key = reinterpret_cast<const uint8_t*>(m_cipherKey.c_str());
-    const uint32_t keyLength = m_cipherKey.length();
     uint32_t keyPosition = 0;
     uint32_t crc = 0;
     for (;;) {
@@ -412,10 +418,7 @@ bool CProfileManager::copyChunks(io::IInputFile* source, io::IOutputFile* destin
         }
         if (encipher) {
             crc = updateCrc32(crc, chunk, static_cast<uint32_t>(count));
-            for (int32_t i = 0; i < count; ++i) {
-                chunk[i] ^= key[keyPosition];
-                keyPosition = keyPosition + 1 == keyLength ? 0 : keyPosition + 1;
-            }
+            applyKey(chunk, count, m_cipherKey, keyPosition);
         }
         if (destination->write(chunk, count) != count) {
             return false;
@@ -436,8 +439,6 @@ bool CProfileManager::readDeciphered(io::IInputFile* source, io::IOutputFile* de
         return copyChunks(source, destination, false);
     }
     uint8_t chunk[kChunkSize];
-    const uint8_t* key = reinterpret_cast<const uint8_t*>(m_cipherKey.c_str());
-    const uint32_t keyLength = m_cipherKey.length();
     uint32_t keyPosition = 0;
     uint32_t crc = 0;
     bool written = true;
@@ -452,10 +453,7 @@ bool CProfileManager::readDeciphered(io::IInputFile* source, io::IOutputFile* de
             break;
         }
         done += count;
-        for (int32_t i = 0; i < count; ++i) {
-            chunk[i] ^= key[keyPosition];
-            keyPosition = keyPosition + 1 == keyLength ? 0 : keyPosition + 1;
-        }
+        applyKey(chunk, count, m_cipherKey, keyPosition);
         crc = updateCrc32(crc, chunk, static_cast<uint32_t>(count));
         written = destination->write(chunk, count) == count && written;
     }

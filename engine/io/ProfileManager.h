@@ -164,9 +164,8 @@ private:
     void readUserElement(io::IXmlReader* reader);
 
     core::CString m_cipherKey;
-    // Both borrowed from the device; the settings are kept but never read.
+    // Borrowed from the device.
     io::IVirtualFileSystem* m_fileSystem;
-    [[maybe_unused]] CProperties* m_settings;
     CProfile* m_commonDefaults = nullptr;
     CProfile* m_playerDefaults = nullptr;
     CProfile* m_globalProfile = nullptr;

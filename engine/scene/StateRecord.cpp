@@ -54,12 +54,10 @@ void CStateRecord::saveToXml(io::IXmlWriter* writer) const {
         return;
     }
     const core::CStringW name(m_name.getString().c_str());
-    if (m_nextState.empty()) {
-        writer->writeElement(kStateElement, false, u"Name", name.c_str());
-    } else {
-        const core::CStringW next(m_nextState.getString().c_str());
-        writer->writeElement(kStateElement, false, u"Name", name.c_str(), u"NextState", next.c_str());
-    }
+    const core::CStringW next(m_nextState.getString().c_str());
+    // A pair whose value is null is left out: no "NextState" without a next state.
+    writer->writeElement(kStateElement, false, u"Name", name.c_str(), u"NextState",
+                         m_nextState.empty() ? nullptr : next.c_str());
     writer->writeLineBreak();
     for (const SXmlTag& tag : m_content) {
         if (tag.isEnd) {

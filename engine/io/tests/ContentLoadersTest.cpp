@@ -23,7 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using tov::content::IContentObject;
@@ -62,29 +64,13 @@ template <class T> SHeld<T> requestAs(SLoaderWorld& world, uint32_t type, const 
     return held;
 }
 
-int countOf(const std::vector<std::u16string>& paths, const std::u16string& path) {
-    int count = 0;
-    for (const std::u16string& entry : paths) {
-        count += entry == path ? 1 : 0;
-    }
-    return count;
-}
-
-int countOf(const std::vector<std::string>& calls, const std::string& call) {
-    int count = 0;
-    for (const std::string& entry : calls) {
-        count += entry == call ? 1 : 0;
-    }
-    return count;
+// How often entry stands in entries (paths opened, calls recorded).
+template <class T> int countOf(const std::vector<T>& entries, const std::common_type_t<T>& entry) {
+    return static_cast<int>(std::count(entries.begin(), entries.end(), entry));
 }
 
 bool logged(const std::vector<std::string>& lines, const std::string& line) {
-    for (const std::string& entry : lines) {
-        if (entry == line) {
-            return true;
-        }
-    }
-    return false;
+    return countOf(lines, line) != 0;
 }
 
 tov::video::CNullDriver* newNullDriver() {
