@@ -347,5 +347,16 @@ private:
     uint32_t m_size = 0;
 };
 
+// Erases every entry of a map of counted objects and releases each, one at a time from the front,
+// so that a destructor that reaches the map finds only the entries still held.
+template <class K, class V> void releaseAllValues(CMap<K, V*>& map) {
+    while (map.size() != 0) {
+        typename CMap<K, V*>::CIterator first = map.begin();
+        V* value = first.getNode()->getValue();
+        map.erase(first);
+        value->release();
+    }
+}
+
 } // namespace core
 } // namespace tov

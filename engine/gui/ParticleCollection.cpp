@@ -72,12 +72,7 @@ void CParticleCollection::removeEmitter(const core::CString& name) {
 }
 
 void CParticleCollection::clear() {
-    while (m_emitters.size() != 0) {
-        auto first = m_emitters.begin();
-        CBaseEmitter* emitter = first.getNode()->getValue();
-        m_emitters.erase(first);
-        emitter->release();
-    }
+    core::releaseAllValues(m_emitters);
 }
 
 } // namespace scene

@@ -438,7 +438,7 @@ void CSoundProcessor::onContentEvent(CEvent* event, ContentCacheMap& cache) {
     if (event->getTypeId() != CEventAudioDriverReleased::getStaticTypeId()) {
         return;
     }
-    releaseAllContent(cache);
+    core::releaseAllValues(cache);
 }
 
 bool CSoundProcessor::onAudioDriverReleased(CEventAudioDriverReleased*) {

@@ -287,7 +287,7 @@ void CContentManager::releaseUnusedContent() {
 
 void CContentManager::clearCache() {
     for (TypeCacheMap::CIterator entry = m_cache.begin(); entry != m_cache.end(); ++entry) {
-        releaseAllContent(entry.getNode()->getValue());
+        core::releaseAllValues(entry.getNode()->getValue());
     }
 }
 

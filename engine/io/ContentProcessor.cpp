@@ -12,15 +12,6 @@ TOV_EVENT_HANDLER(CEventAudioDriverReleased, onAudioDriverReleased)
 TOV_EVENT_HANDLER(CEventAudioDriverCreated, onAudioDriverCreated)
 TOV_END_EVENT_HANDLER_MAP()
 
-void releaseAllContent(ContentCacheMap& cache) {
-    while (cache.size() != 0) {
-        ContentCacheMap::CIterator first = cache.begin();
-        IContentObject* object = first.getNode()->getValue();
-        cache.erase(first);
-        object->release();
-    }
-}
-
 bool IContentProcessor::onVideoDriverReleased(CEventVideoDriverReleased*) {
     return false;
 }

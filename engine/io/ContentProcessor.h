@@ -23,10 +23,6 @@ class CContentManager;
 // reference each.
 using ContentCacheMap = core::CMap<int32_t, IContentObject*>;
 
-// Erases every entry of cache and releases its object, one at a time from the front, so that a
-// destructor that reaches the cache finds only the entries still held.
-void releaseAllContent(ContentCacheMap& cache);
-
 // Builds the content objects of one type code from opened files, writes them back and looks
 // after the cached objects of its type when the device replaces a driver. Reference counted.
 // The category mask is 0 unless the processor wants device events (EVENT_CATEGORY_DEVICE).

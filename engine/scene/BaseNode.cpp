@@ -366,12 +366,7 @@ bool CBaseNode::addState(CStateRecord* state) {
 }
 
 void CBaseNode::removeAllStates() {
-    while (m_states.size() != 0) {
-        core::CMap<int32_t, CStateRecord*>::CIterator first = m_states.begin();
-        CStateRecord* state = first.getNode()->getValue();
-        m_states.erase(first);
-        state->release();
-    }
+    core::releaseAllValues(m_states);
 }
 
 CStateRecord* CBaseNode::getStateRecord(core::CName name) const {
