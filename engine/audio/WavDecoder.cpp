@@ -1,6 +1,6 @@
 #include "engine/audio/WavDecoder.h"
 
-#include "engine/io/VirtualFilesReader.h"
+#include "engine/core/ByteOrder.h"
 
 #include <cstring>
 #include <limits>
@@ -22,18 +22,10 @@ constexpr uint32_t kWriteBlockBytes = 4096;
 constexpr uint8_t kPcmSubFormat[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
                                        0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
-using io::readLittleEndian16;
-using io::readLittleEndian32;
-
-void write16(uint8_t* bytes, uint32_t value) {
-    bytes[0] = static_cast<uint8_t>(value);
-    bytes[1] = static_cast<uint8_t>(value >> 8);
-}
-
-void write32(uint8_t* bytes, uint32_t value) {
-    write16(bytes, value);
-    write16(bytes + 2, value >> 16);
-}
+using core::readLittleEndian16;
+using core::readLittleEndian32;
+using core::writeLittleEndian16;
+using core::writeLittleEndian32;
 
 bool sameId(const uint8_t* id, const char* expected) {
     for (int i = 0; i < 4; ++i) {
@@ -263,18 +255,18 @@ bool writeWav(io::IOutputFile* file, ISoundDecoder* decoder) {
     const uint32_t sampleRate = static_cast<uint32_t>(decoder->getSampleRate());
     uint8_t header[kWavHeaderSize];
     std::memcpy(header, "RIFF", 4);
-    write32(header + 4, static_cast<uint32_t>(riffSize));
+    writeLittleEndian32(header + 4, static_cast<uint32_t>(riffSize));
     std::memcpy(header + 8, "WAVE", 4);
     std::memcpy(header + 12, "fmt ", 4);
-    write32(header + 16, kPcmBodySize);
-    write16(header + 20, kTagPcm);
-    write16(header + 22, static_cast<uint32_t>(decoder->getChannels()));
-    write32(header + 24, sampleRate);
-    write32(header + 28, sampleRate * bytesPerFrame);
-    write16(header + 32, bytesPerFrame);
-    write16(header + 34, bytesPerSample * 8);
+    writeLittleEndian32(header + 16, kPcmBodySize);
+    writeLittleEndian16(header + 20, kTagPcm);
+    writeLittleEndian16(header + 22, static_cast<uint32_t>(decoder->getChannels()));
+    writeLittleEndian32(header + 24, sampleRate);
+    writeLittleEndian32(header + 28, sampleRate * bytesPerFrame);
+    writeLittleEndian16(header + 32, bytesPerFrame);
+    writeLittleEndian16(header + 34, bytesPerSample * 8);
     std::memcpy(header + 36, "data", 4);
-    write32(header + 40, static_cast<uint32_t>(decodedSize));
+    writeLittleEndian32(header + 40, static_cast<uint32_t>(decodedSize));
     if (file->write(header, sizeof(header)) != static_cast<int32_t>(sizeof(header))) {
         return false;
     }

@@ -63,15 +63,6 @@ protected:
     ~IVirtualFilesReaderLoader() override = default;
 };
 
-// The little-endian 16-bit and 32-bit numbers at bytes.
-inline uint16_t readLittleEndian16(const uint8_t* bytes) {
-    return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
-}
-inline uint32_t readLittleEndian32(const uint8_t* bytes) {
-    return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-           (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
-}
-
 // path with every "\" made "/": the name a reader reports for its archive.
 core::CStringW withForwardSlashes(const core::CStringW& path);
 

@@ -1,5 +1,6 @@
 #include "engine/io/VirtualFilesReaderTca.h"
 
+#include "engine/core/ByteOrder.h"
 #include "engine/io/MemoryFiles.h"
 
 #include <cstring>
@@ -106,8 +107,8 @@ bool CVirtualFilesReaderTca::readDirectory(core::CArray<STcaFileEntry>& entries)
         !hasMagic(header)) {
         return false;
     }
-    const uint32_t directoryOffset = readLittleEndian32(header + 4);
-    const uint32_t entryCount = readLittleEndian32(header + 8);
+    const uint32_t directoryOffset = core::readLittleEndian32(header + 4);
+    const uint32_t entryCount = core::readLittleEndian32(header + 8);
     if (entryCount == 0) {
         return true;
     }
@@ -129,7 +130,7 @@ bool CVirtualFilesReaderTca::readDirectory(core::CArray<STcaFileEntry>& entries)
             break;
         }
         key = unmask(lengthBytes, 2, key);
-        const uint32_t nameLength = readLittleEndian16(lengthBytes);
+        const uint32_t nameLength = core::readLittleEndian16(lengthBytes);
         const int32_t restLength = static_cast<int32_t>(nameLength + 8);
         if (m_file->read(rest, restLength) != restLength) {
             complete = false;
@@ -138,8 +139,8 @@ bool CVirtualFilesReaderTca::readDirectory(core::CArray<STcaFileEntry>& entries)
         key = unmask(rest, static_cast<uint32_t>(restLength), key);
         STcaFileEntry entry;
         entry.name = widenName(rest, nameLength);
-        entry.dataOffset = readLittleEndian32(rest + nameLength);
-        entry.dataSize = readLittleEndian32(rest + nameLength + 4);
+        entry.dataOffset = core::readLittleEndian32(rest + nameLength);
+        entry.dataSize = core::readLittleEndian32(rest + nameLength + 4);
         if (static_cast<uint64_t>(entry.dataOffset) + entry.dataSize > archiveSize) {
             complete = false;
             break;

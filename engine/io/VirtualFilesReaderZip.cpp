@@ -1,5 +1,6 @@
 #include "engine/io/VirtualFilesReaderZip.h"
 
+#include "engine/core/ByteOrder.h"
 #include "engine/core/Logger.h"
 #include "engine/io/MemoryFiles.h"
 #include "engine/io/PartialInputFile.h"
@@ -34,17 +35,17 @@ constexpr uint64_t kInflationSlack = 64 * 1024;
 
 SZipFileHeader parseLocalHeader(const uint8_t* raw) {
     SZipFileHeader header;
-    header.signature = readLittleEndian32(raw);
-    header.versionNeeded = readLittleEndian16(raw + 4);
-    header.flags = readLittleEndian16(raw + 6);
-    header.compressionMethod = readLittleEndian16(raw + 8);
-    header.time = readLittleEndian16(raw + 10);
-    header.date = readLittleEndian16(raw + 12);
-    header.crc32 = readLittleEndian32(raw + 14);
-    header.compressedSize = readLittleEndian32(raw + 18);
-    header.uncompressedSize = readLittleEndian32(raw + 22);
-    header.nameLength = readLittleEndian16(raw + 26);
-    header.extraLength = readLittleEndian16(raw + 28);
+    header.signature = core::readLittleEndian32(raw);
+    header.versionNeeded = core::readLittleEndian16(raw + 4);
+    header.flags = core::readLittleEndian16(raw + 6);
+    header.compressionMethod = core::readLittleEndian16(raw + 8);
+    header.time = core::readLittleEndian16(raw + 10);
+    header.date = core::readLittleEndian16(raw + 12);
+    header.crc32 = core::readLittleEndian32(raw + 14);
+    header.compressedSize = core::readLittleEndian32(raw + 18);
+    header.uncompressedSize = core::readLittleEndian32(raw + 22);
+    header.nameLength = core::readLittleEndian16(raw + 26);
+    header.extraLength = core::readLittleEndian16(raw + 28);
     return header;
 }
 
@@ -86,11 +87,11 @@ std::vector<SCentralRecord> readCentralDirectory(IInputFile* file) {
     uint32_t directorySize = 0;
     bool found = false;
     for (uint32_t i = tailSize - kEndOfCentralSize + 1; tail && i-- > 0;) {
-        if (readLittleEndian32(tail + i) != kEndOfCentralSignature) {
+        if (core::readLittleEndian32(tail + i) != kEndOfCentralSignature) {
             continue;
         }
-        directorySize = readLittleEndian32(tail + i + 12);
-        directoryOffset = readLittleEndian32(tail + i + 16);
+        directorySize = core::readLittleEndian32(tail + i + 12);
+        directoryOffset = core::readLittleEndian32(tail + i + 16);
         if (static_cast<uint64_t>(directoryOffset) + directorySize <= tailStart + i) {
             found = true;
             break;
@@ -100,13 +101,13 @@ std::vector<SCentralRecord> readCentralDirectory(IInputFile* file) {
     uint8_t* directory = found ? readBlock(file, directoryOffset, directorySize) : nullptr;
     for (uint32_t p = 0; directory && p + kCentralHeaderSize <= directorySize;) {
         const uint8_t* record = directory + p;
-        if (readLittleEndian32(record) != kCentralHeaderSignature) {
+        if (core::readLittleEndian32(record) != kCentralHeaderSignature) {
             break;
         }
-        records.push_back({readLittleEndian32(record + 42), readLittleEndian32(record + 16),
-                           readLittleEndian32(record + 20), readLittleEndian32(record + 24)});
-        p += kCentralHeaderSize + readLittleEndian16(record + 28) + readLittleEndian16(record + 30) +
-             readLittleEndian16(record + 32);
+        records.push_back({core::readLittleEndian32(record + 42), core::readLittleEndian32(record + 16),
+                           core::readLittleEndian32(record + 20), core::readLittleEndian32(record + 24)});
+        p += kCentralHeaderSize + core::readLittleEndian16(record + 28) + core::readLittleEndian16(record + 30) +
+             core::readLittleEndian16(record + 32);
     }
     delete[] directory;
     std::sort(records.begin(), records.end());
@@ -187,7 +188,7 @@ void CVirtualFilesReaderZip::readDirectory() {
             uint8_t signature[4] = {};
             m_file->seek(static_cast<int32_t>(next), false);
             m_file->read(signature, sizeof(signature));
-            next += readLittleEndian32(signature) == kDescriptorSignature ? 16 : 12;
+            next += core::readLittleEndian32(signature) == kDescriptorSignature ? 16 : 12;
         }
         const uint64_t inflationLimit = kMostInflation * header.compressedSize + kInflationSlack;
         // Memory files are 32-bit: a larger entry could never be served.
@@ -256,7 +257,7 @@ IInputFile* CVirtualFilesReaderZip::inflateEntry(const SZipFileEntry& entry) {
 bool CVirtualFilesReaderLoaderZip::acceptsFile(IInputFile* file) {
     uint8_t signature[4] = {};
     return file && file->read(signature, sizeof(signature)) == 4 &&
-           readLittleEndian32(signature) == kLocalHeaderSignature;
+           core::readLittleEndian32(signature) == kLocalHeaderSignature;
 }
 
 bool CVirtualFilesReaderLoaderZip::acceptsPath(const core::CStringW& path) const {

@@ -1,6 +1,6 @@
 #include "tests/support/MiniDumpReader.h"
 
-#include "engine/io/VirtualFilesReader.h"
+#include "engine/core/ByteOrder.h"
 
 namespace tov {
 namespace test {
@@ -14,8 +14,8 @@ public:
     bool has(uint64_t offset, uint64_t size) const {
         return offset <= m_bytes.size() && size <= m_bytes.size() - offset;
     }
-    uint32_t get16(uint64_t at) const { return io::readLittleEndian16(m_bytes.data() + at); }
-    uint32_t get32(uint64_t at) const { return io::readLittleEndian32(m_bytes.data() + at); }
+    uint32_t get16(uint64_t at) const { return core::readLittleEndian16(m_bytes.data() + at); }
+    uint32_t get32(uint64_t at) const { return core::readLittleEndian32(m_bytes.data() + at); }
     uint64_t get64(uint64_t at) const { return get32(at) | static_cast<uint64_t>(get32(at + 4)) << 32; }
 
     // A MINIDUMP_STRING at rva, its units below 0x80 kept and others as "?".

@@ -1,5 +1,6 @@
 #include "engine/platform/host/HostMiniDump.h"
 
+#include "engine/core/ByteOrder.h"
 #include "engine/platform/host/HostModules.h"
 
 #include <cerrno>
@@ -87,20 +88,9 @@ uint64_t g_pageMapEntries[kPageMapBatch];
 
 const uint8_t g_zeros[kPage] = {};
 
-void put16(uint8_t* at, uint32_t value) {
-    at[0] = static_cast<uint8_t>(value);
-    at[1] = static_cast<uint8_t>(value >> 8);
-}
-
-void put32(uint8_t* at, uint32_t value) {
-    put16(at, value & 0xFFFFu);
-    put16(at + 2, value >> 16);
-}
-
-void put64(uint8_t* at, uint64_t value) {
-    put32(at, static_cast<uint32_t>(value));
-    put32(at + 4, static_cast<uint32_t>(value >> 32));
-}
+constexpr auto put16 = core::writeLittleEndian16;
+constexpr auto put32 = core::writeLittleEndian32;
+constexpr auto put64 = core::writeLittleEndian64;
 
 bool nameIs(const SMemoryMapping& mapping, const char* text) {
     const size_t length = std::strlen(text);
