@@ -75,9 +75,8 @@ SRoadLevel makeLevel(uint32_t count, uint32_t seed) {
 
 // The game's graph of the level, read from its roads file.
 core::CRefHolder<game::GGraphMov> ourGraph(const SRoadLevel& level) {
-    core::CRefHolder<game::GGraphMov> graph(new game::GGraphMov());
-    core::CRefHolder<io::CXmlReader> reader(test::readerOf(test::writeRoads(level.points, level.edges)));
-    graph->loadRoads(reader.get());
+    core::CRefHolder<game::GGraphMov> graph =
+        test::loadedFromXml(test::writeRoads(level.points, level.edges), &game::GGraphMov::loadRoads);
     for (uint32_t i = 0; i < level.blocked.size(); ++i) {
         graph->getPoint(static_cast<int32_t>(i))->setObjectBlocked(level.blocked[i]);
     }

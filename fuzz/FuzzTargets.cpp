@@ -19,6 +19,7 @@
 #include "game/level/ObjectConfig.h"
 #include "tests/support/ContentLoaderSupport.h"
 #include "tests/support/ImageFixtures.h"
+#include "tests/support/LevelFiles.h"
 #include "tests/support/ProfileSupport.h"
 
 #include <vector>
@@ -242,20 +243,16 @@ int runAtlasCollection(const uint8_t* data, size_t size) {
     return 0;
 }
 
-// A reader over the fuzzer's bytes, as the level files are read (count 1 for the caller).
-io::CXmlReader* levelFileReader(const uint8_t* data, size_t size) {
-    io::CMemoryFile* file = inputFile(data, size, u"fuzz.xml");
-    io::CXmlReader* reader = new io::CXmlReader(file);
-    file->release();
-    return reader;
+// A new T that read the bytes as a level file with its reading operation load.
+template <class T>
+core::CRefHolder<T> loadedLevelFile(const uint8_t* data, size_t size, bool (T::*load)(io::IXmlReader*)) {
+    return test::loadedFromXml(std::string(reinterpret_cast<const char*>(data), size), load);
 }
 
 // The road graph, then paths between its ends, to itself, around a spawn point and out of range,
 // and the point lookups.
 int runRoads(const uint8_t* data, size_t size) {
-    core::CRefHolder<io::CXmlReader> reader(levelFileReader(data, size));
-    core::CRefHolder<game::GGraphMov> graph(new game::GGraphMov());
-    graph->loadRoads(reader.get());
+    core::CRefHolder<game::GGraphMov> graph = loadedLevelFile(data, size, &game::GGraphMov::loadRoads);
     const int32_t last = static_cast<int32_t>(graph->getPointCount()) - 1;
     size_t seen = graph->getPath(last, 0).size() + graph->getPathIds(0, last).size();
     seen += graph->getPathIds(last / 2, last / 2).size() + graph->getPath(last + 1, -1).size();
@@ -271,9 +268,7 @@ int runRoads(const uint8_t* data, size_t size) {
 
 // The object configuration, then every object looked up by its name.
 int runObjectConfig(const uint8_t* data, size_t size) {
-    core::CRefHolder<io::CXmlReader> reader(levelFileReader(data, size));
-    core::CRefHolder<game::CObjectConfig> config(new game::CObjectConfig());
-    config->load(reader.get());
+    core::CRefHolder<game::CObjectConfig> config = loadedLevelFile(data, size, &game::CObjectConfig::load);
     size_t seen = 0;
     for (const game::ObjectDesc& object : config->getObjects()) {
         seen += config->findObject(object.name).stages.size();
@@ -283,9 +278,8 @@ int runObjectConfig(const uint8_t* data, size_t size) {
 }
 
 int runGameConfiguration(const uint8_t* data, size_t size) {
-    core::CRefHolder<io::CXmlReader> reader(levelFileReader(data, size));
-    core::CRefHolder<game::GGameConfiguration> config(new game::GGameConfiguration());
-    config->load(reader.get());
+    core::CRefHolder<game::GGameConfiguration> config =
+        loadedLevelFile(data, size, &game::GGameConfiguration::load);
     g_seen = static_cast<size_t>(config->farm1_income) + (config->farm1.x != 0.0f);
     return 0;
 }

@@ -1,16 +1,14 @@
 #include "game/level/GameConfiguration.h"
 
-#include "engine/core/Properties.h"
-#include "engine/io/XmlReader.h"
 #include "tests/support/ContentSupport.h"
 #include "tests/support/LevelFiles.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/MathPrinters.h"
-#include "tests/support/XmlSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using game::GGameConfiguration;
 using tov::core::CRefHolder;
@@ -19,13 +17,7 @@ using tov::core::CVector3d;
 namespace {
 
 CRefHolder<GGameConfiguration> loaded(const std::string& xml, bool* complete = nullptr) {
-    CRefHolder<GGameConfiguration> config(new GGameConfiguration());
-    CRefHolder<tov::io::CXmlReader> reader(tov::test::readerOf(xml));
-    const bool result = config->load(reader.get());
-    if (complete != nullptr) {
-        *complete = result;
-    }
-    return config;
+    return tov::test::loadedFromXml(xml, &GGameConfiguration::load, complete);
 }
 
 void expectDefaults(const GGameConfiguration& config) {

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
@@ -23,9 +22,9 @@ using tov::test::RoadEdge;
 namespace {
 
 CRefHolder<GGraphMov> graphOf(const std::string& xml) {
-    CRefHolder<GGraphMov> graph(new GGraphMov());
-    CRefHolder<tov::io::CXmlReader> reader(tov::test::readerOf(xml));
-    EXPECT_TRUE(graph->loadRoads(reader.get()));
+    bool complete = false;
+    CRefHolder<GGraphMov> graph = tov::test::loadedFromXml(xml, &GGraphMov::loadRoads, &complete);
+    EXPECT_TRUE(complete);
     return graph;
 }
 

@@ -1,6 +1,5 @@
 #include "game/level/ObjectConfig.h"
 
-#include "engine/io/XmlReader.h"
 #include "tests/support/ContentSupport.h"
 #include "tests/support/LevelFiles.h"
 #include "tests/support/LogCapture.h"
@@ -23,13 +22,7 @@ using tov::core::CVector3d;
 namespace {
 
 CRefHolder<CObjectConfig> loaded(const std::string& xml, bool* complete = nullptr) {
-    CRefHolder<CObjectConfig> config(new CObjectConfig());
-    CRefHolder<tov::io::CXmlReader> reader(tov::test::readerOf(xml));
-    const bool result = config->load(reader.get());
-    if (complete != nullptr) {
-        *complete = result;
-    }
-    return config;
+    return tov::test::loadedFromXml(xml, &CObjectConfig::load, complete);
 }
 
 // The values separated by blanks; booleans as 0 and 1.
