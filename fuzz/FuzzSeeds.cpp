@@ -7,6 +7,7 @@
 #include "tests/support/ContentSupport.h"
 #include "tests/support/EngineImageWriter.h"
 #include "tests/support/ImageFixtures.h"
+#include "tests/support/LevelFiles.h"
 #include "tests/support/OggEncoder.h"
 #include "tests/support/PackedArchiveWriter.h"
 #include "tests/support/ProfileSupport.h"
@@ -261,6 +262,34 @@ std::vector<SFuzzSeed> atlasSeeds() {
     return {{"atlas.xml", bytesOf(atlas)}};
 }
 
+// A detour, a line in both encodings, and points and roads the format does not foresee.
+std::vector<SFuzzSeed> roadsSeeds() {
+    const std::string line = test::writeRoads({{0, 0, 1}, {100, 0, 1}, {200, 50, 0}}, {{0, 1}, {1, 2}});
+    const std::string odd =
+        "<LevelPaths><pos point=\"1;2\" ID=\"\"/><pos ID=\"x\"/><pos point=\"-3;-4;5\" ID=\"2\"/>"
+        "<edge ID1=\"0\" ID2=\"9\"/><edge ID1=\"1\" ID2=\"1\"/><edge ID1=\"0\" ID2=\"2\"/>"
+        "<edge ID1=\"0\" ID2=\"2\"/><edge/></LevelPaths>";
+    std::vector<SFuzzSeed> seeds = inUtf8AndUtf16("line", ".xml", std::u16string(line.begin(), line.end()));
+    seeds.push_back({"detour.xml", bytesOf(test::kDetourRoads)});
+    seeds.push_back({"odd.xml", bytesOf(odd)});
+    return seeds;
+}
+
+std::vector<SFuzzSeed> objectsSeeds() {
+    const std::string small = "<GameConfiguration><name Value=\"early\"/><Object><name Value=\"a\"/><Stage/>"
+                              "<Stage><weather Value=\"rain\"/><start_anim a=\"1\" b=\"2\" c=\"3\"/></Stage>"
+                              "<warrior_type Value=\"wind\"/></Object><Object><name Value=\"a\"/></Object>"
+                              "</GameConfiguration>";
+    return {{"full.xml", bytesOf(test::kFullObjectConfig)}, {"small.xml", bytesOf(small)}};
+}
+
+std::vector<SFuzzSeed> gameConfigSeeds() {
+    const std::string kinds =
+        "<Level><Properties><string Name=\"farm1\" Value=\"1;2;3\"/><int Name=\"worker_speed_run\" "
+        "Value=\"2\"/><float Name=\"mine2_income\" Value=\"3\"/></Properties><Properties/></Level>";
+    return {{"two-sets.xml", bytesOf(test::kTwoPropertySets)}, {"other-kinds.xml", bytesOf(kinds)}};
+}
+
 } // namespace
 
 std::vector<SFuzzSeed> makeFuzzSeeds(const std::string& target) {
@@ -279,6 +308,9 @@ std::vector<SFuzzSeed> makeFuzzSeeds(const std::string& target) {
         {"dictionary", dictionarySeeds},
         {"font", fontSeeds},
         {"atlas", atlasSeeds},
+        {"roads", roadsSeeds},
+        {"objects", objectsSeeds},
+        {"gameconfig", gameConfigSeeds},
     };
     for (const auto& [name, maker] : makers) {
         if (target == name) {

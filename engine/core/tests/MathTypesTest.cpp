@@ -1,6 +1,7 @@
 #include "engine/core/MathTypes.h"
 
 #include "engine/core/Strings.h"
+#include "tests/support/MathPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -17,17 +18,6 @@ using tov::core::CString;
 using tov::core::CStringW;
 using tov::core::CVector2d;
 using tov::core::CVector3d;
-
-namespace tov {
-namespace core {
-void PrintTo(const CVector3d& v, std::ostream* os) {
-    *os << "(" << v.x << ", " << v.y << ", " << v.z << ")";
-}
-void PrintTo(const CVector2d& v, std::ostream* os) {
-    *os << "(" << v.x << ", " << v.y << ")";
-}
-} // namespace core
-} // namespace tov
 
 namespace {
 
