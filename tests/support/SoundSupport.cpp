@@ -1,0 +1,125 @@
+#include "tests/support/SoundSupport.h"
+
+#include "engine/audio/SoundCue.h"
+#include "engine/platform/DeviceEvents.h"
+#include "tests/support/LogCapture.h"
+
+namespace tov {
+namespace test {
+
+CFakeSound::CFakeSound(const content::CCreationParams& params, bool refusesPlay)
+    : ISound(params, 0), m_refusesPlay(refusesPlay) {}
+
+audio::ISound* CFakeSound::clone() const {
+    CFakeSound* copy = new CFakeSound(getCreationParams(), m_refusesPlay);
+    copy->m_volume = m_volume;
+    copy->m_looping = m_looping;
+    return copy;
+}
+
+bool CFakeSound::play() {
+    if (m_refusesPlay) {
+        m_state = audio::SOUND_STOPPED;
+        return false;
+    }
+    m_state = audio::SOUND_PLAYING;
+    ++plays;
+    return true;
+}
+
+void CFakeSound::stop() {
+    m_state = audio::SOUND_STOPPED;
+}
+
+void CFakeSound::setPaused(bool paused) {
+    if (paused && m_state == audio::SOUND_PLAYING) {
+        m_state = audio::SOUND_PAUSED;
+    } else if (!paused && m_state == audio::SOUND_PAUSED) {
+        m_state = audio::SOUND_PLAYING;
+    }
+}
+
+void CFakeSound::reachEnd() {
+    if (m_state != audio::SOUND_PLAYING) {
+        return;
+    }
+    if (m_looping) {
+        ++wraps;
+    } else {
+        m_state = audio::SOUND_STOPPED;
+    }
+}
+
+CFakeSoundDriver::CFakeSoundDriver() : CNullAudioDriver(audio::SAudioParams(), nullptr, nullptr) {}
+
+audio::ISound* CFakeSoundDriver::createSound(io::IInputFile* file, const content::CCreationParams& params) {
+    if (!file) {
+        return nullptr;
+    }
+    const core::CStringW& name = params.getName();
+    return new CFakeSound(params, voiceless.count(std::u16string(name.c_str(), name.length())) != 0);
+}
+
+SSoundWorld::SSoundWorld(audio::IAudioDriver* given)
+    : driver(given ? IReferenceCounted::addRefIfNotNull(given) : new CFakeSoundDriver()),
+      loaders(driver.get()), manager(new audio::CSoundManager(driver.get())) {}
+
+SSoundWorld::~SSoundWorld() {
+    // The cues' sounds go before the content that made them.
+    manager.set(nullptr);
+}
+
+core::CRefHolder<audio::CSoundPack> SSoundWorld::loadPack(const std::string& text, bool registerCues) {
+    const char16_t* path = u"sounds/SoundPack.xml";
+    loaders.addFile(path, text);
+    core::CRefHolder<audio::CSoundPack> pack(
+        dynamic_cast<audio::CSoundPack*>(loaders.request(content::CONTENT_TYPE_SOUND_PACK, path)));
+    if (pack && registerCues) {
+        pack->registerCues(manager.get());
+    }
+    return pack;
+}
+
+void SSoundWorld::tick(uint32_t ms) {
+    core::CRefHolder<CEventTimeTick> event(new CEventTimeTick(ms));
+    manager->dispatch(EVENT_PHASE_HANDLER_THEN_CHILDREN, event.get());
+}
+
+CFakeSound* SSoundWorld::currentOf(audio::CSoundCue* cue) {
+    return cue ? dynamic_cast<CFakeSound*>(cue->getCurrentSound()) : nullptr;
+}
+
+namespace {
+
+// The world's registry makes driver the OpenAL driver's creator.
+SDeviceHost hostWithAudio(CDeviceTestWorld& world, audio::IAudioDriver* driver) {
+    world.drivers().registerAudioDriver(
+        audio::AUDIO_DRIVER_OPENAL,
+        [driver](const audio::SAudioParams&, io::IVirtualFileSystem*, audio::CSoundLoaderRegistry*) {
+            return IReferenceCounted::addRefIfNotNull(driver);
+        });
+    return world.makeHost();
+}
+
+} // namespace
+
+CAudioTestDevice::CAudioTestDevice(SDeviceHost host, audio::IAudioDriver* driver)
+    : CDeviceWin32(SDeviceParams(), std::move(host)) {
+    audio::SAudioParams params;
+    params.driverType = driver ? audio::AUDIO_DRIVER_OPENAL : audio::AUDIO_DRIVER_NULL;
+    initAudio(params);
+    setDevice(this);
+}
+
+SAudioDeviceWorld::SAudioDeviceWorld(audio::IAudioDriver* driver) {
+    // The device's start-up lines are no test's subject.
+    CLogCapture quiet;
+    device.set(new CAudioTestDevice(hostWithAudio(world, driver), driver));
+}
+
+SAudioDeviceWorld::~SAudioDeviceWorld() {
+    device.set(nullptr);
+}
+
+} // namespace test
+} // namespace tov
