@@ -17,6 +17,7 @@
 #include "tests/support/ContentLoaderSupport.h"
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/ProfileSupport.h"
+#include "tests/support/SoundSupport.h"
 
 #include <vector>
 
@@ -239,6 +240,13 @@ int runAtlasCollection(const uint8_t* data, size_t size) {
     return 0;
 }
 
+// A sound pack read through a content manager as the game reads it, its cues registered, played,
+// faded, paused, stopped and unregistered over fake sounds.
+int runSoundPack(const uint8_t* data, size_t size) {
+    g_seen = test::playSoundPackBytes(std::string(reinterpret_cast<const char*>(data), size));
+    return 0;
+}
+
 } // namespace
 
 const std::vector<SFuzzTarget>& getFuzzTargets() {
@@ -256,6 +264,7 @@ const std::vector<SFuzzTarget>& getFuzzTargets() {
         {"dictionary", runDictionary},
         {"font", runBitmapFont},
         {"atlas", runAtlasCollection},
+        {"soundpack", runSoundPack},
     };
     return targets;
 }

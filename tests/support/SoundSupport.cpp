@@ -89,7 +89,73 @@ CFakeSound* SSoundWorld::currentOf(audio::CSoundCue* cue) {
     return cue ? dynamic_cast<CFakeSound*>(cue->getCurrentSound()) : nullptr;
 }
 
+const char* const kSoundPackFixture =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<SoundPack>\r\n"
+    "\t<SoundCue Name=\"Music\" GroupID=\"1\" Loop=\"true\" StreamingType=\"1\">"
+    "<Sound Filename=\"a.wav\"/></SoundCue>\r\n"
+    "\t<SoundCue Name=\"Click\" GroupID=\"0\" Vol=\"0.7\"><Sound Filename=\"b.wav\"/></SoundCue>\r\n"
+    "\t<SoundCue Name=\"Rain\" GroupID=\"3\" Loop=\"true\" TrackPlayStates=\"true\">\r\n"
+    "\t\t<Sound Filename=\"a.wav\"/><Sound Filename=\"b.wav\"/><Sound Filename=\"c.wav\"/>\r\n"
+    "\t</SoundCue>\r\n"
+    "\t<SoundCue Name=\"Closed\" GroupID=\"2\"/>\r\n"
+    "\t<SoundCue Name=\"Lost\" StreamingType=\"2\"><Sound Filename=\"missing.wav\"/></SoundCue>\r\n"
+    "</SoundPack>\r\n";
+
+uint32_t playSoundPackBytes(const std::string& bytes) {
+    SSoundWorld world;
+    for (const char16_t* file : {u"sounds/a.wav", u"sounds/b.wav", u"sounds/c.wav"}) {
+        world.addFile(file);
+    }
+    core::CRefHolder<audio::CSoundPack> pack = world.loadPack(bytes);
+    if (!pack) {
+        return 0;
+    }
+    audio::CSoundManager* manager = world.manager.get();
+    const core::CArray<audio::CSoundCue*>& cues = pack->getCues();
+    for (audio::CSoundCue* cue : cues) {
+        audio::SSoundGroupSettings& group = manager->getGroupSettings(cue->getGroup());
+        group.maxInstances = 2;
+        group.stealMode = audio::SOUND_STEAL_OLDEST;
+        group.fadeOutTime = 100;
+        group.fadeInTime = 40;
+    }
+    for (audio::CSoundCue* cue : cues) {
+        const core::CName& name = cue->getName();
+        manager->play(name, false, 0);
+        manager->play(name, true, 70);
+        manager->play(name, false, 0);
+        manager->queueCue(name);
+    }
+    for (uint32_t step = 0; step < 40 && (!manager->getPlaying().empty() || !manager->getCueQueue().empty());
+         ++step) {
+        if (step == 3 && !cues.empty()) {
+            manager->setGroupPaused(true, cues[0]->getGroup());
+            manager->setGroupVolume(0.5f, -1);
+        }
+        if (step == 6 && !cues.empty()) {
+            manager->setGroupPaused(false, -1);
+            manager->stopCue(cues[0]->getName(), 0);
+        }
+        if (step == 20) {
+            manager->stopGroup(-1);
+        }
+        // Every sound reaches its end now and then; looping cues pick their next.
+        if (step % 4 == 1) {
+            for (audio::CSoundCue* instance : manager->getPlaying()) {
+                if (CFakeSound* sound = SSoundWorld::currentOf(instance)) {
+                    sound->reachEnd();
+                }
+            }
+        }
+        world.tick(30);
+    }
+    pack->unregisterCues(manager);
+    return cues.size();
+}
+
 namespace {
+
+// The world's registrynamespace {
 
 // The world's registry makes driver the OpenAL driver's creator.
 SDeviceHost hostWithAudio(CDeviceTestWorld& world, audio::IAudioDriver* driver) {

@@ -95,6 +95,17 @@ struct SSoundWorld {
     core::CRefHolder<audio::CSoundManager> manager;
 };
 
+// A sound pack shaped like the game's: cues of several groups, looping and tracked ones, a
+// streaming choice, one cue of several sounds, one self-closing and one whose sound is missing.
+// Its sounds are those playSoundPackBytes puts beside it.
+extern const char* const kSoundPackFixture;
+
+// Reads bytes as the pack file of a fresh world of fake sounds ("a.wav", "b.wav" and "c.wav"
+// beside it), registers its cues and drives each through every operation of the manager: plays
+// with and without fades, steals, pauses, volumes, the queue, stops and updates until nothing
+// plays; then unregisters them. Returns the number of cues read.
+uint32_t playSoundPackBytes(const std::string& bytes);
+
 // A device of a test world: null video and no window, its audio driver a test's own (registered
 // as the OpenAL driver's creator and brought up through initAudio), the process-wide device while
 // it lives. Its own event handler runs onHandle when set (whose result is the handler's).
