@@ -122,7 +122,8 @@ protected:
     ~CAudioTestDevice() override = default;
 };
 
-// The test world and its audio test device over driver (one reference taken by the device).
+// The test world and its audio test device over driver (one reference taken by the device; null
+// keeps the null driver). Its start-up lines are captured: make it while no log capture runs.
 struct SAudioDeviceWorld {
     explicit SAudioDeviceWorld(audio::IAudioDriver* driver);
     ~SAudioDeviceWorld();

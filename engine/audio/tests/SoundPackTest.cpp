@@ -255,6 +255,11 @@ TEST(SoundCue, StreamingTypeDecidesForItsSoundsAndPutsTheThresholdBack) {
         tov::audio::ISound* sound = pack->getCues()[i]->getSounds()[0];
         EXPECT_EQ(dynamic_cast<tov::audio::COpenALStreamedSound*>(sound) != nullptr, c.streamed) << c.cue;
         EXPECT_EQ(dynamic_cast<tov::audio::COpenALSound*>(sound) != nullptr, !c.streamed) << c.cue;
+        // A streamed sound's copy loads the file anew; either kind plays.
+        CSoundCue* copy = playOnly(world, c.cue);
+        ASSERT_NE(copy, nullptr) << c.cue;
+        EXPECT_EQ(copy->getSounds().size(), 1u) << c.cue;
+        EXPECT_EQ(copy->getState(), tov::audio::CUE_PLAYING) << c.cue;
     }
     EXPECT_EQ(audio.driver->getStreamingThreshold(), 200000u);
 }
