@@ -12,6 +12,7 @@
 #include "tests/support/PackedArchiveWriter.h"
 #include "tests/support/ProfileSupport.h"
 #include "tests/support/SoundFiles.h"
+#include "tests/support/SoundSupport.h"
 #include "tests/support/XmlSupport.h"
 #include "tests/support/ZipWriter.h"
 
@@ -290,6 +291,17 @@ std::vector<SFuzzSeed> gameConfigSeeds() {
     return {{"two-sets.xml", bytesOf(test::kTwoPropertySets)}, {"other-kinds.xml", bytesOf(kinds)}};
 }
 
+// The sounds named are those the fuzz target puts beside the pack ("a.wav", "b.wav", "c.wav").
+std::vector<SFuzzSeed> soundPackSeeds() {
+    const std::string pack = test::kSoundPackFixture;
+    std::vector<SFuzzSeed> seeds =
+        inUtf8AndUtf16("SoundPack", ".xml", std::u16string(pack.begin(), pack.end()));
+    seeds.push_back(
+        {"unclosed.xml", bytesOf("<SoundPack><SoundCue Name=\"a\" Loop=\"true\"><Sound Filename=\"a.wav\"/>"
+                                 "<SoundCue Name=\"b\" GroupID=\"-7\" Vol=\"-1e9\">")});
+    return seeds;
+}
+
 } // namespace
 
 std::vector<SFuzzSeed> makeFuzzSeeds(const std::string& target) {
@@ -311,6 +323,7 @@ std::vector<SFuzzSeed> makeFuzzSeeds(const std::string& target) {
         {"roads", roadsSeeds},
         {"objects", objectsSeeds},
         {"gameconfig", gameConfigSeeds},
+        {"soundpack", soundPackSeeds},
     };
     for (const auto& [name, maker] : makers) {
         if (target == name) {

@@ -21,6 +21,7 @@
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/LevelFiles.h"
 #include "tests/support/ProfileSupport.h"
+#include "tests/support/SoundSupport.h"
 
 #include <vector>
 
@@ -284,6 +285,13 @@ int runGameConfiguration(const uint8_t* data, size_t size) {
     return 0;
 }
 
+// A sound pack read through a content manager as the game reads it, its cues registered, played,
+// faded, paused, stopped and unregistered over fake sounds.
+int runSoundPack(const uint8_t* data, size_t size) {
+    g_seen = test::playSoundPackBytes(std::string(reinterpret_cast<const char*>(data), size));
+    return 0;
+}
+
 } // namespace
 
 const std::vector<SFuzzTarget>& getFuzzTargets() {
@@ -304,6 +312,7 @@ const std::vector<SFuzzTarget>& getFuzzTargets() {
         {"roads", runRoads},
         {"objects", runObjectConfig},
         {"gameconfig", runGameConfiguration},
+        {"soundpack", runSoundPack},
     };
     return targets;
 }
