@@ -54,6 +54,7 @@ std::string writtenXml(const std::function<void(io::IXmlWriter* writer)>& write)
     core::CRefHolder<io::CVirtualFile> file(new io::CVirtualFile(u"written.xml", 1024));
     {
         core::CRefHolder<io::CXmlWriter> writer(new io::CXmlWriter(file.get()));
+        writer->writeXmlHeader();
         write(writer.get());
     }
     return fileBytes(file.get());

@@ -20,8 +20,8 @@ void setEverySetting(scene::CShapedEmitter* emitter, const char* name);
 // The keys serialize writes, one "name=value" line each in their order, for comparisons.
 std::string settingsText(const scene::CBaseEmitter* emitter);
 
-// What the XML writer gives for write (UTF-16 after its byte-order mark; no header unless write
-// writes one).
+// A file of what the XML writer gives for write, after the XML header (UTF-16 after its
+// byte-order mark, which the reader needs to tell the encoding).
 std::string writtenXml(const std::function<void(io::IXmlWriter* writer)>& write);
 
 // A collection file as the engine writes it: the point emitter "A" and the rectangle emitter "B",

@@ -202,11 +202,15 @@ TEST(Scalars, TruncateToUnsignedSaturatesAtBothEnds) {
     };
     const float infinity = std::numeric_limits<float>::infinity();
     const Case cases[] = {
-        {2999.9f, 2999u},       {0.0f, 0u},
-        {-0.5f, 0u},            {-3e9f, 0u},
+        {2999.9f, 2999u},
+        {0.0f, 0u},
+        {-0.5f, 0u},
+        {-3e9f, 0u},
         {4294967040.0f, 4294967040u}, // the largest float below 2^32
-        {4294967296.0f, UINT32_MAX},  {1e20f, UINT32_MAX},
-        {infinity, UINT32_MAX}, {-infinity, 0u},
+        {4294967296.0f, UINT32_MAX},
+        {1e20f, UINT32_MAX},
+        {infinity, UINT32_MAX},
+        {-infinity, 0u},
         {std::numeric_limits<float>::quiet_NaN(), 0u},
     };
     for (const Case& c : cases) {
@@ -216,7 +220,8 @@ TEST(Scalars, TruncateToUnsignedSaturatesAtBothEnds) {
 
 // The library's sine of the degree count reduced into 0..359 is the oracle.
 TEST(DegreeTable, SinesAndCosinesOfAnyWholeDegreeCount) {
-    const int32_t degrees[] = {0, 1, 30, 45, 90, 180, 270, 359, 360, 450, 719, -1, -90, -361, INT32_MAX, INT32_MIN};
+    const int32_t degrees[] = {0,   1,   30,  45, 90,  180,  270,       359,
+                               360, 450, 719, -1, -90, -361, INT32_MAX, INT32_MIN};
     const auto tableSine = [](int64_t d) {
         const int64_t reduced = ((d % 360) + 360) % 360;
         return static_cast<float>(std::sin(static_cast<double>(reduced) * tov::core::DEGTORAD64));
