@@ -30,17 +30,17 @@ const float kInfinity = std::numeric_limits<float>::infinity();
 // (kSeed) for each test.
 class Emission : public ::testing::Test {
 protected:
-    void SetUp() override {
-        random()->seed(kSeed);
-        particles.resizeStorage(500);
-    }
+    void SetUp() override { random()->seed(kSeed); }
 
     static CRandom* random() { return tov::getEngineServices()->getRandom(); }
 
     // A copy of the engine's generator as it stands: it draws what the emitter will draw.
     static CRefHolder<CRandom> oracle() { return CRefHolder<CRandom>(new CRandom(*random())); }
 
+    // A new emitter over the storage, emptied.
     template <class Kind> CRefHolder<Kind> make() {
+        particles.clear();
+        particles.resizeStorage(500);
         CRefHolder<Kind> emitter(new Kind(CCreationParams()));
         emitter->setParticles(&particles);
         return emitter;
@@ -64,8 +64,6 @@ TEST_F(Emission, TheAccumulatorTurnsWholeIntervalsIntoParticles) {
         {"a negative rate gives nothing", CVector2d(-10, -10), {1000}, {0}, {1000}},
     };
     for (const Case& c : cases) {
-        particles.clear();
-        particles.resizeStorage(500);
         CRefHolder<CPointEmitter> emitter = make<CPointEmitter>();
         emitter->setPPSRange(c.rate);
         for (size_t i = 0; i < c.runs.size(); ++i) {
@@ -77,10 +75,10 @@ TEST_F(Emission, TheAccumulatorTurnsWholeIntervalsIntoParticles) {
 }
 
 TEST_F(Emission, AFullStorageTakesWhatFitsAndTheTimeOfAllThatCameDue) {
+    CRefHolder<CPointEmitter> emitter = make<CPointEmitter>();
     for (int i = 0; i < 498; ++i) {
         particles.push_back(SParticle());
     }
-    CRefHolder<CPointEmitter> emitter = make<CPointEmitter>();
     EXPECT_TRUE(emitter->run(500));
     EXPECT_EQ(particles.size(), 500u);
     EXPECT_EQ(particles.getAllocated(), 500u) << "never grown";
@@ -110,8 +108,6 @@ TEST_F(Emission, HostileRatesAreCountedInFloatingPointAndCutToTheRoom) {
         {"an unbounded range", CVector2d(-kInfinity, kInfinity), 0, 1000.0f},
     };
     for (const Case& c : cases) {
-        particles.clear();
-        particles.resizeStorage(500);
         CRefHolder<CPointEmitter> emitter = make<CPointEmitter>();
         emitter->setPPSRange(c.rate);
         EXPECT_TRUE(emitter->run(1000)) << c.name;
@@ -136,8 +132,6 @@ TEST_F(Emission, LifetimesAndTurnsOfHostileRangesSaturate) {
         {"values without a number", CVector2d(kNaN, kNaN), CVector2d(kNaN, kNaN), 0, 0},
     };
     for (const Case& c : cases) {
-        particles.clear();
-        particles.resizeStorage(500);
         CRefHolder<CPointEmitter> emitter = make<CPointEmitter>();
         emitter->setLifeTimeRange(c.lifetime);
         emitter->setVelocityXRange(CVector2d(10, 10));
@@ -155,8 +149,6 @@ TEST_F(Emission, LifetimesAndTurnsOfHostileRangesSaturate) {
 TEST_F(Emission, ThePointEmitterDrawsAWholeDegreeOnlyForARadius) {
     const CVector2d origin(5, -7);
     for (float radius : {0.0f, 10.0f}) {
-        particles.clear();
-        particles.resizeStorage(500);
         CRefHolder<CPointEmitter> emitter = make<CPointEmitter>();
         emitter->setEmissionPoint(origin);
         emitter->setRadiusRange(CVector2d(radius, radius));
@@ -195,8 +187,6 @@ TEST_F(Emission, TheDrawnVelocityTurnsByWholeDegrees) {
         {"backwards", CVector2d(-90, -90), 10 * tov::core::cosDegrees(-90), -10},
     };
     for (const Case& c : cases) {
-        particles.clear();
-        particles.resizeStorage(500);
         CRefHolder<CPointEmitter> emitter = make<CPointEmitter>();
         emitter->setVelocityXRange(CVector2d(10, 10));
         emitter->setVelocityRotationAngleRange(c.turn);
@@ -263,8 +253,6 @@ TEST_F(Emission, TheGrowInPhaseMustEndBeforeTheParticleDoes) {
         {"without a number", 1000, CVector2d(kNaN, kNaN), 0, 2.0f},
     };
     for (const Case& c : cases) {
-        particles.clear();
-        particles.resizeStorage(500);
         CRefHolder<CPointEmitter> emitter = make<CPointEmitter>();
         emitter->setLifeTimeRange(CVector2d(c.lifetime, c.lifetime));
         emitter->setScaleRange(CVector2d(1, 3));
@@ -328,8 +316,6 @@ TEST_F(Emission, RectangleBandsCoverTheFrameBetweenTheInnerAndOuterRectangles) {
     EXPECT_EQ(random()->nextMwc(), expected->nextMwc());
 
     // Without a frame every particle is born at the emission point.
-    particles.clear();
-    particles.resizeStorage(500);
     CRefHolder<CRectangleEmitter> plain = make<CRectangleEmitter>();
     plain->setEmissionPoint(CVector2d(7, 8));
     plain->run(300);

@@ -114,9 +114,7 @@ TEST(BaseEmitter, ReadsItsNameFromEachPropertiesElementUpToItsEndTag) {
         EXPECT_STREQ(emitter->getName().c_str(), c.emitterName) << c.name;
         const std::vector<std::string> lines = capture.lines();
         EXPECT_EQ(lines.size(), c.complete ? 0u : 1u) << c.name << ": " << capture.take();
-        if (!c.complete && !lines.empty()) {
-            EXPECT_EQ(lines[0].rfind("ERR: ", 0), 0u) << c.name;
-        }
+        EXPECT_EQ(tov::test::countErrorLines(lines), lines.size()) << c.name;
     }
 
     CRefHolder<CBaseEmitter> named(new tov::scene::CRectangleEmitter(CCreationParams()));

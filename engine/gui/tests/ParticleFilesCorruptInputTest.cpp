@@ -36,12 +36,7 @@ std::string asUtf8(const std::string& written) {
 }
 
 bool hasErrorLine(const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) {
-        if (line.rfind("ERR: ", 0) == 0) {
-            return true;
-        }
-    }
-    return false;
+    return tov::test::countErrorLines(lines) != 0;
 }
 
 // A clone of emitter, as a node binds it, run over a storage of 500 for runs as long as a
