@@ -752,9 +752,11 @@ TEST_F(DeviceTest, InitAudioReplacesTheDriverAndTheSoundManagerFollows) {
 
     bool firstDied = false;
     first->onDestroy = [&] { firstDied = true; };
+    const int callsBefore = audioCreatorCalls;
     ASSERT_TRUE(device->initAudio(params));
     CFakeAudioDriver* second = lastAudio;
-    EXPECT_NE(second, first);
+    // A new driver: the old one's address may be reused once it is freed.
+    EXPECT_EQ(audioCreatorCalls, callsBefore + 1);
     // The old driver was let go of by both holders.
     EXPECT_TRUE(firstDied);
     EXPECT_EQ(second->getReferenceCount(), 3);
