@@ -46,6 +46,13 @@ protected:
         return emitter;
     }
 
+    // The one particle that a run of 100 ms at the default rate gives birth to; null when the
+    // run gives another number.
+    const SParticle* bornOf(CShapedEmitter* emitter) {
+        emitter->run(100);
+        return particles.size() == 1 ? &particles[0] : nullptr;
+    }
+
     ParticleArray particles;
 };
 
@@ -136,8 +143,7 @@ TEST_F(Emission, LifetimesAndTurnsOfHostileRangesSaturate) {
         emitter->setLifeTimeRange(c.lifetime);
         emitter->setVelocityXRange(CVector2d(10, 10));
         emitter->setVelocityRotationAngleRange(c.turn);
-        emitter->run(100);
-        ASSERT_EQ(particles.size(), 1u) << c.name;
+        ASSERT_NE(bornOf(emitter.get()), nullptr) << c.name;
         EXPECT_EQ(particles[0].lifetime, c.expectedLifetime) << c.name;
         // INT32_MAX degrees is 127 more than a whole number of turns, INT32_MIN 128 fewer.
         const CVector2d turned = tov::core::rotateDegrees(CVector2d(10, 0), c.expectedDegrees);
@@ -190,8 +196,7 @@ TEST_F(Emission, TheDrawnVelocityTurnsByWholeDegrees) {
         CRefHolder<CPointEmitter> emitter = make<CPointEmitter>();
         emitter->setVelocityXRange(CVector2d(10, 10));
         emitter->setVelocityRotationAngleRange(c.turn);
-        emitter->run(100);
-        ASSERT_EQ(particles.size(), 1u) << c.name;
+        ASSERT_NE(bornOf(emitter.get()), nullptr) << c.name;
         EXPECT_EQ(particles[0].vx, c.vx) << c.name;
         EXPECT_EQ(particles[0].vy, c.vy) << c.name;
     }
@@ -213,8 +218,7 @@ TEST_F(Emission, ANewbornTakesEachRangeAndReachesTheEndColourAtDeath) {
     emitter->setColorEnd(tov::video::CColor(0x000000FFu));
     emitter->setScaleRange(CVector2d(2, 0.5f));
     emitter->setScaleVariation(1.0f);
-    emitter->run(100);
-    ASSERT_EQ(particles.size(), 1u);
+    ASSERT_NE(bornOf(emitter.get()), nullptr);
     const SParticle& p = particles[0];
     EXPECT_EQ(p.age, 0u);
     EXPECT_EQ(p.lifetime, 2000u);
@@ -257,8 +261,7 @@ TEST_F(Emission, TheGrowInPhaseMustEndBeforeTheParticleDoes) {
         emitter->setLifeTimeRange(CVector2d(c.lifetime, c.lifetime));
         emitter->setScaleRange(CVector2d(1, 3));
         emitter->setStartScaleTimeRange(c.grow);
-        emitter->run(100);
-        ASSERT_EQ(particles.size(), 1u) << c.name;
+        ASSERT_NE(bornOf(emitter.get()), nullptr) << c.name;
         EXPECT_EQ(particles[0].growTime, c.growTime) << c.name;
         EXPECT_EQ(particles[0].growRemaining, c.growTime) << c.name;
         EXPECT_NEAR(particles[0].scaleRate, c.scaleRate, c.scaleRate * 1e-5f) << c.name;
