@@ -3,7 +3,7 @@
 #include "engine/scene/ControlNode.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneNode.h"
-#include "engine/scene/StateRecord.h"
+#include "engine/scene/Animator.h"
 #include "tests/support/XmlSupport.h"
 
 #include <gtest/gtest.h>
@@ -182,7 +182,8 @@ TEST(NodeTypesTest, ContentCloneCopiesTheTree) {
     label->setName(CName("label"));
     label->setNodeLayout(0x12345600u);
     label->release();
-    tov::scene::CStateRecord* state = new tov::scene::CStateRecord(CName("Shown"), CName("Idle"));
+    tov::scene::CAnimator* state = new tov::scene::CAnimator(CName("Shown"));
+    state->setNextState(CName("Idle"));
     scene->addState(state);
     state->release();
 
@@ -202,8 +203,8 @@ TEST(NodeTypesTest, ContentCloneCopiesTheTree) {
     EXPECT_EQ(sceneCopy->getDefaultState(), CName("Shown"));
     EXPECT_EQ(units(sceneCopy->getCreationParams().getName()), u"a.tscn");
     ASSERT_EQ(sceneCopy->getStateCount(), 1u);
-    EXPECT_NE(sceneCopy->getStateRecord(CName("Shown")), scene->getStateRecord(CName("Shown")));
-    EXPECT_EQ(sceneCopy->getStateRecord(CName("Shown"))->getNextState(), CName("Idle"));
+    EXPECT_NE(sceneCopy->getStateAnimator(CName("Shown")), scene->getStateAnimator(CName("Shown")));
+    EXPECT_EQ(sceneCopy->getStateAnimator(CName("Shown"))->getNextState(), CName("Idle"));
     ASSERT_EQ(sceneCopy->getChildCount(), 1u);
     CBaseNode* buttonCopy = sceneCopy->getChild(0);
     EXPECT_NE(buttonCopy, button);
