@@ -84,9 +84,11 @@ void sendNotifyFinished(CBaseNode* parent, CBaseNode* child, const char* state) 
 }
 
 TEST_F(NodeStatesTest, AChildlessNodeStartsAndFinishesAtOnce) {
-    CBaseNode* lone = node(nullptr, "lone");
+    CBaseNode* parent = node(nullptr, "parent");
+    CBaseNode* lone = node(parent, "lone");
+    lone->setBubbleAnimStateEvents(true);
     lone->setState(CName("Open"), nullptr);
-    EXPECT_EQ(log, (Log{"lone 82 Open", "lone 84 Open"}));
+    EXPECT_EQ(log, (Log{"lone 82 Open", "lone 84 Open"})) << "the parent hears nothing of it";
 }
 
 TEST_F(NodeStatesTest, OutsideASceneOnlyTheChildWithoutTheStateReports) {
