@@ -43,6 +43,14 @@ std::string stateOf(CEvent* event) {
 
 } // namespace
 
+std::string childNames(const scene::CBaseNode* node) {
+    std::string names;
+    for (uint32_t i = 0; i < node->getChildCount(); ++i) {
+        names += (i == 0 ? "" : " ") + std::string(node->getChild(i)->getName().getString().c_str());
+    }
+    return names;
+}
+
 bool CEventLog::handleEvent(CEvent* event) {
     m_log->push_back(m_who + " " + std::to_string(event->getTypeId()) + stateOf(event));
     if (onEvent && event->getTypeId() == onEventId) {

@@ -50,6 +50,9 @@ private:
     scene::CNodeFactory* m_factory;
 };
 
+// The names of node's children in order, separated by spaces.
+std::string childNames(const scene::CBaseNode* node);
+
 // A listener (pre- or post-) that writes every event its node is offered into a shared log as
 // "<who> <type id>", followed for the state and animator events by " <state>" (and " stopped" for
 // a stopped finish). It consumes the type ids in consumed, and runs onEvent for type onEventId.

@@ -157,11 +157,7 @@ TEST_F(NodeStatesTest, ChildrenRemovedWhileTheStateStartsAreLeftAlone) {
             }
         };
         parent->setState(CName("Open"), nullptr);
-        std::string names;
-        for (uint32_t i = 0; i < parent->getChildCount(); ++i) {
-            names += (i == 0 ? "" : " ") + std::string(parent->getChild(i)->getName().getString().c_str());
-        }
-        EXPECT_EQ(names, c.expectedChildren) << c.label;
+        EXPECT_EQ(tov::test::childNames(parent), c.expectedChildren) << c.label;
     }
 }
 

@@ -18,6 +18,7 @@ using tov::scene::CAnimator;
 using tov::scene::CBaseNode;
 using tov::scene::CSceneManager;
 using tov::scene::CSceneNode;
+using tov::test::childNames;
 
 // A named node under parent, which holds its only reference (or a new root when parent is null).
 CBaseNode* newNode(CBaseNode* parent, const char* name) {
@@ -27,14 +28,6 @@ CBaseNode* newNode(CBaseNode* parent, const char* name) {
         node->release();
     }
     return node;
-}
-
-std::string childNames(const CBaseNode* node) {
-    std::string names;
-    for (uint32_t i = 0; i < node->getChildCount(); ++i) {
-        names += (i == 0 ? "" : " ") + std::string(node->getChild(i)->getName().getString().c_str());
-    }
-    return names;
 }
 
 void addState(CBaseNode* node, const char* name) {
