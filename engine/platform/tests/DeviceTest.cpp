@@ -752,9 +752,11 @@ TEST_F(DeviceTest, InitAudioReplacesTheDriverAndTheSoundManagerFollows) {
 
     bool firstDied = false;
     first->onDestroy = [&] { firstDied = true; };
+    // A new driver is made: the freed one's address may come back, so the creator is watched.
+    lastAudio = nullptr;
     ASSERT_TRUE(device->initAudio(params));
     CFakeAudioDriver* second = lastAudio;
-    EXPECT_NE(second, first);
+    ASSERT_NE(second, nullptr);
     // The old driver was let go of by both holders.
     EXPECT_TRUE(firstDied);
     EXPECT_EQ(second->getReferenceCount(), 3);

@@ -244,12 +244,13 @@ TEST_F(DeviceWindowTest, TheFirstRealDriverMakesTheWindowCaptionedFromTheSetting
 
     // A second initVideo keeps the window and replaces only the driver.
     record.clear();
-    CWindowTestDriver* first = driver;
+    // A new driver is made: the freed one's address may come back, so the creator is watched.
+    driver = nullptr;
     video::SVideoParams params = direct3D9();
     params.windowSize = core::CSize(1024, 768);
     ASSERT_TRUE(device->initVideo(params));
     EXPECT_EQ(joined(record), "10, 11");
-    EXPECT_NE(driver, first);
+    EXPECT_NE(driver, nullptr);
     EXPECT_EQ(device->getWindow(), window);
     EXPECT_EQ(seenParams.windowHandle, window);
     EXPECT_FALSE(windows.isWindow(window + 1));
