@@ -71,32 +71,45 @@ uint32_t warriorCountOf(const IGamePlayScene& scene) {
 
 } // namespace
 
+// Counting.
+
+void GCountingObjective::loadShared(io::IXmlReader* reader) {
+    m_done = 0;
+    m_infoKey = reader->getAttributeValue(u"InfoStr");
+    m_visible = !flagAttribute(reader, u"Invisible");
+    m_superObj = flagAttribute(reader, u"SuperObj");
+}
+
+CStringW GCountingObjective::getText(const IGamePlayScene&) {
+    if (showsInfoText()) {
+        return m_infoText;
+    }
+    return formatText(CString(m_infoKey), decimalText(static_cast<int64_t>(m_amount) - m_done));
+}
+
 // Universal.
 
 void GUniversalObjective::load(io::IXmlReader* reader) {
+    loadShared(reader);
     m_objectName = narrowAttribute(reader, u"Object");
-    m_count = readAmount(reader, u"Count", kUniversal, true);
+    m_amount = readAmount(reader, u"Count", kUniversal, true);
     m_needStage = intAttribute(reader, u"Need_stage");
     m_needStageName = narrowAttribute(reader, u"Need_stage_name");
     if (m_needStageName.empty()) {
         // A name no stage has: without it only the stage number can match.
         m_needStageName = "---1";
     }
-    m_infoKey = reader->getAttributeValue(u"InfoStr");
     m_infoText = formatText(CString(m_infoKey));
-    m_progress = 0;
     // A flag, not an amount: only 1 counts.
     m_fixedText = intAttribute(reader, u"Value");
-    m_visible = !flagAttribute(reader, u"Invisible");
     m_redColor = flagAttribute(reader, u"RedColor");
     m_flag = false;
     m_allStage = flagAttribute(reader, u"AllStage");
-    m_superObj = flagAttribute(reader, u"SuperObj");
     m_needSuperObj = flagAttribute(reader, u"NeedSuperObj");
 }
 
 bool GUniversalObjective::isComplete(const IGamePlayScene& scene) {
-    m_progress = 0;
+    m_done = 0;
     const uint32_t count = scene.getLevelObjectCount();
     for (uint32_t i = 0; i < count; ++i) {
         const ILevelObject* object = scene.getLevelObject(i);
@@ -107,17 +120,10 @@ bool GUniversalObjective::isComplete(const IGamePlayScene& scene) {
         const bool counts = m_allStage ? stage >= m_needStage || stage == -1
                                        : stage == m_needStage || object->getStageName() == m_needStageName;
         if (counts) {
-            ++m_progress;
+            ++m_done;
         }
     }
-    return m_progress >= m_count || (m_needSuperObj && scene.isSuperObjectiveComplete());
-}
-
-CStringW GUniversalObjective::getText(const IGamePlayScene&) {
-    if (m_fixedText == 1) {
-        return m_infoText;
-    }
-    return formatText(CString(m_infoKey), decimalText(static_cast<int64_t>(m_count) - m_progress));
+    return isReached() || (m_needSuperObj && scene.isSuperObjectiveComplete());
 }
 
 // Collect.
@@ -129,7 +135,6 @@ void GCollectLevelObjective::load(io::IXmlReader* reader) {
     m_value = readAmount(reader, u"Value", m_typeText, false);
     m_visible = !flagAttribute(reader, u"Invisible");
     m_infoText = formatText(narrowAttribute(reader, u"InfoStr"), decimalText(m_value));
-    m_infoText2 = m_infoText;
 }
 
 bool GCollectLevelObjective::isComplete(const IGamePlayScene& scene) {
@@ -157,21 +162,15 @@ CString GFoodLevelObjective::getKey() const {
 
 void GAddWarriorObjective::load(io::IXmlReader* reader) {
     m_infoText = formatText(narrowAttribute(reader, u"InfoStr"));
-    m_infoText2 = m_infoText;
 }
 
 bool GAddWarriorObjective::isComplete(const IGamePlayScene& scene) {
     return warriorCountOf(scene) >= 1;
 }
 
-CStringW GAddWarriorObjective::getText(const IGamePlayScene&) {
-    return m_infoText;
-}
-
 void GAddSomeWarriorObjective::load(io::IXmlReader* reader) {
     m_value = readAmount(reader, u"Value", kAddSomeWarrior, false);
     m_infoText = formatText(narrowAttribute(reader, u"InfoStr"), decimalText(m_value));
-    m_infoText2 = m_infoText;
 }
 
 bool GAddSomeWarriorObjective::isComplete(const IGamePlayScene& scene) {
@@ -186,25 +185,15 @@ CStringW GAddSomeWarriorObjective::getText(const IGamePlayScene& scene) {
 // Kill enemy.
 
 void GKillEnemyObjective::load(io::IXmlReader* reader) {
-    m_value = readAmount(reader, u"Value", kKillEnemy, false);
-    m_killed = 0;
-    m_infoKey = reader->getAttributeValue(u"InfoStr");
-    m_infoText = m_infoKey.empty() ? CStringW() : formatText(CString(m_infoKey), decimalText(m_value));
-    m_visible = !flagAttribute(reader, u"Invisible");
-    m_superObj = flagAttribute(reader, u"SuperObj");
+    loadShared(reader);
+    m_amount = readAmount(reader, u"Value", kKillEnemy, false);
+    m_infoText = m_infoKey.empty() ? CStringW() : formatText(CString(m_infoKey), decimalText(m_amount));
 }
 
 bool GKillEnemyObjective::isComplete(const IGamePlayScene& scene) {
     const IEnemyController* controller = scene.getEnemyController();
-    m_killed = controller != nullptr ? controller->getKilledCount() : 0;
-    return static_cast<int64_t>(m_value) - m_killed < 1;
-}
-
-CStringW GKillEnemyObjective::getText(const IGamePlayScene&) {
-    if (m_value == 1) {
-        return m_infoText;
-    }
-    return formatText(CString(m_infoKey), decimalText(static_cast<int64_t>(m_value) - m_killed));
+    m_done = controller != nullptr ? controller->getKilledCount() : 0;
+    return isReached();
 }
 
 CString GKillEnemyObjective::getKey() const {
@@ -214,28 +203,17 @@ CString GKillEnemyObjective::getKey() const {
 // Income.
 
 void GIncomeStrObjective::load(io::IXmlReader* reader) {
-    m_count = readAmount(reader, u"Count", kIncomeStr, false);
-    m_current = 0;
-    m_infoKey = reader->getAttributeValue(u"InfoStr");
-    m_infoText = formatText(CString(m_infoKey), decimalText(m_count));
+    loadShared(reader);
+    m_amount = readAmount(reader, u"Count", kIncomeStr, false);
+    m_infoText = formatText(CString(m_infoKey), decimalText(m_amount));
     m_objectName = narrowAttribute(reader, u"Object");
-    m_visible = !flagAttribute(reader, u"Invisible");
-    m_superObj = flagAttribute(reader, u"SuperObj");
     m_needSuperObj = flagAttribute(reader, u"NeedSuperObj");
 }
 
 bool GIncomeStrObjective::isComplete(const IGamePlayScene& scene) {
     // The collected inventory, not the carried artefacts.
-    m_current = scene.getInventoryCount(m_objectName);
-    return static_cast<int64_t>(m_count) - m_current < 1 ||
-           (m_needSuperObj && scene.isSuperObjectiveComplete());
-}
-
-CStringW GIncomeStrObjective::getText(const IGamePlayScene&) {
-    if (m_count == 1) {
-        return m_infoText;
-    }
-    return formatText(CString(m_infoKey), decimalText(static_cast<int64_t>(m_count) - m_current));
+    m_done = scene.getInventoryCount(m_objectName);
+    return isReached() || (m_needSuperObj && scene.isSuperObjectiveComplete());
 }
 
 CString GIncomeStrObjective::getKey() const {
@@ -247,7 +225,6 @@ CString GIncomeStrObjective::getKey() const {
 void GWeatherWarriorObjective::load(io::IXmlReader* reader) {
     m_count = readAmount(reader, u"Count", kWeatherWarrior, false);
     m_infoText = formatText(narrowAttribute(reader, u"InfoStr"));
-    m_infoText2 = m_infoText;
     m_warriorKind = toWarriorType(getWeatherNameTable().findType(narrowAttribute(reader, u"SolderType")));
     m_visible = !flagAttribute(reader, u"Invisible");
     m_superObj = flagAttribute(reader, u"SuperObj");
@@ -266,6 +243,31 @@ CString GWeatherWarriorObjective::getKey() const {
 
 // The lists.
 
+namespace {
+
+template <class T> ILevelObjective* makeObjective() {
+    return new T();
+}
+
+struct SObjectiveKind {
+    const char* type;
+    ILevelObjective* (*create)();
+};
+
+const SObjectiveKind kObjectiveKinds[] = {
+    {kUniversal, makeObjective<GUniversalObjective>},
+    {kCollectGold, makeObjective<GGoldLevelObjective>},
+    {kCollectWood, makeObjective<GWoodLevelObjective>},
+    {kCollectFood, makeObjective<GFoodLevelObjective>},
+    {kAddWarrior, makeObjective<GAddWarriorObjective>},
+    {kAddSomeWarrior, makeObjective<GAddSomeWarriorObjective>},
+    {kKillEnemy, makeObjective<GKillEnemyObjective>},
+    {kIncomeStr, makeObjective<GIncomeStrObjective>},
+    {kWeatherWarrior, makeObjective<GWeatherWarriorObjective>},
+};
+
+} // namespace
+
 GLevelObjectives::~GLevelObjectives() {
     clear();
 }
@@ -282,32 +284,10 @@ void GLevelObjectives::clear() {
 }
 
 ILevelObjective* GLevelObjectives::createObjective(const CString& type) {
-    if (type == kUniversal) {
-        return new GUniversalObjective();
-    }
-    if (type == kCollectGold) {
-        return new GGoldLevelObjective();
-    }
-    if (type == kCollectWood) {
-        return new GWoodLevelObjective();
-    }
-    if (type == kCollectFood) {
-        return new GFoodLevelObjective();
-    }
-    if (type == kAddWarrior) {
-        return new GAddWarriorObjective();
-    }
-    if (type == kAddSomeWarrior) {
-        return new GAddSomeWarriorObjective();
-    }
-    if (type == kKillEnemy) {
-        return new GKillEnemyObjective();
-    }
-    if (type == kIncomeStr) {
-        return new GIncomeStrObjective();
-    }
-    if (type == kWeatherWarrior) {
-        return new GWeatherWarriorObjective();
+    for (const SObjectiveKind& kind : kObjectiveKinds) {
+        if (type == kind.type) {
+            return kind.create();
+        }
     }
     return nullptr;
 }

@@ -48,15 +48,37 @@ public:
     virtual void load(tov::io::IXmlReader* reader) = 0;
 };
 
-// "Obj_universal": enough level objects of a configuration name in a stage.
-class GUniversalObjective : public ILevelObjective {
+// What the universal, kill-enemy and income kinds share: an amount to reach, the count done as of
+// the last completion test, and a row that shows what is left unless it shows the info text.
+class GCountingObjective : public ILevelObjective {
 public:
-    bool isComplete(const IGamePlayScene& scene) override;
     tov::core::CStringW getInfoText() const override { return m_infoText; }
     tov::core::CStringW getText(const IGamePlayScene& scene) override;
     tov::core::CStringW getInfoText2() const override { return m_infoKey; }
     bool isVisible() const override { return m_visible; }
     bool isSuperObjective() const override { return m_superObj; }
+
+protected:
+    // Whether the row shows the info text rather than what is left: for an amount of 1.
+    virtual bool showsInfoText() const { return m_amount == 1; }
+    // Reads "InfoStr" as the info key, "Invisible" and "SuperObj"; the count done starts at 0.
+    void loadShared(tov::io::IXmlReader* reader);
+    // The count done reaches the amount.
+    bool isReached() const { return static_cast<int64_t>(m_amount) - m_done < 1; }
+
+    int32_t m_amount = 0;
+    int32_t m_done = 0;
+    tov::core::CStringW m_infoText;
+    // The "InfoStr" text itself: the dictionary key of the row.
+    tov::core::CStringW m_infoKey;
+    bool m_visible = true;
+    bool m_superObj = false;
+};
+
+// "Obj_universal": "Count" level objects of a configuration name in a stage.
+class GUniversalObjective : public GCountingObjective {
+public:
+    bool isComplete(const IGamePlayScene& scene) override;
     tov::core::CString getKey() const override { return m_objectName; }
     void load(tov::io::IXmlReader* reader) override;
 
@@ -65,32 +87,36 @@ public:
     // Stores a flag the objective does not consult itself.
     virtual void setFlag(bool flag) { m_flag = flag; }
 
+protected:
+    // For "Value" 1.
+    bool showsInfoText() const override { return m_fixedText == 1; }
+
 private:
     tov::core::CString m_objectName;
-    int32_t m_count = 0;
     int32_t m_needStage = 0;
     tov::core::CString m_needStageName;
-    tov::core::CStringW m_infoText;
-    // Objects counted by the last completion test.
-    int32_t m_progress = 0;
-    // 1: getText is the info text.
     int32_t m_fixedText = 0;
-    tov::core::CStringW m_infoKey;
-    bool m_visible = true;
     bool m_redColor = false;
     bool m_flag = false;
     bool m_allStage = false;
-    bool m_superObj = false;
     bool m_needSuperObj = false;
 };
 
-// The three collect objectives: a stock of one resource of at least Value.
-class GCollectLevelObjective : public ILevelObjective {
+// The kinds whose two info texts are one: the collect, warrior and weather-warrior kinds.
+class GInfoTextObjective : public ILevelObjective {
+public:
+    tov::core::CStringW getInfoText() const override { return m_infoText; }
+    tov::core::CStringW getInfoText2() const override { return m_infoText; }
+
+protected:
+    tov::core::CStringW m_infoText;
+};
+
+// The three collect objectives: a stock of one resource of at least "Value".
+class GCollectLevelObjective : public GInfoTextObjective {
 public:
     bool isComplete(const IGamePlayScene& scene) override;
-    tov::core::CStringW getInfoText() const override { return m_infoText; }
     tov::core::CStringW getText(const IGamePlayScene& scene) override;
-    tov::core::CStringW getInfoText2() const override { return m_infoText2; }
     bool isVisible() const override { return m_visible; }
     void load(tov::io::IXmlReader* reader) override;
 
@@ -103,8 +129,6 @@ private:
     const char* m_typeText;
     int32_t m_value = 0;
     bool m_visible = true;
-    tov::core::CStringW m_infoText;
-    tov::core::CStringW m_infoText2;
 };
 
 // "Obj_collect_gold".
@@ -127,88 +151,50 @@ public:
 };
 
 // "Obj_add_warrior": the first warrior.
-class GAddWarriorObjective : public ILevelObjective {
+class GAddWarriorObjective : public GInfoTextObjective {
 public:
     bool isComplete(const IGamePlayScene& scene) override;
-    tov::core::CStringW getInfoText() const override { return m_infoText; }
-    tov::core::CStringW getText(const IGamePlayScene& scene) override;
-    tov::core::CStringW getInfoText2() const override { return m_infoText2; }
+    tov::core::CStringW getText(const IGamePlayScene&) override { return m_infoText; }
     void load(tov::io::IXmlReader* reader) override;
-
-private:
-    tov::core::CStringW m_infoText;
-    tov::core::CStringW m_infoText2;
 };
 
 // "Obj_add_some_warrior": at least Value warriors.
-class GAddSomeWarriorObjective : public ILevelObjective {
+class GAddSomeWarriorObjective : public GInfoTextObjective {
 public:
     bool isComplete(const IGamePlayScene& scene) override;
-    tov::core::CStringW getInfoText() const override { return m_infoText; }
     tov::core::CStringW getText(const IGamePlayScene& scene) override;
-    tov::core::CStringW getInfoText2() const override { return m_infoText2; }
     void load(tov::io::IXmlReader* reader) override;
 
 private:
     int32_t m_value = 0;
-    tov::core::CStringW m_infoText;
-    tov::core::CStringW m_infoText2;
 };
 
-// "Obj_kill_enemy": Value enemies removed from play.
-class GKillEnemyObjective : public ILevelObjective {
+// "Obj_kill_enemy": "Value" enemies removed from play.
+class GKillEnemyObjective : public GCountingObjective {
 public:
     bool isComplete(const IGamePlayScene& scene) override;
-    tov::core::CStringW getInfoText() const override { return m_infoText; }
-    tov::core::CStringW getText(const IGamePlayScene& scene) override;
-    tov::core::CStringW getInfoText2() const override { return m_infoKey; }
-    bool isVisible() const override { return m_visible; }
-    bool isSuperObjective() const override { return m_superObj; }
+    tov::core::CString getKey() const override;
+    void load(tov::io::IXmlReader* reader) override;
+};
+
+// "Obj_income_str": "Count" of one inventory object held.
+class GIncomeStrObjective : public GCountingObjective {
+public:
+    bool isComplete(const IGamePlayScene& scene) override;
     tov::core::CString getKey() const override;
     void load(tov::io::IXmlReader* reader) override;
 
 private:
-    int32_t m_value = 0;
-    // As of the last completion test.
-    int32_t m_killed = 0;
-    tov::core::CStringW m_infoText;
-    tov::core::CStringW m_infoKey;
-    bool m_visible = true;
-    bool m_superObj = false;
-};
-
-// "Obj_income_str": Count of one inventory object held.
-class GIncomeStrObjective : public ILevelObjective {
-public:
-    bool isComplete(const IGamePlayScene& scene) override;
-    tov::core::CStringW getInfoText() const override { return m_infoText; }
-    tov::core::CStringW getText(const IGamePlayScene& scene) override;
-    tov::core::CStringW getInfoText2() const override { return m_infoKey; }
-    bool isVisible() const override { return m_visible; }
-    bool isSuperObjective() const override { return m_superObj; }
-    tov::core::CString getKey() const override;
-    void load(tov::io::IXmlReader* reader) override;
-
-private:
-    int32_t m_count = 0;
-    // As of the last completion test.
-    int32_t m_current = 0;
-    tov::core::CStringW m_infoText;
-    tov::core::CStringW m_infoKey;
     tov::core::CString m_objectName;
-    bool m_visible = true;
-    bool m_superObj = false;
     bool m_needSuperObj = false;
 };
 
 // "Obj_weather_warrior": a warrior of a weather kind ("SolderType"), or any warrior for a text
 // that names none.
-class GWeatherWarriorObjective : public ILevelObjective {
+class GWeatherWarriorObjective : public GInfoTextObjective {
 public:
     bool isComplete(const IGamePlayScene& scene) override;
-    tov::core::CStringW getInfoText() const override { return m_infoText; }
-    tov::core::CStringW getText(const IGamePlayScene&) override { return m_infoText2; }
-    tov::core::CStringW getInfoText2() const override { return m_infoText2; }
+    tov::core::CStringW getText(const IGamePlayScene&) override { return m_infoText; }
     bool isVisible() const override { return m_visible; }
     bool isSuperObjective() const override { return m_superObj; }
     tov::core::CString getKey() const override;
@@ -221,8 +207,6 @@ public:
 
 private:
     int32_t m_count = 0;
-    tov::core::CStringW m_infoText;
-    tov::core::CStringW m_infoText2;
     int32_t m_warriorKind = 0;
     bool m_visible = true;
     bool m_superObj = false;

@@ -144,6 +144,7 @@ const char kFullLevelConfig[] = R"(<?xml version="1.0"?>
   <Enemy point="4" timing="20000" limit="3" first_ready="1" full_limit="10" need_object="key"
          stop_object="crown" type1="ogre" type2="golem" type3="yeti"/>
   <Enemy timing="5000" limit="2" type1="birdman"/>
+  <Start_dialog Left="Zed" Right="Yan" String="Old_Start"/>
   <Start_dialog Left="Anna" Right="Bob" String="Level_Start"/>
   <End_dialog Left="Carl" Right="Dora" String="Level_End_1"/>
   <End_dialog Left="Erik" String="Level_End_2"/>

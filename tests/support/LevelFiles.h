@@ -47,7 +47,7 @@ extern const char kFullObjectConfig[];
 extern const char kTwoPropertySets[];
 // A level configuration with every element kind, read after roads.xml's three points
 // (kConfigRoads): two more points and their roads, spawn records (the second without "point" and
-// "full_limit"), two end dialogs, two property sets (an int "farm_button", the second overriding
+// "full_limit"), two dialogs of each kind, two property sets (an int "farm_button", the second overriding
 // "gold_timing"), objectives (one hidden, one of an unknown type) and an element after them.
 extern const char kConfigRoads[];
 extern const char kFullLevelConfig[];

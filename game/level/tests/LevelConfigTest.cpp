@@ -120,10 +120,10 @@ TEST(LevelConfigTest, ReadsEveryElementAfterTheRoads) {
     ASSERT_EQ(sparse.kinds.size(), 1u);
     EXPECT_EQ(sparse.kinds[0], "birdman");
 
+    // The last dialog of each kind wins, a missing speaker included.
     EXPECT_EQ(graph->getStartDialog().Left, u"Anna");
     EXPECT_EQ(graph->getStartDialog().Right, u"Bob");
     EXPECT_EQ(graph->getStartDialog().String, "Level_Start");
-    // The last end dialog wins, its missing speaker included.
     EXPECT_EQ(graph->getEndDialog().Left, u"Erik");
     EXPECT_TRUE(graph->getEndDialog().Right.empty());
     EXPECT_EQ(graph->getEndDialog().String, "Level_End_2");

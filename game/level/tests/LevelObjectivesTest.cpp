@@ -62,14 +62,7 @@ protected:
     }
 
     static CRefHolder<GLevelObjectives> loaded(const std::string& xml, bool* complete = nullptr) {
-        CRefHolder<GLevelObjectives> objectives(new GLevelObjectives());
-        CRefHolder<tov::io::CXmlReader> reader(tov::test::readerOf(xml));
-        EXPECT_TRUE(reader->read());
-        const bool result = objectives->load(reader.get());
-        if (complete != nullptr) {
-            *complete = result;
-        }
-        return objectives;
+        return tov::test::loadedFromXml(xml, &GLevelObjectives::load, complete);
     }
 
     CFakePlayScene scene;
