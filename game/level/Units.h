@@ -57,8 +57,8 @@ class IWorker : public virtual IWalker {
 public:
     // Starts the worker's own work timer of duration ms (-1: none) at elapsed 0.
     virtual void setWorkTime(int32_t durationMs) = 0;
-    // 0 at home, 1 walking to an object, 2 working, 3 after work (it then walks home or delivers
-    // its cargo), 4 walking home or to deliver.
+    // 0 at home, 1 walking to its object, 2 working there, 3 done there (it leaves on its next
+    // update, home or to deliver its cargo), 4 walking to a delivery building or home, 5 fleeing.
     virtual void setState(int32_t state) = 0;
     // The cargo it carries to the delivery buildings.
     virtual void setCargo(int32_t food, int32_t wood, int32_t gold) = 0;
