@@ -330,6 +330,30 @@ std::vector<SFuzzSeed> particleSeeds() {
     };
 }
 
+// A full configuration in both encodings, every objective kind, and elements in places and forms
+// the format does not foresee.
+std::vector<SFuzzSeed> levelConfigSeeds() {
+    const std::string full = test::kFullLevelConfig;
+    std::vector<SFuzzSeed> seeds = inUtf8AndUtf16("full", ".xml", std::u16string(full.begin(), full.end()));
+    seeds.push_back(
+        {"objectives.xml", bytesOf(std::string("<LevelPaths>") + test::kAllObjectives + "</LevelPaths>")});
+    const std::string odd =
+        "<LevelPaths><Objectives/><Objective Type=\"Obj_add_warrior\"/><Objectives><Objectives>"
+        "<Objective Type=\"Obj_universal\" Count=\"-3\" Object=\"\" Invisible=\"1\"/>"
+        "<Objective Type=\"Obj_kill_enemy\" Value=\"1e30\"/></Objectives><Properties><int "
+        "Name=\"gold_timing\"/>"
+        "</Properties><Enemy point=\"-9\" type1=\"\"/><pos/><edge ID1=\"9\" ID2=\"-1\"/></LevelPaths>";
+    seeds.push_back({"odd.xml", bytesOf(odd)});
+    return seeds;
+}
+
+std::vector<SFuzzSeed> logosSeeds() {
+    const std::string full = test::kLogosFile;
+    std::vector<SFuzzSeed> seeds = inUtf8AndUtf16("logos", ".xml", std::u16string(full.begin(), full.end()));
+    seeds.push_back({"cartoon.xml", bytesOf("<Cartoon><Logo Image=\"a\" Time=\"-1\"/></Cartoon><Logos/>")});
+    return seeds;
+}
+
 } // namespace
 
 std::vector<SFuzzSeed> makeFuzzSeeds(const std::string& target) {
@@ -353,6 +377,8 @@ std::vector<SFuzzSeed> makeFuzzSeeds(const std::string& target) {
         {"gameconfig", gameConfigSeeds},
         {"soundpack", soundPackSeeds},
         {"particles", particleSeeds},
+        {"levelconfig", levelConfigSeeds},
+        {"logos", logosSeeds},
     };
     for (const auto& [name, maker] : makers) {
         if (target == name) {
