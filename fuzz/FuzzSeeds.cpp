@@ -10,6 +10,7 @@
 #include "tests/support/LevelFiles.h"
 #include "tests/support/OggEncoder.h"
 #include "tests/support/PackedArchiveWriter.h"
+#include "tests/support/ParticleSupport.h"
 #include "tests/support/ProfileSupport.h"
 #include "tests/support/SoundFiles.h"
 #include "tests/support/SoundSupport.h"
@@ -315,6 +316,33 @@ std::vector<SFuzzSeed> awardsSeeds() {
     return seeds;
 }
 
+// Files as the engine writes them, and one of the cases the readers must pass over: a
+// self-closing emitter with a stray set after it, an unregistered type, a repeated name, numbers
+// beyond any range.
+std::vector<SFuzzSeed> particleSeeds() {
+    const std::string edges =
+        "<ParticleCollection><ParticleEmitter Type=\"PointEmitter\"/><Properties><string Name=\"Name\" "
+        "Value=\"Stray\"/></Properties><ParticleEmitter Type=\"BaseEmitter\"><Properties><string "
+        "Name=\"Name\" "
+        "Value=\"C\"/></Properties></ParticleEmitter><ParticleEmitter Type=\"RectangleEmitter\"><Properties>"
+        "<string Name=\"Name\" Value=\"A\"/><vector2d Name=\"PPSRange\" Value=\"5;1e39\"/>"
+        "<vector2d Name=\"LifeTimeRange\" Value=\"-1e39;1e39\"/><vector2d Name=\"XRange\" "
+        "Value=\"1e39;-1e39\"/>"
+        "<vector2d Name=\"VelocityRotationAngleRange\" Value=\"1e39;1e39\"/>"
+        "<vector2d Name=\"StartScaleTimeRange\" Value=\"0;1e39\"/><float Name=\"ScaleVariation\" "
+        "Value=\"1e39\"/>"
+        "<string Name=\"ColorsRange\" Value=\"ffff0000;;zz\"/></Properties></ParticleEmitter>"
+        "<ParticleEmitter Type=\"PointEmitter\"><Properties><string Name=\"Name\" Value=\"A\"/>"
+        "<vector2d Name=\"RadiusRange\" "
+        "Value=\"1e39;1e39\"/></Properties></ParticleEmitter></ParticleCollection>";
+    return {
+        {"collection-utf16.xml", bytesOf(test::writtenParticleCollection())},
+        {"point-utf16.xml", bytesOf(test::writtenEmitterFile(false))},
+        {"rectangle-utf16.xml", bytesOf(test::writtenEmitterFile(true))},
+        {"edges.xml", bytesOf(edges)},
+    };
+}
+
 } // namespace
 
 std::vector<SFuzzSeed> makeFuzzSeeds(const std::string& target) {
@@ -338,6 +366,7 @@ std::vector<SFuzzSeed> makeFuzzSeeds(const std::string& target) {
         {"gameconfig", gameConfigSeeds},
         {"soundpack", soundPackSeeds},
         {"awards", awardsSeeds},
+        {"particles", particleSeeds},
     };
     for (const auto& [name, maker] : makers) {
         if (target == name) {

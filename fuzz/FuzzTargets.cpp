@@ -2,6 +2,8 @@
 
 #include "engine/audio/OggVorbisDecoder.h"
 #include "engine/audio/WavDecoder.h"
+#include "engine/gui/Emitter.h"
+#include "engine/gui/ParticleCollection.h"
 #include "engine/io/ContentObject.h"
 #include "engine/io/Dictionary.h"
 #include "engine/io/MemoryFiles.h"
@@ -22,6 +24,7 @@
 #include "tests/support/ContentLoaderSupport.h"
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/LevelFiles.h"
+#include "tests/support/ParticleSupport.h"
 #include "tests/support/ProfileSupport.h"
 #include "tests/support/SoundSupport.h"
 #include "tests/support/XmlSupport.h"
@@ -281,6 +284,39 @@ int runObjectConfig(const uint8_t* data, size_t size) {
     return 0;
 }
 
+// The bytes as a particle collection, written again; then as an emitter file, whose emitter is
+// written again and emits as a node's bound clone does, over runs as long as a pregen's and longer.
+int runParticles(const uint8_t* data, size_t size) {
+    test::SLoaderWorld world;
+    const char16_t* path = u"content/particles.xml";
+    world.addFile(path, std::string(reinterpret_cast<const char*>(data), size));
+    size_t seen = 0;
+    content::IContentObject* object = world.request(content::CONTENT_TYPE_PARTICLE_COLLECTION, path);
+    if (auto* collection = dynamic_cast<scene::CParticleCollection*>(object)) {
+        seen += test::writtenXml([&](io::IXmlWriter* writer) { collection->saveToXml(writer); }).size();
+    }
+    if (object) {
+        object->release();
+    }
+    object = world.request(content::CONTENT_TYPE_PARTICLE_EMITTER, path);
+    if (auto* emitter = dynamic_cast<scene::CBaseEmitter*>(object)) {
+        seen += test::writtenXml([&](io::IXmlWriter* writer) { emitter->saveToXml(writer); }).size();
+        scene::ParticleArray particles;
+        particles.resizeStorage(500);
+        emitter->setParticles(&particles);
+        for (uint32_t elapsed : {30u, 200u, 60000u}) {
+            emitter->run(elapsed);
+        }
+        seen += particles.size();
+        emitter->setParticles(nullptr);
+    }
+    if (object) {
+        object->release();
+    }
+    g_seen = seen;
+    return 0;
+}
+
 int runGameConfiguration(const uint8_t* data, size_t size) {
     core::CRefHolder<game::GGameConfiguration> config =
         loadedLevelFile(data, size, &game::GGameConfiguration::load);
@@ -333,6 +369,7 @@ const std::vector<SFuzzTarget>& getFuzzTargets() {
         {"gameconfig", runGameConfiguration},
         {"soundpack", runSoundPack},
         {"awards", runAwardsConfig},
+        {"particles", runParticles},
     };
     return targets;
 }
