@@ -14,6 +14,7 @@
 #include "tests/support/ProfileSupport.h"
 #include "tests/support/SoundFiles.h"
 #include "tests/support/SoundSupport.h"
+#include "tests/support/StoryFiles.h"
 #include "tests/support/XmlSupport.h"
 #include "tests/support/ZipWriter.h"
 
@@ -303,6 +304,18 @@ std::vector<SFuzzSeed> soundPackSeeds() {
     return seeds;
 }
 
+// The sample in both encodings, and an unclosed file whose values come before, inside and
+// after its awards.
+std::vector<SFuzzSeed> awardsSeeds() {
+    const std::string sample = test::kSampleAwardsConfig;
+    std::vector<SFuzzSeed> seeds =
+        inUtf8AndUtf16("AwardsConfig", ".xml", std::u16string(sample.begin(), sample.end()));
+    seeds.push_back(
+        {"unclosed.xml", bytesOf("<AwardConfiguration><g Value=\"1\"/><Award><level Value=\"-1\"/>"
+                                 "<nameTitle Value=\"wood_ready\"/><Award><accumulate/>")});
+    return seeds;
+}
+
 // Files as the engine writes them, and one of the cases the readers must pass over: a
 // self-closing emitter with a stray set after it, an unregistered type, a repeated name, numbers
 // beyond any range.
@@ -376,6 +389,7 @@ std::vector<SFuzzSeed> makeFuzzSeeds(const std::string& target) {
         {"objects", objectsSeeds},
         {"gameconfig", gameConfigSeeds},
         {"soundpack", soundPackSeeds},
+        {"awards", awardsSeeds},
         {"particles", particleSeeds},
         {"levelconfig", levelConfigSeeds},
         {"logos", logosSeeds},

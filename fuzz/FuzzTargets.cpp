@@ -21,6 +21,8 @@
 #include "game/level/LevelObjectives.h"
 #include "game/level/ObjectConfig.h"
 #include "game/shell/LogosConfig.h"
+#include "game/story/AwardStats.h"
+#include "game/story/AwardsConfig.h"
 #include "tests/support/ContentLoaderSupport.h"
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/LevelFakes.h"
@@ -28,6 +30,7 @@
 #include "tests/support/ParticleSupport.h"
 #include "tests/support/ProfileSupport.h"
 #include "tests/support/SoundSupport.h"
+#include "tests/support/XmlSupport.h"
 
 #include <vector>
 
@@ -393,6 +396,22 @@ int runLogos(const uint8_t* data, size_t size) {
     return 0;
 }
 
+// The awards file, then each award's level and counter looked up as the results screen does.
+int runAwardsConfig(const uint8_t* data, size_t size) {
+    core::CRefHolder<io::CXmlReader> reader(
+        test::readerOf(std::string(reinterpret_cast<const char*>(data), size)));
+    core::CArray<game::AwardDesc> awards;
+    game::readAwardsConfig(reader.get(), awards);
+    const game::AwardStats stats;
+    size_t seen = 0;
+    for (const game::AwardDesc& award : awards) {
+        seen += static_cast<size_t>(award.level.toInt()) + (stats.findCounter(award.nameTitle) != nullptr);
+        seen += award.file_path.length() + award.file_path_g.length() + static_cast<size_t>(award.g);
+    }
+    g_seen = seen;
+    return 0;
+}
+
 } // namespace
 
 const std::vector<SFuzzTarget>& getFuzzTargets() {
@@ -414,6 +433,7 @@ const std::vector<SFuzzTarget>& getFuzzTargets() {
         {"objects", runObjectConfig},
         {"gameconfig", runGameConfiguration},
         {"soundpack", runSoundPack},
+        {"awards", runAwardsConfig},
         {"particles", runParticles},
         {"levelconfig", runLevelConfig},
         {"logos", runLogos},

@@ -97,19 +97,9 @@ TEST(PropertiesCorruptInput, FlippedBytesNeverBreakTheReader) {
     const uint32_t seed = 20240611u;
     std::printf("seed %u\n", static_cast<unsigned>(seed));
     std::mt19937 random(seed);
-    std::uniform_int_distribution<size_t> position(0, document.size() - 1);
-    std::uniform_int_distribution<int> byte(0, 255);
-    std::uniform_int_distribution<int> count(1, 8);
-    const char kStructure[] = "<>/!?\"'&;= \r\n\t\0";
     for (int round = 0; round < 1500; ++round) {
-        std::string corrupt = document;
-        const int flips = count(random);
-        for (int i = 0; i < flips; ++i) {
-            const size_t at = position(random);
-            // Half the flips put a character that changes the markup in the low byte of a unit.
-            corrupt[at] = (random() & 1) != 0 ? kStructure[random() % (sizeof kStructure - 1)]
-                                              : static_cast<char>(byte(random));
-        }
+        // Half the flips put a character that changes the markup in the low byte of a unit.
+        const std::string corrupt = flipBytes(document, random);
         readAndWriteBack(corrupt, "seed " + std::to_string(seed) + " round " + std::to_string(round));
     }
 }
