@@ -389,10 +389,6 @@ bool CSdlWindowSystem::pumpSystemEvents(bool wait) {
     return wait;
 }
 
-char16_t CSdlWindowSystem::getTypedCharacter(uint32_t virtualKey) const {
-    return m_translator.getTypedCharacter(virtualKey);
-}
-
 void CSdlWindowSystem::applyCapture(bool captured) {
     if (m_videoStarted) {
         SDL_CaptureMouse(captured ? SDL_TRUE : SDL_FALSE);

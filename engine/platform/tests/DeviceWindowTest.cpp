@@ -831,29 +831,27 @@ TEST_F(DeviceWindowTest, ApplicationActivationFollowsTheFlagAndSwitchesTheDispla
     }
 }
 
-TEST_F(DeviceWindowTest, KeysCarryTheTypedCharacterAndTheModifiersOfTheLastKeyDown) {
+TEST_F(DeviceWindowTest, KeysCarryTheTypedCharacterAndTheModifiersHeldAtTheirOwnTime) {
     ASSERT_TRUE(open());
     host::CFakeWindowSystem& windows = world.windows();
     windows.setKeyCharacter(host::KEY_A, u'A');
     windows.setKeyState(host::KEY_SHIFT, true);
     const host::SKeyStroke stroke;
     EXPECT_EQ(send(host::makeKeyMessage(0, host::MESSAGE_KEY_DOWN, host::KEY_A, stroke)), 0);
-    // Shift goes up before the key: the key-up still tells the state of the key-down.
+    // Shift goes up before the key: the key-up tells the state at its own time.
     windows.setKeyState(host::KEY_SHIFT, false);
-    windows.setKeyState(host::KEY_CONTROL, true);
     host::SKeyStroke release;
     release.wasDown = true;
     release.releasing = true;
     EXPECT_EQ(send(host::makeKeyMessage(0, host::MESSAGE_KEY_UP, host::KEY_A, release)), 0);
     // Keys that type nothing carry 0; control characters come from the key itself.
-    windows.setKeyState(host::KEY_CONTROL, false);
     send(host::makeKeyMessage(0, host::MESSAGE_KEY_DOWN, host::KEY_LEFT, stroke));
     send(host::makeKeyMessage(0, host::MESSAGE_KEY_DOWN, host::KEY_ESCAPE, stroke));
+    windows.setKeyState(host::KEY_CONTROL, true);
+    send(host::makeKeyMessage(0, host::MESSAGE_KEY_UP, host::KEY_A, release));
     const std::vector<std::string> expected = {
-        "37 char 65 key 65 mods 100",
-        "38 char 65 key 65 mods 100",
-        "37 char 0 key 37 mods 000",
-        "37 char 27 key 27 mods 000",
+        "37 char 65 key 65 mods 100", "38 char 65 key 65 mods 000", "37 char 0 key 37 mods 000",
+        "37 char 27 key 27 mods 000", "38 char 1 key 65 mods 010",
     };
     EXPECT_EQ(record, expected);
 }
