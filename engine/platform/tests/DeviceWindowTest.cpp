@@ -45,6 +45,8 @@ public:
     }
 
     std::vector<std::string> resizes;
+    // Which creation made this driver (1 for the first): unlike an address, never reused.
+    int serial = 0;
 
 protected:
     ~CWindowTestDriver() override = default;
@@ -137,6 +139,7 @@ public:
                 type, [this, type](const video::SVideoParams& params, io::IVirtualFileSystem* files) {
                     seenParams = params;
                     driver = new CWindowTestDriver(params, files, type);
+                    driver->serial = ++driversMade;
                     return static_cast<video::IDriver*>(driver);
                 });
         }
@@ -207,6 +210,7 @@ public:
     host::HostWindow window = 0;
     // The last driver made and the parameters it was made from.
     CWindowTestDriver* driver = nullptr;
+    int driversMade = 0;
     video::SVideoParams seenParams;
 
 private:
@@ -244,12 +248,13 @@ TEST_F(DeviceWindowTest, TheFirstRealDriverMakesTheWindowCaptionedFromTheSetting
 
     // A second initVideo keeps the window and replaces only the driver.
     record.clear();
-    CWindowTestDriver* first = driver;
+    const int first = driver->serial;
     video::SVideoParams params = direct3D9();
     params.windowSize = core::CSize(1024, 768);
     ASSERT_TRUE(device->initVideo(params));
     EXPECT_EQ(joined(record), "10, 11");
-    EXPECT_NE(driver, first);
+    // The first driver is gone, and the allocator may put the second at its address.
+    EXPECT_EQ(driver->serial, first + 1);
     EXPECT_EQ(device->getWindow(), window);
     EXPECT_EQ(seenParams.windowHandle, window);
     EXPECT_FALSE(windows.isWindow(window + 1));
