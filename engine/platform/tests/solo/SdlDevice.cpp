@@ -82,6 +82,28 @@ protected:
           runtimeDir("XDG_RUNTIME_DIR", folder.file("runtime")), previousSleep(host::setSleep(&sleeps)) {}
     ~SdlDevice() override { host::setSleep(previousSleep); }
 
+    void TearDown() override {
+        if (device) {
+            device->removeEventReceiver(record);
+        }
+        releaseContent(record);
+        releaseContent(device);
+    }
+
+    // A device with a receiver that records every event, and its window made for the Direct3D 9
+    // driver type (whose registered creator decides what draws); false when it did not open.
+    bool openDevice() {
+        SDeviceHost host;
+        host.drivers = &drivers;
+        device = new CDeviceWin32(SDeviceParams(), std::move(host));
+        record = new CEventRecord();
+        device->addEventReceiver(record, 0);
+        video::SVideoParams params;
+        params.driverType = video::DRIVER_DIRECT3D9;
+        params.windowSize = core::CSize(320, 200);
+        return device->initVideo(params);
+    }
+
     // Runs passes until the record holds entry or the pump ends; false when it never came.
     bool runUntil(CDevice& device, const CEventRecord& record, const std::string& entry) {
         for (int pass = 0; pass < 100; ++pass) {
@@ -103,6 +125,8 @@ protected:
     host::CFakeSleep sleeps;
     host::IHostSleep* previousSleep;
     CDriverRegistry drivers;
+    CDeviceWin32* device = nullptr;
+    CEventRecord* record = nullptr;
 };
 
 TEST_F(SdlDevice, TheWindowOpensEventsFlowAndTheDeviceCloses) {
@@ -134,16 +158,7 @@ TEST_F(SdlDevice, TheWindowOpensEventsFlowAndTheDeviceCloses) {
             }
             return video::createNullDriver(params, files);
         });
-    SDeviceHost host;
-    host.drivers = &drivers;
-    CDeviceWin32* device = new CDeviceWin32(SDeviceParams(), std::move(host));
-    CEventRecord* record = new CEventRecord();
-    device->addEventReceiver(record, 0);
-
-    video::SVideoParams params;
-    params.driverType = video::DRIVER_DIRECT3D9;
-    params.windowSize = core::CSize(320, 200);
-    ASSERT_TRUE(device->initVideo(params));
+    ASSERT_TRUE(openDevice());
     const host::HostWindow window = device->getWindow();
     ASSERT_NE(window, 0u);
     EXPECT_EQ(seenWindow, window);
@@ -193,25 +208,13 @@ TEST_F(SdlDevice, TheWindowOpensEventsFlowAndTheDeviceCloses) {
     EXPECT_TRUE(record->saw("24"));
     EXPECT_EQ(sdl->getSdlWindow(window), nullptr);
     EXPECT_TRUE(SDL_IsScreenSaverEnabled());
-
-    device->removeEventReceiver(record);
-    record->release();
-    device->release();
 }
 
 // Typed text through SDL's events: each press keeps what it typed even when one batch holds
 // several presses of a key, AltGr types text, and a key-up tells the modifiers of its own time.
 TEST_F(SdlDevice, KeysPushedInOneBatchCarryTheirOwnTextAndModifiers) {
     drivers.registerVideoDriver(video::DRIVER_DIRECT3D9, video::createNullDriver);
-    SDeviceHost host;
-    host.drivers = &drivers;
-    CDeviceWin32* device = new CDeviceWin32(SDeviceParams(), std::move(host));
-    CEventRecord* record = new CEventRecord();
-    device->addEventReceiver(record, 0);
-    video::SVideoParams params;
-    params.driverType = video::DRIVER_DIRECT3D9;
-    params.windowSize = core::CSize(320, 200);
-    ASSERT_TRUE(device->initVideo(params));
+    ASSERT_TRUE(openDevice());
     const host::CSdlWindowSystem* sdl = dynamic_cast<const host::CSdlWindowSystem*>(&host::getWindowSystem());
     ASSERT_NE(sdl, nullptr);
     SDL_Window* window = sdl->getSdlWindow(device->getWindow());
@@ -250,10 +253,6 @@ TEST_F(SdlDevice, KeysPushedInOneBatchCarryTheirOwnTextAndModifiers) {
         "38 key 69 char 8364 mods 001", "37 key 27 char 27 mods 000",
     };
     EXPECT_EQ(record->keys, expected);
-
-    device->removeEventReceiver(record);
-    record->release();
-    device->release();
 }
 
 } // namespace

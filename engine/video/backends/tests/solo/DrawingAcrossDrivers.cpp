@@ -273,6 +273,15 @@ TEST_F(DrawingAcrossDrivers, EveryDrawingCallGivesTheSamePictureOnEveryDriver) {
     }
 }
 
+// The checker texture's pixels where both 1:1 scenes put it, at (5, 7).
+bool checkerAt5And7(int32_t x, int32_t y, uint32_t& expected) {
+    if (x < 5 || x >= 21 || y < 7 || y >= 23) {
+        return false;
+    }
+    expected = (x - 5 + y - 7) % 2 ? kWhite : kBlack;
+    return true;
+}
+
 // Where the picture is known exactly, each driver draws it.
 TEST_F(DrawingAcrossDrivers, KnownPicturesAreDrawnExactlyByEachDriver) {
     const std::vector<SScene> scenes = makeScenes();
@@ -291,22 +300,8 @@ TEST_F(DrawingAcrossDrivers, KnownPicturesAreDrawnExactlyByEachDriver) {
         std::function<bool(int32_t x, int32_t y, uint32_t& expected)> at;
     };
     const SKnown known[] = {
-        {"drawImageRect at 1:1",
-         [](int32_t x, int32_t y, uint32_t& expected) {
-             if (x < 5 || x >= 21 || y < 7 || y >= 23) {
-                 return false;
-             }
-             expected = (x - 5 + y - 7) % 2 ? kWhite : kBlack;
-             return true;
-         }},
-        {"drawImage at 1:1, clipped",
-         [](int32_t x, int32_t y, uint32_t& expected) {
-             if (x < 5 || x >= 21 || y < 7 || y >= 23) {
-                 return false;
-             }
-             expected = (x - 5 + y - 7) % 2 ? kWhite : kBlack;
-             return true;
-         }},
+        {"drawImageRect at 1:1", checkerAt5And7},
+        {"drawImage at 1:1, clipped", checkerAt5And7},
         {"lines and the corner pixels",
          [](int32_t x, int32_t y, uint32_t& expected) {
              const bool left = x == 0;
