@@ -2,6 +2,7 @@
 
 #include "engine/core/ReferenceCounted.h"
 #include "engine/io/ProfileManager.h"
+#include "engine/io/XmlReader.h"
 #include "engine/video/EngineImageDecoders.h"
 #include "fuzz/FuzzTargets.h"
 #include "tests/support/ContentSupport.h"
@@ -211,17 +212,27 @@ SFuzzSeed savedProfileFile(const char* name, const char* key, bool user) {
     manager->getProfile(1)->setStringW("Title", u"a \"title\" & more");
     manager->setActiveProfile(1);
     manager->getGlobalProfile()->setStringW("Installed", u"yes");
-    // The memory file system keeps what was written but cannot confirm it, so the save reports
-    // failure after the whole file went out.
     if (user) {
         manager->saveUserProfiles();
     } else {
         manager->saveGlobalProfile();
     }
-    const std::string bytes = fileSystem->openedForWriting.empty()
-                                  ? std::string()
-                                  : fileSystem->written(fileSystem->openedForWriting[0]);
-    return {name, bytesOf(bytes)};
+    const std::u16string folder = user ? kProfileUserFolder : kProfileCommonFolder;
+    const std::string bytes = fileSystem->written(folder + u"/profile.dat");
+    return {name, bytesOf(bytes == "none" ? std::string() : bytes)};
+}
+
+// Nested property sets a few levels past the readers' limit, each holding a value, for the
+// fuzzers to start from at the limit.
+std::u16string nestedSets() {
+    std::u16string text;
+    for (uint32_t level = 0; level < io::XML_MAX_NESTING_DEPTH + 4; ++level) {
+        text += u"<properties Name=\"p\"><int Name=\"level\" Value=\"1\"/>";
+    }
+    for (uint32_t level = 0; level < io::XML_MAX_NESTING_DEPTH + 4; ++level) {
+        text += u"</properties>";
+    }
+    return text;
 }
 
 std::vector<SFuzzSeed> profileSeeds() {
@@ -229,6 +240,10 @@ std::vector<SFuzzSeed> profileSeeds() {
         savedProfileFile("user-enciphered.dat", test::kProfileTestKey, true),
         savedProfileFile("global-enciphered.dat", test::kProfileTestKey, false),
         savedProfileFile("user-plain.dat", "", true),
+        // Plain XML, no key needed: its check fails and the plain text is read.
+        {"user-deep.dat", bytesOf(test::encodeText(u"<Profiles><Profile Name=\"Deep\"><Parameters>" +
+                                                       nestedSets() + u"</Parameters></Profile></Profiles>",
+                                                   test::ETextEncoding::Utf16LittleEndian))},
     };
 }
 
@@ -253,6 +268,10 @@ std::vector<SFuzzSeed> fontSeeds() {
         u"<k c=\"XY\" k=\"-3\"/><k c=\"YX\" k=\"2\"/></Font>";
     std::vector<SFuzzSeed> seeds = inUtf8AndUtf16("font", ".tfnt", font);
     seeds.push_back({"empty.tfnt", bytesOf("<Font Type=\"Bitmap\"/>")});
+    seeds.push_back(
+        {"deep.tfnt", bytesOf(test::encodeText(u"<Font Type=\"Bitmap\"><Properties>" + nestedSets() +
+                                                   u"</Properties><c c=\"X\" r=\"0;0;7;10\"/></Font>",
+                                               test::ETextEncoding::Utf8))});
     return seeds;
 }
 

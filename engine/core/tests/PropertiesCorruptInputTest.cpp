@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <vector>
 
 using namespace tov;
 using tov::core::CRefHolder;
@@ -49,8 +50,10 @@ std::string writtenDocument() {
 }
 
 // Reads the bytes as a property set from the first element on, then writes what was read. Returns
-// the read's result; every failure must have said why on an ERR line.
-bool readAndWriteBack(const std::string& bytes, const std::string& what) {
+// the read's result; every failure must have said why on an ERR line. names receives the names of
+// the entries read, in order.
+bool readAndWriteBack(const std::string& bytes, const std::string& what,
+                      std::vector<std::string>* names = nullptr) {
     CRefHolder<CProperties> set(new CProperties(nullptr));
     CLogCapture log;
     bool ok;
@@ -67,6 +70,9 @@ bool readAndWriteBack(const std::string& bytes, const std::string& what) {
     }
     for (uint32_t i = 0; i < set->getCount(); ++i) {
         set->getValueAt(i).toStringW();
+        if (names != nullptr) {
+            names->push_back(set->getNameAt(i).c_str());
+        }
     }
     if (!ok) {
         EXPECT_NE(log.take().find("ERR: "), std::string::npos) << what << ": a failure without an ERR line";
@@ -76,19 +82,30 @@ bool readAndWriteBack(const std::string& bytes, const std::string& what) {
 
 } // namespace
 
-TEST(PropertiesCorruptInput, EveryTruncationFailsCleanlyUntilTheClosingTagIsRead) {
+TEST(PropertiesCorruptInput, EveryTruncationKeepsTheEntriesBeforeTheCut) {
     const std::string document = writtenDocument();
-    ASSERT_TRUE(readAndWriteBack(document, "whole document"));
-    const std::u16string closing = u"</Properties>";
-    const std::string closingBytes = encodeText(closing, ETextEncoding::Utf16LittleEndian).substr(2);
-    ASSERT_NE(document.rfind(closingBytes), std::string::npos);
-    // The reader ends a closing tag at the end of the text as at its ">", so the tag counts as
-    // complete once its name is.
-    const size_t closingEnd = document.rfind(closingBytes) + closingBytes.size() - 2;
+    std::vector<std::string> whole;
+    ASSERT_TRUE(readAndWriteBack(document, "whole document", &whole));
+    const std::u16string opening = u"<Properties";
+    const std::string openingBytes = encodeText(opening, ETextEncoding::Utf16LittleEndian).substr(2);
+    ASSERT_NE(document.find(openingBytes), std::string::npos);
+    // The reader ends a tag at the end of the text as at its ">", so the set's element stands once
+    // its name is whole; before that the name check fails.
+    const size_t openingEnd = document.find(openingBytes) + openingBytes.size();
 
     for (size_t length = 0; length < document.size(); ++length) {
         const std::string what = "first " + std::to_string(length) + " bytes";
-        EXPECT_EQ(readAndWriteBack(document.substr(0, length), what), length >= closingEnd) << what;
+        std::vector<std::string> names;
+        EXPECT_EQ(readAndWriteBack(document.substr(0, length), what, &names), length >= openingEnd) << what;
+        ASSERT_LE(names.size(), whole.size()) << what;
+        // The last entry's name may itself be cut, or repeat the one before: at the end of its text
+        // the reader hands out its last node once more.
+        for (size_t i = 0; i < names.size(); ++i) {
+            const bool last = i + 1 == names.size();
+            const bool repeated = last && i > 0 && names[i] == names[i - 1];
+            EXPECT_TRUE(repeated || names[i] == (last ? whole[i].substr(0, names[i].size()) : whole[i]))
+                << what << ", entry " << i << ": " << names[i];
+        }
     }
 }
 

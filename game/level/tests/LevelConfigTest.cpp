@@ -237,7 +237,7 @@ TEST(LevelConfigTest, TruncatedFilesKeepWhatWasReadWithOneErrLine) {
          "ERR: Objectives ends before its closing tag", 1, 1},
         {"open property set",
          "<LevelPaths><Properties><int Name=\"startGold\" Value=\"5\"/><Enemy type1=\"yeti\"/>",
-         "ERR: Property set ends before its closing tag: Properties", 0, 0},
+         "ERR: Level configuration ends before its closing tag", 0, 0},
     };
     for (const Case& c : cases) {
         tov::test::CLogCapture capture;
