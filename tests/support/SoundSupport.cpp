@@ -80,7 +80,7 @@ core::CRefHolder<audio::CSoundPack> SSoundWorld::loadPack(const std::string& tex
     return pack;
 }
 
-void SSoundWorld::tick(uint32_t ms) {
+void SSoundWorld::tick(audio::CSoundManager* manager, uint32_t ms) {
     core::CRefHolder<CEventTimeTick> event(new CEventTimeTick(ms));
     manager->dispatch(EVENT_PHASE_HANDLER_THEN_CHILDREN, event.get());
 }
@@ -154,8 +154,6 @@ uint32_t playSoundPackBytes(const std::string& bytes) {
 }
 
 namespace {
-
-// The world's registrynamespace {
 
 // The world's registry makes driver the OpenAL driver's creator.
 SDeviceHost hostWithAudio(CDeviceTestWorld& world, audio::IAudioDriver* driver) {

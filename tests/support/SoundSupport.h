@@ -84,7 +84,9 @@ struct SSoundWorld {
     // when it did not load) and, unless register is false, registers its cues.
     core::CRefHolder<audio::CSoundPack> loadPack(const std::string& text, bool registerCues = true);
     // One time tick of ms to the manager, as the device delivers it.
-    void tick(uint32_t ms);
+    void tick(uint32_t ms) { tick(manager.get(), ms); }
+    // The same for any manager.
+    static void tick(audio::CSoundManager* manager, uint32_t ms);
     // The current fake sound of a playing copy; null when it has none or it is not a fake.
     static CFakeSound* currentOf(audio::CSoundCue* cue);
     // The driver as a fake sound driver; null when the world was given another.
