@@ -89,6 +89,21 @@ CFakeSound* SSoundWorld::currentOf(audio::CSoundCue* cue) {
     return cue ? dynamic_cast<CFakeSound*>(cue->getCurrentSound()) : nullptr;
 }
 
+void setGameSoundGroups(audio::CSoundManager* manager) {
+    struct Group {
+        int32_t id, stealMode, fadeOutTime, fadeInTime;
+        uint32_t maxInstances;
+    };
+    for (const Group& group : {Group{1, 1, 1000, 1000, 1}, Group{0, 1, 500, 0, 16}, Group{2, 1, 500, 0, 16},
+                               Group{3, 1, 1000, 0, 16}}) {
+        audio::SSoundGroupSettings& settings = manager->getGroupSettings(group.id);
+        settings.stealMode = group.stealMode;
+        settings.fadeOutTime = group.fadeOutTime;
+        settings.fadeInTime = group.fadeInTime;
+        settings.maxInstances = group.maxInstances;
+    }
+}
+
 const char* const kSoundPackFixture =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<SoundPack>\r\n"
     "\t<SoundCue Name=\"Music\" GroupID=\"1\" Loop=\"true\" StreamingType=\"1\">"

@@ -46,18 +46,7 @@ struct SSoundNodeWorld {
         }
         pack = sounds.loadPack(kPack, false);
         pack->registerCues(manager());
-        struct Group {
-            int32_t id, stealMode, fadeOutTime, fadeInTime;
-            uint32_t maxInstances;
-        };
-        for (const Group& group :
-             {Group{1, 1, 1000, 1000, 1}, Group{0, 1, 500, 0, 16}, Group{2, 1, 500, 0, 16}}) {
-            audio::SSoundGroupSettings& settings = manager()->getGroupSettings(group.id);
-            settings.stealMode = group.stealMode;
-            settings.fadeOutTime = group.fadeOutTime;
-            settings.fadeInTime = group.fadeInTime;
-            settings.maxInstances = group.maxInstances;
-        }
+        test::setGameSoundGroups(manager());
     }
 
     CSoundManager* manager() const { return device.device->getSoundManager(); }
