@@ -25,11 +25,14 @@ class CSoundNode : public CBaseNode {
 
     // The base node's list, then "SoundCueName", "Play" and "FadeOutTime".
     const PropertyList& getPropertyList() const override;
+    // The same list without an object.
     static const PropertyList& getStaticPropertyList();
     using CBaseNode::clone;
+    // A new sound node filled by copyFrom and onPostLoad; references as the base node's clone.
     CBaseNode* clone(CBaseNode* parent, CSceneManager* sceneManager) const override;
     // "SoundNode". Static storage.
     const core::CStringW& getClassName() const override;
+    // The same text. Static storage.
     const core::CStringW& getTypeName() const override;
     // While visible: refreshes a dirty absolute transform and colour, applies the play state and
     // passes the call to the children. Adds no entry of its own; nothing at all while invisible.
@@ -50,6 +53,7 @@ class CSoundNode : public CBaseNode {
     // A new name stops the held cue over the fade-out time and lets go of it, then applies the
     // play state; the current name changes nothing.
     void setSoundCueName(core::CName name);
+    // Whether the node wants its cue to play ("Play").
     bool isPlay() const { return m_play; }
     // Stores the flag and applies the play state. A visible node that holds a cue also stops it
     // (play false) or, when it is not playing (finished, stopped or paused), starts it anew
@@ -57,6 +61,7 @@ class CSoundNode : public CBaseNode {
     void setPlay(bool play);
     // Ms over which a stopped cue fades out; never below 0.
     int32_t getFadeOutTime() const { return m_fadeOutTime; }
+    // A negative time is stored as 0.
     void setFadeOutTime(int32_t ms);
     // The instance the node started, borrowed; null when it holds none.
     audio::CSoundCue* getHeldCue() const { return m_heldCue; }
