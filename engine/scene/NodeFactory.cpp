@@ -1,5 +1,8 @@
 #include "engine/scene/NodeFactory.h"
 
+#include "engine/gui/NineGridSpriteNode.h"
+#include "engine/gui/SpriteNode.h"
+#include "engine/gui/TextNode.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/ControlNode.h"
 #include "engine/scene/SceneNode.h"
@@ -24,6 +27,9 @@ Creator findCreator(core::CMap<core::CStringW, Creator>& creators, const core::C
 
 CNodeFactory::CNodeFactory() {
     registerClass(core::CStringW(u"BaseNode"), &createNodeOf<CBaseNode>);
+    registerClass(core::CStringW(u"SpriteNode"), &createNodeOf<CSpriteNode>);
+    registerClass(core::CStringW(u"NineGridSpriteNode"), &createNodeOf<CNineGridSpriteNode>);
+    registerClass(core::CStringW(u"TextNode"), &createNodeOf<CTextNode>);
     registerClass(core::CStringW(u"ControlNode"), &createNodeOf<CControlNode>);
     registerClass(core::CStringW(u"SceneNode"), &createNodeOf<CSceneNode>);
 }
