@@ -13,6 +13,11 @@
 namespace tov {
 namespace test {
 
+core::CRefHolder<CRecordingTexture> newTexture(int32_t width, int32_t height) {
+    return core::CRefHolder<CRecordingTexture>(
+        new CRecordingTexture(video::COLOR_FORMAT_A8R8G8B8, core::CSize(width, height)));
+}
+
 scene::SAtlasTexture* makeFrame(video::IDeviceTexture* texture, const core::CRect<float>& pixels,
                                 const core::CVector2d& lead, const core::CVector2d& trail) {
     video::CTextureContent* content =
@@ -65,10 +70,8 @@ void CTestFont::finish() {
 
 CTestFont* makeLayoutFont() {
     CTestFont* font = new CTestFont();
-    core::CRefHolder<CRecordingTexture> first(
-        new CRecordingTexture(video::COLOR_FORMAT_A8R8G8B8, core::CSize(128, 128)));
-    core::CRefHolder<CRecordingTexture> third(
-        new CRecordingTexture(video::COLOR_FORMAT_A8R8G8B8, core::CSize(64, 64)));
+    core::CRefHolder<CRecordingTexture> first = newTexture(128, 128);
+    core::CRefHolder<CRecordingTexture> third = newTexture(64, 64);
     core::CRefHolder<scene::SAtlasTexture> pages[3] = {
         core::CRefHolder<scene::SAtlasTexture>(makeFrame(first.get(), core::CRect<float>(0, 0, 128, 128))),
         core::CRefHolder<scene::SAtlasTexture>(makeFrame(nullptr, core::CRect<float>(0, 0, 1, 1))),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/MathTypes.h"
+#include "engine/core/ReferenceCounted.h"
 #include "engine/scene/RenderList.h"
 #include "engine/video/Font.h"
 
@@ -18,6 +19,11 @@ class IDriver;
 } // namespace video
 
 namespace test {
+
+class CRecordingTexture;
+
+// A 32-bit driver texture in memory of width x height texels, held for the caller.
+core::CRefHolder<CRecordingTexture> newTexture(int32_t width, int32_t height);
 
 // An atlas frame (count 1 for the caller) cut from pixels (left, top, right, bottom) of texture,
 // inside a texture object of its own that holds texture (may be null: a frame whose texture object

@@ -28,15 +28,11 @@ using tov::scene::SAtlasTexture;
 using tov::test::CRecordingDriver;
 using tov::test::CRecordingTexture;
 using tov::test::makeFrame;
+using tov::test::newTexture;
 using tov::video::CColor;
 using tov::video::S2DVertex;
 
 using Lines = std::array<float, 4>;
-
-CRefHolder<CRecordingTexture> newTexture(int32_t width, int32_t height) {
-    return CRefHolder<CRecordingTexture>(
-        new CRecordingTexture(tov::video::COLOR_FORMAT_A8R8G8B8, CSize(width, height)));
-}
 
 CRefHolder<CNineGridSpriteNode> newGrid() {
     return CRefHolder<CNineGridSpriteNode>(new CNineGridSpriteNode(CCreationParams(), nullptr, nullptr));
@@ -94,110 +90,79 @@ void expectCellsOnTheLines(const CNineGridSpriteNode* g, const std::string& labe
 } // namespace
 
 TEST(NineGridSpriteNode, CutsTheFrameIntoBordersOfTheirDeltasAndAStretchedMiddle) {
-    struct Case {
-        const char* label;
+    // The frame: its texture's size, its pixels and its leading and trailing margins.
+    struct SFrameSetup {
         CSize texture;
         CRect<float> pixels;
         CVector2d lead;
         CVector2d trail;
+    };
+    struct SSettings {
         CVector2d topLeft;
         CVector2d bottomRight;
         CVector2d bounds;
+    };
+    struct SGrid {
         Lines x;
         Lines y;
         Lines u;
         Lines v;
     };
+    struct Case {
+        const char* label;
+        SFrameSetup frame;
+        SSettings settings;
+        SGrid expected;
+    };
     const float t = 1.0f / 64;
     const Case cases[] = {
         {"borders keep their size",
-         {64, 64},
-         {0, 0, 32, 32},
-         {},
-         {},
-         {10, 10},
-         {10, 10},
-         {100, 60},
-         {0, 10, 90, 100},
-         {0, 10, 50, 60},
-         {0, 10 * t, 0.5f - 10 * t, 0.5f},
-         {0, 10 * t, 0.5f - 10 * t, 0.5f}},
+         {{64, 64}, {0, 0, 32, 32}, {}, {}},
+         {{10, 10}, {10, 10}, {100, 60}},
+         {{0, 10, 90, 100},
+          {0, 10, 50, 60},
+          {0, 10 * t, 0.5f - 10 * t, 0.5f},
+          {0, 10 * t, 0.5f - 10 * t, 0.5f}}},
         {"too narrow, the borders share the shortfall",
-         {64, 64},
-         {0, 0, 32, 32},
-         {},
-         {},
-         {10, 10},
-         {10, 10},
-         {12, 60},
-         {0, 6, 6, 12},
-         {0, 10, 50, 60},
-         {0, 6 * t, 0.5f - 6 * t, 0.5f},
-         {0, 10 * t, 0.5f - 10 * t, 0.5f}},
+         {{64, 64}, {0, 0, 32, 32}, {}, {}},
+         {{10, 10}, {10, 10}, {12, 60}},
+         {{0, 6, 6, 12}, {0, 10, 50, 60}, {0, 6 * t, 0.5f - 6 * t, 0.5f}, {0, 10 * t, 0.5f - 10 * t, 0.5f}}},
         {"unequal deltas give up in proportion",
-         {64, 64},
-         {0, 0, 32, 32},
-         {},
-         {},
-         {15, 10},
-         {5, 30},
-         {10, 20},
-         {0, 7.5f, 7.5f, 10},
-         {0, 5, 5, 20},
-         {0, 7.5f * t, 0.5f - 2.5f * t, 0.5f},
-         {0, 5 * t, 0.5f - 15 * t, 0.5f}},
+         {{64, 64}, {0, 0, 32, 32}, {}, {}},
+         {{15, 10}, {5, 30}, {10, 20}},
+         {{0, 7.5f, 7.5f, 10},
+          {0, 5, 5, 20},
+          {0, 7.5f * t, 0.5f - 2.5f * t, 0.5f},
+          {0, 5 * t, 0.5f - 15 * t, 0.5f}}},
         {"trimmed margins move the grid inside",
-         {64, 64},
-         {0, 0, 27, 28},
-         {2, 1},
-         {3, 3},
-         {10, 10},
-         {10, 10},
-         {100, 60},
-         {2, 10, 90, 97},
-         {1, 10, 50, 57},
-         {0, 8 * t, 20 * t, 27 * t},
-         {0, 9 * t, 21 * t, 28 * t}},
+         {{64, 64}, {0, 0, 27, 28}, {2, 1}, {3, 3}},
+         {{10, 10}, {10, 10}, {100, 60}},
+         {{2, 10, 90, 97}, {1, 10, 50, 57}, {0, 8 * t, 20 * t, 27 * t}, {0, 9 * t, 21 * t, 28 * t}}},
         {"no deltas on an empty node",
-         {64, 64},
-         {0, 0, 32, 32},
-         {},
-         {},
-         {0, 0},
-         {0, 0},
-         {0, 0},
-         {0, 0, 0, 0},
-         {0, 0, 0, 0},
-         {0, 0, 0.5f, 0.5f},
-         {0, 0, 0.5f, 0.5f}},
+         {{64, 64}, {0, 0, 32, 32}, {}, {}},
+         {{0, 0}, {0, 0}, {0, 0}},
+         {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0.5f, 0.5f}, {0, 0, 0.5f, 0.5f}}},
         {"a texture without texels",
-         {0, 0},
-         {0, 0, 0, 0},
-         {},
-         {},
-         {10, 10},
-         {10, 10},
-         {100, 60},
-         {0, 10, 90, 100},
-         {0, 10, 50, 60},
-         {0, 0, 1, 1},
-         {0, 0, 1, 1}},
+         {{0, 0}, {0, 0, 0, 0}, {}, {}},
+         {{10, 10}, {10, 10}, {100, 60}},
+         {{0, 10, 90, 100}, {0, 10, 50, 60}, {0, 0, 1, 1}, {0, 0, 1, 1}}},
     };
     for (const Case& c : cases) {
-        CRefHolder<CRecordingTexture> texture = newTexture(c.texture.width, c.texture.height);
-        CRefHolder<SAtlasTexture> frame(makeFrame(texture.get(), c.pixels, c.lead, c.trail));
+        CRefHolder<CRecordingTexture> texture = newTexture(c.frame.texture.width, c.frame.texture.height);
+        CRefHolder<SAtlasTexture> frame(
+            makeFrame(texture.get(), c.frame.pixels, c.frame.lead, c.frame.trail));
         CRefHolder<CNineGridSpriteNode> grid = newGrid();
-        grid->setBounds(CVector3d(c.bounds.x, c.bounds.y, 0));
-        grid->setTopLeftDelta(c.topLeft);
-        grid->setBottomRightDelta(c.bottomRight);
+        grid->setBounds(CVector3d(c.settings.bounds.x, c.settings.bounds.y, 0));
+        grid->setTopLeftDelta(c.settings.topLeft);
+        grid->setBottomRightDelta(c.settings.bottomRight);
         grid->setAtlasTexture(frame.get());
         ASSERT_TRUE(grid->isGeometryDirty()) << c.label;
         grid->rebuildGrid();
         EXPECT_FALSE(grid->isGeometryDirty()) << c.label;
-        expectLines(columnLines(grid.get()), c.x, std::string(c.label) + ": x");
-        expectLines(rowLines(grid.get()), c.y, std::string(c.label) + ": y");
-        expectLines(uLines(grid.get()), c.u, std::string(c.label) + ": u");
-        expectLines(vLines(grid.get()), c.v, std::string(c.label) + ": v");
+        expectLines(columnLines(grid.get()), c.expected.x, std::string(c.label) + ": x");
+        expectLines(rowLines(grid.get()), c.expected.y, std::string(c.label) + ": y");
+        expectLines(uLines(grid.get()), c.expected.u, std::string(c.label) + ": u");
+        expectLines(vLines(grid.get()), c.expected.v, std::string(c.label) + ": v");
         expectCellsOnTheLines(grid.get(), c.label);
     }
 }

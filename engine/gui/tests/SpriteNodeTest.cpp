@@ -30,13 +30,9 @@ using tov::scene::SAtlasTexture;
 using tov::test::CRecordingDriver;
 using tov::test::CRecordingTexture;
 using tov::test::makeFrame;
+using tov::test::newTexture;
 using tov::video::CColor;
 using tov::video::S2DVertex;
-
-CRefHolder<CRecordingTexture> newTexture(int32_t width, int32_t height) {
-    return CRefHolder<CRecordingTexture>(
-        new CRecordingTexture(tov::video::COLOR_FORMAT_A8R8G8B8, CSize(width, height)));
-}
 
 CRefHolder<CSpriteNode> newSprite() {
     return CRefHolder<CSpriteNode>(new CSpriteNode(CCreationParams(), nullptr, nullptr));
@@ -70,229 +66,112 @@ bool isRectangle(const CSpriteNode* sprite) {
 } // namespace
 
 TEST(SpriteNode, PlacesTheFrameByItsModesMarginsPivotAndFlips) {
-    struct Case {
-        const char* label;
+    // The frame: its texture's size, its pixels and its leading and trailing margins.
+    struct SFrameSetup {
         CSize texture;
         CRect<float> pixels;
         CVector2d lead;
         CVector2d trail;
+    };
+    // The sprite's settings, Bounds set before the frame.
+    struct SSettings {
         int32_t stretchX;
         int32_t stretchY;
         CVector2d pivot;
         bool flipX;
         bool flipY;
         int32_t wrap;
-        CVector2d boundsBefore;
-        CVector2d boundsAfter;
+        CVector2d bounds;
+    };
+    // Bounds after the frame, the quad's rectangle and its texture edges.
+    struct SPlacement {
+        CVector2d bounds;
         CRect<float> quad;
         STextureEdges uv;
     };
+    struct Case {
+        const char* label;
+        SFrameSetup frame;
+        SSettings settings;
+        SPlacement expected;
+    };
     const Case cases[] = {
         {"auto-size takes the untrimmed image",
-         {128, 64},
-         {0, 0, 40, 20},
-         {2, 3},
-         {4, 5},
-         2,
-         2,
-         {},
-         false,
-         false,
-         1,
-         {100, 100},
-         {46, 28},
-         {2, 3, 42, 23},
-         {0, 0.3125f, 0, 0.3125f}},
+         {{128, 64}, {0, 0, 40, 20}, {2, 3}, {4, 5}},
+         {2, 2, {}, false, false, 1, {100, 100}},
+         {{46, 28}, {2, 3, 42, 23}, {0, 0.3125f, 0, 0.3125f}}},
         {"the image pivot lies on the origin",
-         {64, 64},
-         {0, 0, 32, 16},
-         {},
-         {},
-         0,
-         0,
-         {10, 0},
-         false,
-         false,
-         1,
-         {100, 100},
-         {100, 100},
-         {-10, 0, 22, 16},
-         {0, 0.5f, 0, 0.25f}},
+         {{64, 64}, {0, 0, 32, 16}, {}, {}},
+         {0, 0, {10, 0}, false, false, 1, {100, 100}},
+         {{100, 100}, {-10, 0, 22, 16}, {0, 0.5f, 0, 0.25f}}},
         {"modes other than 1 to 3 are natural",
-         {64, 64},
-         {0, 0, 32, 16},
-         {},
-         {},
-         7,
-         15,
-         {10, 0},
-         false,
-         false,
-         1,
-         {100, 100},
-         {100, 100},
-         {-10, 0, 22, 16},
-         {0, 0.5f, 0, 0.25f}},
+         {{64, 64}, {0, 0, 32, 16}, {}, {}},
+         {7, 15, {10, 0}, false, false, 1, {100, 100}},
+         {{100, 100}, {-10, 0, 22, 16}, {0, 0.5f, 0, 0.25f}}},
         {"flips mirror the coordinates and lead with the trailing margins",
-         {64, 64},
-         {16, 0, 48, 16},
-         {2, 1},
-         {6, 3},
-         2,
-         2,
-         {},
-         true,
-         true,
-         1,
-         {100, 100},
-         {40, 20},
-         {6, 3, 38, 19},
-         {0.75f, 0.25f, 0.25f, 0}},
+         {{64, 64}, {16, 0, 48, 16}, {2, 1}, {6, 3}},
+         {2, 2, {}, true, true, 1, {100, 100}},
+         {{40, 20}, {6, 3, 38, 19}, {0.75f, 0.25f, 0.25f, 0}}},
         {"clip cuts what lies left of the origin",
-         {64, 64},
-         {0, 0, 40, 20},
-         {},
-         {},
-         3,
-         3,
-         {10, 0},
-         false,
-         false,
-         1,
-         {100, 100},
-         {100, 100},
-         {0, 0, 30, 20},
-         {0.15625f, 0.625f, 0, 0.3125f}},
+         {{64, 64}, {0, 0, 40, 20}, {}, {}},
+         {3, 3, {10, 0}, false, false, 1, {100, 100}},
+         {{100, 100}, {0, 0, 30, 20}, {0.15625f, 0.625f, 0, 0.3125f}}},
         {"clip cuts what lies beyond Bounds",
-         {64, 64},
-         {0, 0, 40, 20},
-         {},
-         {},
-         3,
-         3,
-         {},
-         false,
-         false,
-         1,
-         {25, 10},
-         {25, 10},
-         {0, 0, 25, 10},
-         {0, 0.390625f, 0, 0.15625f}},
+         {{64, 64}, {0, 0, 40, 20}, {}, {}},
+         {3, 3, {}, false, false, 1, {25, 10}},
+         {{25, 10}, {0, 0, 25, 10}, {0, 0.390625f, 0, 0.15625f}}},
         {"stretch reaches Bounds less the trailing margin",
-         {64, 64},
-         {0, 0, 32, 32},
-         {2, 1},
-         {3, 4},
-         1,
-         1,
-         {},
-         false,
-         false,
-         1,
-         {100, 50},
-         {100, 50},
-         {2, 1, 97, 46},
-         {0, 0.5f, 0, 0.5f}},
+         {{64, 64}, {0, 0, 32, 32}, {2, 1}, {3, 4}},
+         {1, 1, {}, false, false, 1, {100, 50}},
+         {{100, 50}, {2, 1, 97, 46}, {0, 0.5f, 0, 0.5f}}},
         {"stretch with wrap 0 tiles a whole texture",
-         {64, 32},
-         {0, 0, 64, 32},
-         {},
-         {},
-         1,
-         2,
-         {},
-         false,
-         false,
-         0,
-         {256, 100},
-         {256, 32},
-         {0, 0, 256, 32},
-         {0, 4, 0, 1}},
+         {{64, 32}, {0, 0, 64, 32}, {}, {}},
+         {1, 2, {}, false, false, 0, {256, 100}},
+         {{256, 32}, {0, 0, 256, 32}, {0, 4, 0, 1}}},
         {"stretch with wrap 0 stretches part of a texture",
-         {64, 32},
-         {0, 0, 32, 32},
-         {},
-         {},
-         1,
-         2,
-         {},
-         false,
-         false,
-         0,
-         {256, 100},
-         {256, 32},
-         {0, 0, 256, 32},
-         {0, 0.5f, 0, 1}},
+         {{64, 32}, {0, 0, 32, 32}, {}, {}},
+         {1, 2, {}, false, false, 0, {256, 100}},
+         {{256, 32}, {0, 0, 256, 32}, {0, 0.5f, 0, 1}}},
         {"a zero-sized frame is its margins",
-         {64, 64},
-         {10, 10, 10, 10},
-         {1, 1},
-         {1, 1},
-         2,
-         2,
-         {},
-         false,
-         false,
-         1,
-         {100, 100},
-         {2, 2},
-         {1, 1, 1, 1},
-         {0.15625f, 0.15625f, 0.15625f, 0.15625f}},
+         {{64, 64}, {10, 10, 10, 10}, {1, 1}, {1, 1}},
+         {2, 2, {}, false, false, 1, {100, 100}},
+         {{2, 2}, {1, 1, 1, 1}, {0.15625f, 0.15625f, 0.15625f, 0.15625f}}},
         {"a zero-sized frame is not cut",
-         {64, 64},
-         {10, 10, 10, 10},
-         {},
-         {},
-         3,
-         3,
-         {5, 5},
-         false,
-         false,
-         1,
-         {100, 100},
-         {100, 100},
-         {-5, -5, -5, -5},
-         {0.15625f, 0.15625f, 0.15625f, 0.15625f}},
+         {{64, 64}, {10, 10, 10, 10}, {}, {}},
+         {3, 3, {5, 5}, false, false, 1, {100, 100}},
+         {{100, 100}, {-5, -5, -5, -5}, {0.15625f, 0.15625f, 0.15625f, 0.15625f}}},
         {"a texture without texels does not tile",
-         {0, 0},
-         {0, 0, 0, 0},
-         {},
-         {},
-         1,
-         1,
-         {},
-         false,
-         false,
-         0,
-         {50, 40},
-         {50, 40},
-         {0, 0, 50, 40},
-         {0, 1, 0, 1}},
+         {{0, 0}, {0, 0, 0, 0}, {}, {}},
+         {1, 1, {}, false, false, 0, {50, 40}},
+         {{50, 40}, {0, 0, 50, 40}, {0, 1, 0, 1}}},
     };
     for (const Case& c : cases) {
-        CRefHolder<CRecordingTexture> texture = newTexture(c.texture.width, c.texture.height);
-        CRefHolder<SAtlasTexture> frame(makeFrame(texture.get(), c.pixels, c.lead, c.trail));
+        CRefHolder<CRecordingTexture> texture = newTexture(c.frame.texture.width, c.frame.texture.height);
+        CRefHolder<SAtlasTexture> frame(
+            makeFrame(texture.get(), c.frame.pixels, c.frame.lead, c.frame.trail));
         CRefHolder<CSpriteNode> sprite = newSprite();
-        sprite->setBounds(CVector3d(c.boundsBefore.x, c.boundsBefore.y, 0));
-        sprite->setImageStretchX(c.stretchX);
-        sprite->setImageStretchY(c.stretchY);
-        sprite->setImagePivotPoint(c.pivot);
-        sprite->setFlipX(c.flipX);
-        sprite->setFlipY(c.flipY);
-        sprite->setWrapType(c.wrap);
+        const SSettings& set = c.settings;
+        sprite->setBounds(CVector3d(set.bounds.x, set.bounds.y, 0));
+        sprite->setImageStretchX(set.stretchX);
+        sprite->setImageStretchY(set.stretchY);
+        sprite->setImagePivotPoint(set.pivot);
+        sprite->setFlipX(set.flipX);
+        sprite->setFlipY(set.flipY);
+        sprite->setWrapType(set.wrap);
         sprite->setAtlasTexture(frame.get());
         const CRect<float> quad = quadRect(sprite.get());
         const STextureEdges uv = textureEdges(sprite.get());
-        EXPECT_FLOAT_EQ(sprite->getBoundsRef().x, c.boundsAfter.x) << c.label;
-        EXPECT_FLOAT_EQ(sprite->getBoundsRef().y, c.boundsAfter.y) << c.label;
-        EXPECT_FLOAT_EQ(quad.x1, c.quad.x1) << c.label;
-        EXPECT_FLOAT_EQ(quad.y1, c.quad.y1) << c.label;
-        EXPECT_FLOAT_EQ(quad.x2, c.quad.x2) << c.label;
-        EXPECT_FLOAT_EQ(quad.y2, c.quad.y2) << c.label;
-        EXPECT_FLOAT_EQ(uv.left, c.uv.left) << c.label;
-        EXPECT_FLOAT_EQ(uv.right, c.uv.right) << c.label;
-        EXPECT_FLOAT_EQ(uv.top, c.uv.top) << c.label;
-        EXPECT_FLOAT_EQ(uv.bottom, c.uv.bottom) << c.label;
+        const SPlacement& e = c.expected;
+        EXPECT_FLOAT_EQ(sprite->getBoundsRef().x, e.bounds.x) << c.label;
+        EXPECT_FLOAT_EQ(sprite->getBoundsRef().y, e.bounds.y) << c.label;
+        EXPECT_FLOAT_EQ(quad.x1, e.quad.x1) << c.label;
+        EXPECT_FLOAT_EQ(quad.y1, e.quad.y1) << c.label;
+        EXPECT_FLOAT_EQ(quad.x2, e.quad.x2) << c.label;
+        EXPECT_FLOAT_EQ(quad.y2, e.quad.y2) << c.label;
+        EXPECT_FLOAT_EQ(uv.left, e.uv.left) << c.label;
+        EXPECT_FLOAT_EQ(uv.right, e.uv.right) << c.label;
+        EXPECT_FLOAT_EQ(uv.top, e.uv.top) << c.label;
+        EXPECT_FLOAT_EQ(uv.bottom, e.uv.bottom) << c.label;
         EXPECT_TRUE(isRectangle(sprite.get())) << c.label;
         for (const S2DVertex& vertex : sprite->getQuad().vertices) {
             EXPECT_EQ(vertex.depth, 1.0f) << c.label;

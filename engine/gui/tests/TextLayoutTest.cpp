@@ -76,97 +76,63 @@ std::string described(const std::vector<float>& values) {
 } // namespace
 
 TEST_F(TextLayout, BreaksLinesAtHardBreaksSpacesMarksAndCharacters) {
+    // The node's layout values and the dictionary's two keys.
+    struct SLayout {
+        float width = 100;
+        bool wrap = false;
+        int32_t hAlign = 1;
+        float scale = 1;
+        CVector2d kerning = CVector2d();
+        const char16_t* punctuationMarks = nullptr;
+        bool charWrap = false;
+    };
     struct Case {
         const char* label;
         const char16_t* text;
-        float width;
-        bool wrap;
-        int32_t hAlign;
-        const char16_t* punctuationMarks;
-        bool charWrap;
-        float scale;
-        CVector2d kerning;
+        SLayout layout;
         const char* lines;
     };
     const std::u16string word30(30, u'a');
     const Case cases[] = {
-        {"at the last space", u"aaaa bbbb", 55, true, 1, nullptr, false, 1, {}, "aaaa|bbbb"},
-        {"at the second of two spaces", u"aaaa  bbbb", 65, true, 1, nullptr, false, 1, {}, "aaaa |bbbb"},
-        {"after a comma", u"aaaa,bbbb", 55, true, 1, nullptr, false, 1, {}, "aaaa,|bbbb"},
+        {"at the last space", u"aaaa bbbb", {55, true}, "aaaa|bbbb"},
+        {"at the second of two spaces", u"aaaa  bbbb", {65, true}, "aaaa |bbbb"},
+        {"after a comma", u"aaaa,bbbb", {55, true}, "aaaa,|bbbb"},
         {"not after a comma the dictionary's marks lack",
          u"aaaa,bbbb",
-         55,
-         true,
-         1,
-         u"/",
-         false,
-         1,
-         {},
+         {55, true, 1, 1, {}, u"/"},
          "aaaa,bbbb"},
-        {"after the dictionary's marks", u"aaaa/bbbb", 55, true, 1, u"/", false, 1, {}, "aaaa/|bbbb"},
-        {"a long word stays whole",
-         word30.c_str(),
-         50,
-         true,
-         1,
-         nullptr,
-         false,
-         1,
-         {},
-         "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
+        {"after the dictionary's marks", u"aaaa/bbbb", {55, true, 1, 1, {}, u"/"}, "aaaa/|bbbb"},
+        {"a long word stays whole", word30.c_str(), {50, true}, "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
         {"character wrap breaks after the last character that fits",
          word30.c_str(),
-         50,
-         true,
-         1,
-         nullptr,
-         true,
-         1,
-         {},
+         {50, true, 1, 1, {}, nullptr, true},
          "aaaaa|aaaaa|aaaaa|aaaaa|aaaaa|aaaaa"},
-        {"without word wrap a line does not break",
-         u"aaaa bbbb",
-         55,
-         false,
-         1,
-         nullptr,
-         false,
-         1,
-         {},
-         "aaaa bbbb"},
-        {"the scale measures", u"aaaa bbbb", 110, true, 1, nullptr, false, 2, {}, "aaaa|bbbb"},
-        {"the kerning measures", u"ab cd", 50, true, 1, nullptr, false, 1, {2, 0}, "ab|cd"},
-        {"without kerning it fits", u"ab cd", 50, true, 1, nullptr, false, 1, {}, "ab cd"},
-        {"CR LF", u"ab\r\ncd", 100, false, 1, nullptr, false, 1, {}, "ab|cd"},
-        {"one space after a break is dropped", u"ab\r\n cd", 100, false, 1, nullptr, false, 1, {}, "ab|cd"},
-        {"two spaces after a break keep one", u"ab\n  cd", 100, false, 1, nullptr, false, 1, {}, "ab| cd"},
-        {"CR alone and LF CR", u"a\rb\n\rc", 100, false, 1, nullptr, false, 1, {}, "a|b||c"},
-        {"a trailing LF leaves an empty line", u"ab\n", 100, false, 1, nullptr, false, 1, {}, "ab|"},
-        {"a leading space that overflows leaves an empty line",
-         u" aaaaaaa",
-         50,
-         true,
-         1,
-         nullptr,
-         false,
-         1,
-         {},
-         "|aaaaaaa"},
-        {"centred lines are trimmed", u"  hi  ", 100, false, 2, nullptr, false, 1, {}, "hi"},
-        {"justified lines are trimmed", u" a b \n c ", 100, false, 4, nullptr, false, 1, {}, "a b|c"},
-        {"right-aligned lines keep their spaces", u"  hi  ", 100, false, 3, nullptr, false, 1, {}, "  hi  "},
+        {"without word wrap a line does not break", u"aaaa bbbb", {55, false}, "aaaa bbbb"},
+        {"the scale measures", u"aaaa bbbb", {110, true, 1, 2}, "aaaa|bbbb"},
+        {"the kerning measures", u"ab cd", {50, true, 1, 1, {2, 0}}, "ab|cd"},
+        {"without kerning it fits", u"ab cd", {50, true}, "ab cd"},
+        {"CR LF", u"ab\r\ncd", {}, "ab|cd"},
+        {"one space after a break is dropped", u"ab\r\n cd", {}, "ab|cd"},
+        {"two spaces after a break keep one", u"ab\n  cd", {}, "ab| cd"},
+        {"CR alone and LF CR", u"a\rb\n\rc", {}, "a|b||c"},
+        {"a trailing LF leaves an empty line", u"ab\n", {}, "ab|"},
+        {"a leading space that overflows leaves an empty line", u" aaaaaaa", {50, true}, "|aaaaaaa"},
+        {"centred lines are trimmed", u"  hi  ", {100, false, 2}, "hi"},
+        {"justified lines are trimmed", u" a b \n c ", {100, false, 4}, "a b|c"},
+        {"right-aligned lines keep their spaces", u"  hi  ", {100, false, 3}, "  hi  "},
     };
     for (const Case& c : cases) {
+        const SLayout& layout = c.layout;
         dictionary()->clear();
-        if (c.punctuationMarks != nullptr) {
-            dictionary()->setText("PunctuationMarks", CStringW(c.punctuationMarks));
+        if (layout.punctuationMarks != nullptr) {
+            dictionary()->setText("PunctuationMarks", CStringW(layout.punctuationMarks));
         }
-        dictionary()->setText("IsCharWrapOn", CStringW(c.charWrap ? u"true" : u"True"));
-        CRefHolder<CTextNode> node = newText(c.width);
-        node->setWordWrap(c.wrap);
-        node->setTextHAlign(c.hAlign);
-        node->setFontScale(c.scale);
-        node->setKerning(c.kerning);
+        dictionary()->setText("IsCharWrapOn", CStringW(layout.charWrap ? u"true" : u"True"));
+        CRefHolder<CTextNode> node = newText(layout.width);
+        node->setWordWrap(layout.wrap);
+        node->setTextHAlign(layout.hAlign);
+        node->setFontScale(layout.scale);
+        node->setKerning(layout.kerning);
         node->setText(CStringW(c.text));
         EXPECT_EQ(joinedLines(node.get()), c.lines) << c.label;
     }
