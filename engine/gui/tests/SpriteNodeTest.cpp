@@ -2,6 +2,7 @@
 
 #include "engine/core/Properties.h"
 #include "engine/core/PropertyDataContent.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/video/AtlasTexture.h"
 #include "engine/video/ColorConverter.h"
 #include "engine/video/SoftwareImage.h"
@@ -545,4 +546,38 @@ TEST(SpriteNode, ClonesCarryTheSettingsAndTheFrame) {
         EXPECT_EQ(cloned->getQuad().vertices[k].u, sprite->getQuad().vertices[k].u) << "vertex " << k;
     }
     EXPECT_EQ(cloned->getQuad().material, &cloned->getMaterial());
+}
+
+TEST(SpriteNode, ADepthSortedTreeDrawsItsSpritesByDepth) {
+    CRefHolder<CRecordingDriver> driver(new CRecordingDriver());
+    CRefHolder<CRecordingTexture> texture = newTexture(64, 64);
+    CRefHolder<SAtlasTexture> frame(makeFrame(texture.get(), CRect<float>(0, 0, 8, 8)));
+    CRefHolder<tov::scene::CSceneManager> manager(
+        new tov::scene::CSceneManager(CCreationParams(), nullptr, nullptr));
+    CBaseNode* root = new CBaseNode(CCreationParams(), manager.get(), nullptr);
+    root->release();
+    const float depths[] = {2, 0, 1};
+    for (uint32_t k = 0; k < 3; ++k) {
+        CSpriteNode* sprite = new CSpriteNode(CCreationParams(), root, nullptr);
+        sprite->release();
+        sprite->setAtlasTexture(frame.get());
+        sprite->setPosition(CVector3d(10.0f * float(k), 0, depths[k]));
+    }
+    CRenderList list;
+    struct Case {
+        bool sorting;
+        float lefts[3];
+    };
+    const Case cases[] = {{false, {0, 10, 20}}, {true, {10, 20, 0}}};
+    for (const Case& c : cases) {
+        manager->setDepthSorting(c.sorting);
+        driver->clearRecord();
+        tov::test::renderSceneTree(manager.get(), driver.get(), list);
+        EXPECT_TRUE(list.empty()) << "emptied after the frame";
+        ASSERT_EQ(driver->draws.size(), 3u);
+        for (uint32_t k = 0; k < 3; ++k) {
+            EXPECT_EQ(driver->draws[k].vertices[0].x, c.lefts[k])
+                << (c.sorting ? "sorted" : "in tree order") << ", draw " << k;
+        }
+    }
 }
