@@ -4,6 +4,7 @@
 #include "engine/core/PropertyDataContent.h"
 #include "engine/video/AtlasTexture.h"
 #include "engine/video/ColorConverter.h"
+#include "engine/video/TextureContent.h"
 #include "engine/video/VideoTypes.h"
 #include "tests/support/GuiSupport.h"
 #include "tests/support/RecordingDriver.h"
@@ -331,4 +332,20 @@ TEST(NineGridSpriteNode, ClonesCarryTheDeltasAndTheFrame) {
     expectLines(columnLines(cloned), columnLines(grid.get()), "clone x");
     EXPECT_EQ(cloned->getCells()[4].material, cloned->getCells()[0].material);
     EXPECT_NE(cloned->getCells()[0].material, grid->getCells()[0].material);
+}
+
+// A new video driver gives the frame's texture object a new driver texture; the old one is gone.
+TEST(NineGridSpriteNode, DrawsWithTheDriverTextureTheFrameHoldsNow) {
+    CRefHolder<CRecordingDriver> driver(new CRecordingDriver());
+    CRefHolder<CRecordingTexture> before = newTexture(64, 64);
+    CRefHolder<SAtlasTexture> frame(makeFrame(before.get(), CRect<float>(0, 0, 32, 32)));
+    CRefHolder<CNineGridSpriteNode> grid = newGrid();
+    grid->setAtlasTexture(frame.get());
+    CRefHolder<CRecordingTexture> after = newTexture(64, 64);
+    frame->getTexture()->setTexture(after.get());
+    driver->getQuadBatcher()->begin();
+    grid->render(driver.get());
+    driver->getQuadBatcher()->flush();
+    ASSERT_EQ(driver->draws.size(), 1u);
+    EXPECT_EQ(driver->draws[0].material.layers[0].texture, after.get());
 }

@@ -6,6 +6,7 @@
 #include "engine/video/AtlasTexture.h"
 #include "engine/video/ColorConverter.h"
 #include "engine/video/SoftwareImage.h"
+#include "engine/video/TextureContent.h"
 #include "engine/video/VideoTypes.h"
 #include "tests/support/GuiSupport.h"
 #include "tests/support/RecordingDriver.h"
@@ -580,4 +581,22 @@ TEST(SpriteNode, ADepthSortedTreeDrawsItsSpritesByDepth) {
                 << (c.sorting ? "sorted" : "in tree order") << ", draw " << k;
         }
     }
+}
+
+// A new video driver gives the frame's texture object a new driver texture; the old one is gone.
+TEST(SpriteNode, DrawsWithTheDriverTextureTheFrameHoldsNow) {
+    CRefHolder<CRecordingDriver> driver(new CRecordingDriver());
+    CRefHolder<CRecordingTexture> before = newTexture(64, 64);
+    CRefHolder<SAtlasTexture> frame(makeFrame(before.get(), CRect<float>(0, 0, 8, 8)));
+    CRefHolder<CSpriteNode> sprite = newSprite();
+    sprite->setAtlasTexture(frame.get());
+    CRefHolder<CRecordingTexture> after = newTexture(64, 64);
+    frame->getTexture()->setTexture(after.get());
+    sprite->render(driver.get());
+    ASSERT_EQ(driver->draws.size(), 1u);
+    EXPECT_EQ(driver->draws[0].material.layers[0].texture, after.get());
+    frame->getTexture()->setTexture(nullptr);
+    driver->clearRecord();
+    sprite->render(driver.get());
+    EXPECT_TRUE(driver->draws.empty()) << "nothing to draw with between drivers";
 }

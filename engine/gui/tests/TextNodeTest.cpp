@@ -325,3 +325,20 @@ TEST_F(TextNode, ClonesKeepTheirTranslatedTextAndLayOutAgain) {
     EXPECT_NE(cloned->getGlyphQuads()[0].material, node->getGlyphQuads()[0].material)
         << "each node draws with materials of its own";
 }
+
+// A new video driver gives each page's texture object a new driver texture; the old one is gone.
+TEST_F(TextNode, DrawsWithTheDriverTexturesThePagesHoldNow) {
+    CRefHolder<CRecordingDriver> driver(new CRecordingDriver());
+    CRefHolder<CTextNode> node = newText();
+    node->setText(CStringW(u"ab"));
+    CRefHolder<tov::test::CRecordingTexture> after = tov::test::newTexture(128, 128);
+    tov::video::CTextureContent* pageTexture = font->getTextures()[0]->getTexture();
+    CRefHolder<tov::video::IDeviceTexture> before(
+        tov::IReferenceCounted::addRefIfNotNull(pageTexture->getTexture()));
+    pageTexture->setTexture(after.get());
+    driver->getQuadBatcher()->begin();
+    node->render(driver.get());
+    ASSERT_EQ(driver->draws.size(), 1u);
+    EXPECT_EQ(driver->draws[0].material.layers[0].texture, after.get());
+    pageTexture->setTexture(before.get());
+}
