@@ -35,6 +35,8 @@ std::string stateOf(CEvent* event) {
     } else if (auto* finished = castTo<CEventSceneAnimatorFinished>(event)) {
         const std::string text = std::string(" ") + finished->getState().getString().c_str();
         return finished->getStopped() != 0 ? text + " stopped" : text;
+    } else if (auto* action = castTo<CEventSceneActionFinished>(event)) {
+        return action->isWrapped() ? " wrapped" : "";
     } else {
         return std::string();
     }
@@ -49,6 +51,17 @@ std::string childNames(const scene::CBaseNode* node) {
         names += (i == 0 ? "" : " ") + std::string(node->getChild(i)->getName().getString().c_str());
     }
     return names;
+}
+
+STaskScene::STaskScene()
+    : scene(new scene::CSceneNode(content::CCreationParams(), nullptr, nullptr)),
+      tasks(new core::CTaskManager()) {
+    scene->setTaskManager(tasks.get());
+}
+
+void STaskScene::enter(scene::CBaseNode* root) {
+    scene->addChild(root);
+    scene->setSceneManager(nullptr, scene.get());
 }
 
 bool CEventLog::handleEvent(CEvent* event) {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "engine/core/ReferenceCounted.h"
 #include "engine/io/ContentProcessor.h"
+#include "engine/platform/TaskManager.h"
 #include "engine/scene/BaseNode.h"
+#include "engine/scene/SceneNode.h"
 
 #include <functional>
 #include <set>
@@ -53,9 +56,22 @@ private:
 // The names of node's children in order, separated by spaces.
 std::string childNames(const scene::CBaseNode* node);
 
+// A scene node with a task manager of its own, as the scene manager gives every scene one: the
+// states of the nodes in it play on that manager.
+struct STaskScene {
+    STaskScene();
+    // Attaches root under the scene and makes the scene the owning scene of the tree, so that each
+    // node applies its default state.
+    void enter(scene::CBaseNode* root);
+
+    core::CRefHolder<scene::CSceneNode> scene;
+    core::CRefHolder<core::CTaskManager> tasks;
+};
+
 // A listener (pre- or post-) that writes every event its node is offered into a shared log as
 // "<who> <type id>", followed for the state and animator events by " <state>" (and " stopped" for
-// a stopped finish). It consumes the type ids in consumed, and runs onEvent for type onEventId.
+// a stopped finish), for a wrapped action report by " wrapped". It consumes the type ids in consumed, and
+// runs onEvent for type onEventId.
 class CEventLog : public IEventHandler {
 public:
     CEventLog(std::vector<std::string>* log, const char* who) : m_log(log), m_who(who) {}
