@@ -141,47 +141,49 @@ int32_t CKeyFrame::getDuration() const {
 bool CKeyFrame::advance() {
     bool wrapped = false;
     const uint32_t count = m_entries.size();
+    // Worked out in double, where whole ms stay exact far beyond the float's 2^24.
+    double time = m_time;
     // Steps that used no time: as many as there are keys means the jumps circle.
     uint32_t idleSteps = 0;
     bool landingsKept = false;
     while (m_index + 1 < count) {
         const uint32_t t = m_entries[m_index + 1].t;
-        if (static_cast<float>(t) > m_time) {
+        if (t > time) {
             break;
         }
-        const float before = m_time;
-        m_time -= static_cast<float>(t);
+        time -= t;
         ++m_index;
         const int32_t g = jumpOf(m_index);
         if (g >= 0) {
             if (static_cast<uint32_t>(g) < m_index) {
                 wrapped = true;
-                // Landing on a key again closes a loop: whole turns of it are dropped at once, so a
-                // long time over a short loop neither spins nor stalls on float steps.
+                // Landing on a key again closes a loop: its whole turns are dropped at once, so that
+                // a long time over a short loop does not spin.
                 if (!landingsKept) {
                     m_landings.setCount(count);
                     landingsKept = true;
-                    for (float& landing : m_landings) {
-                        landing = -1.0f;
+                    for (double& landing : m_landings) {
+                        landing = -1.0;
                     }
                 }
-                float& landing = m_landings[static_cast<uint32_t>(g)];
-                if (landing > m_time) {
-                    m_time = std::fmod(m_time, landing - m_time);
-                    for (float& other : m_landings) {
-                        other = -1.0f;
+                double& landing = m_landings[static_cast<uint32_t>(g)];
+                if (landing > time) {
+                    time = std::fmod(time, landing - time);
+                    for (double& other : m_landings) {
+                        other = -1.0;
                     }
                 } else {
-                    landing = m_time;
+                    landing = time;
                 }
             }
             m_index = static_cast<uint32_t>(g);
         }
-        idleSteps = m_time == before ? idleSteps + 1 : 0;
+        idleSteps = t == 0 ? idleSteps + 1 : 0;
         if (idleSteps >= count) {
             break;
         }
     }
+    m_time = static_cast<float>(time);
     return wrapped;
 }
 

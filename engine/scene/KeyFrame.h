@@ -107,7 +107,7 @@ private:
     CProperties* m_properties = nullptr;
     int32_t m_timeShift = 0;
     // Scratch of advance: the time left when a backward jump landed on each key.
-    core::CArray<float> m_landings;
+    core::CArray<double> m_landings;
 };
 
 } // namespace scene

@@ -4,6 +4,7 @@
 #include "engine/io/MemoryFiles.h"
 #include "engine/io/XmlReader.h"
 #include "engine/io/XmlWriter.h"
+#include "engine/scene/BaseAction.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneEvents.h"
 #include "tests/support/XmlSupport.h"
@@ -64,6 +65,32 @@ void STaskScene::enter(scene::CBaseNode* root) {
     scene->setSceneManager(nullptr, scene.get());
 }
 
+SStateStage::SStateStage(std::vector<std::string>* log)
+    : factory(new scene::CNodeFactory()), nodeLog(new CEventLog(log, "n")),
+      parentLog(new CEventLog(log, "p")) {}
+
+SStateStage::~SStateStage() = default;
+
+bool SStateStage::build(const std::string& content, bool inScene) {
+    // The tree of an earlier build leaves the scene, and its running states with it.
+    if (parent) {
+        parent->detachFromParent();
+    }
+    parent.set(new scene::CBaseNode(content::CCreationParams(), nullptr, nullptr));
+    node = new scene::CBaseNode(content::CCreationParams(), parent.get(), nullptr);
+    node->release();
+    node->setName(core::CName("n"));
+    if (!loadSceneText(node, "<SceneNode Type=\"BaseNode\">" + content + "</SceneNode>", factory.get())) {
+        return false;
+    }
+    node->addPreListener(nodeLog.get());
+    parent->addPreListener(parentLog.get());
+    if (inScene) {
+        scene.enter(parent.get());
+    }
+    return true;
+}
+
 bool CEventLog::handleEvent(CEvent* event) {
     m_log->push_back(m_who + " " + std::to_string(event->getTypeId()) + stateOf(event));
     if (onEvent && event->getTypeId() == onEventId) {
@@ -80,9 +107,27 @@ bool loadSceneText(scene::CBaseNode* node, const std::string& text, scene::CNode
 }
 
 std::string savedSceneText(const scene::CBaseNode* node) {
+    return writtenSceneText([node](io::IXmlWriter* writer) { node->saveToXml(writer); });
+}
+
+bool loadActionText(scene::CBaseAction* action, const std::string& text) {
+    io::CXmlReader* reader = readerOf(text);
+    bool loaded = false;
+    while (reader->read()) {
+        if (reader->getNodeType() == io::XML_NODE_ELEMENT) {
+            const core::CStringW element(reader->getNodeName());
+            loaded = action->loadFromXml(reader, nullptr, element);
+            break;
+        }
+    }
+    reader->release();
+    return loaded;
+}
+
+std::string writtenSceneText(const std::function<void(io::IXmlWriter* writer)>& write) {
     io::CVirtualFile* file = new io::CVirtualFile(core::CStringW(u"saved.tscn"), 256);
     io::CXmlWriter* writer = new io::CXmlWriter(file);
-    node->saveToXml(writer);
+    write(writer);
     writer->release();
     const std::string bytes = fileBytes(file);
     file->release();

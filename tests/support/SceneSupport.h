@@ -14,6 +14,7 @@
 namespace tov {
 
 namespace scene {
+class CBaseAction;
 class CNodeFactory;
 } // namespace scene
 
@@ -26,6 +27,12 @@ bool loadSceneText(scene::CBaseNode* node, const std::string& text, scene::CNode
 // What node's saveToXml writes, decoded from the writer's UTF-16 (line breaks "\r\n" kept), as
 // UTF-8.
 std::string savedSceneText(const scene::CBaseNode* node);
+// What write writes through an XML writer (no header), decoded the same way.
+std::string writtenSceneText(const std::function<void(io::IXmlWriter* writer)>& write);
+
+// Moves a fresh reader over text to its first element and runs action's loadFromXml there with
+// that element's name and no content manager; false when there is no element or the load fails.
+bool loadActionText(scene::CBaseAction* action, const std::string& text);
 
 // A 'snod' processor as the content loaders make it: the root node by "ClassOverride", then by
 // "Type", read with the file's path as the top base folder. A failed load gives nothing.
@@ -66,6 +73,31 @@ struct STaskScene {
 
     core::CRefHolder<scene::CSceneNode> scene;
     core::CRefHolder<core::CTaskManager> tasks;
+};
+
+class CEventLog;
+
+// A node "n" under a parent "p", both logging into a shared log, whose states come from scene-file
+// text, and a scene with a task manager to play them in.
+struct SStateStage {
+    explicit SStateStage(std::vector<std::string>* log);
+    ~SStateStage();
+    SStateStage(const SStateStage&) = delete;
+    SStateStage& operator=(const SStateStage&) = delete;
+
+    // A new pair (an earlier one leaves the scene) whose node reads content as the inside of its
+    // "SceneNode" element, put into the scene when inScene; false when the text does not load.
+    bool build(const std::string& content, bool inScene);
+    // Runs the scene's task manager for ms.
+    void tick(uint32_t ms) { scene.tasks->update(ms); }
+
+    core::CRefHolder<scene::CNodeFactory> factory;
+    core::CRefHolder<CEventLog> nodeLog;
+    core::CRefHolder<CEventLog> parentLog;
+    STaskScene scene;
+    core::CRefHolder<scene::CBaseNode> parent;
+    // Held by the parent.
+    scene::CBaseNode* node = nullptr;
 };
 
 // A listener (pre- or post-) that writes every event its node is offered into a shared log as

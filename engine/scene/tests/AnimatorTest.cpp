@@ -330,37 +330,16 @@ TEST_F(AnimatorTest, ActionsAreFoundByNameAndLeaveWithTheirLinks) {
 // scene with a task manager unless a case keeps it outside.
 class AnimatorStatesTest : public ::testing::Test {
 protected:
-    void build(const std::string& states, bool inScene) {
-        // The tree of an earlier case leaves the scene, and its states with it.
-        if (parent) {
-            parent->detachFromParent();
-        }
-        parent.set(new CBaseNode(CCreationParams(), nullptr, nullptr));
-        node = new CBaseNode(CCreationParams(), parent.get(), nullptr);
-        node->release();
-        ASSERT_TRUE(tov::test::loadSceneText(node, "<SceneNode Type=\"BaseNode\">" + states + "</SceneNode>",
-                                             factory.get()));
-        node->addPreListener(nodeLog.get());
-        parent->addPreListener(parentLog.get());
-        if (inScene) {
-            scene.enter(parent.get());
-        }
-    }
-    void tick(uint32_t ms) { scene.tasks->update(ms); }
     // The node's position x, rotation z and scale x: what the cases' actions set.
     std::string values() const {
         std::ostringstream out;
+        const CBaseNode* node = stage.node;
         out << "x " << node->getPosition().x << " r " << node->getRotation().z << " s " << node->getScale().x;
         return out.str();
     }
 
     Log log;
-    CRefHolder<tov::scene::CNodeFactory> factory{new tov::scene::CNodeFactory()};
-    CRefHolder<tov::test::CEventLog> nodeLog{new tov::test::CEventLog(&log, "n")};
-    CRefHolder<tov::test::CEventLog> parentLog{new tov::test::CEventLog(&log, "p")};
-    tov::test::STaskScene scene;
-    CRefHolder<CBaseNode> parent;
-    CBaseNode* node = nullptr;
+    tov::test::SStateStage stage{&log};
 };
 
 // Focus falls back to Normal, as a control's table does.
@@ -443,7 +422,8 @@ TEST_F(AnimatorStatesTest, StatesOnANodeStartFinishAndFollowEachOther) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        build(c.states, c.inScene);
+        ASSERT_TRUE(stage.build(c.states, c.inScene));
+        CBaseNode* node = stage.node;
         for (const Step& step : c.steps) {
             log.clear();
             const std::string op = step.op;
@@ -453,7 +433,7 @@ TEST_F(AnimatorStatesTest, StatesOnANodeStartFinishAndFollowEachOther) {
             } else if (op.rfind("fallback", 0) == 0) {
                 node->applyState(CName(argument.c_str()), focusFallback, CName());
             } else if (op.rfind("tick", 0) == 0) {
-                tick(static_cast<uint32_t>(std::stoul(argument)));
+                stage.tick(static_cast<uint32_t>(std::stoul(argument)));
             } else {
                 node->getCurrentStateAnimator()->stop(false);
             }
@@ -464,8 +444,10 @@ TEST_F(AnimatorStatesTest, StatesOnANodeStartFinishAndFollowEachOther) {
 }
 
 TEST_F(AnimatorStatesTest, AParentThatTakesTheReportKeepsTheNextStateFromStarting) {
-    build(R"(<States><State Name="In" NextState="Idle" /><State Name="Idle" /></States>)", true);
-    parentLog->consumed.insert(80);
+    ASSERT_TRUE(
+        stage.build(R"(<States><State Name="In" NextState="Idle" /><State Name="Idle" /></States>)", true));
+    CBaseNode* node = stage.node;
+    stage.parentLog->consumed.insert(80);
     node->applyState(CName("In"), nullptr, CName());
     EXPECT_EQ(log, (Log{"n 76 In", "n 77 In", "p 80 In"}));
     EXPECT_EQ(node->getCurrentStateAnimator(), node->getStateAnimator(CName("In")));
