@@ -1,6 +1,7 @@
 #include "engine/core/PropertyDataContent.h"
 
 #include "engine/audio/Sound.h"
+#include "engine/core/Logger.h"
 #include "engine/core/Properties.h"
 #include "engine/io/ContentManager.h"
 #include "engine/io/XmlReader.h"
@@ -288,7 +289,19 @@ void CPropertyDataProperties::loadFromXml(io::IXmlReader* reader) {
         // Without an owner the content kinds inside get no manager: their text stays unresolved.
         m_properties = new CProperties(nullptr);
     }
+    // Each nested set reads its own inside: deeper than any file goes, a set is taken as broken
+    // rather than risking the stack.
+    constexpr uint32_t kMaxNestedSets = 256;
+    thread_local uint32_t t_nestedSets = 0;
+    if (t_nestedSets >= kMaxNestedSets) {
+        core::getLogger()->log("Property sets are nested too deeply", core::LOG_ERROR);
+        m_properties->clear();
+        io::skipXmlElement(reader);
+        return;
+    }
+    ++t_nestedSets;
     m_properties->loadFromXml(reader, true, core::CStringW(kNestedElement));
+    --t_nestedSets;
 }
 
 void CPropertyDataProperties::saveToXml(io::IXmlWriter* writer, const core::CString& name) const {

@@ -10,20 +10,8 @@ void logSceneFileError(const char* what) {
 }
 
 bool skipSceneElement(io::IXmlReader* reader) {
-    if (reader->isEmptyElement()) {
+    if (io::skipXmlElement(reader)) {
         return true;
-    }
-    uint32_t depth = 0;
-    while (reader->read()) {
-        const int32_t type = reader->getNodeType();
-        if (type == io::XML_NODE_ELEMENT && !reader->isEmptyElement()) {
-            ++depth;
-        } else if (type == io::XML_NODE_ELEMENT_END) {
-            if (depth == 0) {
-                return true;
-            }
-            --depth;
-        }
     }
     logSceneFileError("the input ends inside an element");
     return false;

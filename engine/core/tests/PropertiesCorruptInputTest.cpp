@@ -113,3 +113,31 @@ TEST(PropertiesCorruptInput, FlippedBytesNeverBreakTheReader) {
         readAndWriteBack(corrupt, "seed " + std::to_string(seed) + " round " + std::to_string(round));
     }
 }
+
+TEST(PropertiesCorruptInput, NestedSetsDeeperThanAnyFileStopWithAnError) {
+    struct Case {
+        int depth;
+        bool tooDeep;
+    };
+    for (const Case& c : {Case{200, false}, Case{100000, true}}) {
+        std::string text = "<Properties>";
+        for (int i = 0; i < c.depth; ++i) {
+            text += "<properties Name=\"p\">";
+        }
+        for (int i = 0; i < c.depth; ++i) {
+            text += "</properties>";
+        }
+        text += "<int Name=\"after\" Value=\"3\" /></Properties>";
+        CRefHolder<CProperties> set(new CProperties(nullptr));
+        CLogCapture log;
+        CRefHolder<io::CXmlReader> reader(readerOf(text));
+        reader->read();
+        EXPECT_TRUE(set->loadFromXml(reader.get(), true, CStringW(u"Properties"))) << c.depth;
+        EXPECT_EQ(log.lines(), c.tooDeep
+                                   ? std::vector<std::string>{"ERR: Property sets are nested too deeply"}
+                                   : std::vector<std::string>{})
+            << c.depth;
+        EXPECT_EQ(set->getInt("after"), 3) << c.depth << ": the rest of the set is read";
+        EXPECT_EQ(set->getCount(), 2u) << c.depth;
+    }
+}

@@ -462,6 +462,90 @@ TEST(SceneFileTest, StatesKeepTheFirstOfANameAndTheLastStatesElement) {
     EXPECT_EQ(node->getDefaultState(), CName("7"));
 }
 
+TEST(SceneFileTest, StateElementsAreReadInTheirOwnScope) {
+    struct Case {
+        const char* label;
+        const char* states;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"an empty state ends itself",
+         R"(<State Name="A" /><State Name="B"><Animator Type="SetProps"><bool Name="Visible" Value="false" />)"
+         R"(</Animator></State>)",
+         "A | B: timed SetProps '' Visible=false"},
+        {"an empty action takes nothing after it",
+         R"(<State Name="A"><Animator Type="KeyFrame" /><KeyFrame t="5" /><Properties><int Name="x" Value="1" />)"
+         R"(</Properties><Animator Type="SetProps" /></State>)",
+         "A: timed KeyFrame '' period 20 shift 0, timed SetProps ''"},
+        {"an action of no known type is passed over whole",
+         R"(<State Name="A"><Animator Type="Nope"><Animator Type="SetProps"><bool Name="Visible" Value="false" />)"
+         R"(</Animator><StartAnimator Type="SetProps" /></Animator><Animator Name="untyped"><State Name="B" />)"
+         R"(</Animator><EndAnimator Type="SetStates" /></State>)",
+         "A: end SetStates ''"},
+        {"other elements are not interpreted",
+         R"(<State Name="A"><Other><StartAnimator Type="SetProps" Name="s" /></Other><KeyFrame t="1" /></State>)",
+         "A: start SetProps 's'"},
+        {"lists keep document order",
+         R"(<State Name="A"><EndAnimator Type="SetProps" Name="e1" /><Animator Type="SetStates" Name="t1" />)"
+         R"(<StartAnimator Type="SetProps" Name="s1" /><EndAnimator Type="SetStates" Name="e2" />)"
+         R"(<Animator Type="SetProps" Name="t2" /></State>)",
+         "A: timed SetStates 't1', timed SetProps 't2', start SetProps 's1', end SetProps 'e1', end "
+         "SetStates 'e2'"},
+    };
+    CRefHolder<CNodeFactory> factory(new CNodeFactory());
+    for (const Case& c : cases) {
+        CRefHolder<CBaseNode> node(new CBaseNode(CCreationParams(), nullptr, nullptr));
+        ASSERT_TRUE(loadSceneText(node.get(),
+                                  std::string("<SceneNode Type=\"BaseNode\"><States>") + c.states +
+                                      "</States></SceneNode>",
+                                  factory.get()))
+            << c.label;
+        std::string shape;
+        for (uint32_t i = 0; i < node->getStateCount(); ++i) {
+            const tov::scene::CAnimator* state = node->getStateAnimatorAt(i);
+            shape += std::string(i != 0 ? " | " : "") + state->getStateName().c_str();
+            std::string actions;
+            const struct {
+                const char* label;
+                tov::scene::CBaseAction* (tov::scene::CAnimator::*at)(uint32_t) const;
+            } lists[] = {{"timed", &tov::scene::CAnimator::getAction},
+                         {"start", &tov::scene::CAnimator::getStartAction},
+                         {"end", &tov::scene::CAnimator::getEndAction}};
+            for (const auto& list : lists) {
+                for (uint32_t k = 0; const tov::scene::CBaseAction* action = (state->*list.at)(k); ++k) {
+                    actions += std::string(actions.empty() ? ": " : ", ") + list.label + " " +
+                               describeAction(action);
+                }
+            }
+            shape += actions;
+        }
+        EXPECT_EQ(shape, c.expected) << c.label;
+    }
+}
+
+TEST(SceneFileTest, TypedSceneRequestsGiveScenesOnly) {
+    SContentWorld world;
+    world.fileSystem->files[u"scenes/Menu.tscn"] =
+        R"(<SceneNode Type="SceneNode"><Properties><string Name="Name" Value="Menu" /></Properties></SceneNode>)";
+    world.fileSystem->files[u"scenes/Plain.tscn"] = R"(<SceneNode Type="BaseNode" />)";
+    CSceneNode* menu = world.manager->createContent<CSceneNode>(CStringW(u"scenes/Menu.tscn"), false);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->getName(), CName("Menu"));
+    EXPECT_EQ(menu->getReferenceCount(), 1) << "the caller's own copy";
+    menu->release();
+
+    EXPECT_EQ(world.manager->createContent<CSceneNode>(CStringW(u"scenes/Plain.tscn"), false), nullptr);
+    tov::content::IContentObject* cached =
+        world.manager->findContent(tov::content::CONTENT_TYPE_SCENE_NODE,
+                                   CCreationParams(world.manager.get(), CStringW(u"scenes/Plain.tscn")));
+    ASSERT_NE(cached, nullptr);
+    EXPECT_EQ(cached->getReferenceCount(), 1) << "the refused copy was released";
+    CBaseNode* plain = world.manager->createContent<CBaseNode>(CStringW(u"scenes/Plain.tscn"), false);
+    ASSERT_NE(plain, nullptr);
+    plain->release();
+    EXPECT_EQ(world.manager->createContent<CSceneNode>(CStringW(u"scenes/Missing.tscn"), false), nullptr);
+}
+
 TEST(SceneFileTest, NestedFilesResolveBesideTheFileThatNamesThem) {
     SContentWorld world;
     world.fileSystem->files[u"scenes/menu/Main.tscn"] = R"(<SceneNode Type="SceneNode">
