@@ -116,12 +116,12 @@ class CAnimator : public IObjectWithProperties, public IEventHandler, public io:
     // A new animator (count 1, the caller's) with the same name, next state and clones of the
     // actions, and no owner.
     CAnimator* clone() const;
-    // Reads the content of the "State" element the reader stands on, up to and including its end
-    // tag (nothing for an empty element): one action per "Animator", "StartAnimator" and
-    // "EndAnimator" element, made by its "Type" through factory (null: the engine services') with
-    // values of contentManager; an unknown type is passed over whole. The actions read before
-    // replace all others. False, with an ERR line, when the input ends first (what was read stays),
-    // or for a null reader.
+    // Drops every action, then reads the content of the "State" element the reader stands on, up
+    // to and including its end tag (nothing for an empty element): one action per "Animator",
+    // "StartAnimator" and "EndAnimator" element, made by its "Type" through factory (null: the
+    // engine services') with values of contentManager; an unknown type is passed over whole. The
+    // scene manager and owner are those the state is read for. False, with an ERR line, when the
+    // input ends first (what was read stays), or for a null reader.
     bool loadFromXml(io::IXmlReader* reader, CSceneManager* sceneManager, CBaseNode* owner,
                      content::CContentManager* contentManager, CNodeFactory* factory = nullptr);
     // Writes "State" with "Name" and, when set, "NextState", then the timed, start and end actions

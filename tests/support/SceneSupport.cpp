@@ -4,6 +4,7 @@
 #include "engine/io/MemoryFiles.h"
 #include "engine/io/XmlReader.h"
 #include "engine/io/XmlWriter.h"
+#include "engine/scene/Animator.h"
 #include "engine/scene/BaseAction.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneEvents.h"
@@ -45,6 +46,80 @@ std::string stateOf(CEvent* event) {
 }
 
 } // namespace
+
+const char* const kSceneWithStates = R"(<?xml version="1.0"?>
+<SceneNode Type="SceneNode">
+	<Properties><string Name="Name" Value="Root" /><bool Name="BubbleAnimStateEvents" Value="true" /></Properties>
+	<States>
+		<Properties><string Name="DefaultState" Value="In" /></Properties>
+		<State Name="In" NextState="Loop">
+			<Animator Type="KeyFrame" Name="fade" Period="10">
+				<Properties><color Name="TintColor" Value="00ffffff" /><vector3d Name="Position" Value="0;0;0" /></Properties>
+				<KeyFrame t="0" Value0="00ffffff" Value1="0;0;0" />
+				<KeyFrame t="200" i="2" Value0="ffffffff" Value1="10;20;0" />
+			</Animator>
+			<StartAnimator Type="SetProps"><bool Name="Visible" Value="true" /></StartAnimator>
+			<EndAnimator Type="SetStates"><State Name="Glow" Children="Button; Label" /><State Name="Dim" /></EndAnimator>
+		</State>
+		<State Name="Loop">
+			<Animator Type="KeyFrame" TimeShift="-1">
+				<Properties><vector3d Name="Scale" Value="1;1;1" /><float Name="Missing" Value="1" /></Properties>
+				<KeyFrame t="0" Value0="1;1;1" Value1="0" />
+				<KeyFrame t="300" i="30" Value0="2;2;1" Value1="1" />
+				<KeyFrame t="300" i="0" g="0" Value0="1;1;1" Value1="0" />
+			</Animator>
+			<EndAnimator Type="SetProps"><vector3d Name="Scale" Value="1;1;1" /></EndAnimator>
+		</State>
+		<State Name="Out"><Animator Type="SetStates"><State Name="Out" /></Animator></State>
+	</States>
+	<SceneNode Type="ControlNode">
+		<Properties><string Name="Name" Value="Button" /></Properties>
+		<States>
+			<State Name="Glow" NextState="Dim"><Animator Type="KeyFrame" TimeShift="50">
+				<Properties><int Name="AnchorX" Value="0" /></Properties>
+				<KeyFrame t="0" Value0="0" /><KeyFrame t="100" Value0="3" /></Animator></State>
+			<State Name="Dim"><StartAnimator Type="SetProps"><color Name="TintColor" Value="80808080" /></StartAnimator></State>
+			<State Name="Out" />
+		</States>
+		<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="Label" /></Properties>
+			<States><State Name="Glow"><StartAnimator Type="SetStates"><State Name="Glow" /></StartAnimator></State></States>
+		</SceneNode>
+	</SceneNode>
+	<SceneNode File="part.tscn" />
+</SceneNode>
+)";
+
+size_t playEveryState(scene::CBaseNode* root) {
+    content::IContentObject* copy = root->clone();
+    releaseAndClear(copy);
+    STaskScene stage;
+    stage.enter(root);
+    std::vector<core::CRefHolder<scene::CBaseNode>> nodes;
+    nodes.emplace_back(IReferenceCounted::addRefIfNotNull(root));
+    for (size_t i = 0; i < nodes.size() && nodes.size() < 64; ++i) {
+        for (uint32_t k = 0; k < nodes[i]->getChildCount() && nodes.size() < 64; ++k) {
+            nodes.emplace_back(IReferenceCounted::addRefIfNotNull(nodes[i]->getChild(k)));
+        }
+    }
+    size_t played = 0;
+    for (const core::CRefHolder<scene::CBaseNode>& node : nodes) {
+        for (uint32_t i = 0; i < node->getStateCount() && i < 8; ++i) {
+            if (scene::CAnimator* state = node->getStateAnimatorAt(i)) {
+                node->applyState(state->getStateId(), nullptr, core::CName());
+                stage.tasks->update(20);
+                ++played;
+            }
+        }
+    }
+    for (uint32_t ms : {0u, 20u, 1000u, 60000u, 4000000000u, 20u}) {
+        stage.tasks->update(ms);
+    }
+    for (const core::CRefHolder<scene::CBaseNode>& node : nodes) {
+        node->stopStateAnimators(1);
+    }
+    stage.scene->removeChild(root);
+    return played;
+}
 
 std::string childNames(const scene::CBaseNode* node) {
     std::string names;

@@ -60,6 +60,16 @@ private:
     scene::CNodeFactory* m_factory;
 };
 
+// A scene file with states of every kind: a looping key frame, property and state actions in all
+// three lists, next states, a default state, children with states of their own and a "File" child
+// naming "part.tscn" beside it.
+extern const char* const kSceneWithStates;
+
+// Puts root into a scene with a task manager (its default states apply), plays each state of the
+// first 64 nodes of its tree, runs the task manager over short and very long steps, then stops every
+// state with a jump; a copy of the tree made first is released. The number of states played.
+size_t playEveryState(scene::CBaseNode* root);
+
 // The names of node's children in order, separated by spaces.
 std::string childNames(const scene::CBaseNode* node);
 

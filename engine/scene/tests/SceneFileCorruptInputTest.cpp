@@ -171,10 +171,12 @@ TEST(SceneFileCorruptInputTest, FlippedBytesFailCleanly) {
         CRefHolder<CBaseNode> root(world.load());
         CRefHolder<CSceneNode> direct(new CSceneNode(CCreationParams(), nullptr, nullptr));
         tov::test::loadSceneText(direct.get(), scene, world.factory.get());
-        capture.take();
         if (root) {
             EXPECT_TRUE(treeIsSound(root.get())) << "round " << round;
+            tov::test::playEveryState(root.get());
+            EXPECT_TRUE(treeIsSound(root.get())) << "round " << round;
         }
+        capture.take();
         EXPECT_TRUE(treeIsSound(direct.get())) << "round " << round;
     }
 }
