@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,23 @@ std::string describeAction(const tov::scene::CBaseAction* action) {
     return out;
 }
 
+// Calls visit with each action of state: the timed ones ("timed"), then the start and end ones.
+void forEachAction(
+    const tov::scene::CAnimator* state,
+    const std::function<void(const char* list, const tov::scene::CBaseAction* action)>& visit) {
+    const struct {
+        const char* label;
+        tov::scene::CBaseAction* (tov::scene::CAnimator::*at)(uint32_t) const;
+    } lists[] = {{"timed", &tov::scene::CAnimator::getAction},
+                 {"start", &tov::scene::CAnimator::getStartAction},
+                 {"end", &tov::scene::CAnimator::getEndAction}};
+    for (const auto& list : lists) {
+        for (uint32_t k = 0; const tov::scene::CBaseAction* action = (state->*list.at)(k); ++k) {
+            visit(list.label, action);
+        }
+    }
+}
+
 // The node, its property values by its own list, its states with their actions and its subtree,
 // one line each.
 void describe(CBaseNode* node, const std::string& indent, std::string& out) {
@@ -167,17 +185,9 @@ void describe(CBaseNode* node, const std::string& indent, std::string& out) {
         const tov::scene::CAnimator* state = node->getStateAnimatorAt(i);
         out += indent + "  state " + state->getStateName().c_str() + " next " +
                state->getNextState().getString().c_str() + "\n";
-        const struct {
-            const char* label;
-            tov::scene::CBaseAction* (tov::scene::CAnimator::*at)(uint32_t) const;
-        } lists[] = {{"timed", &tov::scene::CAnimator::getAction},
-                     {"start", &tov::scene::CAnimator::getStartAction},
-                     {"end", &tov::scene::CAnimator::getEndAction}};
-        for (const auto& list : lists) {
-            for (uint32_t k = 0; const tov::scene::CBaseAction* action = (state->*list.at)(k); ++k) {
-                out += indent + "    " + list.label + " " + describeAction(action) + "\n";
-            }
-        }
+        forEachAction(state, [&](const char* list, const tov::scene::CBaseAction* action) {
+            out += indent + "    " + list + " " + describeAction(action) + "\n";
+        });
     }
     for (uint32_t i = 0; i < node->getChildCount(); ++i) {
         describe(node->getChild(i), indent + "    ", out);
@@ -505,18 +515,9 @@ TEST(SceneFileTest, StateElementsAreReadInTheirOwnScope) {
             const tov::scene::CAnimator* state = node->getStateAnimatorAt(i);
             shape += std::string(i != 0 ? " | " : "") + state->getStateName().c_str();
             std::string actions;
-            const struct {
-                const char* label;
-                tov::scene::CBaseAction* (tov::scene::CAnimator::*at)(uint32_t) const;
-            } lists[] = {{"timed", &tov::scene::CAnimator::getAction},
-                         {"start", &tov::scene::CAnimator::getStartAction},
-                         {"end", &tov::scene::CAnimator::getEndAction}};
-            for (const auto& list : lists) {
-                for (uint32_t k = 0; const tov::scene::CBaseAction* action = (state->*list.at)(k); ++k) {
-                    actions += std::string(actions.empty() ? ": " : ", ") + list.label + " " +
-                               describeAction(action);
-                }
-            }
+            forEachAction(state, [&](const char* list, const tov::scene::CBaseAction* action) {
+                actions += std::string(actions.empty() ? ": " : ", ") + list + " " + describeAction(action);
+            });
             shape += actions;
         }
         EXPECT_EQ(shape, c.expected) << c.label;
