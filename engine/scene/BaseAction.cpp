@@ -9,15 +9,8 @@
 namespace tov {
 namespace scene {
 
-namespace {
-
-// The period of the base and of key frames without a "Period" of their own.
-constexpr uint32_t kDefaultActionPeriod = 20;
-
-} // namespace
-
 CBaseAction::CBaseAction() {
-    setPeriod(kDefaultActionPeriod);
+    setPeriod(DEFAULT_ACTION_PERIOD);
 }
 
 CBaseAction::CBaseAction(const CBaseAction& other)

@@ -97,6 +97,8 @@ public:
     bool isRunning() const { return m_running; }
 
 protected:
+    // The period of the base and of key frames without a "Period" of their own, in ms.
+    static constexpr uint32_t DEFAULT_ACTION_PERIOD = 20;
     // The period of the actions that take no time: they run once, at the first update.
     static constexpr uint32_t INSTANT_ACTION_PERIOD = 1;
 

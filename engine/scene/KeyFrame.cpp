@@ -13,7 +13,6 @@ namespace scene {
 
 namespace {
 
-constexpr int32_t kDefaultPeriod = 20;
 // The easing indexes a key may name; -1 holds.
 constexpr int32_t kLastEasing = 30;
 
@@ -318,7 +317,8 @@ bool CKeyFrame::loadFromXml(io::IXmlReader* reader, content::CContentManager* co
         return false;
     }
     clearEntries();
-    setPeriod(static_cast<uint32_t>(reader->getIntAttribute(u"Period", kDefaultPeriod)));
+    setPeriod(static_cast<uint32_t>(
+        reader->getIntAttribute(u"Period", static_cast<int32_t>(DEFAULT_ACTION_PERIOD))));
     m_timeShift = reader->getIntAttribute(u"TimeShift", 0);
     const bool loaded = readSceneElementContent(reader, elementName.c_str(), [&]() {
         const core::CStringW& element = reader->getNodeName();
@@ -364,7 +364,7 @@ void CKeyFrame::saveToXml(io::IXmlWriter* writer, const core::CStringW& elementN
     }
     core::CArray<core::CStringW> names;
     core::CArray<core::CStringW> values;
-    if (getPeriod() != static_cast<uint32_t>(kDefaultPeriod)) {
+    if (getPeriod() != DEFAULT_ACTION_PERIOD) {
         addAttribute(names, values, u"Period", core::CStringW(static_cast<int32_t>(getPeriod())));
     }
     if (m_timeShift != 0) {
