@@ -2,6 +2,7 @@
 
 #include "engine/audio/SoundNode.h"
 #include "engine/gui/NineGridSpriteNode.h"
+#include "engine/gui/ParticleSystemNode.h"
 #include "engine/gui/SpriteNode.h"
 #include "engine/gui/TextNode.h"
 #include "engine/scene/BaseNode.h"
@@ -40,6 +41,7 @@ CNodeFactory::CNodeFactory() {
     registerClass(core::CStringW(u"TextNode"), &createNodeOf<CTextNode>);
     registerClass(core::CStringW(u"ControlNode"), &createNodeOf<CControlNode>);
     registerClass(core::CStringW(u"SceneNode"), &createNodeOf<CSceneNode>);
+    registerClass(core::CStringW(u"ParticleSystemNode"), &createNodeOf<CParticleSystemNode>);
     registerClass(core::CStringW(u"SoundNode"), &createNodeOf<CSoundNode>);
 
     registerAction(core::CStringW(u"KeyFrame"), &createActionOf<CKeyFrame>);
