@@ -10,6 +10,9 @@
 
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 namespace tov {
 namespace host {
@@ -103,6 +106,26 @@ template <int L> inline TPixels<L> alphaPasses(TPixels<L> color, uint32_t func, 
     }
 }
 
+// True when every word of v is 0.
+template <int L> inline bool isZero(TPixels<L> v) {
+#if defined(__AVX2__)
+    if constexpr (L == 8) {
+        const __m256i x = (__m256i)v;
+        return _mm256_testz_si256(x, x) != 0;
+    }
+#endif
+#if defined(__SSE2__)
+    if constexpr (L == 4) {
+        return _mm_movemask_epi8(_mm_cmpeq_epi8((__m128i)v, _mm_setzero_si128())) == 0xFFFF;
+    }
+#endif
+    uint32_t any = 0;
+    for (int i = 0; i < L; ++i) {
+        any |= v[i];
+    }
+    return any == 0;
+}
+
 // count (at most L) words from p; the rest read 0.
 template <int L> inline TPixels<L> loadRun(const uint8_t* p, int count) {
     TPixels<L> v = splat<L>(0);
@@ -166,35 +189,78 @@ template <int L, bool kLinear, bool kUnit> struct STexels {
     }
 };
 
-template <int L, bool kLinear, bool kUnit> void shadeRow(const SSpanRow& r, const SSpanShade& s) {
-    const TPixels<L> diffuseRb = splat<L>(s.diffuse & 0x00FF00FFu);
-    const TPixels<L> diffuseAg = splat<L>((s.diffuse >> 8) & 0x00FF00FFu);
-    const bool test = s.alphaFunc != D3DCMP_ALWAYS;
-    for (int first = 0; first < r.count; first += L) {
-        const int count = r.count - first < L ? r.count - first : L;
-        TPixels<L> color = STexels<L, kLinear, kUnit>::fetch(r, first, count) | s.texelFill;
-        if (s.modulate) {
-            const TPixels<L> modulated = modulate<L>(color, diffuseRb, diffuseAg);
-            color = (modulated & s.modulateMask) | (color & ~s.modulateMask);
-        }
-        uint8_t* out = r.out + 4 * first;
-        if (!s.blend && !test) {
-            color |= s.targetFill;
-            std::memcpy(out, &color, size_t(count) * 4);
-            continue;
-        }
-        const TPixels<L> stored = count == L ? loadAll<L>(out) : loadRun<L>(out, count);
-        TPixels<L> result = color | s.targetFill;
-        if (s.blend) {
-            // Weights 0 and 255 give the target and the colour back exactly.
-            result = lerpColor<L>(color, stored | s.targetFill, bothLanes<L>(color >> 24)) | s.targetFill;
-        }
-        if (test) {
-            // Failing pixels keep what they held.
-            const TPixels<L> pass = alphaPasses<L>(color, s.alphaFunc, s.alphaRef);
-            result = (result & pass) | (stored & ~pass);
-        }
-        std::memcpy(out, &result, size_t(count) * 4);
+// The shading of a row, copied out of SSpanShade: stores to the target could alias its fields.
+template <int L> struct SShading {
+    TPixels<L> diffuseRb;
+    TPixels<L> diffuseAg;
+    uint32_t texelFill;
+    uint32_t modulateMask;
+    uint32_t targetFill;
+    uint32_t alphaFunc;
+    uint32_t alphaRef;
+    bool modulate;
+    bool blend;
+    bool test;
+};
+
+// count pixels (L, or fewer at the end of the row) from pixel first on.
+template <int L, bool kLinear, bool kUnit>
+__attribute__((always_inline)) inline void shadeStep(const SSpanRow& r, const SShading<L>& s, int first,
+                                                     int count) {
+    TPixels<L> color = STexels<L, kLinear, kUnit>::fetch(r, first, count) | s.texelFill;
+    if (s.modulate) {
+        const TPixels<L> modulated = modulate<L>(color, s.diffuseRb, s.diffuseAg);
+        color = (modulated & s.modulateMask) | (color & ~s.modulateMask);
+    }
+    uint8_t* out = r.out + 4 * first;
+    if (!s.blend && !s.test) {
+        color |= s.targetFill;
+        std::memcpy(out, &color, size_t(count) * 4);
+        return;
+    }
+    if (s.blend && !s.test && isZero<L>(~color & 0xFF000000u)) {
+        // Opaque throughout: the colour replaces the target, as a weight of 255 gives.
+        color |= s.targetFill;
+        std::memcpy(out, &color, size_t(count) * 4);
+        return;
+    }
+    if (s.blend && !s.test && s.targetFill == 0 && isZero<L>(color & 0xFF000000u)) {
+        // Clear throughout: a weight of 0 gives the target back.
+        return;
+    }
+    const TPixels<L> stored = count == L ? loadAll<L>(out) : loadRun<L>(out, count);
+    TPixels<L> result = color | s.targetFill;
+    if (s.blend) {
+        // Weights 0 and 255 give the target and the colour back exactly.
+        result = lerpColor<L>(color, stored | s.targetFill, bothLanes<L>(color >> 24)) | s.targetFill;
+    }
+    if (s.test) {
+        // Failing pixels keep what they held.
+        const TPixels<L> pass = alphaPasses<L>(color, s.alphaFunc, s.alphaRef);
+        result = (result & pass) | (stored & ~pass);
+    }
+    std::memcpy(out, &result, size_t(count) * 4);
+}
+
+template <int L, bool kLinear, bool kUnit> void shadeRow(const SSpanRow& row, const SSpanShade& shade) {
+    SShading<L> s;
+    s.diffuseRb = splat<L>(shade.diffuse & 0x00FF00FFu);
+    s.diffuseAg = splat<L>((shade.diffuse >> 8) & 0x00FF00FFu);
+    s.texelFill = shade.texelFill;
+    s.modulateMask = shade.modulateMask;
+    s.targetFill = shade.targetFill;
+    s.alphaFunc = shade.alphaFunc;
+    s.alphaRef = shade.alphaRef;
+    s.modulate = shade.modulate;
+    s.blend = shade.blend;
+    s.test = shade.alphaFunc != D3DCMP_ALWAYS;
+    const SSpanRow r = row;
+    int first = 0;
+    for (; first + L <= r.count; first += L) {
+        shadeStep<L, kLinear, kUnit>(r, s, first, L);
+    }
+    if (first < r.count) {
+        shadeStep<L, kLinear, kUnit>(r, s, first, r.count - first);
     }
 }
 

@@ -22,9 +22,11 @@ constexpr int32_t kDepthMax = (1 << 24) - 1;
 // Fixed-point coordinate steps per 1/16 pixel, as texture units per pixel.
 constexpr double kUvUnitsPerPixel = double(kSubPixel) / double(kUvOne);
 // Bands per worker: enough that a worker held up elsewhere leaves its share to the others, few
-// enough that a sprite crosses only a few of them.
+// enough that a sprite crosses only a few of them. A band of at most 32 rows keeps the target
+// rows that its sprites blend into in the processor's cache, even on one worker.
 constexpr int32_t kBandsPerWorker = 4;
 constexpr int32_t kMinBandRows = 8;
+constexpr int32_t kMaxBandRows = 32;
 // Screen positions are kept within this many pixels of the origin by clipping.
 constexpr float kGuardBand = 8192.0f;
 
@@ -1079,10 +1081,9 @@ void CRasterizer::flush() {
     }
     if (m_color.bits) {
         const int32_t workers = int32_t(m_workers->getCount());
-        // One worker draws the whole target as one band: nothing to balance.
-        m_bandRows = workers == 1 ? std::max(m_color.height, 1)
-                                  : std::max(kMinBandRows,
-                                             int32_t(ceilDiv(m_color.height, kBandsPerWorker * workers)));
+        m_bandRows =
+            std::min(kMaxBandRows,
+                     std::max(kMinBandRows, int32_t(ceilDiv(m_color.height, kBandsPerWorker * workers))));
         m_bandCount = uint32_t(ceilDiv(m_color.height, m_bandRows));
         m_nextBand.store(0);
         m_workers->run([this](uint32_t thread) {
@@ -1267,11 +1268,37 @@ SAxisTexel axisTexel(int64_t coordinate, int32_t size, uint32_t address, bool li
             int32_t(t & 255)};
 }
 
-// The coordinate of pixel i's centre on a sprite whose edges edge0 and edge1 (1/16 pixel) take
-// the coordinates uv0 and uv1.
-int64_t axisCoordinate(int32_t i, int32_t edge0, int32_t edge1, int32_t uv0, int32_t uv1) {
-    return uv0 + floorDiv((int64_t(uv1) - uv0) * (int64_t(i) * kSubPixel - edge0), int64_t(edge1) - edge0);
-}
+// The exact coordinates of the centres of pixels first, first + 1, ... on a sprite whose edges
+// edge0 and edge1 (1/16 pixel) take the coordinates uv0 and uv1: uv0 + floor(n / span), n growing
+// by a whole pixel each step, kept as quotient q and remainder r so a step divides nothing.
+struct SAxisWalk {
+    SAxisWalk() = default;
+    SAxisWalk(int32_t first, int32_t edge0, int32_t edge1, int32_t uv0, int32_t uv1)
+        : span(int64_t(edge1) - edge0), origin(uv0) {
+        const int64_t step = (int64_t(uv1) - uv0) * kSubPixel;
+        stepQ = floorDiv(step, span);
+        stepR = step - stepQ * span;
+        const int64_t start = (int64_t(uv1) - uv0) * (int64_t(first) * kSubPixel - edge0);
+        q = floorDiv(start, span);
+        r = start - q * span;
+    }
+    int64_t coordinate() const { return origin + q; }
+    void next() {
+        q += stepQ;
+        r += stepR;
+        if (r >= span) {
+            r -= span;
+            ++q;
+        }
+    }
+
+    int64_t span = 1;
+    int64_t origin = 0;
+    int64_t stepQ = 0;
+    int64_t stepR = 0;
+    int64_t q = 0;
+    int64_t r = 0;
+};
 
 // The stage-0 texels of a run of sprite columns. A sprite drawn at the texture's own scale
 // inside it reads one texel per pixel from consecutive columns (unitStep); any other has tables
@@ -1310,18 +1337,10 @@ constexpr int32_t kSpanStep = 8;
 SSpriteColumns setUpColumns(int32_t x0, int32_t count, int32_t left, int32_t right, int32_t u0, int32_t u1,
                             int32_t size, uint32_t address, bool linear, std::vector<int32_t>& scratch) {
     SSpriteColumns columns;
-    // Pixel centres one sixteenth-pixel step apart; the coordinate of each is u0 + q exactly,
-    // q and r stepping as the quotient and remainder of a division by span.
-    const int64_t span = int64_t(right) - left;
-    const int64_t step = (int64_t(u1) - u0) * kSubPixel;
-    const int64_t stepQ = floorDiv(step, span);
-    const int64_t stepR = step - stepQ * span;
-    const int64_t start = (int64_t(u1) - u0) * (int64_t(x0) * kSubPixel - left);
-    int64_t q = floorDiv(start, span);
-    int64_t r = start - q * span;
-    if (stepR == 0 && stepQ * size == kUvOne) {
+    SAxisWalk walk(x0, left, right, u0, u1);
+    if (walk.stepR == 0 && walk.stepQ * size == kUvOne) {
         // One texel per pixel: each pixel's texel position is the first one's plus its column.
-        int64_t t = ((u0 + q) * size) >> 8;
+        int64_t t = (walk.coordinate() * size) >> 8;
         t -= linear ? 128 : 0;
         const int64_t first = t >> 8;
         const uint32_t weight = linear ? uint32_t(t & 255) : 0;
@@ -1342,18 +1361,13 @@ SSpriteColumns setUpColumns(int32_t x0, int32_t count, int32_t left, int32_t rig
     columns.offsets1 = scratch.data() + padded;
     columns.weights = reinterpret_cast<uint32_t*>(scratch.data() + 2 * padded);
     for (int32_t i = 0; i < count; ++i) {
-        const SAxisTexel texel = axisTexel(u0 + q, size, address, linear);
+        const SAxisTexel texel = axisTexel(walk.coordinate(), size, address, linear);
         columns.offsets0[i] = texel.first < 0 ? -1 : texel.first * 4;
         columns.offsets1[i] = texel.second < 0 ? -1 : texel.second * 4;
         columns.weights[i] = uint32_t(texel.weight);
         columns.aligned = columns.aligned && texel.weight == 0;
         columns.border = columns.border || texel.first < 0 || texel.second < 0;
-        q += stepQ;
-        r += stepR;
-        if (r >= span) {
-            r -= span;
-            ++q;
-        }
+        walk.next();
     }
     for (size_t i = size_t(count); i < padded; ++i) {
         columns.offsets0[i] = columns.offsets0[count - 1];
@@ -1411,13 +1425,16 @@ void CRasterizer::rasterSprite(const SSprite& s, const SBand& band) {
     if (!fast) {
         for (int32_t y = top; y <= bottom; ++y) {
             int32_t v[kRasterStages] = {};
+            SAxisWalk columns[kRasterStages];
             for (uint32_t st = 0; st < state.stageCount; ++st) {
-                v[st] = int32_t(axisCoordinate(y, s.top, s.bottom, s.v0[st], s.v1[st]));
+                v[st] = int32_t(SAxisWalk(y, s.top, s.bottom, s.v0[st], s.v1[st]).coordinate());
+                columns[st] = SAxisWalk(x0, s.left, s.right, s.u0[st], s.u1[st]);
             }
             for (int32_t x = x0; x < x1; ++x) {
                 int32_t u[kRasterStages] = {};
                 for (uint32_t st = 0; st < state.stageCount; ++st) {
-                    u[st] = int32_t(axisCoordinate(x, s.left, s.right, s.u0[st], s.u1[st]));
+                    u[st] = int32_t(columns[st].coordinate());
+                    columns[st].next();
                 }
                 const uint32_t color = combineStages(state, s.level, s.linear, s.color, u, v);
                 writeFragment(state, m_color, m_depth, x, y, color, s.z);
@@ -1449,9 +1466,10 @@ void CRasterizer::rasterSprite(const SSprite& s, const SBand& band) {
     shade.targetFill = storedAlpha;
     shade.alphaFunc = state.alphaTest ? state.alphaFunc : uint32_t(D3DCMP_ALWAYS);
     shade.alphaRef = state.alphaRef & 0xFF;
-    for (int32_t y = top; y <= bottom; ++y) {
-        const SAxisTexel rowTexel = axisTexel(axisCoordinate(y, s.top, s.bottom, s.v0[0], s.v1[0]),
-                                              texture->height, stage.addressV, s.linear[0]);
+    SAxisWalk rows(top, s.top, s.bottom, s.v0[0], s.v1[0]);
+    for (int32_t y = top; y <= bottom; ++y, rows.next()) {
+        const SAxisTexel rowTexel =
+            axisTexel(rows.coordinate(), texture->height, stage.addressV, s.linear[0]);
         // Bilinear weights of 0 give the first texel back exactly: texel-aligned sprites sample as
         // points, columns and rows alike.
         const bool linear = s.linear[0] && !(columns.aligned && rowTexel.weight == 0);
