@@ -7,10 +7,13 @@
 #include "tests/support/ContentSupport.h"
 #include "tests/support/EngineImageWriter.h"
 #include "tests/support/ImageFixtures.h"
+#include "tests/support/LevelFiles.h"
 #include "tests/support/OggEncoder.h"
 #include "tests/support/PackedArchiveWriter.h"
+#include "tests/support/ParticleSupport.h"
 #include "tests/support/ProfileSupport.h"
 #include "tests/support/SoundFiles.h"
+#include "tests/support/SoundSupport.h"
 #include "tests/support/XmlSupport.h"
 #include "tests/support/ZipWriter.h"
 
@@ -261,6 +264,72 @@ std::vector<SFuzzSeed> atlasSeeds() {
     return {{"atlas.xml", bytesOf(atlas)}};
 }
 
+// A detour, a line in both encodings, and points and roads the format does not foresee.
+std::vector<SFuzzSeed> roadsSeeds() {
+    const std::string line = test::writeRoads({{0, 0, 1}, {100, 0, 1}, {200, 50, 0}}, {{0, 1}, {1, 2}});
+    const std::string odd =
+        "<LevelPaths><pos point=\"1;2\" ID=\"\"/><pos ID=\"x\"/><pos point=\"-3;-4;5\" ID=\"2\"/>"
+        "<edge ID1=\"0\" ID2=\"9\"/><edge ID1=\"1\" ID2=\"1\"/><edge ID1=\"0\" ID2=\"2\"/>"
+        "<edge ID1=\"0\" ID2=\"2\"/><edge/></LevelPaths>";
+    std::vector<SFuzzSeed> seeds = inUtf8AndUtf16("line", ".xml", std::u16string(line.begin(), line.end()));
+    seeds.push_back({"detour.xml", bytesOf(test::kDetourRoads)});
+    seeds.push_back({"odd.xml", bytesOf(odd)});
+    return seeds;
+}
+
+std::vector<SFuzzSeed> objectsSeeds() {
+    const std::string small = "<GameConfiguration><name Value=\"early\"/><Object><name Value=\"a\"/><Stage/>"
+                              "<Stage><weather Value=\"rain\"/><start_anim a=\"1\" b=\"2\" c=\"3\"/></Stage>"
+                              "<warrior_type Value=\"wind\"/></Object><Object><name Value=\"a\"/></Object>"
+                              "</GameConfiguration>";
+    return {{"full.xml", bytesOf(test::kFullObjectConfig)}, {"small.xml", bytesOf(small)}};
+}
+
+std::vector<SFuzzSeed> gameConfigSeeds() {
+    const std::string kinds =
+        "<Level><Properties><string Name=\"farm1\" Value=\"1;2;3\"/><int Name=\"worker_speed_run\" "
+        "Value=\"2\"/><float Name=\"mine2_income\" Value=\"3\"/></Properties><Properties/></Level>";
+    return {{"two-sets.xml", bytesOf(test::kTwoPropertySets)}, {"other-kinds.xml", bytesOf(kinds)}};
+}
+
+// The sounds named are those the fuzz target puts beside the pack ("a.wav", "b.wav", "c.wav").
+std::vector<SFuzzSeed> soundPackSeeds() {
+    const std::string pack = test::kSoundPackFixture;
+    std::vector<SFuzzSeed> seeds =
+        inUtf8AndUtf16("SoundPack", ".xml", std::u16string(pack.begin(), pack.end()));
+    seeds.push_back(
+        {"unclosed.xml", bytesOf("<SoundPack><SoundCue Name=\"a\" Loop=\"true\"><Sound Filename=\"a.wav\"/>"
+                                 "<SoundCue Name=\"b\" GroupID=\"-7\" Vol=\"-1e9\">")});
+    return seeds;
+}
+
+// Files as the engine writes them, and one of the cases the readers must pass over: a
+// self-closing emitter with a stray set after it, an unregistered type, a repeated name, numbers
+// beyond any range.
+std::vector<SFuzzSeed> particleSeeds() {
+    const std::string edges =
+        "<ParticleCollection><ParticleEmitter Type=\"PointEmitter\"/><Properties><string Name=\"Name\" "
+        "Value=\"Stray\"/></Properties><ParticleEmitter Type=\"BaseEmitter\"><Properties><string "
+        "Name=\"Name\" "
+        "Value=\"C\"/></Properties></ParticleEmitter><ParticleEmitter Type=\"RectangleEmitter\"><Properties>"
+        "<string Name=\"Name\" Value=\"A\"/><vector2d Name=\"PPSRange\" Value=\"5;1e39\"/>"
+        "<vector2d Name=\"LifeTimeRange\" Value=\"-1e39;1e39\"/><vector2d Name=\"XRange\" "
+        "Value=\"1e39;-1e39\"/>"
+        "<vector2d Name=\"VelocityRotationAngleRange\" Value=\"1e39;1e39\"/>"
+        "<vector2d Name=\"StartScaleTimeRange\" Value=\"0;1e39\"/><float Name=\"ScaleVariation\" "
+        "Value=\"1e39\"/>"
+        "<string Name=\"ColorsRange\" Value=\"ffff0000;;zz\"/></Properties></ParticleEmitter>"
+        "<ParticleEmitter Type=\"PointEmitter\"><Properties><string Name=\"Name\" Value=\"A\"/>"
+        "<vector2d Name=\"RadiusRange\" "
+        "Value=\"1e39;1e39\"/></Properties></ParticleEmitter></ParticleCollection>";
+    return {
+        {"collection-utf16.xml", bytesOf(test::writtenParticleCollection())},
+        {"point-utf16.xml", bytesOf(test::writtenEmitterFile(false))},
+        {"rectangle-utf16.xml", bytesOf(test::writtenEmitterFile(true))},
+        {"edges.xml", bytesOf(edges)},
+    };
+}
+
 } // namespace
 
 std::vector<SFuzzSeed> makeFuzzSeeds(const std::string& target) {
@@ -279,6 +348,11 @@ std::vector<SFuzzSeed> makeFuzzSeeds(const std::string& target) {
         {"dictionary", dictionarySeeds},
         {"font", fontSeeds},
         {"atlas", atlasSeeds},
+        {"roads", roadsSeeds},
+        {"objects", objectsSeeds},
+        {"gameconfig", gameConfigSeeds},
+        {"soundpack", soundPackSeeds},
+        {"particles", particleSeeds},
     };
     for (const auto& [name, maker] : makers) {
         if (target == name) {

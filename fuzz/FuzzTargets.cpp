@@ -2,6 +2,8 @@
 
 #include "engine/audio/OggVorbisDecoder.h"
 #include "engine/audio/WavDecoder.h"
+#include "engine/gui/Emitter.h"
+#include "engine/gui/ParticleCollection.h"
 #include "engine/io/ContentObject.h"
 #include "engine/io/Dictionary.h"
 #include "engine/io/MemoryFiles.h"
@@ -14,9 +16,15 @@
 #include "engine/video/JpegCodec.h"
 #include "engine/video/PngCodec.h"
 #include "engine/video/SoftwareImage.h"
+#include "game/level/GameConfiguration.h"
+#include "game/level/GraphMov.h"
+#include "game/level/ObjectConfig.h"
 #include "tests/support/ContentLoaderSupport.h"
 #include "tests/support/ImageFixtures.h"
+#include "tests/support/LevelFiles.h"
+#include "tests/support/ParticleSupport.h"
 #include "tests/support/ProfileSupport.h"
+#include "tests/support/SoundSupport.h"
 
 #include <vector>
 
@@ -239,6 +247,87 @@ int runAtlasCollection(const uint8_t* data, size_t size) {
     return 0;
 }
 
+// A new T that read the bytes as a level file with its reading operation load.
+template <class T>
+core::CRefHolder<T> loadedLevelFile(const uint8_t* data, size_t size, bool (T::*load)(io::IXmlReader*)) {
+    return test::loadedFromXml(std::string(reinterpret_cast<const char*>(data), size), load);
+}
+
+// The road graph, then paths between its ends, to itself, around a spawn point and out of range,
+// and the point lookups.
+int runRoads(const uint8_t* data, size_t size) {
+    core::CRefHolder<game::GGraphMov> graph = loadedLevelFile(data, size, &game::GGraphMov::loadRoads);
+    const int32_t last = static_cast<int32_t>(graph->getPointCount()) - 1;
+    size_t seen = graph->getPath(last, 0).size() + graph->getPathIds(0, last).size();
+    seen += graph->getPathIds(last / 2, last / 2).size() + graph->getPath(last + 1, -1).size();
+    if (game::GLevelPoint* point = graph->getPoint(last / 2)) {
+        point->setSpawnBlocked(true);
+        seen += graph->getPathIds(last, 0).size();
+        const core::CVector3d& position = point->getPosition();
+        seen += static_cast<size_t>(graph->findNearestPoint(position) + graph->findPointByPosition(position));
+    }
+    g_seen = seen;
+    return 0;
+}
+
+// The object configuration, then every object looked up by its name.
+int runObjectConfig(const uint8_t* data, size_t size) {
+    core::CRefHolder<game::CObjectConfig> config = loadedLevelFile(data, size, &game::CObjectConfig::load);
+    size_t seen = 0;
+    for (const game::ObjectDesc& object : config->getObjects()) {
+        seen += config->findObject(object.name).stages.size();
+    }
+    g_seen = seen;
+    return 0;
+}
+
+// The bytes as a particle collection, written again; then as an emitter file, whose emitter is
+// written again and emits as a node's bound clone does, over runs as long as a pregen's and longer.
+int runParticles(const uint8_t* data, size_t size) {
+    test::SLoaderWorld world;
+    const char16_t* path = u"content/particles.xml";
+    world.addFile(path, std::string(reinterpret_cast<const char*>(data), size));
+    size_t seen = 0;
+    content::IContentObject* object = world.request(content::CONTENT_TYPE_PARTICLE_COLLECTION, path);
+    if (auto* collection = dynamic_cast<scene::CParticleCollection*>(object)) {
+        seen += test::writtenXml([&](io::IXmlWriter* writer) { collection->saveToXml(writer); }).size();
+    }
+    if (object) {
+        object->release();
+    }
+    object = world.request(content::CONTENT_TYPE_PARTICLE_EMITTER, path);
+    if (auto* emitter = dynamic_cast<scene::CBaseEmitter*>(object)) {
+        seen += test::writtenXml([&](io::IXmlWriter* writer) { emitter->saveToXml(writer); }).size();
+        scene::ParticleArray particles;
+        particles.resizeStorage(500);
+        emitter->setParticles(&particles);
+        for (uint32_t elapsed : {30u, 200u, 60000u}) {
+            emitter->run(elapsed);
+        }
+        seen += particles.size();
+        emitter->setParticles(nullptr);
+    }
+    if (object) {
+        object->release();
+    }
+    g_seen = seen;
+    return 0;
+}
+
+int runGameConfiguration(const uint8_t* data, size_t size) {
+    core::CRefHolder<game::GGameConfiguration> config =
+        loadedLevelFile(data, size, &game::GGameConfiguration::load);
+    g_seen = static_cast<size_t>(config->farm1_income) + (config->farm1.x != 0.0f);
+    return 0;
+}
+
+// A sound pack read through a content manager as the game reads it, its cues registered, played,
+// faded, paused, stopped and unregistered over fake sounds.
+int runSoundPack(const uint8_t* data, size_t size) {
+    g_seen = test::playSoundPackBytes(std::string(reinterpret_cast<const char*>(data), size));
+    return 0;
+}
+
 } // namespace
 
 const std::vector<SFuzzTarget>& getFuzzTargets() {
@@ -256,6 +345,11 @@ const std::vector<SFuzzTarget>& getFuzzTargets() {
         {"dictionary", runDictionary},
         {"font", runBitmapFont},
         {"atlas", runAtlasCollection},
+        {"roads", runRoads},
+        {"objects", runObjectConfig},
+        {"gameconfig", runGameConfiguration},
+        {"soundpack", runSoundPack},
+        {"particles", runParticles},
     };
     return targets;
 }

@@ -1,6 +1,7 @@
 #include "engine/audio/SoundPack.h"
 
 #include "engine/audio/SoundCue.h"
+#include "engine/audio/SoundManager.h"
 #include "engine/io/XmlReader.h"
 
 namespace tov {
@@ -29,6 +30,24 @@ void CSoundPack::load(io::IXmlReader* reader) {
             cue->loadFromXml(reader, getCreationParams().getOwner());
             m_cues.push_back(cue);
         }
+    }
+}
+
+void CSoundPack::registerCues(CSoundManager* manager) {
+    if (!manager) {
+        return;
+    }
+    for (CSoundCue* cue : m_cues) {
+        manager->addCue(cue);
+    }
+}
+
+void CSoundPack::unregisterCues(CSoundManager* manager) {
+    if (!manager) {
+        return;
+    }
+    for (CSoundCue* cue : m_cues) {
+        manager->removeCue(cue);
     }
 }
 

@@ -14,6 +14,7 @@ class IXmlReader;
 namespace audio {
 
 class CSoundCue;
+class CSoundManager;
 
 // The content object of type 'sndp': the sound cues of a sound pack file, in file order.
 // Shared by content requests; cannot be cloned.
@@ -31,6 +32,12 @@ public:
     // content manager beside the file being read) up to the end tag "SoundPack" or the end of
     // the input. Nothing for null.
     void load(io::IXmlReader* reader);
+
+    // Registers every cue with manager in file order; a cue whose name is registered already (an
+    // earlier one of the same name among them) is left out.
+    void registerCues(CSoundManager* manager);
+    // Takes every cue out of manager's table (and its playing list), in file order.
+    void unregisterCues(CSoundManager* manager);
 
     // The cues in file order, not referenced for the caller.
     const core::CArray<CSoundCue*>& getCues() const { return m_cues; }

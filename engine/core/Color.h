@@ -47,6 +47,21 @@ public:
 
     // Each channel times 255, truncated toward zero, into its byte.
     CColor toArgb() const;
+
+    // Channel by channel: the sum, the difference, each channel times or divided by factor.
+    CColorF operator+(const CColorF& other) const {
+        return CColorF(r + other.r, g + other.g, b + other.b, a + other.a);
+    }
+    CColorF operator-(const CColorF& other) const {
+        return CColorF(r - other.r, g - other.g, b - other.b, a - other.a);
+    }
+    CColorF operator*(float factor) const { return CColorF(r * factor, g * factor, b * factor, a * factor); }
+    CColorF operator/(float divisor) const {
+        return CColorF(r / divisor, g / divisor, b / divisor, a / divisor);
+    }
+
+private:
+    CColorF(float red, float green, float blue, float alpha) : r(red), g(green), b(blue), a(alpha) {}
 };
 
 } // namespace video

@@ -30,6 +30,17 @@ int32_t truncateToInt(float x) {
     return static_cast<int32_t>(x);
 }
 
+uint32_t truncateToUnsigned(float x) {
+    // As for truncateToInt: a conversion outside the range would be undefined.
+    if (!(x > 0.0f)) {
+        return 0;
+    }
+    if (x >= 4294967296.0f) {
+        return UINT32_MAX;
+    }
+    return static_cast<uint32_t>(x);
+}
+
 int32_t roundToInt(float x) {
     return truncateToInt(roundToNearest(x));
 }
@@ -309,6 +320,45 @@ void CMatrix44::applyToPoint(CVector3d& point) const {
 const CMatrix44& getIdentityMatrix() {
     static const CMatrix44 identity(2);
     return identity;
+}
+
+namespace {
+
+struct SSineTable {
+    float sines[360];
+    SSineTable() {
+        for (int32_t k = 0; k < 360; ++k) {
+            sines[k] = static_cast<float>(std::sin(k * DEGTORAD64));
+        }
+    }
+};
+
+// The table entry of degrees modulo 360; the remainder is taken before anything is added, so no
+// degree count overflows.
+float tableSine(int32_t degrees, int32_t quarterTurns) {
+    static const SSineTable s_table;
+    int32_t index = degrees % 360 + quarterTurns * 90;
+    index %= 360;
+    if (index < 0) {
+        index += 360;
+    }
+    return s_table.sines[index];
+}
+
+} // namespace
+
+float sinDegrees(int32_t degrees) {
+    return tableSine(degrees, 0);
+}
+
+float cosDegrees(int32_t degrees) {
+    return tableSine(degrees, 1);
+}
+
+CVector2d rotateDegrees(const CVector2d& v, int32_t degrees) {
+    const float s = sinDegrees(degrees);
+    const float c = cosDegrees(degrees);
+    return CVector2d(v.x * c - v.y * s, v.x * s + v.y * c);
 }
 
 } // namespace core

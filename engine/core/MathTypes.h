@@ -30,6 +30,9 @@ float roundToNearest(float x);
 int32_t roundToInt(float x);
 // x truncated toward zero; values beyond the int range give its nearest end, NaN gives 0.
 int32_t truncateToInt(float x);
+// x truncated toward zero as an unsigned count; negative values give 0, values beyond the range
+// its largest value, NaN gives 0.
+uint32_t truncateToUnsigned(float x);
 // The smaller of a and b, chosen without a branch. a - b must fit in 32 bits (widths, heights).
 int32_t min(int32_t a, int32_t b);
 // The larger of a and b, chosen by the sign of a - b, which must fit in 32 bits.
@@ -209,6 +212,13 @@ private:
 
 // The process-wide identity matrix, made on first use; never released.
 const CMatrix44& getIdentityMatrix();
+
+// The sine and cosine of a whole number of degrees from a table of 360 sines (any degree count,
+// negative ones included, is taken modulo 360); no trigonometric call.
+float sinDegrees(int32_t degrees);
+float cosDegrees(int32_t degrees);
+// v turned by a whole number of degrees: (x cos d - y sin d, x sin d + y cos d), through the table.
+CVector2d rotateDegrees(const CVector2d& v, int32_t degrees);
 
 } // namespace core
 } // namespace tov

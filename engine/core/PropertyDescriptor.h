@@ -89,6 +89,10 @@ template <> struct SPropertyRead<core::CVector2d> {
 template <> struct SPropertyRead<core::CVector3d> {
     static core::CVector3d read(const CPropertyDataPtr& value) { return getPropertyVector3d(value); }
 };
+// Texts take the text form of a value of any kind.
+template <> struct SPropertyRead<core::CString> {
+    static core::CString read(const CPropertyDataPtr& value) { return getPropertyText(value); }
+};
 // Names take the text of a value of any kind.
 template <> struct SPropertyRead<core::CName> {
     static core::CName read(const CPropertyDataPtr& value) { return getPropertyName(value); }

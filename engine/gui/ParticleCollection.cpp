@@ -1,14 +1,21 @@
 #include "engine/gui/ParticleCollection.h"
 
+#include "engine/core/Logger.h"
 #include "engine/gui/Emitter.h"
 #include "engine/gui/EmitterFactory.h"
 #include "engine/io/ContentManager.h"
 #include "engine/io/XmlReader.h"
+#include "engine/io/XmlWriter.h"
 #include "engine/platform/EngineServices.h"
 #include "engine/scene/BaseNode.h"
 
 namespace tov {
 namespace scene {
+
+const core::CStringW& getParticleCollectionElementName() {
+    static const core::CStringW s_name(u"ParticleCollection");
+    return s_name;
+}
 
 CParticleCollection::CParticleCollection(const content::CCreationParams& params)
     : IContentObject(params, content::CONTENT_FLAG_UNCACHED) {}
@@ -17,18 +24,18 @@ CParticleCollection::~CParticleCollection() {
     clear();
 }
 
-void CParticleCollection::loadFromXml(io::IXmlReader* reader) {
+bool CParticleCollection::loadFromXml(io::IXmlReader* reader) {
     clear();
     content::CContentManager* manager = getCreationParams().getOwner();
+    if (!manager || !reader) {
+        return false;
+    }
     CEngineServices* services = getEngineServices();
     CEmitterFactory* factory = services ? services->getEmitterFactory() : nullptr;
-    if (!manager || !reader || !reader->read()) {
-        return;
-    }
-    do {
+    while (reader->read()) {
         const int32_t type = reader->getNodeType();
-        if (type == io::XML_NODE_ELEMENT_END && reader->getNodeName() == u"ParticleCollection") {
-            return;
+        if (type == io::XML_NODE_ELEMENT_END && reader->getNodeName() == getParticleCollectionElementName()) {
+            return true;
         }
         if (type != io::XML_NODE_ELEMENT || reader->getNodeName() != getParticleEmitterElementName()) {
             continue;
@@ -41,14 +48,33 @@ void CParticleCollection::loadFromXml(io::IXmlReader* reader) {
         if (!emitter) {
             continue;
         }
-        emitter->loadFromXml(reader);
+        const bool complete = emitter->loadFromXml(reader);
         if (!emitter->getName().empty()) {
             manager->addContent(content::CCreationParams(manager, core::CStringW(emitter->getName())),
                                 emitter);
             addEmitter(emitter);
         }
         emitter->release();
-    } while (reader->read());
+        if (!complete) {
+            // The emitter's reader has said so and used up the input.
+            return false;
+        }
+    }
+    core::getLogger()->log("Particle collection ends before its closing tag", core::LOG_ERROR);
+    return false;
+}
+
+void CParticleCollection::saveToXml(io::IXmlWriter* writer) {
+    if (!writer) {
+        return;
+    }
+    writer->writeElement(getParticleCollectionElementName().c_str(), false);
+    writer->writeLineBreak();
+    for (auto it = m_emitters.begin(); it != m_emitters.end(); ++it) {
+        it.getNode()->getValue()->saveToXml(writer);
+    }
+    writer->writeClosingTag(getParticleCollectionElementName().c_str());
+    writer->writeLineBreak();
 }
 
 void CParticleCollection::addEmitter(CBaseEmitter* emitter) {

@@ -10,11 +10,15 @@ namespace tov {
 
 namespace io {
 class IXmlReader;
+class IXmlWriter;
 } // namespace io
 
 namespace scene {
 
 class CBaseEmitter;
+
+// The text "ParticleCollection", the root element of a collection file.
+const core::CStringW& getParticleCollectionElementName();
 
 // The content object of type 'prtc': the named emitters of a particle collection file, kept by
 // name while the collection lives; loading also enters each into the content cache under its
@@ -32,9 +36,13 @@ public:
     // Empties the collection, then reads the file up to the end tag "ParticleCollection": each
     // "ParticleEmitter" element's emitter is made by its "Type" through the engine's emitter
     // factory and reads its element; a named one is cached as 'pemt' under its name (an earlier
-    // one of that name stays) and kept. Unregistered types and unnamed emitters are dropped.
-    // Nothing without a content manager or a reader.
-    void loadFromXml(io::IXmlReader* reader);
+    // one of that name stays) and kept. Unregistered types and unnamed emitters are dropped. False
+    // without a content manager or a reader, and, with an ERR line, when the input ends before the
+    // end tag (what was read is kept).
+    bool loadFromXml(io::IXmlReader* reader);
+    // Writes a "ParticleCollection" element holding each emitter in name order (saveToXml of the
+    // emitter); no XML header. Nothing for null.
+    void saveToXml(io::IXmlWriter* writer);
     // Keeps emitter under its name with a reference of its own; nothing for null or a name kept
     // already (the earlier stays).
     void addEmitter(CBaseEmitter* emitter);

@@ -187,8 +187,9 @@ public:
     explicit CParticleEmitterProcessor(io::IVirtualFileSystem* fileSystem);
 
     // The emitter of the file's last "ParticleEmitter" element (made by its "Type" with params and
-    // read beside the file); each named one is also cached under its name. Null without a reader
-    // or when the last element's type is not registered.
+    // read beside the file; a self-closing element gives one with defaults); each named one is
+    // also cached under its name. Null without a reader or when the last element's type is not
+    // registered.
     IContentObject* loadContent(CContentManager* manager, io::IInputFile* file,
                                 const CCreationParams& params) override;
     // Refused: "Particle collection can't be saved: " and the path at WRN; false.

@@ -261,6 +261,10 @@ CDevice* getDevice() {
     return s_device;
 }
 
+CDevice* findDevice() {
+    return s_device;
+}
+
 void setDevice(CDevice* device) {
     s_device = device;
 }

@@ -229,6 +229,9 @@ private:
 // The process-wide device; when there is none, creates one with the default parameters through
 // createEngineDevice. No reference added; null when creation failed.
 CDevice* getDevice();
+// The process-wide device when there is one, else null; never creates one (for code that may run
+// outside a device, such as content readers). No reference added.
+CDevice* findDevice();
 // Makes device the process-wide one; holds no reference (null clears it).
 void setDevice(CDevice* device);
 // Creates the platform's device on the process's own host. When it came up, or no real video

@@ -6,9 +6,14 @@
 #include "engine/io/ContentManager.h"
 #include "engine/io/XmlReader.h"
 #include "engine/io/XmlWriter.h"
+#include "engine/scene/Animator.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneEvents.h"
-#include "engine/scene/StateRecord.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/video/Driver.h"
+#include "engine/video/QuadBatcher.h"
+
+#include <cmath>
 
 namespace tov {
 namespace scene {
@@ -26,6 +31,8 @@ constexpr uint32_t kMaxNestingDepth = 256;
 const core::CVector3d kDefaultScale(1.0f, 1.0f, 1.0f);
 const core::CVector3d kDefaultBounds(100.0f, 100.0f, 0.0f);
 constexpr uint32_t kDefaultTintColor = 0xFFFFFFFFu;
+// Degrees to radians, as the transforms take it.
+constexpr float kDegreesToRadians = 0.017453292f;
 
 // Nodes being read right now (for the depth limit) and the scene files their "File" children
 // are being loaded from (for include cycles). Loading runs on the main thread only.
@@ -103,7 +110,8 @@ bool buildBaseNodeList(PropertyList& list) {
     list.push_back(
         makePropertyDescriptor<CBaseNode, &CBaseNode::getRotation, &CBaseNode::setRotation>("Rotation"));
     list.push_back(makePropertyDescriptor<CBaseNode, &CBaseNode::getScale, &CBaseNode::setScale>("Scale"));
-    list.push_back(makePropertyDescriptor<CBaseNode, &CBaseNode::getBounds, &CBaseNode::setBounds>("Bounds"));
+    list.push_back(
+        makePropertyDescriptor<CBaseNode, &CBaseNode::getBoundsRef, &CBaseNode::setBounds>("Bounds"));
     list.push_back(makePropertyDescriptor<CBaseNode, &CBaseNode::getPivotPoint, &CBaseNode::setPivotPoint>(
         "PivotPoint"));
     list.push_back(
@@ -155,8 +163,8 @@ TOV_EVENT_HANDLER(CEventSceneStateFinished, OnEventSceneStateFinished)
 TOV_END_EVENT_HANDLER_MAP()
 
 CBaseNode::CBaseNode(const content::CCreationParams& params, CBaseNode* parent, CSceneManager* sceneManager)
-    : IContentObject(params, 0), m_scale(kDefaultScale), m_bounds(kDefaultBounds),
-      m_tintColor(kDefaultTintColor), m_sceneManager(sceneManager) {
+    : IContentObject(params, 0), m_absoluteTransform(2), m_scale(kDefaultScale), m_bounds(kDefaultBounds),
+      m_absoluteColor(kDefaultTintColor), m_tintColor(kDefaultTintColor), m_sceneManager(sceneManager) {
     setEventCategoryMask(NODE_EVENT_CATEGORY_MASK);
     if (parent != nullptr) {
         parent->addChild(this);
@@ -217,6 +225,7 @@ void CBaseNode::copyFrom(const CBaseNode* source, CSceneManager*) {
     }
     m_name = source->m_name;
     m_visible = source->m_visible;
+    m_absoluteTransform = source->m_absoluteTransform;
     setPosition(source->m_position);
     setRotation(source->m_rotation);
     setScale(source->m_scale);
@@ -237,14 +246,212 @@ void CBaseNode::cloneChildrenAndStatesTo(CBaseNode* target) const {
         return;
     }
     for (CBaseNode* child : m_children) {
-        child->clone(target, target->getSceneManager());
+        if (!child->m_unlisted) {
+            child->clone(target, target->getSceneManager());
+        }
     }
-    for (core::CMap<int32_t, CStateRecord*>::CIterator state = m_states.begin(); state != m_states.end();
+    for (core::CMap<int32_t, CAnimator*>::CIterator state = m_states.begin(); state != m_states.end();
          ++state) {
-        CStateRecord* copy = state.getNode()->getValue()->clone();
+        CAnimator* copy = state.getNode()->getValue()->clone();
         target->addState(copy);
         copy->release();
     }
+    target->applyDefaultState();
+}
+
+core::CMatrix44 CBaseNode::getRelativeTransform() const {
+    core::CMatrix44 relative(2);
+    if (m_rotation.x != 0.0f || m_rotation.y != 0.0f || m_rotation.z != 0.0f) {
+        const float cx = std::cos(m_rotation.x * kDegreesToRadians);
+        const float sx = std::sin(m_rotation.x * kDegreesToRadians);
+        const float cy = std::cos(m_rotation.y * kDegreesToRadians);
+        const float sy = std::sin(m_rotation.y * kDegreesToRadians);
+        const float cz = std::cos(m_rotation.z * kDegreesToRadians);
+        const float sz = std::sin(m_rotation.z * kDegreesToRadians);
+        relative[0] = cy * cz;
+        relative[1] = cy * sz;
+        relative[2] = -sy;
+        relative[4] = sx * sy * cz - cx * sz;
+        relative[5] = sx * sy * sz + cx * cz;
+        relative[6] = sx * cy;
+        relative[8] = cx * sy * cz + sx * sz;
+        relative[9] = cx * sy * sz - sx * cz;
+        relative[10] = cx * cy;
+    }
+    relative[12] = m_position.x;
+    relative[13] = m_position.y;
+    relative[14] = m_position.z;
+    if (m_scale != kDefaultScale) {
+        core::CMatrix44 scale(2);
+        scale[0] = m_scale.x;
+        scale[5] = m_scale.y;
+        scale[10] = m_scale.z;
+        relative.multiply(relative, scale);
+    }
+    if (m_pivotPoint.x != 0.0f || m_pivotPoint.y != 0.0f) {
+        core::CMatrix44 pivot(2);
+        pivot[12] = -m_pivotPoint.x;
+        pivot[13] = -m_pivotPoint.y;
+        relative.multiply(relative, pivot);
+    }
+    return relative;
+}
+
+void CBaseNode::updateWorldTransform() {
+    const core::CMatrix44 relative = getRelativeTransform();
+    if (m_parent == nullptr) {
+        m_absoluteTransform = relative;
+    } else {
+        const core::CMatrix44& a = m_parent->m_absoluteTransform;
+        if (a.testIdentity()) {
+            m_absoluteTransform = relative;
+        } else if (relative.testIdentity()) {
+            m_absoluteTransform = a;
+        } else {
+            // Only the plane's affine part and the depth: depths add up along the path, and the
+            // other elements keep what they held.
+            core::CMatrix44& m = m_absoluteTransform;
+            const core::CMatrix44& r = relative;
+            m[0] = a[0] * r[0] + a[4] * r[1];
+            m[1] = a[1] * r[0] + a[5] * r[1];
+            m[4] = a[0] * r[4] + a[4] * r[5];
+            m[5] = a[1] * r[4] + a[5] * r[5];
+            m[12] = a[0] * r[12] + a[4] * r[13] + a[12];
+            m[13] = a[1] * r[12] + a[5] * r[13] + a[13];
+            m[14] = a[14] + r[14];
+        }
+    }
+    for (CBaseNode* child : m_children) {
+        child->updateWorldTransform();
+    }
+    m_transformDirty = false;
+}
+
+void CBaseNode::updateWorldColor() {
+    m_absoluteColor = m_parent == nullptr ? m_tintColor : m_parent->m_absoluteColor.modulate(m_tintColor);
+    for (CBaseNode* child : m_children) {
+        child->updateWorldColor();
+    }
+    m_colorDirty = false;
+}
+
+core::CVector3d CBaseNode::getAbsolutePosition() const {
+    return core::CVector3d(m_absoluteTransform[12], m_absoluteTransform[13], m_absoluteTransform[14]);
+}
+
+void CBaseNode::collectRenderEntries(CRenderList& list) {
+    if (!m_visible) {
+        return;
+    }
+    if (m_transformDirty) {
+        updateWorldTransform();
+    }
+    if (m_colorDirty) {
+        updateWorldColor();
+    }
+    if (m_childrenClipped) {
+        // The subtree is drawn by this node's render, inside its clip rectangle.
+        if (!m_children.empty()) {
+            CRenderEntry entry;
+            entry.node = this;
+            entry.depth = m_absoluteTransform[14];
+            list.push_back(entry);
+        }
+        return;
+    }
+    for (uint32_t i = 0; i < m_children.size(); ++i) {
+        m_children[i]->collectRenderEntries(list);
+    }
+}
+
+void CBaseNode::render(video::IDriver* driver) {
+    if (!m_childrenClipped || driver == nullptr) {
+        return;
+    }
+    CRenderList list;
+    for (uint32_t i = 0; i < m_children.size(); ++i) {
+        m_children[i]->collectRenderEntries(list);
+    }
+    if (m_sceneManager != nullptr && m_sceneManager->isDepthSorting() && list.size() >= 2) {
+        list.sort();
+    }
+    if (list.empty()) {
+        return;
+    }
+    core::CVector3d from;
+    core::CVector3d to = getBounds();
+    m_absoluteTransform.applyToPoint(from);
+    m_absoluteTransform.applyToPoint(to);
+    const core::CRect<int32_t> clip(core::truncateToInt(from.x), core::truncateToInt(from.y),
+                                    core::truncateToInt(to.x), core::truncateToInt(to.y));
+    video::IQuadBatcher* batcher = driver->getQuadBatcher();
+    if (batcher != nullptr) {
+        batcher->flush();
+    }
+    driver->setClipRect(clip);
+    driver->enableClipRect(true);
+    for (const CRenderEntry& entry : list) {
+        entry.node->render(driver);
+    }
+    // Flushed while the clip still holds: the entries may have left quads in the batch.
+    if (batcher != nullptr) {
+        batcher->flush();
+    }
+    driver->enableClipRect(false);
+}
+
+bool CBaseNode::containsPoint(const core::CVector3d& point) {
+    core::CMatrix44 inverse(2);
+    if (!m_absoluteTransform.computeInverse(inverse)) {
+        return false;
+    }
+    core::CVector3d local = point;
+    inverse.applyToPoint(local);
+    const core::CVector3d bounds = getBounds();
+    return local.x > 0.0f && local.x < bounds.x && local.y > 0.0f && local.y < bounds.y;
+}
+
+bool CBaseNode::hitTest(const core::CVector3d&) {
+    return false;
+}
+
+CBaseNode* CBaseNode::findNodeAtPoint(const core::CVector3d& point) {
+    if (!m_visible || !m_canBeHit) {
+        return nullptr;
+    }
+    if (hitTest(point)) {
+        return this;
+    }
+    for (uint32_t i = 0; i < m_children.size(); ++i) {
+        CBaseNode* child = m_children[i];
+        if (!child->m_visible || !child->m_canBeHit) {
+            continue;
+        }
+        if (CBaseNode* found = child->findNodeAtPoint(point)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+CBaseNode* CBaseNode::findChildByName(core::CName name, int32_t depth) const {
+    for (CBaseNode* child : m_children) {
+        if (child->m_name == name) {
+            return child;
+        }
+    }
+    if (depth != -1) {
+        --depth;
+        if (depth <= 0 && depth != -1) {
+            return nullptr;
+        }
+    }
+    for (CBaseNode* child : m_children) {
+        if (CBaseNode* found = child->findChildByName(name, depth)) {
+            return found;
+        }
+    }
+    return nullptr;
 }
 
 bool CBaseNode::OnEventSceneManagerAttach(CEventSceneManagerAttach*) {
@@ -268,14 +475,6 @@ bool CBaseNode::OnEventSceneActionFinished(CEventSceneActionFinished*) {
 }
 
 bool CBaseNode::OnEventSceneAnimatorStarted(CEventSceneAnimatorStarted*) {
-    return false;
-}
-
-bool CBaseNode::OnEventSceneAnimatorFinished(CEventSceneAnimatorFinished*) {
-    return false;
-}
-
-bool CBaseNode::OnEventSceneNotifyStateFinished(CEventSceneNotifyStateFinished*) {
     return false;
 }
 
@@ -313,17 +512,46 @@ bool CBaseNode::passToChildren(int32_t phase, CEvent* event) {
     return false;
 }
 
-void CBaseNode::addChild(CBaseNode* node) {
+bool CBaseNode::adoptChild(CBaseNode* node) {
     if (node == nullptr || node == this) {
-        return;
+        return false;
     }
     node->addRef();
     if (node->m_parent != nullptr) {
         node->m_parent->removeChild(node);
     }
-    m_children.push_back(node);
+    return true;
+}
+
+void CBaseNode::addChild(CBaseNode* node) {
+    if (!adoptChild(node)) {
+        return;
+    }
+    if (!node->m_unlisted) {
+        m_children.push_back(node);
+    }
     node->m_parent = this;
     node->setSceneManager(m_sceneManager, m_owningScene);
+}
+
+void CBaseNode::insertChildAfter(CBaseNode* node, CBaseNode* sibling) {
+    if (!adoptChild(node)) {
+        return;
+    }
+    node->m_parent = this;
+    node->setSceneManager(m_sceneManager, m_owningScene);
+    // The default state's reports may have moved it on meanwhile.
+    if (node->m_unlisted || node->m_parent != this) {
+        return;
+    }
+    const int32_t index = sibling != nullptr ? m_children.indexOf(sibling) : -1;
+    if (sibling == nullptr) {
+        m_children.push_front(node);
+    } else if (index < 0) {
+        m_children.push_back(node);
+    } else {
+        m_children.insert(node, static_cast<uint32_t>(index) + 1);
+    }
 }
 
 bool CBaseNode::removeChild(CBaseNode* node) {
@@ -333,6 +561,7 @@ bool CBaseNode::removeChild(CBaseNode* node) {
     }
     node->m_parent = nullptr;
     node->setSceneManager(nullptr, nullptr);
+    // The gap closes before the reference goes, so that the child's end never sees itself listed.
     m_children.erase(static_cast<uint32_t>(index));
     node->release();
     return true;
@@ -344,46 +573,43 @@ void CBaseNode::removeAllChildren() {
     m_children.clear();
     for (CBaseNode* child : children) {
         child->m_parent = nullptr;
-        child->m_sceneManager = nullptr;
+        child->setSceneManager(nullptr, nullptr);
         child->release();
     }
+}
+
+void CBaseNode::detachFromParent() {
+    if (m_parent != nullptr) {
+        m_parent->removeChild(this);
+    }
+}
+
+void CBaseNode::setParent(CBaseNode* newParent) {
+    // Held across the move, in which the old parent drops its reference.
+    addRef();
+    detachFromParent();
+    if (newParent != nullptr) {
+        newParent->addChild(this);
+    }
+    release();
 }
 
 void CBaseNode::setSceneManager(CSceneManager* sceneManager, CSceneNode* owningScene) {
     m_sceneManager = sceneManager;
     m_owningScene = owningScene;
-    for (CBaseNode* child : m_children) {
-        child->setSceneManager(sceneManager, owningScene);
+    if (owningScene != nullptr) {
+        applyDefaultState();
     }
-}
-
-bool CBaseNode::addState(CStateRecord* state) {
-    if (state == nullptr || !m_states.insert(state->getName().getId(), state).second) {
-        return false;
-    }
-    state->addRef();
-    return true;
-}
-
-void CBaseNode::removeAllStates() {
-    core::releaseAllValues(m_states);
-}
-
-CStateRecord* CBaseNode::getStateRecord(core::CName name) const {
-    const core::CMap<int32_t, CStateRecord*>::CIterator found = m_states.find(name.getId());
-    return found == m_states.end() ? nullptr : found.getNode()->getValue();
-}
-
-CStateRecord* CBaseNode::getStateRecordAt(uint32_t index) const {
-    core::CMap<int32_t, CStateRecord*>::CIterator state = m_states.begin();
-    for (uint32_t i = 0; i < index && state != m_states.end(); ++i) {
-        ++state;
-    }
-    return state == m_states.end() ? nullptr : state.getNode()->getValue();
+    forEachChild([&](CBaseNode* child) { child->setSceneManager(sceneManager, owningScene); });
 }
 
 void CBaseNode::setPosition(const core::CVector3d& position) {
     m_position = position;
+    m_transformDirty = true;
+}
+
+void CBaseNode::setPositionZ(float depth) {
+    m_position.z = depth;
     m_transformDirty = true;
 }
 
@@ -590,15 +816,17 @@ bool CBaseNode::loadStates(io::IXmlReader* reader) {
         if (element == u"State") {
             const core::CName name{core::CString(reader->getAttributeValue(u"Name"))};
             const core::CName next{core::CString(reader->getAttributeValue(u"NextState"))};
-            CStateRecord* state = new CStateRecord(name, next);
-            const bool loaded = state->loadFromXml(reader);
+            CAnimator* animator = new CAnimator(name);
+            animator->setNextState(next);
+            const bool loaded =
+                animator->loadFromXml(reader, m_sceneManager, this, getCreationParams().getOwner());
             if (!loaded) {
                 logLoadError("the input ends inside a State element");
             } else {
                 // The first state of a name wins.
-                addState(state);
+                addState(animator);
             }
-            state->release();
+            animator->release();
             return loaded;
         }
         return true;
@@ -658,6 +886,9 @@ bool CBaseNode::saveToXml(io::IXmlWriter* writer) const {
     if (writer == nullptr) {
         return false;
     }
+    if (m_unlisted) {
+        return true;
+    }
     writer->writeElement(getSceneNodeElementName().c_str(), false, getTypeAttributeName().c_str(),
                          getClassName().c_str());
     writer->writeLineBreak();
@@ -682,7 +913,7 @@ void CBaseNode::saveStates(io::IXmlWriter* writer) const {
     }
     writer->writeElement(kStatesElement, false);
     writer->writeLineBreak();
-    for (core::CMap<int32_t, CStateRecord*>::CIterator state = m_states.begin(); state != m_states.end();
+    for (core::CMap<int32_t, CAnimator*>::CIterator state = m_states.begin(); state != m_states.end();
          ++state) {
         state.getNode()->getValue()->saveToXml(writer);
     }

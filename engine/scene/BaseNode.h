@@ -11,6 +11,7 @@
 #include "engine/core/Strings.h"
 #include "engine/io/ContentObject.h"
 #include "engine/io/SerializableObject.h"
+#include "engine/scene/RenderList.h"
 
 #include <cstdint>
 
@@ -29,12 +30,20 @@ class IXmlReader;
 class IXmlWriter;
 } // namespace io
 
+namespace video {
+class IDriver;
+} // namespace video
+
 namespace scene {
 
+class CAnimator;
 class CNodeFactory;
 class CSceneManager;
 class CSceneNode;
-class CStateRecord;
+
+// The state to try when a node has no state of the name asked for; the empty name when there is
+// none. Controls supply their table of visual-state fallbacks.
+using StateFallbackFunction = core::CName (*)(core::CName state);
 
 // In a node class's body: the class's type id and its kind test (its own id, then its base's
 // chain down to 0). Leaves the class in its public section.
@@ -60,7 +69,8 @@ enum ENodeLayoutField : uint32_t {
 };
 
 // The root class of every node of a scene tree ("BaseNode", type id 0): a name, a local
-// transform, a tint colour, flags, a layout word, named states and an ordered list of children,
+// transform with the absolute transform derived from it, a tint colour with the absolute colour
+// inherited along the tree, flags, a layout word, named states and an ordered list of children,
 // each held with one reference. A content object of type 'snod' handed out as clones, read from
 // and written to scene files, and reflected through its property list. Main thread only.
 class CBaseNode : public IObjectWithProperties,
@@ -93,6 +103,37 @@ class CBaseNode : public IObjectWithProperties,
     virtual int32_t getTypeId() const { return getStaticTypeId(); }
     // True for 0; a derived class tests its own id, then asks its base.
     virtual bool isKindOf(int32_t typeId) const { return typeId == 0; }
+    // Appends the entries of the visible subtree to list, refreshing a dirty absolute transform
+    // and colour first. A ChildrenClipped node with children appends itself once instead of its
+    // subtree, which its render then draws. An invisible node adds nothing.
+    virtual void collectRenderEntries(CRenderList& list);
+    // Draws the subtree of a ChildrenClipped node clipped to the node's box (in window pixels);
+    // nothing otherwise or without a driver (not owned).
+    virtual void render(video::IDriver* driver);
+    // Whether point (in the coordinates of the absolute transforms) lies strictly inside the box
+    // from the local origin to Bounds, depth ignored; false when the absolute transform, as last
+    // computed, has no inverse.
+    virtual bool containsPoint(const core::CVector3d& point);
+    // Whether the node's own visible content is at point; false here (a base node shows none).
+    virtual bool hitTest(const core::CVector3d& point);
+    // Starts state on the children (not on the node's own states): 82 to the node's own handler,
+    // then applyState on each child; 84 reaches the node's handler once every child reported the
+    // state finished. A childless node gets 82 and 84 at once. fallback may be null.
+    virtual void setState(core::CName state, StateFallbackFunction fallback);
+    // Plays the node's own animator of state, stopping the current one, on the owning scene's task
+    // manager; a missing state tries fallback (may be null), else is reported to the parent as
+    // started and finished at once. The reports carry reported (empty: state itself). The empty
+    // state does nothing.
+    virtual void applyState(core::CName state, StateFallbackFunction fallback, core::CName reported);
+    // Stops each child's current state animator (mode 1 jumps to the end) and clears it.
+    virtual void stopChildStateAnimators(int32_t mode);
+    // A copy of Bounds: the width, height and depth of the node's box.
+    virtual core::CVector3d getBounds() const { return m_bounds; }
+    // Computes the absolute transform from the parent's and the local one, then the children's,
+    // dirty or not.
+    virtual void updateWorldTransform();
+    // Computes the absolute colour (the parent's modulated by TintColor), then the children's.
+    virtual void updateWorldColor();
     // Reads the "SceneNode" element the reader stands on, up to and including its end tag: its
     // "Properties", "States" and "Uses" and its nested "SceneNode" children (created through
     // factory, or requested as 'snod' content beside the file being read when they name a "File").
@@ -100,11 +141,11 @@ class CBaseNode : public IObjectWithProperties,
     // end tag or the nesting is too deep; false for a null reader (without onPostLoad).
     virtual bool loadFromXml(io::IXmlReader* reader, CNodeFactory* factory);
     // Writes the node as a "SceneNode" element with "Type", its non-default properties, its
-    // states and its children. False for a null writer.
+    // states and its children. False for a null writer; nothing (true) for an unlisted node.
     virtual bool saveToXml(io::IXmlWriter* writer) const;
     // Runs after the node was read from a scene file and after a clone was filled; empty here.
     virtual void onPostLoad();
-    // Copies source's values (name, flags, transform, colour, layout, default state), then clones
+    // Copies source's values (name, flags, transforms, colour, layout, default state), then clones
     // its children and states under this node. sceneManager is the one the copies get.
     virtual void copyFrom(const CBaseNode* source, CSceneManager* sceneManager);
 
@@ -117,7 +158,11 @@ class CBaseNode : public IObjectWithProperties,
     virtual bool OnEventType74(CEvent* event);
     virtual bool OnEventSceneActionFinished(CEventSceneActionFinished* event);
     virtual bool OnEventSceneAnimatorStarted(CEventSceneAnimatorStarted* event);
+    // The current state animator finished: reports 80 to the parent and, after a normal finish
+    // that the parent did not consume, applies the animator's next state.
     virtual bool OnEventSceneAnimatorFinished(CEventSceneAnimatorFinished* event);
+    // A child finished a state this node set: counts it down; at 0, 84 to the node's own handler
+    // and, when not consumed, to the parent.
     virtual bool OnEventSceneNotifyStateFinished(CEventSceneNotifyStateFinished* event);
     virtual bool OnEventSceneStateFinished(CEventSceneStateFinished* event);
 
@@ -140,38 +185,74 @@ class CBaseNode : public IObjectWithProperties,
     // dispatch in the same phase; true at the first that consumes the event.
     bool passToChildren(int32_t phase, CEvent* event) override;
 
+    // The first node named name: the direct children first, then each child's subtree in order.
+    // depth 1 searches the direct children only, n levels below, -1 the whole subtree. Borrowed;
+    // null when none.
+    CBaseNode* findChildByName(core::CName name, int32_t depth) const;
+    // The first visible, hittable node of the subtree whose own hitTest holds at point (this node
+    // before its children, the children first to last); borrowed, null when none.
+    CBaseNode* findNodeAtPoint(const core::CVector3d& point);
     // Appends node to the children with a reference of this node's, moving it from its old parent
-    // when it has one, and gives it this node's scene manager and owning scene. Null and the node
-    // itself are ignored.
+    // when it has one, and gives it this node's scene manager and owning scene. An unlisted node
+    // gets the parent and the reference but is not listed. Null and the node itself are ignored.
     void addChild(CBaseNode* node);
+    // As addChild, but node goes right after sibling: first when sibling is null, last when
+    // sibling is not a child.
+    void insertChildAfter(CBaseNode* node, CBaseNode* sibling);
     // Detaches node (its parent, scene manager and owning scene become null, down its subtree) and
     // drops this node's reference, which may destroy it. False when node is not a child.
     bool removeChild(CBaseNode* node);
-    // Detaches every child (parent and scene manager null) and drops the references.
+    // Detaches every child as removeChild does and drops the references.
     void removeAllChildren();
+    // The parent's removeChild of this node, when it has a parent.
+    void detachFromParent();
+    // Moves the node under newParent (null: under none, and then the caller must hold a reference
+    // or the node goes).
+    void setParent(CBaseNode* newParent);
     uint32_t getChildCount() const { return m_children.size(); }
     // The child at index (below getChildCount; not checked), borrowed.
     CBaseNode* getChild(uint32_t index) const { return m_children[index]; }
     // The parent, not owned; null for a root.
     CBaseNode* getParent() const { return m_parent; }
-    // Sets the scene manager and the owning scene (neither owned) on this node and its subtree.
+    // Sets the scene manager and the owning scene (neither owned) on this node and its subtree;
+    // with an owning scene each node applies its default state.
     void setSceneManager(CSceneManager* sceneManager, CSceneNode* owningScene);
     CSceneManager* getSceneManager() const { return m_sceneManager; }
     // The scene whose tree the node is in, not owned; null when none.
     CSceneNode* getOwningScene() const { return m_owningScene; }
-    // Clones each child under target (with target's scene manager) and each state for target.
+    // Clones each listed child under target (with target's scene manager) and each state for
+    // target, then target applies its default state.
     void cloneChildrenAndStatesTo(CBaseNode* target) const;
 
-    // Keys state by its name and takes a reference; false, leaving the map and state untouched,
-    // when the name is there already or state is null.
-    bool addState(CStateRecord* state);
-    // Releases every state.
+    // Keys animator by its state name, takes a reference and becomes its owner; false, leaving the
+    // map and animator untouched, when the name is there already or animator is null.
+    bool addState(CAnimator* animator);
+    // Releases every state (without stopping it) and clears the current animator.
     void removeAllStates();
-    // The state of that name, borrowed; null when the node has none.
-    CStateRecord* getStateRecord(core::CName name) const;
+    // The animator of state, borrowed; null when the node has none.
+    CAnimator* getStateAnimator(core::CName state) const;
     uint32_t getStateCount() const { return m_states.size(); }
-    // The state at position index in ascending order of name id, borrowed; null past the end.
-    CStateRecord* getStateRecordAt(uint32_t index) const;
+    // The animator at position index in ascending order of state name id, borrowed; null past
+    // the end.
+    CAnimator* getStateAnimatorAt(uint32_t index) const;
+    // The animator of the state last applied, borrowed; null when none.
+    CAnimator* getCurrentStateAnimator() const { return m_currentStateAnimator; }
+    // Stops every state animator, in name-id order (mode 1 jumps to the end).
+    void stopStateAnimators(int32_t mode);
+    // Stops the animator of state, when there is one.
+    void stopStateAnimator(core::CName state, int32_t mode);
+    // With a default state: stops and clears the current animator, then applies the default state.
+    void applyDefaultState();
+    // Reports reported as started and finished: toSelf, 82 then 84 to the node's own handler;
+    // otherwise 78 then 80 to the parent (bubbling past it with BubbleAnimStateEvents).
+    void reportStateCompleted(core::CName reported, bool toSelf);
+
+    // Queues event (count taken) in the scene manager's deferred queue for the parent, in phase,
+    // when the node has a scene manager and a parent accepting the event's category; otherwise
+    // drops it.
+    void postEventToParent(int32_t phase, CEvent* event);
+    // The same for handler (not owned; null drops the event).
+    void postEvent(IEventHandler* handler, int32_t phase, CEvent* event);
 
     // The name (empty, id -1, when unnamed); setName interns text given as a string.
     core::CName getName() const { return m_name; }
@@ -183,17 +264,28 @@ class CBaseNode : public IObjectWithProperties,
     // scale, the node's box size and the pivot point. Each setter marks the transform dirty.
     const core::CVector3d& getPosition() const { return m_position; }
     void setPosition(const core::CVector3d& position);
+    // Sets only the depth component of the position.
+    void setPositionZ(float depth);
     const core::CVector3d& getRotation() const { return m_rotation; }
     void setRotation(const core::CVector3d& rotation);
     const core::CVector3d& getScale() const { return m_scale; }
     void setScale(const core::CVector3d& scale);
-    const core::CVector3d& getBounds() const { return m_bounds; }
+    const core::CVector3d& getBoundsRef() const { return m_bounds; }
     void setBounds(const core::CVector3d& bounds);
     const core::CVector2d& getPivotPoint() const { return m_pivotPoint; }
     void setPivotPoint(const core::CVector2d& pivotPoint);
-    // The tint colour; setting it marks the world colour dirty.
+    // The tint colour; setting it marks the absolute colour dirty.
     video::CColor getTintColor() const { return m_tintColor; }
     void setTintColor(video::CColor color);
+    // The colour the node draws with, as last computed.
+    video::CColor getAbsoluteColor() const { return m_absoluteColor; }
+    // The transform from the node's local space to window pixels, as last computed.
+    const core::CMatrix44& getAbsoluteTransform() const { return m_absoluteTransform; }
+    // The translation of the absolute transform, as last computed.
+    core::CVector3d getAbsolutePosition() const;
+    // Computes the absolute transform of the subtree now (updateWorldTransform), for code that
+    // moves a node and reads its absolute position in the same frame.
+    void callUpdateAbsoluteTransform() { updateWorldTransform(); }
 
     // The whole layout word ("NodeLayout" in files).
     uint32_t getNodeLayout() const { return m_layout; }
@@ -216,6 +308,10 @@ class CBaseNode : public IObjectWithProperties,
     // Whether the node's state reports climb past its parent.
     bool isBubbleAnimStateEvents() const { return m_bubbleAnimStateEvents; }
     void setBubbleAnimStateEvents(bool bubble) { m_bubbleAnimStateEvents = bubble; }
+    // An unlisted node is never saved or copied with its parent; set before it is attached, it
+    // also stays out of the parent's children (drawn, searched and given events by its maker).
+    bool isUnlisted() const { return m_unlisted; }
+    void setUnlisted(bool unlisted) { m_unlisted = unlisted; }
 
     // Whether the absolute transform, and the absolute colour, must be computed again.
     bool isTransformDirty() const { return m_transformDirty; }
@@ -234,6 +330,12 @@ protected:
         return copy;
     }
 
+    // The local transform: Position + rotation x scale x (point - PivotPoint).
+    core::CMatrix44 getRelativeTransform() const;
+    // The phase of the node's state reports to its parent: 3 (bubbling) with
+    // BubbleAnimStateEvents, else 0.
+    int32_t getStateNotificationPhase() const;
+
     // Set when a local transform value changes; the world-transform update clears it.
     bool m_transformDirty = true;
     // Set when the tint changes; the world-colour update clears it.
@@ -249,23 +351,35 @@ private:
     bool loadChild(io::IXmlReader* reader, CNodeFactory* factory);
     bool loadChildFile(io::IXmlReader* reader, const core::CStringW& path);
     void saveStates(io::IXmlWriter* writer) const;
+    // The first steps of attaching node: takes a reference to it and detaches it from its old
+    // parent. False for null and for this node.
+    bool adoptChild(CBaseNode* node);
+    // Calls visit on each child in order, holding the child across the call and reading the count
+    // again after it, since visits may reach handlers that change the children.
+    template <class Visit> void forEachChild(Visit visit);
 
     core::CName m_name;
+    core::CMatrix44 m_absoluteTransform;
     core::CVector3d m_position;
     core::CVector3d m_rotation;
     core::CVector3d m_scale;
     core::CVector3d m_bounds;
     core::CVector2d m_pivotPoint;
+    video::CColor m_absoluteColor;
     video::CColor m_tintColor;
     uint32_t m_layout = 0;
     // Not owned.
     CBaseNode* m_parent = nullptr;
     // One reference each, in drawing order.
     core::CArray<CBaseNode*> m_children;
-    // State name id to state, one reference each. Mutable only because the map's search is not
+    // State name id to animator, one reference each. Mutable only because the map's search is not
     // const.
-    mutable core::CMap<int32_t, CStateRecord*> m_states;
+    mutable core::CMap<int32_t, CAnimator*> m_states;
     core::CName m_defaultState;
+    // The animator of the state last applied; one of m_states, no reference of its own.
+    CAnimator* m_currentStateAnimator = nullptr;
+    // State name id to the number of children still running a state setState started.
+    core::CMap<int32_t, int32_t> m_pendingCounts;
     // Neither owned.
     CSceneManager* m_sceneManager;
     CSceneNode* m_owningScene = nullptr;
@@ -273,8 +387,18 @@ private:
     bool m_canBeHit = true;
     bool m_debugDataVisible = false;
     bool m_bubbleAnimStateEvents = false;
+    bool m_unlisted = false;
     bool m_childrenClipped = false;
 };
+
+template <class Visit> void CBaseNode::forEachChild(Visit visit) {
+    for (uint32_t i = 0; i < m_children.size(); ++i) {
+        CBaseNode* child = m_children[i];
+        child->addRef();
+        visit(child);
+        child->release();
+    }
+}
 
 } // namespace scene
 } // namespace tov

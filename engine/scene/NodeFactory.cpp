@@ -13,6 +13,13 @@ template <class T> CBaseNode* createNodeOf(const content::CCreationParams& param
     return new T(params, nullptr, nullptr);
 }
 
+// The creator registered under name, or null.
+template <class Creator>
+Creator findCreator(core::CMap<core::CStringW, Creator>& creators, const core::CStringW& name) {
+    const typename core::CMap<core::CStringW, Creator>::CIterator found = creators.find(name);
+    return found == creators.end() ? nullptr : found.getNode()->getValue();
+}
+
 } // namespace
 
 CNodeFactory::CNodeFactory() {
@@ -27,9 +34,20 @@ void CNodeFactory::registerClass(const core::CStringW& className, NodeCreator cr
     }
 }
 
+void CNodeFactory::registerAction(const core::CStringW& name, ActionCreator creator) {
+    if (creator != nullptr) {
+        m_actions.insert(name, creator);
+    }
+}
+
 CBaseNode* CNodeFactory::createNode(const core::CStringW& className, const content::CCreationParams& params) {
-    const core::CMap<core::CStringW, NodeCreator>::CIterator found = m_classes.find(className);
-    return found == m_classes.end() ? nullptr : found.getNode()->getValue()(params);
+    const NodeCreator creator = findCreator(m_classes, className);
+    return creator != nullptr ? creator(params) : nullptr;
+}
+
+CBaseAction* CNodeFactory::createAction(const core::CStringW& name, const content::CCreationParams&) {
+    const ActionCreator creator = findCreator(m_actions, name);
+    return creator != nullptr ? creator() : nullptr;
 }
 
 } // namespace scene

@@ -52,6 +52,19 @@ private:
     core::CName m_state;
 };
 
+// The payload of the click and press events: the control.
+class CEventSceneControl : public CEventScene {
+public:
+    scene::CBaseNode* getControl() const { return m_control; }
+
+protected:
+    explicit CEventSceneControl(scene::CBaseNode* control) : m_control(control) {}
+    ~CEventSceneControl() override = default;
+
+private:
+    scene::CBaseNode* m_control;
+};
+
 } // namespace detail
 
 // 42: the node's tree was attached to a scene manager.
@@ -83,11 +96,25 @@ class CEventScenePressedSet : public detail::CEventSceneNodeChange {
         : CEventSceneNodeChange(oldNode, newNode) {}
 };
 
+// 53: posted by a control pressed down (oldNode null, newNode the control), for its ancestors.
+class CEventSceneNotifyPressedSet : public CEventScenePressedSet {
+    TOV_EVENT_TYPE(CEventSceneNotifyPressedSet, CEventScenePressedSet, 53)
+    CEventSceneNotifyPressedSet(scene::CBaseNode* oldNode, scene::CBaseNode* newNode)
+        : CEventScenePressedSet(oldNode, newNode) {}
+};
+
 // 54: a control's press was released or cancelled; the base of the notification 55.
 class CEventScenePressedKill : public detail::CEventSceneNodeChange {
     TOV_EVENT_TYPE(CEventScenePressedKill, detail::CEventSceneNodeChange, 54)
     CEventScenePressedKill(scene::CBaseNode* oldNode, scene::CBaseNode* newNode)
         : CEventSceneNodeChange(oldNode, newNode) {}
+};
+
+// 55: posted by a control whose press ended (oldNode the control, newNode null).
+class CEventSceneNotifyPressedKill : public CEventScenePressedKill {
+    TOV_EVENT_TYPE(CEventSceneNotifyPressedKill, CEventScenePressedKill, 55)
+    CEventSceneNotifyPressedKill(scene::CBaseNode* oldNode, scene::CBaseNode* newNode)
+        : CEventScenePressedKill(oldNode, newNode) {}
 };
 
 // 56: newNode became hovered; sent at once to its parent.
@@ -97,11 +124,25 @@ class CEventSceneHoverSet : public detail::CEventSceneNodeChange {
         : CEventSceneNodeChange(oldNode, newNode) {}
 };
 
+// 57: posted by a control that became hovered (oldNode null, newNode the control).
+class CEventSceneNotifyHoverSet : public CEventSceneHoverSet {
+    TOV_EVENT_TYPE(CEventSceneNotifyHoverSet, CEventSceneHoverSet, 57)
+    CEventSceneNotifyHoverSet(scene::CBaseNode* oldNode, scene::CBaseNode* newNode)
+        : CEventSceneHoverSet(oldNode, newNode) {}
+};
+
 // 58: every receiver but newNode (or only oldNode) drops its hovered condition.
 class CEventSceneHoverKill : public detail::CEventSceneNodeChange {
     TOV_EVENT_TYPE(CEventSceneHoverKill, detail::CEventSceneNodeChange, 58)
     CEventSceneHoverKill(scene::CBaseNode* oldNode, scene::CBaseNode* newNode)
         : CEventSceneNodeChange(oldNode, newNode) {}
+};
+
+// 59: posted by a control that lost the hover (oldNode the control, newNode null).
+class CEventSceneNotifyHoverKill : public CEventSceneHoverKill {
+    TOV_EVENT_TYPE(CEventSceneNotifyHoverKill, CEventSceneHoverKill, 59)
+    CEventSceneNotifyHoverKill(scene::CBaseNode* oldNode, scene::CBaseNode* newNode)
+        : CEventSceneHoverKill(oldNode, newNode) {}
 };
 
 // 60: newNode took the focus (both null: a parent offers the focus to its children).
@@ -111,6 +152,13 @@ class CEventSceneFocusSet : public detail::CEventSceneNodeChange {
         : CEventSceneNodeChange(oldNode, newNode) {}
 };
 
+// 61: posted by a control that took the focus (oldNode null, newNode the control).
+class CEventSceneNotifyFocusSet : public CEventSceneFocusSet {
+    TOV_EVENT_TYPE(CEventSceneNotifyFocusSet, CEventSceneFocusSet, 61)
+    CEventSceneNotifyFocusSet(scene::CBaseNode* oldNode, scene::CBaseNode* newNode)
+        : CEventSceneFocusSet(oldNode, newNode) {}
+};
+
 // 62: every receiver but newNode (or only oldNode) drops the focus.
 class CEventSceneFocusKill : public detail::CEventSceneNodeChange {
     TOV_EVENT_TYPE(CEventSceneFocusKill, detail::CEventSceneNodeChange, 62)
@@ -118,14 +166,35 @@ class CEventSceneFocusKill : public detail::CEventSceneNodeChange {
         : CEventSceneNodeChange(oldNode, newNode) {}
 };
 
-// 66: a control's press finished.
-class CEventScenePress : public CEventScene {
-    TOV_EVENT_TYPE(CEventScenePress, CEventScene, 66)
-    explicit CEventScenePress(scene::CBaseNode* control) : m_control(control) {}
-    scene::CBaseNode* getControl() const { return m_control; }
+// 63: posted by a control that lost the focus (oldNode the control, newNode null).
+class CEventSceneNotifyFocusKill : public CEventSceneFocusKill {
+    TOV_EVENT_TYPE(CEventSceneNotifyFocusKill, CEventSceneFocusKill, 63)
+    CEventSceneNotifyFocusKill(scene::CBaseNode* oldNode, scene::CBaseNode* newNode)
+        : CEventSceneFocusKill(oldNode, newNode) {}
+};
 
-private:
-    scene::CBaseNode* m_control;
+// 64: a control was clicked; the base of the notification 65, never created by itself.
+class CEventSceneClick : public detail::CEventSceneControl {
+    TOV_EVENT_TYPE(CEventSceneClick, detail::CEventSceneControl, 64)
+    explicit CEventSceneClick(scene::CBaseNode* control) : CEventSceneControl(control) {}
+};
+
+// 65: posted by a clicked control for its ancestors.
+class CEventSceneNotifyClick : public CEventSceneClick {
+    TOV_EVENT_TYPE(CEventSceneNotifyClick, CEventSceneClick, 65)
+    explicit CEventSceneNotifyClick(scene::CBaseNode* control) : CEventSceneClick(control) {}
+};
+
+// 66: a control's press finished.
+class CEventScenePress : public detail::CEventSceneControl {
+    TOV_EVENT_TYPE(CEventScenePress, detail::CEventSceneControl, 66)
+    explicit CEventScenePress(scene::CBaseNode* control) : CEventSceneControl(control) {}
+};
+
+// 67: posted by a control whose press completed, for the first ancestor that takes it.
+class CEventSceneNotifyPress : public CEventScenePress {
+    TOV_EVENT_TYPE(CEventSceneNotifyPress, CEventScenePress, 67)
+    explicit CEventSceneNotifyPress(scene::CBaseNode* control) : CEventScenePress(control) {}
 };
 
 // 75: a node action reported its completion.
@@ -176,11 +245,24 @@ private:
     int32_t m_stopped;
 };
 
+// 78: a node asked to apply a state it does not have reports to its parent that the state started.
+class CEventSceneNotifyStateStarted : public detail::CEventSceneNodeState {
+    TOV_EVENT_TYPE(CEventSceneNotifyStateStarted, detail::CEventSceneNodeState, 78)
+    CEventSceneNotifyStateStarted(scene::CBaseNode* node, core::CName state)
+        : CEventSceneNodeState(node, state) {}
+};
+
 // 80: a child reports to its parent that it finished a state.
 class CEventSceneNotifyStateFinished : public detail::CEventSceneNodeState {
     TOV_EVENT_TYPE(CEventSceneNotifyStateFinished, detail::CEventSceneNodeState, 80)
     CEventSceneNotifyStateFinished(scene::CBaseNode* node, core::CName state)
         : CEventSceneNodeState(node, state) {}
+};
+
+// 82: node starts the state over its children; sent to node's own handler.
+class CEventSceneStateStarted : public detail::CEventSceneNodeState {
+    TOV_EVENT_TYPE(CEventSceneStateStarted, detail::CEventSceneNodeState, 82)
+    CEventSceneStateStarted(scene::CBaseNode* node, core::CName state) : CEventSceneNodeState(node, state) {}
 };
 
 // 84: every child of node finished the state node set on them.

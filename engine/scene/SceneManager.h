@@ -3,12 +3,14 @@
 #include "engine/core/Task.h"
 #include "engine/scene/BaseNode.h"
 
+#include <deque>
+
 namespace tov {
 namespace scene {
 
 // The root node of one node tree ("SceneManager", type id 23) and a task of the task manager it
-// is bound to. Its kind test holds for 23 and 0 only. The scenes it holds, their navigation,
-// rendering and the deferred event queue come with the scene graph.
+// is bound to, which delivers the tree's deferred events. Its kind test holds for 23 and 0 only.
+// The scenes it holds, their navigation and the drawing of the tree come with the scene graph.
 class CSceneManager : public CBaseNode, public core::ITask {
     TOV_NODE_TYPE(CSceneManager, CBaseNode, 23)
 
@@ -17,11 +19,45 @@ public:
     // the manager runs at every update of its task manager. Count 1 for the caller.
     CSceneManager(const content::CCreationParams& params, CBaseNode* parent, CSceneManager* sceneManager);
 
-    // The manager's task pass; stays scheduled.
+    using CBaseNode::clone;
+    CBaseNode* clone(CBaseNode* parent, CSceneManager* sceneManager) const override;
+    // "SceneManager". Static storage.
+    const core::CStringW& getClassName() const override;
+    const core::CStringW& getTypeName() const override;
+
+    // Whether the tree's render lists are sorted by (depth, texture) before drawing; off at first.
+    void setDepthSorting(bool sorting) { m_depthSorting = sorting; }
+    bool isDepthSorting() const { return m_depthSorting; }
+
+    // Queues event for handler's dispatch in phase at the next run, taking a reference to both
+    // (none to this manager itself). Queued outside a run, events go in first-queued first order;
+    // queued by a handler during a run, right after the event being delivered, the last first.
+    void queueEvent(IEventHandler* handler, int32_t phase, CEvent* event);
+    // Deferred events waiting for the next run.
+    uint32_t getQueuedEventCount() const { return static_cast<uint32_t>(m_eventQueue.size()); }
+
+    // Delivers the queued events, those queued meanwhile included, then releases them and their
+    // receivers; stays scheduled (true).
     bool run(uint32_t elapsed) override;
 
 protected:
-    ~CSceneManager() override = default;
+    // Releases the events still queued, undelivered.
+    ~CSceneManager() override;
+
+private:
+    struct SQueuedEvent {
+        IEventHandler* handler;
+        int32_t phase;
+        CEvent* event;
+    };
+
+    // Releases what a record holds.
+    void releaseRecord(const SQueuedEvent& record);
+
+    // Delivered from the front.
+    std::deque<SQueuedEvent> m_eventQueue;
+    bool m_delivering = false;
+    bool m_depthSorting = false;
 };
 
 } // namespace scene

@@ -46,6 +46,11 @@ size_t countLine(const std::vector<std::string>& lines, const std::string& line)
     return size_t(std::count(lines.begin(), lines.end(), line));
 }
 
+size_t countErrorLines(const std::vector<std::string>& lines) {
+    return size_t(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& line) { return line.rfind("ERR: ", 0) == 0; }));
+}
+
 bool containsLine(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }

@@ -30,6 +30,8 @@ private:
 bool containsLine(const std::vector<std::string>& lines, const std::string& line);
 // How many times lines hold line.
 size_t countLine(const std::vector<std::string>& lines, const std::string& line);
+// How many of lines are at level ERR (begin with "ERR: ").
+size_t countErrorLines(const std::vector<std::string>& lines);
 
 } // namespace test
 } // namespace tov

@@ -135,6 +135,15 @@ void CRecordingDriver::setViewport(const core::CRect<int32_t>& area) {
     m_viewport = area;
 }
 
+void CRecordingDriver::setClipRect(const core::CRect<int32_t>& area) {
+    calls.push_back("setClipRect");
+    clipRects.push_back(area);
+}
+
+void CRecordingDriver::enableClipRect(bool on) {
+    calls.push_back(on ? "enableClipRect on" : "enableClipRect off");
+}
+
 video::IDeviceTexture* CRecordingDriver::createDeviceTexture(video::CSoftwareImage* image) {
     calls.push_back("createDeviceTexture");
     if (!image || failTextures) {
@@ -155,6 +164,7 @@ void CRecordingDriver::clearRecord() {
     draws.clear();
     images.clear();
     gradientRects.clear();
+    clipRects.clear();
 }
 
 } // namespace test

@@ -110,6 +110,9 @@ public:
                           const core::CRect<int32_t>* clip) override;
     // Stores the viewport, as a back-end does.
     void setViewport(const core::CRect<int32_t>& area) override;
+    // Recorded as "setClipRect" (the area kept in clipRects) and "enableClipRect on" or "off".
+    void setClipRect(const core::CRect<int32_t>& area) override;
+    void enableClipRect(bool on) override;
     // A CRecordingTexture of the image's texture format (chooseTextureFormat) and size (or
     // textureSize when that is set), with the image's size as its source size, holding the image
     // as its source image when texturesKeepSourceImages; the image's pixels are not copied. Null
@@ -128,6 +131,8 @@ public:
     std::vector<SRecordedImage> images;
     // drawGradientRect areas.
     std::vector<core::CRect<int32_t>> gradientRects;
+    // setClipRect areas.
+    std::vector<core::CRect<int32_t>> clipRects;
     uint32_t maxPrimitiveCount = 0xFFFFFFFFu;
     // What getDriverType answers, so the driver can stand in for a back-end.
     uint32_t driverType = 0;

@@ -5,6 +5,7 @@
 #include "engine/io/XmlReader.h"
 #include "engine/io/XmlWriter.h"
 #include "engine/scene/NodeFactory.h"
+#include "engine/scene/SceneEvents.h"
 #include "tests/support/XmlSupport.h"
 
 namespace tov {
@@ -23,7 +24,40 @@ bool findSceneNodeElement(io::IXmlReader* reader) {
     return false;
 }
 
+// The state an event of the state or animator families carries, with " stopped" for a stopped
+// finish; empty for other events.
+std::string stateOf(CEvent* event) {
+    core::CName state;
+    if (auto* nodeState = dynamic_cast<detail::CEventSceneNodeState*>(event)) {
+        state = nodeState->getState();
+    } else if (auto* started = castTo<CEventSceneAnimatorStarted>(event)) {
+        state = started->getState();
+    } else if (auto* finished = castTo<CEventSceneAnimatorFinished>(event)) {
+        const std::string text = std::string(" ") + finished->getState().getString().c_str();
+        return finished->getStopped() != 0 ? text + " stopped" : text;
+    } else {
+        return std::string();
+    }
+    return std::string(" ") + state.getString().c_str();
+}
+
 } // namespace
+
+std::string childNames(const scene::CBaseNode* node) {
+    std::string names;
+    for (uint32_t i = 0; i < node->getChildCount(); ++i) {
+        names += (i == 0 ? "" : " ") + std::string(node->getChild(i)->getName().getString().c_str());
+    }
+    return names;
+}
+
+bool CEventLog::handleEvent(CEvent* event) {
+    m_log->push_back(m_who + " " + std::to_string(event->getTypeId()) + stateOf(event));
+    if (onEvent && event->getTypeId() == onEventId) {
+        onEvent(event);
+    }
+    return consumed.count(event->getTypeId()) != 0;
+}
 
 bool loadSceneText(scene::CBaseNode* node, const std::string& text, scene::CNodeFactory* factory) {
     io::CXmlReader* reader = readerOf(text);

@@ -3,7 +3,10 @@
 #include "engine/io/ContentProcessor.h"
 #include "engine/scene/BaseNode.h"
 
+#include <functional>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace tov {
 
@@ -45,6 +48,30 @@ protected:
 
 private:
     scene::CNodeFactory* m_factory;
+};
+
+// The names of node's children in order, separated by spaces.
+std::string childNames(const scene::CBaseNode* node);
+
+// A listener (pre- or post-) that writes every event its node is offered into a shared log as
+// "<who> <type id>", followed for the state and animator events by " <state>" (and " stopped" for
+// a stopped finish). It consumes the type ids in consumed, and runs onEvent for type onEventId.
+class CEventLog : public IEventHandler {
+public:
+    CEventLog(std::vector<std::string>* log, const char* who) : m_log(log), m_who(who) {}
+
+    bool handleEvent(CEvent* event) override;
+
+    std::set<int32_t> consumed;
+    int32_t onEventId = 0;
+    std::function<void(CEvent*)> onEvent;
+
+protected:
+    ~CEventLog() override = default;
+
+private:
+    std::vector<std::string>* m_log;
+    std::string m_who;
 };
 
 } // namespace test

@@ -1,10 +1,12 @@
 #include "engine/audio/OpenALAudioDriver.h"
 #include "engine/audio/Sound.h"
+#include "engine/audio/SoundCue.h"
 #include "engine/audio/SoundLoaderRegistry.h"
 #include "engine/platform/DeviceEvents.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/OpenALLoopback.h"
 #include "tests/support/SoundFiles.h"
+#include "tests/support/SoundSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +94,27 @@ TEST_F(OpenALLoopbackTest, APlayedToneReachesTheMixedOutput) {
     }
     EXPECT_NEAR(crossings, 88, 2);
     sound->stop();
+    m_api->render(1024);
+    EXPECT_LT(rms(m_api->render(1024)), 2.0);
+}
+
+TEST_F(OpenALLoopbackTest, APlayedCuesToneReachesTheMixedOutput) {
+    SSoundWorld world(m_driver.get());
+    const std::vector<uint8_t> tone =
+        makePcmWav(1, 44100, 16, toBytes(makeTone(22050, 44100, 441.0, 16000.0)));
+    world.addFile(u"sounds/tone.wav", std::string(tone.begin(), tone.end()));
+    CRefHolder<tov::audio::CSoundPack> pack =
+        world.loadPack("<SoundPack><SoundCue Name=\"tone\" GroupID=\"0\"><Sound "
+                       "Filename=\"tone.wav\"/></SoundCue></SoundPack>");
+    ASSERT_TRUE(pack);
+    EXPECT_LT(rms(m_api->render(1024)), 2.0);
+    tov::audio::CSoundCue* cue = world.manager->play(tov::core::CName("tone"));
+    ASSERT_NE(cue, nullptr);
+    EXPECT_EQ(cue->getState(), tov::audio::CUE_PLAYING);
+    EXPECT_GT(rms(m_api->render(4410)), 3000.0);
+    world.manager->stopGroup(0);
+    world.tick(15);
+    EXPECT_TRUE(world.manager->getPlaying().empty());
     m_api->render(1024);
     EXPECT_LT(rms(m_api->render(1024)), 2.0);
 }

@@ -1,6 +1,7 @@
 #include "engine/audio/SoundLoaderRegistry.h"
 #include "tests/support/OggEncoder.h"
 #include "tests/support/SoundFiles.h"
+#include "tests/support/SoundSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,42 @@ TEST(SoundCorruptInput, DamagedOggFilesFailOrDecodeWithinBounds) {
     const std::vector<uint8_t> good = encodeOggVorbis(stereo, 2, 22050);
     ASSERT_FALSE(good.empty());
     damage("ogg", good, u"damaged.ogg", 37);
+}
+
+// The "SoundCue" start tags in text: those begun, and those whose tag is closed.
+uint32_t cueTags(const std::string& text, bool closedOnly) {
+    uint32_t count = 0;
+    for (size_t at = text.find("<SoundCue"); at != std::string::npos; at = text.find("<SoundCue", at + 1)) {
+        count += !closedOnly || text.find('>', at) != std::string::npos;
+    }
+    return count;
+}
+
+TEST(SoundCorruptInput, ATruncatedSoundPackKeepsTheCuesItHolds) {
+    const std::string good = kSoundPackFixture;
+    ASSERT_EQ(playSoundPackBytes(good), 5u);
+    for (size_t length = 0; length < good.size(); ++length) {
+        const std::string cut = good.substr(0, length);
+        const uint32_t read = playSoundPackBytes(cut);
+        // At the end of the text the reader hands its last node out once more: a cue standing last
+        // is read twice (and registered once).
+        EXPECT_LE(read, cueTags(cut, false) + 1) << "cut to " << length;
+        EXPECT_GE(read, cueTags(cut, true)) << "cut to " << length;
+    }
+}
+
+TEST(SoundCorruptInput, ASoundPackWithFlippedBytesReadsWithoutFault) {
+    const std::string good = kSoundPackFixture;
+    const uint32_t seed = 20240612;
+    std::printf("sound pack byte flips: seed %u\n", seed);
+    std::mt19937 random(seed);
+    for (int round = 0; round < 400; ++round) {
+        std::string bytes = good;
+        for (int flips = 1 + static_cast<int>(random() % 6); flips > 0; --flips) {
+            bytes[random() % bytes.size()] = static_cast<char>(random() % 256);
+        }
+        EXPECT_LE(playSoundPackBytes(bytes), 5u) << "flip round " << round;
+    }
 }
 
 } // namespace

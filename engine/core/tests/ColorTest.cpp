@@ -126,6 +126,24 @@ TEST(ColorF, ToArgbTruncatesAndKeepsTheLowByte) {
     }
 }
 
+TEST(ColorF, ArithmeticIsChannelByChannel) {
+    const CColorF red(CColor(0xFFFF0000u));
+    const CColorF blue(CColor(0x800000FFu));
+    const CColorF sum = red + blue;
+    const CColorF rate = (blue - red) / 0.5f;
+    const CColorF half = red * 0.5f;
+    EXPECT_EQ(sum.r, red.r + blue.r);
+    EXPECT_EQ(sum.b, red.b + blue.b);
+    EXPECT_EQ(sum.a, red.a + blue.a);
+    EXPECT_EQ(rate.r, (blue.r - red.r) / 0.5f);
+    EXPECT_EQ(rate.g, 0.0f);
+    EXPECT_EQ(rate.b, (blue.b - red.b) / 0.5f);
+    EXPECT_EQ(rate.a, (blue.a - red.a) / 0.5f);
+    EXPECT_EQ(half.r, red.r * 0.5f);
+    EXPECT_EQ(half.a, red.a * 0.5f);
+    EXPECT_EQ(half.b, 0.0f);
+}
+
 TEST(Color, TextIsEightLowerCaseHexDigitsReadBackByParseHex) {
     struct Case {
         uint32_t color;

@@ -1,6 +1,7 @@
 #include "engine/core/MathTypes.h"
 
 #include "engine/core/Strings.h"
+#include "tests/support/MathPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -17,17 +18,6 @@ using tov::core::CString;
 using tov::core::CStringW;
 using tov::core::CVector2d;
 using tov::core::CVector3d;
-
-namespace tov {
-namespace core {
-void PrintTo(const CVector3d& v, std::ostream* os) {
-    *os << "(" << v.x << ", " << v.y << ", " << v.z << ")";
-}
-void PrintTo(const CVector2d& v, std::ostream* os) {
-    *os << "(" << v.x << ", " << v.y << ")";
-}
-} // namespace core
-} // namespace tov
 
 namespace {
 
@@ -193,6 +183,49 @@ TEST(Scalars, RoundToNearestAndTruncate) {
     }
     EXPECT_EQ(tov::core::truncateToInt(3e9f), INT32_MAX);
     EXPECT_EQ(tov::core::truncateToInt(-3e9f), INT32_MIN);
+}
+
+TEST(Scalars, TruncateToUnsignedSaturatesAtBothEnds) {
+    struct Case {
+        float x;
+        uint32_t expected;
+    };
+    const float infinity = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {2999.9f, 2999u},
+        {0.0f, 0u},
+        {-0.5f, 0u},
+        {-3e9f, 0u},
+        {4294967040.0f, 4294967040u}, // the largest float below 2^32
+        {4294967296.0f, UINT32_MAX},
+        {1e20f, UINT32_MAX},
+        {infinity, UINT32_MAX},
+        {-infinity, 0u},
+        {std::numeric_limits<float>::quiet_NaN(), 0u},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(tov::core::truncateToUnsigned(c.x), c.expected) << "x = " << c.x;
+    }
+}
+
+// The library's sine of the degree count reduced into 0..359 is the oracle.
+TEST(DegreeTable, SinesAndCosinesOfAnyWholeDegreeCount) {
+    const int32_t degrees[] = {0,   1,   30,  45, 90,  180,  270,       359,
+                               360, 450, 719, -1, -90, -361, INT32_MAX, INT32_MIN};
+    const auto tableSine = [](int64_t d) {
+        const int64_t reduced = ((d % 360) + 360) % 360;
+        return static_cast<float>(std::sin(static_cast<double>(reduced) * tov::core::DEGTORAD64));
+    };
+    for (int32_t d : degrees) {
+        EXPECT_EQ(tov::core::sinDegrees(d), tableSine(d)) << d;
+        EXPECT_EQ(tov::core::cosDegrees(d), tableSine(static_cast<int64_t>(d) + 90)) << d;
+    }
+    const CVector2d turned = tov::core::rotateDegrees(CVector2d(10.0f, 0.0f), 90);
+    EXPECT_NEAR(turned.x, 0.0f, 1e-5f);
+    EXPECT_EQ(turned.y, 10.0f);
+    const CVector2d back = tov::core::rotateDegrees(CVector2d(3.0f, 4.0f), -450);
+    EXPECT_NEAR(back.x, 4.0f, 1e-5f);
+    EXPECT_NEAR(back.y, -3.0f, 1e-5f);
 }
 
 TEST(Scalars, SquareRootIsTheDoubleRootRounded) {

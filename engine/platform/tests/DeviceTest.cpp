@@ -754,7 +754,8 @@ TEST_F(DeviceTest, InitAudioReplacesTheDriverAndTheSoundManagerFollows) {
     first->onDestroy = [&] { firstDied = true; };
     ASSERT_TRUE(device->initAudio(params));
     CFakeAudioDriver* second = lastAudio;
-    EXPECT_NE(second, first);
+    // A count, not the addresses: the new driver may take the place the old one freed.
+    EXPECT_EQ(audioCreatorCalls, 2);
     // The old driver was let go of by both holders.
     EXPECT_TRUE(firstDied);
     EXPECT_EQ(second->getReferenceCount(), 3);

@@ -245,6 +245,8 @@ TEST_F(DeviceWindowTest, TheFirstRealDriverMakesTheWindowCaptionedFromTheSetting
     // A second initVideo keeps the window and replaces only the driver.
     record.clear();
     CWindowTestDriver* first = driver;
+    // Held across the replacement, so that the new driver cannot take the place the old one freed.
+    core::CRefHolder<CWindowTestDriver> kept(IReferenceCounted::addRefIfNotNull(first));
     video::SVideoParams params = direct3D9();
     params.windowSize = core::CSize(1024, 768);
     ASSERT_TRUE(device->initVideo(params));

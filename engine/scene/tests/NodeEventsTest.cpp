@@ -87,12 +87,6 @@ private:
     std::vector<std::string>* m_log;
 };
 
-// An event of a test-only id (57) derived from the hover-set event.
-class CEventTestHoverNotify : public tov::CEventSceneHoverSet {
-    TOV_EVENT_TYPE(CEventTestHoverNotify, tov::CEventSceneHoverSet, 57)
-    CEventTestHoverNotify() : CEventSceneHoverSet(nullptr, nullptr) {}
-};
-
 // One event of each routed id, and one the maps do not route.
 struct SEventCase {
     int32_t id;
@@ -136,7 +130,7 @@ const std::vector<SEventCase>& eventCases() {
         {30, "MouseLeftUp", [] { return new tov::CEventMouseLeftButtonUp(1, 2); }},
         {37, "KeyDown", [] { return new tov::CEventKeyDown(u'a', 65, false, false, false); }},
         {38, "KeyUp", [] { return new tov::CEventKeyUp(u'a', 65, false, false, false); }},
-        {57, nullptr, [] { return new CEventTestHoverNotify(); }},
+        {57, nullptr, [] { return new tov::CEventSceneNotifyHoverSet(nullptr, nullptr); }},
         {28, nullptr, [] { return new tov::CEventMouseRightButtonDown(1, 2); }},
         {82, nullptr, [] { return new CEventBareScene(82); }},
     };

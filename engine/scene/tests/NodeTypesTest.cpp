@@ -1,9 +1,10 @@
 #include "engine/core/ReferenceCounted.h"
+#include "engine/scene/Animator.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/ControlNode.h"
 #include "engine/scene/NodeFactory.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
-#include "engine/scene/StateRecord.h"
 #include "tests/support/XmlSupport.h"
 
 #include <gtest/gtest.h>
@@ -64,8 +65,8 @@ TEST(NodeTypesTest, FactoryCreatesTheRegisteredClassesByExactName) {
         EXPECT_EQ(node->getSceneManager(), nullptr) << label(c.className);
         EXPECT_EQ(units(node->getCreationParams().getName()), u"scenes/Menu.tscn") << label(c.className);
     }
-    const char16_t* unknown[] = {u"basenode",   u"BASENODE",       u"Scene Node", u"SceneNode ", u"",
-                                 u"SpriteNode", u"MessageBoxNode", u"CBaseNode",  u"Base"};
+    const char16_t* unknown[] = {u"basenode",   u"BASENODE",       u"Scene Node", u"SceneNode ",   u"",
+                                 u"SpriteNode", u"MessageBoxNode", u"CBaseNode",  u"SceneManager", u"Base"};
     for (const char16_t* name : unknown) {
         EXPECT_EQ(newNode(factory.get(), name), nullptr) << label(name);
     }
@@ -89,6 +90,52 @@ TEST(NodeTypesTest, RegistrationKeepsTheFirstCreator) {
         CRefHolder<CBaseNode> node(newNode(factory.get(), c.name));
         EXPECT_EQ(node ? node->getTypeId() : -1, c.typeId) << label(c.name);
     }
+}
+
+int s_firstActionMade = 0;
+int s_secondActionMade = 0;
+
+TEST(NodeTypesTest, ActionsAreMadeByTheirFirstRegisteredCreator) {
+    CRefHolder<CNodeFactory> factory(new CNodeFactory());
+    const CCreationParams params(nullptr, CStringW(u"scenes/Menu.tscn"));
+    // Nothing is registered with the factory's construction yet.
+    for (const char16_t* name : {u"KeyFrame", u"SetProps", u"SetStates", u"BaseNode", u""}) {
+        EXPECT_EQ(factory->createAction(CStringW(name), params), nullptr) << label(name);
+    }
+    s_firstActionMade = 0;
+    s_secondActionMade = 0;
+    factory->registerAction(CStringW(u"Fade"), []() -> tov::scene::CBaseAction* {
+        ++s_firstActionMade;
+        return nullptr;
+    });
+    factory->registerAction(CStringW(u"Fade"), []() -> tov::scene::CBaseAction* {
+        ++s_secondActionMade;
+        return nullptr;
+    });
+    factory->registerAction(CStringW(u"Nothing"), nullptr);
+    factory->createAction(CStringW(u"Fade"), params);
+    factory->createAction(CStringW(u"fade"), params);
+    factory->createAction(CStringW(u"Nothing"), params);
+    EXPECT_EQ(s_firstActionMade, 1);
+    EXPECT_EQ(s_secondActionMade, 0);
+    // The two maps are apart: a node class name makes no action, an action name no node.
+    EXPECT_EQ(newNode(factory.get(), u"Fade"), nullptr);
+}
+
+TEST(NodeTypesTest, TheSceneManagerIsANodeOfItsOwnKindOnly) {
+    CRefHolder<tov::scene::CSceneManager> manager(
+        new tov::scene::CSceneManager(CCreationParams(), nullptr, nullptr));
+    EXPECT_EQ(units(manager->getClassName()), u"SceneManager");
+    EXPECT_EQ(units(manager->getTypeName()), u"SceneManager");
+    EXPECT_EQ(manager->getTypeId(), 23);
+    for (int32_t id = -1; id <= 30; ++id) {
+        EXPECT_EQ(manager->isKindOf(id), id == 0 || id == 23) << id;
+    }
+    EXPECT_EQ(manager->getEventCategoryMask(), 0x102Fu);
+    EXPECT_EQ(manager->getPeriod(), 0u);
+    EXPECT_FALSE(manager->isDepthSorting());
+    CRefHolder<CBaseNode> copy(manager->clone(nullptr, nullptr));
+    EXPECT_NE(tov::castTo<tov::scene::CSceneManager>(copy.get()), nullptr);
 }
 
 TEST(NodeTypesTest, CastsFollowTheKindTests) {
@@ -182,7 +229,8 @@ TEST(NodeTypesTest, ContentCloneCopiesTheTree) {
     label->setName(CName("label"));
     label->setNodeLayout(0x12345600u);
     label->release();
-    tov::scene::CStateRecord* state = new tov::scene::CStateRecord(CName("Shown"), CName("Idle"));
+    tov::scene::CAnimator* state = new tov::scene::CAnimator(CName("Shown"));
+    state->setNextState(CName("Idle"));
     scene->addState(state);
     state->release();
 
@@ -202,8 +250,8 @@ TEST(NodeTypesTest, ContentCloneCopiesTheTree) {
     EXPECT_EQ(sceneCopy->getDefaultState(), CName("Shown"));
     EXPECT_EQ(units(sceneCopy->getCreationParams().getName()), u"a.tscn");
     ASSERT_EQ(sceneCopy->getStateCount(), 1u);
-    EXPECT_NE(sceneCopy->getStateRecord(CName("Shown")), scene->getStateRecord(CName("Shown")));
-    EXPECT_EQ(sceneCopy->getStateRecord(CName("Shown"))->getNextState(), CName("Idle"));
+    EXPECT_NE(sceneCopy->getStateAnimator(CName("Shown")), scene->getStateAnimator(CName("Shown")));
+    EXPECT_EQ(sceneCopy->getStateAnimator(CName("Shown"))->getNextState(), CName("Idle"));
     ASSERT_EQ(sceneCopy->getChildCount(), 1u);
     CBaseNode* buttonCopy = sceneCopy->getChild(0);
     EXPECT_NE(buttonCopy, button);

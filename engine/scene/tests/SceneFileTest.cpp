@@ -1,10 +1,10 @@
 #include "engine/core/ReferenceCounted.h"
 #include "engine/io/ContentManager.h"
+#include "engine/scene/Animator.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/ControlNode.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneNode.h"
-#include "engine/scene/StateRecord.h"
 #include "tests/support/ContentSupport.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/SceneSupport.h"
@@ -102,8 +102,8 @@ void describe(CBaseNode* node, const std::string& indent, std::string& out) {
     }
     out += "\n";
     for (uint32_t i = 0; i < node->getStateCount(); ++i) {
-        const tov::scene::CStateRecord* state = node->getStateRecordAt(i);
-        out += indent + "  state " + state->getName().getString().c_str() + " next " +
+        const tov::scene::CAnimator* state = node->getStateAnimatorAt(i);
+        out += indent + "  state " + state->getStateName().c_str() + " next " +
                state->getNextState().getString().c_str() + " tags " +
                std::to_string(state->getContentSize()) + "\n";
     }
@@ -163,12 +163,12 @@ TEST(SceneFileTest, ASceneFileBuildsItsTree) {
     EXPECT_FALSE(scene->isHoverTrack());
 
     ASSERT_EQ(scene->getStateCount(), 2u);
-    const tov::scene::CStateRecord* shown = scene->getStateRecord(CName("Shown"));
+    const tov::scene::CAnimator* shown = scene->getStateAnimator(CName("Shown"));
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->getNextState(), CName("Idle"));
     EXPECT_EQ(shown->getContentSize(), 7u);
-    ASSERT_NE(scene->getStateRecord(CName("Idle")), nullptr);
-    EXPECT_TRUE(scene->getStateRecord(CName("Idle"))->getNextState().empty());
+    ASSERT_NE(scene->getStateAnimator(CName("Idle")), nullptr);
+    EXPECT_TRUE(scene->getStateAnimator(CName("Idle"))->getNextState().empty());
 
     ASSERT_EQ(scene->getChildCount(), 2u);
     CBaseNode* play = scene->getChild(0);
@@ -321,11 +321,11 @@ TEST(SceneFileTest, StatesKeepTheFirstOfANameAndTheLastStatesElement) {
     </SceneNode>)",
                               factory.get()));
     EXPECT_EQ(node->getStateCount(), 1u);
-    EXPECT_EQ(node->getStateRecord(CName("Old")), nullptr);
-    ASSERT_NE(node->getStateRecord(CName("Open")), nullptr);
+    EXPECT_EQ(node->getStateAnimator(CName("Old")), nullptr);
+    ASSERT_NE(node->getStateAnimator(CName("Open")), nullptr);
     // The nested "State" of the action does not end the state.
-    EXPECT_EQ(node->getStateRecord(CName("Open"))->getNextState(), CName("First"));
-    EXPECT_EQ(node->getStateRecord(CName("Open"))->getContentSize(), 3u);
+    EXPECT_EQ(node->getStateAnimator(CName("Open"))->getNextState(), CName("First"));
+    EXPECT_EQ(node->getStateAnimator(CName("Open"))->getContentSize(), 3u);
     EXPECT_EQ(node->getDefaultState(), CName("7"));
 }
 
