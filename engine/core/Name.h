@@ -35,9 +35,10 @@ public:
             if (slot.id == kFree) {
                 break;
             }
+            // The empty text has no characters to compare (and m_texts may have none yet).
             if (slot.hash == uint32_t(hash >> 32) && slot.length == length &&
-                std::memcmp(m_texts.data() + slot.offset, text.c_str(), size_t(length) * sizeof(TChar)) ==
-                    0) {
+                (length == 0 || std::memcmp(m_texts.data() + slot.offset, text.c_str(),
+                                            size_t(length) * sizeof(TChar)) == 0)) {
                 return slot.id;
             }
         }

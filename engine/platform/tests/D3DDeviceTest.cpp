@@ -28,6 +28,28 @@ SPresentParameters windowedParams(uint32_t width, uint32_t height) {
     return params;
 }
 
+// The front buffer of a desktop width x height pixels, row by row (empty when it cannot be read).
+std::vector<uint32_t> frontBuffer(CD3DTestDevice& t, uint32_t width, uint32_t height) {
+    std::vector<uint32_t> pixels;
+    IDirect3DSurface9* front = nullptr;
+    if (t.device()->createOffscreenPlainSurface(width, height, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH, &front,
+                                                nullptr) != D3D_OK) {
+        return pixels;
+    }
+    SLockedRect locked;
+    if (t.device()->getFrontBufferData(0, front) == D3D_OK &&
+        front->lockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK) {
+        pixels.resize(size_t(width) * height);
+        for (uint32_t y = 0; y < height; ++y) {
+            std::memcpy(&pixels[size_t(y) * width],
+                        static_cast<const uint8_t*>(locked.bits) + y * locked.pitch, size_t(width) * 4);
+        }
+        front->unlockRect();
+    }
+    front->release();
+    return pixels;
+}
+
 TEST(D3DDeviceTest, AdapterAnswersFollowTheProfile) {
     SAdapterProfile profile = getDefaultAdapterProfile();
     profile.maxMultiSample = 4;
@@ -333,19 +355,10 @@ TEST(D3DDeviceTest, PresentShowsTheSourcePartAndKeepsTheFrontBuffer) {
         EXPECT_EQ(0xFF00FF00u, shown[0]);
         EXPECT_EQ(0xFF00FF00u, shown[7]);
 
-        IDirect3DSurface9* front = nullptr;
-        ASSERT_EQ(D3D_OK, t.device()->createOffscreenPlainSurface(6, 3, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH,
-                                                                  &front, nullptr));
-        ASSERT_EQ(D3D_OK, t.device()->getFrontBufferData(0, front));
-        SLockedRect locked;
-        front->lockRect(&locked, nullptr, D3DLOCK_READONLY);
-        uint32_t pixel;
-        std::memcpy(&pixel, locked.bits, 4);
-        EXPECT_EQ(0xFF00FF00u, pixel);
-        std::memcpy(&pixel, static_cast<uint8_t*>(locked.bits) + 2 * locked.pitch, 4);
-        EXPECT_EQ(0xFF000000u, pixel) << "below the window the desktop stays black";
-        front->unlockRect();
-        front->release();
+        const std::vector<uint32_t> desktop = frontBuffer(t, 6, 3);
+        ASSERT_EQ(18u, desktop.size());
+        EXPECT_EQ(0xFF00FF00u, desktop[0]);
+        EXPECT_EQ(0xFF000000u, desktop[12]) << "below the window the desktop stays black";
 
         IDirect3DSurface9* wrong = nullptr;
         t.device()->createOffscreenPlainSurface(4, 2, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH, &wrong, nullptr);
@@ -460,25 +473,18 @@ TEST(D3DDeviceTest, FrontBufferTakesThePresentedPartWhereTheWindowLies) {
             t.device()->endScene();
             const SRect part = c.part ? SRect{1, 1, 4, 3} : SRect{0, 0, 5, 3};
             ASSERT_EQ(D3D_OK, t.device()->present(&part, nullptr, 0, nullptr)) << c.name;
-            IDirect3DSurface9* front = nullptr;
-            ASSERT_EQ(D3D_OK, t.device()->createOffscreenPlainSurface(6, 4, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH,
-                                                                      &front, nullptr));
-            ASSERT_EQ(D3D_OK, t.device()->getFrontBufferData(0, front));
-            SLockedRect locked;
-            front->lockRect(&locked, nullptr, D3DLOCK_READONLY);
+            const std::vector<uint32_t> desktop = frontBuffer(t, 6, 4);
+            ASSERT_EQ(24u, desktop.size()) << c.name;
             for (int32_t fy = 0; fy < 4; ++fy) {
                 for (int32_t fx = 0; fx < 6; ++fx) {
                     const int32_t x = fx - c.x + part.left;
                     const int32_t y = fy - c.y + part.top;
                     const bool shown = x >= part.left && x < part.right && y >= part.top && y < part.bottom;
-                    uint32_t pixel;
-                    std::memcpy(&pixel, static_cast<uint8_t*>(locked.bits) + fy * locked.pitch + 4 * fx, 4);
-                    EXPECT_EQ(shown ? back[size_t(y) * 5 + size_t(x)] : 0xFF000000u, pixel)
+                    EXPECT_EQ(shown ? back[size_t(y) * 5 + size_t(x)] : 0xFF000000u,
+                              desktop[size_t(fy) * 6 + size_t(fx)])
                         << c.name << ", desktop pixel " << fx << ", " << fy;
                 }
             }
-            front->unlockRect();
-            front->release();
             t.device()->beginScene();
         }
         presenter->release();
