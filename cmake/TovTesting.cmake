@@ -14,6 +14,9 @@ set(TOV_TEST_ENVIRONMENT
 # until the process ends, so leak checks are off where it is loaded.
 set(TOV_TEST_ENVIRONMENT_backends_GLDriver ASAN_OPTIONS=detect_leaks=0)
 set(TOV_TEST_ENVIRONMENT_backends_SpriteMaterialsAcrossDrivers ASAN_OPTIONS=detect_leaks=0)
+set(TOV_TEST_ENVIRONMENT_backends_DrawingAcrossDrivers ASAN_OPTIONS=detect_leaks=0)
+# SDL's X11 video keeps libdbus allocations until the process ends.
+set(TOV_TEST_ENVIRONMENT_platform_X11DeviceWindow ASAN_OPTIONS=detect_leaks=0)
 
 function(tov_add_test_program name)
     add_executable(${name} ${ARGN})

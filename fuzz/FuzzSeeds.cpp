@@ -2,6 +2,7 @@
 
 #include "engine/core/ReferenceCounted.h"
 #include "engine/io/ProfileManager.h"
+#include "engine/io/XmlReader.h"
 #include "engine/video/EngineImageDecoders.h"
 #include "fuzz/FuzzTargets.h"
 #include "tests/support/ContentSupport.h"
@@ -14,6 +15,7 @@
 #include "tests/support/ProfileSupport.h"
 #include "tests/support/SoundFiles.h"
 #include "tests/support/SoundSupport.h"
+#include "tests/support/StoryFiles.h"
 #include "tests/support/XmlSupport.h"
 #include "tests/support/ZipWriter.h"
 
@@ -210,17 +212,27 @@ SFuzzSeed savedProfileFile(const char* name, const char* key, bool user) {
     manager->getProfile(1)->setStringW("Title", u"a \"title\" & more");
     manager->setActiveProfile(1);
     manager->getGlobalProfile()->setStringW("Installed", u"yes");
-    // The memory file system keeps what was written but cannot confirm it, so the save reports
-    // failure after the whole file went out.
     if (user) {
         manager->saveUserProfiles();
     } else {
         manager->saveGlobalProfile();
     }
-    const std::string bytes = fileSystem->openedForWriting.empty()
-                                  ? std::string()
-                                  : fileSystem->written(fileSystem->openedForWriting[0]);
-    return {name, bytesOf(bytes)};
+    const std::u16string folder = user ? kProfileUserFolder : kProfileCommonFolder;
+    const std::string bytes = fileSystem->written(folder + u"/profile.dat");
+    return {name, bytesOf(bytes == "none" ? std::string() : bytes)};
+}
+
+// Nested property sets a few levels past the readers' limit, each holding a value, for the
+// fuzzers to start from at the limit.
+std::u16string nestedSets() {
+    std::u16string text;
+    for (uint32_t level = 0; level < io::XML_MAX_NESTING_DEPTH + 4; ++level) {
+        text += u"<properties Name=\"p\"><int Name=\"level\" Value=\"1\"/>";
+    }
+    for (uint32_t level = 0; level < io::XML_MAX_NESTING_DEPTH + 4; ++level) {
+        text += u"</properties>";
+    }
+    return text;
 }
 
 std::vector<SFuzzSeed> profileSeeds() {
@@ -228,6 +240,10 @@ std::vector<SFuzzSeed> profileSeeds() {
         savedProfileFile("user-enciphered.dat", test::kProfileTestKey, true),
         savedProfileFile("global-enciphered.dat", test::kProfileTestKey, false),
         savedProfileFile("user-plain.dat", "", true),
+        // Plain XML, no key needed: its check fails and the plain text is read.
+        {"user-deep.dat", bytesOf(test::encodeText(u"<Profiles><Profile Name=\"Deep\"><Parameters>" +
+                                                       nestedSets() + u"</Parameters></Profile></Profiles>",
+                                                   test::ETextEncoding::Utf16LittleEndian))},
     };
 }
 
@@ -252,6 +268,10 @@ std::vector<SFuzzSeed> fontSeeds() {
         u"<k c=\"XY\" k=\"-3\"/><k c=\"YX\" k=\"2\"/></Font>";
     std::vector<SFuzzSeed> seeds = inUtf8AndUtf16("font", ".tfnt", font);
     seeds.push_back({"empty.tfnt", bytesOf("<Font Type=\"Bitmap\"/>")});
+    seeds.push_back(
+        {"deep.tfnt", bytesOf(test::encodeText(u"<Font Type=\"Bitmap\"><Properties>" + nestedSets() +
+                                                   u"</Properties><c c=\"X\" r=\"0;0;7;10\"/></Font>",
+                                               test::ETextEncoding::Utf8))});
     return seeds;
 }
 
@@ -303,6 +323,18 @@ std::vector<SFuzzSeed> soundPackSeeds() {
     return seeds;
 }
 
+// The sample in both encodings, and an unclosed file whose values come before, inside and
+// after its awards.
+std::vector<SFuzzSeed> awardsSeeds() {
+    const std::string sample = test::kSampleAwardsConfig;
+    std::vector<SFuzzSeed> seeds =
+        inUtf8AndUtf16("AwardsConfig", ".xml", std::u16string(sample.begin(), sample.end()));
+    seeds.push_back(
+        {"unclosed.xml", bytesOf("<AwardConfiguration><g Value=\"1\"/><Award><level Value=\"-1\"/>"
+                                 "<nameTitle Value=\"wood_ready\"/><Award><accumulate/>")});
+    return seeds;
+}
+
 // Files as the engine writes them, and one of the cases the readers must pass over: a
 // self-closing emitter with a stray set after it, an unregistered type, a repeated name, numbers
 // beyond any range.
@@ -330,6 +362,30 @@ std::vector<SFuzzSeed> particleSeeds() {
     };
 }
 
+// A full configuration in both encodings, every objective kind, and elements in places and forms
+// the format does not foresee.
+std::vector<SFuzzSeed> levelConfigSeeds() {
+    const std::string full = test::kFullLevelConfig;
+    std::vector<SFuzzSeed> seeds = inUtf8AndUtf16("full", ".xml", std::u16string(full.begin(), full.end()));
+    seeds.push_back(
+        {"objectives.xml", bytesOf(std::string("<LevelPaths>") + test::kAllObjectives + "</LevelPaths>")});
+    const std::string odd =
+        "<LevelPaths><Objectives/><Objective Type=\"Obj_add_warrior\"/><Objectives><Objectives>"
+        "<Objective Type=\"Obj_universal\" Count=\"-3\" Object=\"\" Invisible=\"1\"/>"
+        "<Objective Type=\"Obj_kill_enemy\" Value=\"1e30\"/></Objectives><Properties><int "
+        "Name=\"gold_timing\"/>"
+        "</Properties><Enemy point=\"-9\" type1=\"\"/><pos/><edge ID1=\"9\" ID2=\"-1\"/></LevelPaths>";
+    seeds.push_back({"odd.xml", bytesOf(odd)});
+    return seeds;
+}
+
+std::vector<SFuzzSeed> logosSeeds() {
+    const std::string full = test::kLogosFile;
+    std::vector<SFuzzSeed> seeds = inUtf8AndUtf16("logos", ".xml", std::u16string(full.begin(), full.end()));
+    seeds.push_back({"cartoon.xml", bytesOf("<Cartoon><Logo Image=\"a\" Time=\"-1\"/></Cartoon><Logos/>")});
+    return seeds;
+}
+
 } // namespace
 
 std::vector<SFuzzSeed> makeFuzzSeeds(const std::string& target) {
@@ -352,7 +408,10 @@ std::vector<SFuzzSeed> makeFuzzSeeds(const std::string& target) {
         {"objects", objectsSeeds},
         {"gameconfig", gameConfigSeeds},
         {"soundpack", soundPackSeeds},
+        {"awards", awardsSeeds},
         {"particles", particleSeeds},
+        {"levelconfig", levelConfigSeeds},
+        {"logos", logosSeeds},
     };
     for (const auto& [name, maker] : makers) {
         if (target == name) {

@@ -18,13 +18,19 @@
 #include "engine/video/SoftwareImage.h"
 #include "game/level/GameConfiguration.h"
 #include "game/level/GraphMov.h"
+#include "game/level/LevelObjectives.h"
 #include "game/level/ObjectConfig.h"
+#include "game/shell/LogosConfig.h"
+#include "game/story/AwardStats.h"
+#include "game/story/AwardsConfig.h"
 #include "tests/support/ContentLoaderSupport.h"
 #include "tests/support/ImageFixtures.h"
+#include "tests/support/LevelFakes.h"
 #include "tests/support/LevelFiles.h"
 #include "tests/support/ParticleSupport.h"
 #include "tests/support/ProfileSupport.h"
 #include "tests/support/SoundSupport.h"
+#include "tests/support/XmlSupport.h"
 
 #include <vector>
 
@@ -328,6 +334,84 @@ int runSoundPack(const uint8_t* data, size_t size) {
     return 0;
 }
 
+// A level's config.xml read after a small road graph, then its objectives played against a scene
+// with stock, inventory, controllers and level objects: every hidden objective promoted, every
+// shown one tested and its texts made, then paths over the points the config added.
+int runLevelConfig(const uint8_t* data, size_t size) {
+    core::CRefHolder<game::GGraphMov> graph =
+        test::loadedFromXml(test::kConfigRoads, &game::GGraphMov::loadRoads);
+    core::CRefHolder<io::CXmlReader> reader(
+        test::readerOf(std::string(reinterpret_cast<const char*>(data), size)));
+    graph->loadConfig(reader.get());
+
+    test::CFakeHumanController human;
+    human.warriorCount = 2;
+    test::CFakeEnemyController enemies;
+    enemies.killedCount = 3;
+    test::CFakeLevelObject farm("farm", 3, "ripe");
+    test::CFakeLevelObject idle("farm", -1);
+    test::CFakePlayScene scene;
+    scene.humanController = &human;
+    scene.enemyController = &enemies;
+    scene.levelObjects = {&farm, &idle};
+    scene.gold = 100;
+    scene.food = -1;
+    scene.inventory["grow_success"] = 2;
+    scene.weatherWarriorUsed[game::WARRIOR_RAIN] = true;
+
+    game::GLevelObjectives* objectives = graph->getObjectives();
+    for (bool atFront = false; !objectives->getHidden().empty(); atFront = !atFront) {
+        objectives->activateObjective(objectives->getHidden()[0]->getKey(), atFront);
+    }
+    size_t seen = 0;
+    for (game::ILevelObjective* objective : objectives->getShown()) {
+        objective->start();
+        seen += objective->isComplete(scene) + objective->isSuperObjective();
+        seen += objective->getText(scene).length() + objective->getInfoText().length();
+        seen += objective->getInfoText2().length();
+    }
+    const int32_t last = static_cast<int32_t>(graph->getPointCount()) - 1;
+    seen += graph->getPathIds(last, 0).size() + graph->getEnemySpawns().size();
+    g_seen = seen + static_cast<size_t>(graph->getGoldTiming()) + graph->getEndDialog().String.length();
+    return 0;
+}
+
+// A logos file read twice into one configuration (the second appends), then every record read.
+int runLogos(const uint8_t* data, size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    core::CRefHolder<game::GLogosConfig> config = test::loadedFromXml(text, &game::GLogosConfig::load);
+    core::CRefHolder<io::CXmlReader> again(test::readerOf(text));
+    config->load(again.get());
+    size_t seen = 0;
+    for (const game::GLogosConfig::SLogo& slide : config->getSlides()) {
+        seen += slide.Image.length() + static_cast<size_t>(slide.Time) + slide.Skippable;
+    }
+    for (const game::GLogosConfig::MMLogo& logo : config->getMainMenuLogos()) {
+        seen += logo.URL.length() + (logo.Pos.x != 0.0f);
+    }
+    while (!config->getSlides().empty()) {
+        config->getSlides().erase(0);
+    }
+    g_seen = seen;
+    return 0;
+}
+
+// The awards file, then each award's level and counter looked up as the results screen does.
+int runAwardsConfig(const uint8_t* data, size_t size) {
+    core::CRefHolder<io::CXmlReader> reader(
+        test::readerOf(std::string(reinterpret_cast<const char*>(data), size)));
+    core::CArray<game::AwardDesc> awards;
+    game::readAwardsConfig(reader.get(), awards);
+    const game::AwardStats stats;
+    size_t seen = 0;
+    for (const game::AwardDesc& award : awards) {
+        seen += static_cast<size_t>(award.level.toInt()) + (stats.findCounter(award.nameTitle) != nullptr);
+        seen += award.file_path.length() + award.file_path_g.length() + static_cast<size_t>(award.g);
+    }
+    g_seen = seen;
+    return 0;
+}
+
 } // namespace
 
 const std::vector<SFuzzTarget>& getFuzzTargets() {
@@ -349,7 +433,10 @@ const std::vector<SFuzzTarget>& getFuzzTargets() {
         {"objects", runObjectConfig},
         {"gameconfig", runGameConfiguration},
         {"soundpack", runSoundPack},
+        {"awards", runAwardsConfig},
         {"particles", runParticles},
+        {"levelconfig", runLevelConfig},
+        {"logos", runLogos},
     };
     return targets;
 }

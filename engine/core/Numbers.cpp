@@ -226,5 +226,10 @@ CStringW formatDigitGroups(int32_t value, char16_t separator) {
     return text;
 }
 
+int32_t addSaturated(int32_t a, int32_t b) {
+    const int64_t sum = static_cast<int64_t>(a) + b;
+    return sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : static_cast<int32_t>(sum);
+}
+
 } // namespace core
 } // namespace tov

@@ -42,5 +42,8 @@ CStringW formatHoursMinutesSeconds(uint32_t milliseconds);
 // to 999, or a separator of 0, give the plain decimal text.
 CStringW formatDigitGroups(int32_t value, char16_t separator);
 
+// a + b held at INT32_MIN or INT32_MAX where the sum passes them (signed overflow is undefined).
+int32_t addSaturated(int32_t a, int32_t b);
+
 } // namespace core
 } // namespace tov

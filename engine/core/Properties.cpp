@@ -15,6 +15,11 @@ const core::CStringW& elementNameOrDefault(const core::CStringW& elementName) {
     return elementName.empty() ? s_default : elementName;
 }
 
+// Nested sets being read on this thread, and whether one of them went past the nesting limit:
+// every enclosing set then stops at once, so the failure costs one line, not one per level.
+thread_local uint32_t t_readDepth = 0;
+thread_local bool t_tooDeep = false;
+
 } // namespace
 
 CProperties::CProperties(content::CContentManager* owner) : m_owner(owner) {}
@@ -177,6 +182,22 @@ bool CProperties::loadFromXml(io::IXmlReader* reader, bool checkName, const core
     if (reader->isEmptyElement()) {
         return true;
     }
+    if (t_readDepth >= io::XML_MAX_NESTING_DEPTH) {
+        if (!t_tooDeep) {
+            core::getLogger()->log("Property sets are nested too deeply: " + element, core::LOG_ERROR);
+            t_tooDeep = true;
+        }
+        return false;
+    }
+    ++t_readDepth;
+    const bool read = readEntries(reader, element);
+    if (--t_readDepth == 0) {
+        t_tooDeep = false;
+    }
+    return read;
+}
+
+bool CProperties::readEntries(io::IXmlReader* reader, const core::CStringW& element) {
     CEngineServices* services = getEngineServices();
     CPropertyDataFactory* factory = services != nullptr ? services->getPropertyDataFactory() : nullptr;
     while (reader->read()) {
@@ -194,12 +215,15 @@ bool CProperties::loadFromXml(io::IXmlReader* reader, bool checkName, const core
         if (!value.empty()) {
             value->loadFromXml(reader);
         }
+        if (t_tooDeep) {
+            return false;
+        }
         if (!name.empty()) {
             add(name, value);
         }
     }
-    core::getLogger()->log("Property set ends before its closing tag: " + element, core::LOG_ERROR);
-    return false;
+    // A set cut short keeps what it read: a truncated file loses only what is missing.
+    return true;
 }
 
 } // namespace tov

@@ -84,15 +84,19 @@ public:
     // name through the engine's property-value factory with this set's owner and named by its "Name"
     // attribute; an unnamed one adds nothing, an unregistered kind adds its name with no value, and
     // repeated names add an entry each. Children no value reads become entries of this set too.
-    // False for a null reader (the set unchanged), for a failed name check with checkName (the set
-    // left empty), and, with an ERR line, when the input ends before the end tag (the entries read
-    // so far stay).
+    // True when the input ends before the end tag (the entries read so far stay). False for a null
+    // reader (the set unchanged), for a failed name check with checkName (the set left empty), and
+    // for sets nested deeper than XML_MAX_NESTING_DEPTH: one ERR line, and every enclosing set
+    // being read fails too, keeping what it read before.
     bool loadFromXml(io::IXmlReader* reader, bool checkName, const core::CStringW& elementName);
 
 protected:
     ~CProperties() override;
 
 private:
+    // Reads the entries after the set's opening tag up to its end tag or the end of the input.
+    bool readEntries(io::IXmlReader* reader, const core::CStringW& element);
+
     struct SEntry {
         core::CString name;
         CPropertyDataPtr value;

@@ -59,14 +59,17 @@ template <class T> void releaseContent(T*& slot) {
 }
 
 // The same for any reference slot; the name other parts of the engine use.
-template <class T> void releaseAndClear(T*& slot) { releaseContent(slot); }
+template <class T> void releaseAndClear(T*& slot) {
+    releaseContent(slot);
+}
 
-// Stores value in slot, taking over the caller's reference to it, and releases what the slot
-// held before. The old object goes last, so it may own the new one.
+// Stores value in slot, taking over the caller's reference to it, and releases the reference the
+// slot held before, also when it is the same object. The old object goes last, so it may own the
+// new one.
 template <class T> void replaceReference(T*& slot, T* value) {
     T* old = slot;
     slot = value;
-    if (old && old != value) {
+    if (old) {
         static_cast<IReferenceCounted*>(old)->release();
     }
 }
@@ -130,7 +133,8 @@ public:                                                                         
 namespace detail {
 template <class T, class U, class = void> struct CanStaticDowncast : std::false_type {};
 template <class T, class U>
-struct CanStaticDowncast<T, U, std::void_t<decltype(static_cast<T*>(std::declval<U*>()))>> : std::true_type {};
+struct CanStaticDowncast<T, U, std::void_t<decltype(static_cast<T*>(std::declval<U*>()))>> : std::true_type {
+};
 } // namespace detail
 
 // Type-tested cast: null for null or for an object that is not of kind T; adjusts the pointer
@@ -148,6 +152,8 @@ template <class T, class U> T* castTo(U* object) {
 }
 
 // The object's own type test for T (no null test: the caller passes an object).
-template <class T, class U> bool isKindOf(U* object) { return object->isKindOf(T::getStaticTypeId()); }
+template <class T, class U> bool isKindOf(U* object) {
+    return object->isKindOf(T::getStaticTypeId());
+}
 
 } // namespace tov

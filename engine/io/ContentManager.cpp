@@ -214,24 +214,19 @@ bool CContentManager::writeStagedFile(io::IOutputFile* staged, const core::CStri
     if (!source || !source->seek(0, false)) {
         return false;
     }
-    io::IOutputFile* target = m_fileSystem->openWriteFile(path, false);
-    if (!target) {
-        return false;
-    }
-    bool written = true;
-    uint8_t buffer[4096];
-    for (;;) {
-        const int32_t count = source->read(buffer, sizeof(buffer));
-        if (count <= 0) {
-            break;
+    // A failed write must not cost the file it was to replace.
+    return io::writeFileReplacing(m_fileSystem, path, source->getSize(), [source](io::IOutputFile* target) {
+        uint8_t buffer[4096];
+        for (;;) {
+            const int32_t count = source->read(buffer, sizeof(buffer));
+            if (count <= 0) {
+                return true;
+            }
+            if (target->write(buffer, count) != count) {
+                return false;
+            }
         }
-        if (target->write(buffer, count) != count) {
-            written = false;
-            break;
-        }
-    }
-    target->release();
-    return written;
+    });
 }
 
 bool CContentManager::addContent(const CCreationParams& key, IContentObject* object) {

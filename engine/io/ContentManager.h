@@ -159,7 +159,8 @@ private:
     // The file at path, or for an image, texture or atlas texture its ".timg" twin; null when
     // neither opens.
     io::IInputFile* openContentFile(uint32_t type, const core::CStringW& path);
-    // Copies what staged holds into the disk file path, written from empty.
+    // Copies what staged holds into the disk file path through a temporary file beside it; the
+    // old file stays when anything fails.
     bool writeStagedFile(io::IOutputFile* staged, const core::CStringW& path);
 
     video::IDriver* m_videoDriver = nullptr;

@@ -3,7 +3,9 @@
 #include "engine/platform/host/HostText.h"
 
 #include <climits>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tov {
 namespace io {
@@ -26,9 +28,34 @@ int32_t streamPosition(std::FILE* file) {
     return file ? toFilePosition(std::ftell(file)) : 0;
 }
 
-bool isRegularFile(std::FILE* file) {
+bool isRegularFile(const struct stat& info) {
+    return S_ISREG(info.st_mode);
+}
+
+// The path opened for reading when it names a regular file; null for anything else (a folder, a
+// FIFO, a device) or when it cannot be opened. Anything else is refused before an open, which
+// could block (a FIFO waits for a writer) or act on a device; the open itself cannot block either,
+// should the path be replaced in between.
+std::FILE* openRegularFile(const std::string& path) {
     struct stat info;
-    return fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
+    if (stat(path.c_str(), &info) != 0 || !isRegularFile(info)) {
+        return nullptr;
+    }
+    const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0) {
+        return nullptr;
+    }
+    const int flags = fcntl(descriptor, F_GETFL);
+    if (fstat(descriptor, &info) != 0 || !isRegularFile(info) || flags < 0 ||
+        fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(descriptor);
+        return nullptr;
+    }
+    std::FILE* file = fdopen(descriptor, "rb");
+    if (!file) {
+        close(descriptor);
+    }
+    return file;
 }
 
 } // namespace
@@ -37,12 +64,7 @@ CDiskInputFile::CDiskInputFile(const core::CStringW& name) : m_name(name) {
     if (m_name.empty()) {
         return;
     }
-    m_file = std::fopen(host::toHostPath(m_name).c_str(), "rb");
-    // The C library opens a folder for reading too; only its reads fail.
-    if (m_file && !isRegularFile(m_file)) {
-        std::fclose(m_file);
-        m_file = nullptr;
-    }
+    m_file = openRegularFile(host::toHostPath(m_name));
     if (m_file) {
         std::fseek(m_file, 0, SEEK_END);
         m_size = streamPosition(m_file);

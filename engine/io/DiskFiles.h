@@ -11,7 +11,7 @@ namespace io {
 class CDiskInputFile : public IInputFile {
 public:
     // Opens name for reading and measures its size; an empty name, a missing file or anything
-    // but a regular file (a folder) leaves it closed.
+    // but a regular file (a folder, a FIFO, a device) leaves it closed, refused before any open.
     explicit CDiskInputFile(const core::CStringW& name);
 
     // Bytes read from the current position; 0 when closed, at the end or for count < 1.

@@ -193,7 +193,8 @@ bool CProfileManager::loadFile(const core::CStringW& folder, bool user) {
     if (text == nullptr) {
         return false;
     }
-    const bool read = parseText(text, user);
+    bool broken = false;
+    const bool read = parseText(text, user, broken);
     text->release();
     // The key stays out of every line: only the path is named.
     if (damaged) {
@@ -201,7 +202,20 @@ bool CProfileManager::loadFile(const core::CStringW& folder, bool user) {
     } else if (!read) {
         core::getLogger()->log(u"Profile file ends before its closing tag: " + path, core::LOG_ERROR);
     }
-    return read;
+    // The parameters have said what broke; what they could not hold stays in the copy.
+    if (broken && !damaged) {
+        bool ignored = true;
+        io::IInputFile* asFound = readProfileFile(path, true, ignored);
+        keepDamagedCopy(path, asFound);
+        releaseContent(asFound);
+    }
+    return read && !broken;
+}
+
+void CProfileManager::keepDamagedCopy(const core::CStringW& path, io::IInputFile* asFound) {
+    if (asFound != nullptr) {
+        writeProfileFile(asFound, path + u".bad", false);
+    }
 }
 
 io::IInputFile* CProfileManager::readGlobalText(const core::CStringW& path, bool& damaged) {
@@ -240,12 +254,12 @@ io::IInputFile* CProfileManager::readUserText(const core::CStringW& path, bool& 
     // Neither reading holds a whole file: one flipped check byte must not lose every player, so
     // the deciphered text is used, and the file as found is kept before a save replaces it.
     damaged = true;
-    writeProfileFile(plainText, path + u".bad", false);
+    keepDamagedCopy(path, plainText);
     plainText->release();
     return text;
 }
 
-bool CProfileManager::parseText(io::IInputFile* text, bool user) {
+bool CProfileManager::parseText(io::IInputFile* text, bool user, bool& broken) {
     bool closed = false;
     text->seek(0, false);
     const bool empty = text->getSize() == 0;
@@ -263,9 +277,9 @@ bool CProfileManager::parseText(io::IInputFile* text, bool user) {
             continue;
         }
         if (user) {
-            readUserElement(reader);
+            broken = !readUserElement(reader) || broken;
         } else if (reader->getNodeName() == u"GlobalProfile") {
-            m_globalProfile->loadParameters(reader);
+            broken = !m_globalProfile->loadParameters(reader) || broken;
         }
     }
     reader->release();
@@ -273,27 +287,27 @@ bool CProfileManager::parseText(io::IInputFile* text, bool user) {
     return closed || empty;
 }
 
-void CProfileManager::readUserElement(io::IXmlReader* reader) {
+bool CProfileManager::readUserElement(io::IXmlReader* reader) {
     const core::CStringW& element = reader->getNodeName();
     if (element == u"CommonProfile") {
-        m_commonProfile->loadParameters(reader);
-        return;
+        return m_commonProfile->loadParameters(reader);
     }
     if (element != u"Profile") {
-        return;
+        return true;
     }
     // Copied: the reader moves on while the parameters are read.
     const core::CStringW name(reader->getAttributeValue(u"Name"));
     const bool active = reader->getAttributeValue(u"Active") == u"true";
     if (name.empty() || !addProfile(name)) {
-        return;
+        return true;
     }
     CProfile* profile = m_profiles.back();
-    profile->loadParameters(reader);
+    const bool read = profile->loadParameters(reader);
     profile->copyMissingFrom(m_playerDefaults);
     if (active) {
         m_activeProfile = profile;
     }
+    return read;
 }
 
 bool CProfileManager::saveUserProfiles() {
@@ -370,30 +384,12 @@ io::IInputFile* CProfileManager::readProfileFile(const core::CStringW& path, boo
 }
 
 bool CProfileManager::writeProfileFile(io::IInputFile* source, const core::CStringW& path, bool encipher) {
-    const core::CStringW temporary = path + u".tmp";
-    io::IOutputFile* file = m_fileSystem->openWriteFile(temporary, false);
-    if (file == nullptr) {
-        return false;
-    }
     source->seek(0, false);
     const bool enciphered = encipher && !m_cipherKey.empty();
-    bool written = copyChunks(source, file, enciphered);
-    // Closed here: the output files report no failure of their close, so the size read back
-    // below tells whether every buffered byte reached the disk.
-    file->release();
-    if (written) {
-        const int32_t expected = source->getSize() + (enciphered ? kCheckSize : 0);
-        io::IInputFile* check = m_fileSystem->openFile(temporary);
-        written = check != nullptr && check->getSize() == expected;
-        if (check != nullptr) {
-            check->release();
-        }
-    }
-    written = written && m_fileSystem->renameFile(temporary, path);
-    if (!written) {
-        m_fileSystem->deleteFile(temporary);
-    }
-    return written;
+    const int32_t expected = source->getSize() + (enciphered ? kCheckSize : 0);
+    return io::writeFileReplacing(m_fileSystem, path, expected, [&](io::IOutputFile* file) {
+        return copyChunks(source, file, enciphered);
+    });
 }
 
 uint32_t CProfileManager::updateCrc32(uint32_t previous, const void* bytes, uint32_t count) {

@@ -36,8 +36,9 @@ public:
     // Appends, in the other's order, each parameter of other that this profile lacks by name,
     // sharing the other's value object; parameters present keep their values. Null does nothing.
     void copyMissingFrom(const CProfile* other);
-    // Replaces the parameters with those read up to the end tag "Parameters"; false for a null
-    // reader (the parameters unchanged) or when the input ends first (what was read stays).
+    // Replaces the parameters with those read up to the end tag "Parameters" or the end of the
+    // input; false for a null reader (the parameters unchanged) or for sets nested too deeply
+    // (what was read before stays).
     bool loadParameters(io::IXmlReader* reader);
     // Writes the parameters inside a "Parameters" element, each on a line of its own; false for a
     // null writer.
@@ -160,8 +161,12 @@ private:
     io::IInputFile* readGlobalText(const core::CStringW& path, bool& damaged);
     // Reads the elements of the file's text; false when a text that is not empty breaks off
     // before "Profiles" closes. user selects the user file's elements, else the machine-wide one's.
-    bool parseText(io::IInputFile* text, bool user);
-    void readUserElement(io::IXmlReader* reader);
+    // broken tells that a section's parameters could not be read whole.
+    bool parseText(io::IInputFile* text, bool user, bool& broken);
+    // Reads a section of the user file; false when its parameters could not be read whole.
+    bool readUserElement(io::IXmlReader* reader);
+    // Keeps the file at path as found beside it, in path + ".bad", before a save replaces it.
+    void keepDamagedCopy(const core::CStringW& path, io::IInputFile* asFound);
 
     core::CString m_cipherKey;
     // Borrowed from the device.

@@ -25,6 +25,29 @@ void logNoArchive(const core::CStringW& path) {
 
 } // namespace
 
+bool writeFileReplacing(IVirtualFileSystem* fileSystem, const core::CStringW& path, int32_t expectedSize,
+                        const std::function<bool(IOutputFile*)>& write) {
+    const core::CStringW temporary = path + u".tmp";
+    IOutputFile* file = fileSystem->openWriteFile(temporary, false);
+    if (file == nullptr) {
+        return false;
+    }
+    bool written = write(file);
+    // Closed first: the output files report no failure of their close, so the size read back
+    // tells whether every buffered byte reached the disk.
+    file->release();
+    if (written) {
+        IInputFile* check = fileSystem->openFile(temporary);
+        written = check != nullptr && check->getSize() == expectedSize;
+        releaseContent(check);
+    }
+    written = written && fileSystem->renameFile(temporary, path);
+    if (!written) {
+        fileSystem->deleteFile(temporary);
+    }
+    return written;
+}
+
 CVirtualFileSystem::CVirtualFileSystem(CDevice* device) : m_device(device) {
     registerArchiveLoader(new CVirtualFilesReaderLoaderTca(this));
     registerArchiveLoader(new CVirtualFilesReaderLoaderZip(this));

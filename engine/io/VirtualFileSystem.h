@@ -9,6 +9,7 @@
 #include "engine/io/XmlWriter.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace tov {
 
@@ -77,6 +78,13 @@ public:
 protected:
     ~IVirtualFileSystem() override = default;
 };
+
+// Replaces the disk file at path with what write puts into a temporary file beside it (path +
+// ".tmp"), renamed over path only when write returned true and the temporary, closed, holds
+// expectedSize bytes. On any failure the temporary is removed and the file at path stays as it
+// was; false then.
+bool writeFileReplacing(IVirtualFileSystem* fileSystem, const core::CStringW& path, int32_t expectedSize,
+                        const std::function<bool(IOutputFile*)>& write);
 
 // The file system over the disk and its mounted archives. Probes the packed, zip and folder
 // loaders, in that order, for every mount.

@@ -141,11 +141,10 @@ bool CVirtualFilesReaderTca::readDirectory(core::CArray<STcaFileEntry>& entries)
         entry.name = widenName(rest, nameLength);
         entry.dataOffset = core::readLittleEndian32(rest + nameLength);
         entry.dataSize = core::readLittleEndian32(rest + nameLength + 4);
-        if (static_cast<uint64_t>(entry.dataOffset) + entry.dataSize > archiveSize) {
-            complete = false;
-            break;
+        // Data running past the end cannot be served: that entry alone is left out.
+        if (static_cast<uint64_t>(entry.dataOffset) + entry.dataSize <= archiveSize) {
+            entries.push_back(entry);
         }
-        entries.push_back(entry);
     }
     delete[] rest;
     return complete;

@@ -37,7 +37,8 @@ protected:
     ~CVirtualFilesReaderTca() override;
 
 private:
-    // Reads the whole directory into entries; false (entries left partial) on the first fault.
+    // Reads the whole directory into entries, leaving out those whose data runs past the end of
+    // the archive; false (entries left partial) on the first fault of the directory itself.
     bool readDirectory(core::CArray<STcaFileEntry>& entries);
     // The key index of the byte at file position position.
     uint32_t keyIndexAt(uint32_t position) const;

@@ -24,6 +24,7 @@ constexpr uint32_t kLocalHeaderSize = 30;
 constexpr uint32_t kCentralHeaderSize = 46;
 constexpr uint32_t kEndOfCentralSize = 22;
 constexpr uint32_t kLongestComment = 0xFFFF;
+constexpr uint16_t kEncrypted = 0x0001;
 constexpr uint16_t kSizesDeferred = 0x0008;
 constexpr uint32_t kZip64Size = 0xFFFFFFFF;
 constexpr uint16_t kStored = 0;
@@ -106,8 +107,8 @@ std::vector<SCentralRecord> readCentralDirectory(IInputFile* file) {
         }
         records.push_back({core::readLittleEndian32(record + 42), core::readLittleEndian32(record + 16),
                            core::readLittleEndian32(record + 20), core::readLittleEndian32(record + 24)});
-        p += kCentralHeaderSize + core::readLittleEndian16(record + 28) + core::readLittleEndian16(record + 30) +
-             core::readLittleEndian16(record + 32);
+        p += kCentralHeaderSize + core::readLittleEndian16(record + 28) +
+             core::readLittleEndian16(record + 30) + core::readLittleEndian16(record + 32);
     }
     delete[] directory;
     std::sort(records.begin(), records.end());
@@ -208,7 +209,9 @@ IInputFile* CVirtualFilesReaderZip::openFileAt(uint32_t index) {
         return nullptr;
     }
     const SZipFileEntry& entry = m_entries[index];
-    switch (entry.header.compressionMethod) {
+    // Enciphered data would inflate or read as garbage: refused like a method we lack.
+    const uint16_t method = (entry.header.flags & kEncrypted) != 0 ? 0xFFFF : entry.header.compressionMethod;
+    switch (method) {
     case kStored:
         return new CPartialInputFile(m_file, static_cast<int32_t>(entry.dataPosition),
                                      static_cast<int32_t>(entry.header.compressedSize), entry.name);

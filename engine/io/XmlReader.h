@@ -22,6 +22,10 @@ enum EXmlNodeType : int32_t {
     XML_NODE_UNKNOWN = 6, // a "<?" construct such as the declaration
 };
 
+// The deepest nesting the readers of the data files follow (scene nodes, nested property sets);
+// deeper input is taken as broken rather than risking the stack.
+constexpr uint32_t XML_MAX_NESTING_DEPTH = 256;
+
 // A forward-only pull reader of the data files' XML dialect: one node per read, no tree, no
 // validation, no namespaces. Reference counted (count 1 at construction).
 class IXmlReader : public IReferenceCounted {

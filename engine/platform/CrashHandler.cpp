@@ -1,5 +1,6 @@
 #include "engine/platform/CrashHandler.h"
 
+#include "engine/platform/host/HostFolders.h"
 #include "engine/platform/host/HostMiniDump.h"
 #include "engine/platform/host/HostModules.h"
 #include "engine/platform/host/HostWindowSystem.h"
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -108,7 +110,12 @@ int64_t getSeconds() {
 } // namespace
 
 CCrashHandler::CCrashHandler(bool askUser, int32_t fullMemory)
-    : m_askUser(askUser), m_fullMemory(fullMemory) {}
+    : m_askUser(askUser), m_fullMemory(fullMemory) {
+    const std::string home = host::getUserDataHome();
+    if (!home.empty() && !formatBounded(m_userFolder, sizeof(m_userFolder), "%s/", home.c_str())) {
+        m_userFolder[0] = '\0';
+    }
+}
 
 void CCrashHandler::install(bool askUser, int32_t fullMemory) {
     if (g_current) {
@@ -170,6 +177,21 @@ bool CCrashHandler::makeDumpFileName() {
     return true;
 }
 
+bool CCrashHandler::makeUserDumpFileName() {
+    if (m_userFolder[0] == '\0' || !formatBounded(m_dumpPath, sizeof(m_dumpPath), "%s%s.%ld.dmp",
+                                                  m_userFolder, m_programName, getSeconds())) {
+        m_dumpPath[0] = '\0';
+        return false;
+    }
+    // A fresh account may lack the folder; it is one level, made as the system makes it.
+    mkdir(m_userFolder, 0700);
+    return true;
+}
+
+int CCrashHandler::createDumpFile() const {
+    return open(m_dumpPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+}
+
 void CCrashHandler::endProcess() const {
     // A crash is no success: the exit code says which fault ended the program.
     host::endProcess(128 + (m_exceptionPointers ? m_exceptionPointers->signal : 0));
@@ -208,18 +230,38 @@ int32_t CCrashHandler::writeMiniDump(host::SExceptionPointers* pointers) {
         reportAndEnd(kFunctionMissing);
     }
 
-    const bool named = makeDumpFileName();
+    // A program folder that takes no file (installed for all users) sends the dump to the
+    // user's own folder; the question names where it will be.
+    bool named = makeDumpFileName();
+    bool inUserFolder = false;
+    if (!named || access(m_programFolder[0] ? m_programFolder : ".", W_OK) != 0) {
+        inUserFolder = makeUserDumpFileName();
+        named = inUserFolder || makeDumpFileName();
+    }
     if (m_askUser) {
         formatBounded(m_message, sizeof(m_message), kQuestion, m_dumpPath);
-        if (host::getWindowSystem().showMessageBox(0, m_message, std::string(), host::MESSAGE_BOX_YES_NO) !=
-            host::MESSAGE_BOX_ANSWER_YES) {
+        // No box to ask with (no display): the dump is written all the same.
+        const host::EMessageBoxResult answer =
+            host::getWindowSystem().showMessageBox(0, m_message, std::string(), host::MESSAGE_BOX_YES_NO);
+        if (answer != host::MESSAGE_BOX_ANSWER_YES && answer != host::MESSAGE_BOX_FAILED) {
             endProcess();
         }
     }
 
-    const int file = named ? open(m_dumpPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600) : -1;
+    int file = named ? createDumpFile() : -1;
+    int error = named ? errno : ENAMETOOLONG;
+    // Refused beside the program after all: the user's own folder is the last place to try, and
+    // the report names it; without one it names the first.
+    if (file < 0 && !inUserFolder) {
+        if (makeUserDumpFileName()) {
+            file = createDumpFile();
+            error = errno;
+        } else {
+            makeDumpFileName();
+        }
+    }
     if (file < 0) {
-        formatBounded(m_message, sizeof(m_message), kCreateFailed, m_dumpPath, named ? errno : ENAMETOOLONG);
+        formatBounded(m_message, sizeof(m_message), kCreateFailed, m_dumpPath, error);
         reportAndEnd(m_message);
     }
     // A file left by an earlier run keeps its mode through the truncation.
@@ -230,7 +272,7 @@ int32_t CCrashHandler::writeMiniDump(host::SExceptionPointers* pointers) {
     const int32_t dumpType = m_fullMemory == 1 ? host::MINIDUMP_WITH_FULL_MEMORY : host::MINIDUMP_NORMAL;
     lockDumpWriting();
     const bool written = writeDump(static_cast<int32_t>(getpid()), file, dumpType, &exception);
-    const int error = errno;
+    error = errno;
     unlockDumpWriting();
     close(file);
     if (written) {

@@ -9,11 +9,12 @@ namespace tov {
 namespace os {
 
 // When the program faults and nothing handles the fault, offers the user a mini-dump of the
-// process, writes it beside the program file through the dump library ("DBGHELP.DLL" with
-// "MiniDumpWriteDump", found in the host's module registry only; host::registerMiniDumpWriter
-// puts the program's own writer there), reports failures in a message box and ends the process
-// with exit code 128 + the fault's signal number. The program's main source installs it first
-// of its static objects, asking the user and without full memory (see CSingleInstance).
+// process, writes it beside the program file (or, where that folder takes no file, in the
+// per-user data folder) through the dump library ("DBGHELP.DLL" with "MiniDumpWriteDump", found
+// in the host's module registry only; host::registerMiniDumpWriter puts the program's own writer
+// there), reports failures in a message box and ends the process with exit code 128 + the
+// fault's signal number. A question that cannot be shown does not stop the dump. The program's main source
+// installs it first of its static objects, asking the user and without full memory (see CSingleInstance).
 class CCrashHandler {
 public:
     // The room of each path, its terminator included.
@@ -21,7 +22,8 @@ public:
     // Seconds since 1970.
     using TimeSource = int64_t (*)();
 
-    // A handler that is not installed: tests make their own.
+    // A handler that is not installed: tests make their own. Reads where the per-user data
+    // folder is, since the fault leaves no safe way to ask.
     CCrashHandler(bool askUser, int32_t fullMemory);
 
     // Makes the process's handler on the first call (later calls do nothing), makes it current
@@ -40,6 +42,9 @@ public:
     // The dump path becomes program folder + program name + "." + seconds since 1970 + ".dmp";
     // false, with an empty dump path, when that does not fit in PATH_CAPACITY.
     bool makeDumpFileName();
+    // The same name in the per-user data folder (made when missing); false, with an empty dump
+    // path, when there is none or the name does not fit.
+    bool makeUserDumpFileName();
     // Reads the running program file's path into the program folder and name; false, leaving
     // both empty, when the system does not give it whole.
     bool readProgramPath();
@@ -53,6 +58,8 @@ public:
     const char* getProgramFolder() const { return m_programFolder; }
     // The program file's name; empty until read.
     const char* getProgramName() const { return m_programName; }
+    // The per-user data folder with its trailing "/"; empty when no home folder is known.
+    const char* getUserFolder() const { return m_userFolder; }
     // True when the user is asked before the dump and shown failures.
     bool isAskingUser() const { return m_askUser; }
     // 1: dumps with the full memory; any other value: normal dumps.
@@ -65,11 +72,14 @@ private:
     // Shows text when asking the user, then ends the process.
     [[noreturn]] void reportAndEnd(const char* text);
     [[noreturn]] void endProcess() const;
+    // Creates the dump file at the dump path; -1 with errno on failure.
+    int createDumpFile() const;
 
     host::SExceptionPointers* m_exceptionPointers = nullptr;
     char m_dumpPath[PATH_CAPACITY] = {};
     char m_programFolder[PATH_CAPACITY] = {};
     char m_programName[PATH_CAPACITY] = {};
+    char m_userFolder[PATH_CAPACITY] = {};
     char m_message[PATH_CAPACITY + 256] = {};
     bool m_askUser = false;
     int32_t m_fullMemory = 0;

@@ -97,7 +97,15 @@ void CCursorControl::setCursorImage(video::CSoftwareImage* image, int32_t hotX, 
     if (image && image->getData()) {
         const core::CSize& size = image->getSize();
         std::vector<uint32_t> pixels(static_cast<size_t>(size.width) * static_cast<size_t>(size.height));
-        image->copyToBuffer(pixels.data(), size.width, size.height, video::COLOR_FORMAT_A8R8G8B8);
+        if (video::findRowConverter(image->getColorFormat(), video::COLOR_FORMAT_A8R8G8B8)) {
+            image->copyToBuffer(pixels.data(), size.width, size.height, video::COLOR_FORMAT_A8R8G8B8);
+        } else {
+            // The row converter has no way out of A4R4G4B4; the blitter widens it.
+            video::CSoftwareImage* wide =
+                new video::CSoftwareImage(content::CCreationParams(), video::COLOR_FORMAT_A8R8G8B8, image);
+            wide->copyToBuffer(pixels.data(), size.width, size.height, video::COLOR_FORMAT_A8R8G8B8);
+            wide->release();
+        }
         const host::HostCursor cursor =
             system.createCursor(host::SImageView{size.width, size.height, pixels.data()}, hotX, hotY);
         if (cursor != 0) {

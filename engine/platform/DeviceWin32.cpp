@@ -580,14 +580,17 @@ void CDeviceWin32::applyPendingResize() {
 }
 
 void CDeviceWin32::postKeyEvent(const host::SMessage& message, bool down) {
+    host::IHostWindowSystem& windows = host::getWindowSystem();
     const uint32_t key = static_cast<uint32_t>(message.first);
+    // Read for the key up too: its modifiers are those held when it came, not at the key down.
+    uint8_t state[256] = {};
+    windows.getKeyboardState(state);
     char16_t typed[1] = {};
-    const int32_t count =
-        host::getWindowSystem().toUnicode(key, static_cast<uint32_t>(message.second), m_keyState, typed, 1);
+    const int32_t count = windows.toUnicode(key, static_cast<uint32_t>(message.second), state, typed, 1);
     const char16_t character = count > 0 ? typed[0] : 0;
-    const bool shift = (m_keyState[host::KEY_SHIFT] & host::KEY_STATE_DOWN) != 0;
-    const bool control = (m_keyState[host::KEY_CONTROL] & host::KEY_STATE_DOWN) != 0;
-    const bool alt = (m_keyState[host::KEY_ALT] & host::KEY_STATE_DOWN) != 0;
+    const bool shift = (state[host::KEY_SHIFT] & host::KEY_STATE_DOWN) != 0;
+    const bool control = (state[host::KEY_CONTROL] & host::KEY_STATE_DOWN) != 0;
+    const bool alt = (state[host::KEY_ALT] & host::KEY_STATE_DOWN) != 0;
     if (down) {
         postNew(new CEventKeyDown(character, key, shift, control, alt));
     } else {
@@ -675,12 +678,10 @@ intptr_t CDeviceWin32::handleWindowMessage(const host::SMessage& message) {
         break;
 
     case host::MESSAGE_KEY_DOWN:
-        windows.getKeyboardState(m_keyState);
         postKeyEvent(message, true);
         return 0;
 
     case host::MESSAGE_KEY_UP:
-        // The state stays as the last key down left it.
         postKeyEvent(message, false);
         return 0;
 

@@ -124,7 +124,8 @@ private:
     void applyPendingResize();
     // Hands the Direct3D stand-in a presenter into the window (SDL's window system only).
     void setUpDirect3DPresenter();
-    // Posts a key event of the message's key with the character the key-state buffer types.
+    // Posts a key event of the message's key with the keyboard state as it is now: the
+    // character it types and the modifiers held.
     void postKeyEvent(const host::SMessage& message, bool down);
 
     host::HostWindow m_window = 0;
@@ -138,8 +139,6 @@ private:
     bool m_presenterSet = false;
     // Mouse buttons pressed inside the window (its capture holds while positive).
     int32_t m_captureCount = 0;
-    // The keyboard state as of the last key down, read for the key up too.
-    uint8_t m_keyState[256] = {};
 };
 
 } // namespace tov

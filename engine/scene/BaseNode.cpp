@@ -24,10 +24,6 @@ const char16_t* const kPropertiesElement = u"Properties";
 const char16_t* const kStatesElement = u"States";
 const char16_t* const kUsesElement = u"Uses";
 
-// Deeper nesting than any scene has; beyond it a file is taken as broken rather than risking the
-// stack.
-constexpr uint32_t kMaxNestingDepth = 256;
-
 const core::CVector3d kDefaultScale(1.0f, 1.0f, 1.0f);
 const core::CVector3d kDefaultBounds(100.0f, 100.0f, 0.0f);
 constexpr uint32_t kDefaultTintColor = 0xFFFFFFFFu;
@@ -749,7 +745,7 @@ bool CBaseNode::loadFromXml(io::IXmlReader* reader, CNodeFactory* factory) {
         return false;
     }
     bool loaded;
-    if (s_loadDepth >= kMaxNestingDepth) {
+    if (s_loadDepth >= io::XML_MAX_NESTING_DEPTH) {
         logLoadError("scene nodes are nested too deeply");
         loaded = false;
     } else {

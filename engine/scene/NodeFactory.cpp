@@ -1,5 +1,6 @@
 #include "engine/scene/NodeFactory.h"
 
+#include "engine/audio/SoundNode.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/ControlNode.h"
 #include "engine/scene/SceneNode.h"
@@ -26,6 +27,7 @@ CNodeFactory::CNodeFactory() {
     registerClass(core::CStringW(u"BaseNode"), &createNodeOf<CBaseNode>);
     registerClass(core::CStringW(u"ControlNode"), &createNodeOf<CControlNode>);
     registerClass(core::CStringW(u"SceneNode"), &createNodeOf<CSceneNode>);
+    registerClass(core::CStringW(u"SoundNode"), &createNodeOf<CSoundNode>);
 }
 
 void CNodeFactory::registerClass(const core::CStringW& className, NodeCreator creator) {

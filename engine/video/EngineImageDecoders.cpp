@@ -82,18 +82,18 @@ CSoftwareImage* decodeRawPart(uint32_t format, io::IInputFile* part, const conte
     if (!checkImageSize(width, height, part->getPath())) {
         return nullptr;
     }
-    CSoftwareImage* image = new CSoftwareImage(params, format, core::CSize(int32_t(width), int32_t(height)));
-    if (!image->getData()) {
-        image->release();
+    // At most 16384 x 4 x 16384 bytes, within a file's 32-bit counts. Pixels the part does not
+    // hold are refused before any is allocated: a few bytes must not cost a gigabyte.
+    const int64_t wanted = int64_t(width) * int64_t(getBitsPerPixel(format) / 8) * int64_t(height);
+    if (int64_t(part->getSize()) - int64_t(part->getPosition()) < wanted) {
+        core::getLogger()->log(part->getPath() + " RAW data size mismatch!", core::LOG_WARNING);
         return nullptr;
     }
-    // At most 16384 x 4 x 16384 bytes, within a file's 32-bit counts.
-    const int64_t wanted = int64_t(image->getPitch()) * int64_t(height);
+    CSoftwareImage* image = new CSoftwareImage(params, format, core::CSize(int32_t(width), int32_t(height)));
     uint8_t* pixels = static_cast<uint8_t*>(image->getData());
-    const int32_t got = std::max(part->read(pixels, int32_t(wanted)), 0);
-    if (got < wanted) {
-        std::memset(pixels + got, 0, size_t(wanted - got));
-        core::getLogger()->log(part->getPath() + " RAW data size mismatch!", core::LOG_WARNING);
+    if (!pixels || part->read(pixels, int32_t(wanted)) != int32_t(wanted)) {
+        image->release();
+        return nullptr;
     }
     return image;
 }

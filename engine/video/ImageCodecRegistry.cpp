@@ -8,6 +8,8 @@
 #include "engine/video/PngCodec.h"
 #include "engine/video/SoftwareImage.h"
 
+#include <vector>
+
 namespace tov {
 namespace video {
 
@@ -51,16 +53,24 @@ CSoftwareImage* CImageCodecRegistry::loadImage(io::IInputFile* file,
     }
     core::CStringW extension = core::getFileExtension(file->getPath());
     extension.makeLower();
-    for (IImageDecoder* decoder : m_decoders) {
-        if (decoder->acceptsExtension(extension)) {
+    // The decoders that failed on these bytes already: a second try would fail the same way after
+    // the same work, an image of the stated size allocated again included.
+    std::vector<bool> tried(m_decoders.size(), false);
+    for (uint32_t i = 0; i < m_decoders.size(); ++i) {
+        if (m_decoders[i]->acceptsExtension(extension)) {
+            tried[i] = true;
             file->seek(0, false);
-            if (CSoftwareImage* image = decoder->decode(file, params)) {
+            if (CSoftwareImage* image = m_decoders[i]->decode(file, params)) {
                 return image;
             }
         }
     }
-    // A decoder whose extension matched is asked again here: the name may lie about the contents.
-    for (IImageDecoder* decoder : m_decoders) {
+    // The name may lie about the contents: the other decoders look at them.
+    for (uint32_t i = 0; i < m_decoders.size(); ++i) {
+        IImageDecoder* decoder = m_decoders[i];
+        if (tried[i]) {
+            continue;
+        }
         file->seek(0, false);
         if (decoder->recognizes(file)) {
             file->seek(0, false);

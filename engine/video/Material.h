@@ -80,6 +80,14 @@ enum ETextureWrap : uint8_t {
     TEXTURE_WRAP_MIRROR = 4,
 };
 
+// The channels of a material's colour write mask, one bit order for every driver.
+enum EColorWriteBits : uint8_t {
+    COLOR_WRITE_RED = 1,
+    COLOR_WRITE_GREEN = 2,
+    COLOR_WRITE_BLUE = 4,
+    COLOR_WRITE_ALPHA = 8,
+};
+
 // Depth comparisons; 0 turns the depth test off.
 enum EDepthTest : uint8_t {
     DEPTH_TEST_OFF = 0,

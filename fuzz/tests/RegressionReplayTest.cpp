@@ -63,6 +63,27 @@ INSTANTIATE_TEST_SUITE_P(Targets, RegressionReplayTest, testing::ValuesIn(tov::f
                              return std::string(info.param.name);
                          });
 
+// The property-set readers' targets start from a seed nested past the readers' limit, so that
+// the fuzzers explore around it; each such seed meets the limit once.
+TEST(FuzzSeedTest, ThePropertySetTargetsHaveASeedPastTheNestingLimit) {
+    const struct {
+        const char* target;
+        const char* seed;
+    } cases[] = {{"profile", "user-deep.dat"}, {"font", "deep.tfnt"}};
+    for (const auto& c : cases) {
+        const auto seeds = tov::fuzz::makeFuzzSeeds(c.target);
+        const auto seed = std::find_if(seeds.begin(), seeds.end(),
+                                       [&](const tov::fuzz::SFuzzSeed& s) { return s.name == c.seed; });
+        ASSERT_NE(seed, seeds.end()) << c.target;
+        tov::test::CLogCapture capture;
+        EXPECT_EQ(tov::fuzz::findFuzzTarget(c.target)->run(seed->bytes.data(), seed->bytes.size()), 0);
+        const std::vector<std::string> lines = capture.lines();
+        EXPECT_EQ(
+            std::count(lines.begin(), lines.end(), "ERR: Property sets are nested too deeply: properties"), 1)
+            << c.target << ": " << capture.take();
+    }
+}
+
 // A folder of saved inputs whose name no target has would never be replayed.
 TEST(RegressionCorpusTest, EveryFolderBelongsToATarget) {
     std::error_code error;

@@ -5,6 +5,8 @@
 // over the rest. Missing numbers read as 0, missing texts as empty.
 
 #include "engine/core/MathTypes.h"
+#include "engine/core/Properties.h"
+#include "engine/core/ReferenceCounted.h"
 #include "engine/core/Strings.h"
 #include "engine/io/XmlReader.h"
 
@@ -38,6 +40,22 @@ bool boolAttribute(tov::io::IXmlReader* reader, const char16_t* name);
 // The attribute's text read as up to three numbers (CVector3d::fromString); (0, 0, 0) when absent.
 tov::core::CVector3d vectorAttribute(tov::io::IXmlReader* reader, const char16_t* name);
 
+// Reads the "Properties" element the reader stands on into a new set and hands the set to apply;
+// false, with the set's ERR line, when the input ends before the element's closing tag (apply
+// still gets what was read).
+template <class F> bool readPropertySet(tov::io::IXmlReader* reader, F&& apply);
+
+// Sets field to the set's value under key, read by read, which gives 0 for a value of another
+// kind; an absent key leaves the field. A key of no known value kind is present without a value,
+// so it gives 0 too.
+template <class T>
+void applyPropertyKey(const tov::CProperties& properties, const char* key, T& field,
+                      T (*read)(const tov::CPropertyDataPtr&)) {
+    if (properties.hasProperty(key)) {
+        field = read(properties.get(key));
+    }
+}
+
 // A reader over the file at path (one reference for the caller); null with an ERR line naming the
 // file when there is no file system or the file cannot be opened.
 tov::io::IXmlReader* openDataFile(tov::io::IVirtualFileSystem* fileSystem, const tov::core::CStringW& path);
@@ -60,6 +78,13 @@ bool readElementsUntilEnd(tov::io::IXmlReader* reader, const char16_t* endName, 
     }
     logMissingEnd(what);
     return false;
+}
+
+template <class F> bool readPropertySet(tov::io::IXmlReader* reader, F&& apply) {
+    tov::core::CRefHolder<tov::CProperties> properties(new tov::CProperties(nullptr));
+    const bool complete = properties->loadFromXml(reader, false, tov::core::CStringW());
+    apply(static_cast<const tov::CProperties&>(*properties.get()));
+    return complete;
 }
 
 } // namespace game

@@ -56,10 +56,7 @@ template <class T, size_t N>
 void applyKeys(GGameConfiguration& config, const CProperties& properties, const SKey<T> (&keys)[N],
                T (*read)(const CPropertyDataPtr&)) {
     for (const SKey<T>& key : keys) {
-        // A key read from an element of no known kind is present without a value: it gives 0 too.
-        if (properties.hasProperty(key.name)) {
-            config.*key.field = read(properties.get(key.name));
-        }
+        applyPropertyKey(properties, key.name, config.*key.field, read);
     }
 }
 
@@ -70,10 +67,7 @@ bool GGameConfiguration::load(io::IXmlReader* reader) {
         if (reader->getNodeName() != u"Properties") {
             return true;
         }
-        core::CRefHolder<CProperties> properties(new CProperties(nullptr));
-        const bool complete = properties->loadFromXml(reader, false, core::CStringW());
-        readProperties(*properties.get());
-        return complete;
+        return readPropertySet(reader, [&](const CProperties& properties) { readProperties(properties); });
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/io/XmlReader.h"
 #include "game/level/DataReader.h"
+#include "game/level/LevelObjectives.h"
 
 #include <cmath>
 
@@ -16,22 +17,32 @@ void GLevelPoint::load(io::IXmlReader* reader) {
     m_position = vectorAttribute(reader, u"point");
 }
 
+GGraphMov::GGraphMov() : m_objectives(new GLevelObjectives()) {}
+
 GGraphMov::~GGraphMov() {
     for (GLevelPoint* point : m_points) {
         point->release();
     }
+    releaseContent(m_objectives);
+}
+
+bool GGraphMov::readRoadElement(io::IXmlReader* reader) {
+    const core::CStringW& name = reader->getNodeName();
+    if (name == u"pos") {
+        GLevelPoint* point = new GLevelPoint();
+        point->load(reader);
+        m_points.push_back(point);
+    } else if (name == u"edge") {
+        linkPoints(intAttribute(reader, u"ID1"), intAttribute(reader, u"ID2"));
+    } else {
+        return false;
+    }
+    return true;
 }
 
 bool GGraphMov::loadRoads(io::IXmlReader* reader) {
     return readElementsUntilEnd(reader, u"LevelPaths", "Road graph", [&] {
-        const core::CStringW& name = reader->getNodeName();
-        if (name == u"pos") {
-            GLevelPoint* point = new GLevelPoint();
-            point->load(reader);
-            m_points.push_back(point);
-        } else if (name == u"edge") {
-            linkPoints(intAttribute(reader, u"ID1"), intAttribute(reader, u"ID2"));
-        }
+        readRoadElement(reader);
         return true;
     });
 }

@@ -4,11 +4,14 @@
 #include "engine/core/MathTypes.h"
 #include "engine/core/Name.h"
 #include "engine/core/ReferenceCounted.h"
+#include "engine/core/Strings.h"
+#include "game/level/ObjectConfig.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace tov {
+class CProperties;
 namespace io {
 class IXmlReader;
 } // namespace io
@@ -17,6 +20,45 @@ class IXmlReader;
 namespace game {
 
 class GGraphMov;
+class GLevelObjectives;
+
+// One "Enemy" element of a level's config.xml: where and how its enemies spawn.
+struct EnemySpawnDesc {
+    // The road point they appear at.
+    int32_t point = -1;
+    // ms between two spawns.
+    int32_t timing = -1;
+    // The kinds a spawn picks one from at random.
+    tov::core::CArray<tov::core::CString> kinds;
+    // Most enemies of the record alive at once.
+    int32_t limit = 0;
+    // Most enemies the record spawns in the whole level; 0 for no limit.
+    int32_t fullLimit = 0;
+    // Not 0: one enemy spawns at once when the level starts.
+    int32_t firstReady = 0;
+    // A carried artefact the record needs, or whose possession stops it; empty for no condition.
+    tov::core::CString needObject;
+    tov::core::CString stopObject;
+};
+
+// One "enemyP" element.
+struct SEnemyPoint {
+    int32_t point = 0;
+    int32_t activePoint = 0;
+};
+
+// Whether the level offers each build button; the play scene hides those it does not.
+struct SBuildButtons {
+    bool farm = true;
+    bool mill = true;
+    bool mine = true;
+    bool lumbercamp = true;
+    bool sun = true;
+    bool lightning = true;
+    bool wind = true;
+    // No button of its own.
+    bool snow = true;
+};
 
 // One point of a level's road graph. Reference counted (count 1 at construction); the graph holds
 // its points.
@@ -64,16 +106,28 @@ private:
 };
 
 // A level's road graph: points in load order, whose index is their place (level files keep each
-// point's id equal to it), and undirected roads. Reference counted (count 1 at construction); it
-// holds one reference to each point. Paths are planned by breadth-first search.
+// point's id equal to it), and undirected roads; and the level's data from its config.xml.
+// Reference counted (count 1 at construction); it holds one reference to each point and the only
+// one to its objectives. Paths are planned by breadth-first search.
 class GGraphMov : public tov::IReferenceCounted {
 public:
-    GGraphMov() = default;
+    // No points; the level data's defaults, with empty objectives.
+    GGraphMov();
 
     // Reads "roads.xml" up to "</LevelPaths>": every "pos" element appends a point (GLevelPoint::load),
     // every "edge" links the points at the indexes "ID1" and "ID2". False for a null reader, and with
     // an ERR line when the input ends before the closing tag (what was read stays).
     bool loadRoads(tov::io::IXmlReader* reader);
+    // Reads "config.xml" up to "</LevelPaths>": "pos" and "edge" as loadRoads (the points follow
+    // those already loaded), "warriorP", "enemyP", "Enemy", "End_dialog" and "Start_dialog" records,
+    // each "Properties" set through readProperties, and "Objectives" into the objectives. A later
+    // dialog of a kind replaces an earlier one. False for a null reader, and with an ERR line when
+    // the input ends before a closing tag (what was read stays).
+    bool loadConfig(tov::io::IXmlReader* reader);
+    // Applies the level keys the set holds: the medal and enemy timings, the start resources (ints)
+    // and the build-button flags (bools); a value of another kind gives 0 or false, an absent key
+    // leaves its field.
+    void readProperties(const tov::CProperties& properties);
     // Adds a road: each point to the other's neighbours. Nothing when an index is outside the points.
     void linkPoints(int32_t i, int32_t j);
     // Breadth-first search from root until target is reached, passing over blocked points unless
@@ -98,11 +152,33 @@ public:
     // The point at index (not referenced for the caller); null outside the points.
     GLevelPoint* getPoint(int32_t index) const;
 
+    // The level data. Times in ms; the defaults hold until config.xml sets them.
+    const tov::core::CArray<int32_t>& getWarriorPoints() const { return m_warriorPoints; }
+    const tov::core::CArray<SEnemyPoint>& getEnemyPoints() const { return m_enemyPoints; }
+    int32_t getEnemyTiming() const { return m_enemyTiming; }
+    int32_t getGoldTiming() const { return m_goldTiming; }
+    int32_t getSilverTiming() const { return m_silverTiming; }
+    int32_t getBronzeTiming() const { return m_bronzeTiming; }
+    int32_t getStartGold() const { return m_startGold; }
+    int32_t getStartWood() const { return m_startWood; }
+    int32_t getStartFood() const { return m_startFood; }
+    const SBuildButtons& getBuildButtons() const { return m_buildButtons; }
+    // What the weather towers multiply their elapsed time by; 1, and no key sets it.
+    int32_t getTowerTimeFactor() const { return m_towerTimeFactor; }
+    // The level's objectives (not referenced for the caller; they live as long as the graph).
+    GLevelObjectives* getObjectives() const { return m_objectives; }
+    // The "Enemy" records in file order.
+    const tov::core::CArray<EnemySpawnDesc>& getEnemySpawns() const { return m_enemySpawns; }
+    const GStageDialog& getEndDialog() const { return m_endDialog; }
+    const GStageDialog& getStartDialog() const { return m_startDialog; }
+
 protected:
-    // Releases every point.
+    // Releases every point and the objectives.
     ~GGraphMov() override;
 
 private:
+    // Reads a "pos" or "edge" element; false for any other element.
+    bool readRoadElement(tov::io::IXmlReader* reader);
     // The route the last search left, from start to destination, as the points themselves; notes in
     // innerBlocked whether a point between the two is blocked.
     void collectRoute(GLevelPoint* destination, GLevelPoint* start, bool& innerBlocked);
@@ -114,6 +190,22 @@ private:
     std::vector<GLevelPoint*> m_frontier;
     std::vector<GLevelPoint*> m_next;
     std::vector<GLevelPoint*> m_route;
+
+    tov::core::CArray<int32_t> m_warriorPoints;
+    tov::core::CArray<SEnemyPoint> m_enemyPoints;
+    int32_t m_enemyTiming = 15000;
+    int32_t m_goldTiming = 60000;
+    int32_t m_silverTiming = 120000;
+    int32_t m_bronzeTiming = 180000;
+    int32_t m_startGold = 0;
+    int32_t m_startWood = 0;
+    int32_t m_startFood = 0;
+    SBuildButtons m_buildButtons;
+    int32_t m_towerTimeFactor = 1;
+    GLevelObjectives* m_objectives;
+    tov::core::CArray<EnemySpawnDesc> m_enemySpawns;
+    GStageDialog m_endDialog;
+    GStageDialog m_startDialog;
 };
 
 } // namespace game

@@ -24,7 +24,11 @@ io::IInputFile* namedMemoryFile(const std::string& bytes, const core::CStringW& 
 io::IInputFile* CMemoryFileSystem::openFile(const core::CStringW& path) {
     opened.push_back(units(path));
     auto found = files.find(units(path));
-    return found == files.end() ? nullptr : namedMemoryFile(found->second, path);
+    if (found != files.end()) {
+        return namedMemoryFile(found->second, path);
+    }
+    const std::string bytes = written(units(path));
+    return bytes == "none" ? nullptr : namedMemoryFile(bytes, path);
 }
 
 io::IOutputFile* CMemoryFileSystem::openWriteFile(const core::CStringW& path, bool) {
@@ -36,6 +40,30 @@ io::IOutputFile* CMemoryFileSystem::openWriteFile(const core::CStringW& path, bo
     file->addRef();
     m_writeFiles.emplace_back(units(path), file);
     return file;
+}
+
+bool CMemoryFileSystem::renameFile(const core::CStringW& oldPath, const core::CStringW& newPath) {
+    for (auto entry = m_writeFiles.rbegin(); entry != m_writeFiles.rend(); ++entry) {
+        if (entry->first == units(oldPath)) {
+            entry->first = units(newPath);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CMemoryFileSystem::deleteFile(const core::CStringW& path) {
+    bool found = false;
+    for (auto entry = m_writeFiles.begin(); entry != m_writeFiles.end();) {
+        if (entry->first == units(path)) {
+            entry->second->release();
+            entry = m_writeFiles.erase(entry);
+            found = true;
+        } else {
+            ++entry;
+        }
+    }
+    return found;
 }
 
 std::string CMemoryFileSystem::written(const std::u16string& path) {

@@ -16,15 +16,21 @@ namespace tov {
 namespace test {
 
 // A file system whose readable files live in memory by exact path. Every openFile is recorded;
-// openWriteFile hands out growable memory files that are kept, by path, for the test to read.
+// openWriteFile hands out growable memory files that are kept, by path, for the test to read,
+// and that renameFile moves and deleteFile drops.
 class CMemoryFileSystem : public io::CVirtualFileSystem {
 public:
     CMemoryFileSystem() : io::CVirtualFileSystem(nullptr) {}
 
-    // A memory file named path over a copy of the bytes stored under path; null when none.
+    // A memory file named path over a copy of the bytes stored under path, else of those last
+    // written to it; null when none.
     io::IInputFile* openFile(const core::CStringW& path) override;
     // A memory file named path, kept for written(); null while failWrites is set.
     io::IOutputFile* openWriteFile(const core::CStringW& path, bool append) override;
+    // Moves the file last written to oldPath to newPath; false when there is none.
+    bool renameFile(const core::CStringW& oldPath, const core::CStringW& newPath) override;
+    // Drops every file written to path; false when there is none.
+    bool deleteFile(const core::CStringW& path) override;
 
     // The bytes last written to path; "none" when it was never opened for writing.
     std::string written(const std::u16string& path);

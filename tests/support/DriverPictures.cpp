@@ -4,6 +4,7 @@
 #include "engine/video/SoftwareImage.h"
 #include "engine/video/VideoTypes.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace tov {
@@ -23,6 +24,33 @@ std::vector<uint32_t> screenshotPixels(video::IDriver* driver) {
     }
     image->release();
     return pixels;
+}
+
+SPictureDifference comparePictures(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b,
+                                   uint32_t mask, int32_t close) {
+    SPictureDifference d;
+    for (size_t p = 0; p < a.size() && p < b.size(); ++p) {
+        int32_t pixel = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            if ((mask >> shift) & 0xFF) {
+                const int32_t ca = int32_t((a[p] >> shift) & 0xFF);
+                const int32_t cb = int32_t((b[p] >> shift) & 0xFF);
+                pixel = std::max(pixel, std::abs(ca - cb));
+            }
+        }
+        d.beyondClose += pixel > close ? 1 : 0;
+        if (pixel > d.largest) {
+            d.largest = pixel;
+            d.worst = p;
+        }
+    }
+    return d;
+}
+
+double drawnShare(const std::vector<uint32_t>& pixels, uint32_t background, uint32_t mask) {
+    const size_t drawn = size_t(std::count_if(pixels.begin(), pixels.end(),
+                                              [&](uint32_t p) { return (p & mask) != (background & mask); }));
+    return pixels.empty() ? 0.0 : double(drawn) / double(pixels.size());
 }
 
 std::string hexColor(uint32_t argb) {

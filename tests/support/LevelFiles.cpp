@@ -123,5 +123,72 @@ const char kTwoPropertySets[] = R"(<?xml version="1.0"?>
 </Level>
 )";
 
+const char kConfigRoads[] = R"(<LevelPaths>
+  <pos point="0;0;1" ID="0"/>
+  <pos point="100;0;1" ID="1"/>
+  <pos point="200;0;1" ID="2"/>
+  <edge ID1="0" ID2="1"/>
+  <edge ID1="1" ID2="2"/>
+</LevelPaths>
+)";
+
+const char kFullLevelConfig[] = R"(<?xml version="1.0"?>
+<LevelPaths>
+  <pos point="300;0;1" ID="3"/>
+  <pos point="400;50;0" ID="4"/>
+  <edge ID1="2" ID2="3"/>
+  <edge ID1="3" ID2="4"/>
+  <warriorP point="1"/>
+  <warriorP point="4"/>
+  <enemyP point="4" active_point="3"/>
+  <Enemy point="4" timing="20000" limit="3" first_ready="1" full_limit="10" need_object="key"
+         stop_object="crown" type1="ogre" type2="golem" type3="yeti"/>
+  <Enemy timing="5000" limit="2" type1="birdman"/>
+  <Start_dialog Left="Zed" Right="Yan" String="Old_Start"/>
+  <Start_dialog Left="Anna" Right="Bob" String="Level_Start"/>
+  <End_dialog Left="Carl" Right="Dora" String="Level_End_1"/>
+  <End_dialog Left="Erik" String="Level_End_2"/>
+  <Properties>
+    <int Name="gold_timing" Value="90000"/>
+    <int Name="startGold" Value="50"/>
+    <int Name="farm_button" Value="1"/>
+  </Properties>
+  <Properties>
+    <int Name="gold_timing" Value="80000"/>
+    <bool Name="wind_button" Value="false"/>
+  </Properties>
+  <Objectives>
+    <Objective Type="Obj_collect_gold" Value="100" InfoStr="Gold_Info"/>
+    <Objective Type="Obj_universal" Object="farm" Count="2" Need_stage="3" InfoStr="Farm_Info" Invisible="1"/>
+    <Objective Type="Obj_unknown" Value="1"/>
+  </Objectives>
+  <warriorP point="2"/>
+</LevelPaths>
+)";
+
+const char kAllObjectives[] = R"(<Objectives>
+  <Objective Type="Obj_universal" Object="farm" Count="2" Need_stage="3" Need_stage_name="ripe"
+             InfoStr="Farm_Info" Value="0" Invisible="0" RedColor="1" AllStage="0" SuperObj="1" NeedSuperObj="1"/>
+  <Objective Type="Obj_collect_gold" Value="100.9" Invisible="0" InfoStr="Gold_Info"/>
+  <Objective Type="Obj_collect_wood" Value="30" Invisible="0" InfoStr="Wood_Info"/>
+  <Objective Type="Obj_collect_food" Value="20" Invisible="0" InfoStr="Food_Info"/>
+  <Objective Type="Obj_add_warrior" InfoStr="Warrior_Info"/>
+  <Objective Type="Obj_add_some_warrior" Value="3" InfoStr="Warriors_Info"/>
+  <Objective Type="Obj_kill_enemy" Value="5" InfoStr="Kill_Info" Invisible="0" SuperObj="1"/>
+  <Objective Type="Obj_income_str" Count="2" InfoStr="Income_Info" Object="grow_success" Invisible="0"
+             SuperObj="0" NeedSuperObj="0"/>
+  <Objective Type="Obj_weather_warrior" Count="1" InfoStr="Weather_Info" SolderType="rain" Invisible="0" SuperObj="0"/>
+</Objectives>
+)";
+
+const char kLogosFile[] = R"(<?xml version="1.0"?>
+<Logos>
+  <Logo Image="logos/first.png" Time="2000" Skippable="true"/>
+  <Logo/>
+  <MMLogo Image="logos/menu.png" Pos="10;-20.5" URL="http://example.invalid/a"/>
+  <MMLogo/>
+</Logos>
+)";
+
 } // namespace test
 } // namespace tov

@@ -45,6 +45,17 @@ extern const char kFullObjectConfig[];
 // A game configuration of two property sets, the second overriding "mill1", with an element of
 // another name between them.
 extern const char kTwoPropertySets[];
+// A level configuration with every element kind, read after roads.xml's three points
+// (kConfigRoads): two more points and their roads, spawn records (the second without "point" and
+// "full_limit"), two dialogs of each kind, two property sets (an int "farm_button", the second overriding
+// "gold_timing"), objectives (one hidden, one of an unknown type) and an element after them.
+extern const char kConfigRoads[];
+extern const char kFullLevelConfig[];
+// An "Objectives" element with one objective of each of the nine kinds, each setting every
+// attribute its kind reads.
+extern const char kAllObjectives[];
+// A logos file: two slides (the second without attributes) and two main-menu logos.
+extern const char kLogosFile[];
 
 } // namespace test
 } // namespace tov

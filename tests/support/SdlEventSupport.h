@@ -2,11 +2,17 @@
 
 #include <SDL.h>
 
+#include <cstdint>
+
 namespace tov {
 namespace test {
 
-// A key press (down) or release for the SDL window with the key code and the key's position.
-SDL_Event makeSdlKeyEvent(SDL_Window* window, bool down, SDL_Keycode code, SDL_Scancode scancode);
+// A key press (down) or release for the SDL window with the key code, the key's position and the
+// modifiers held (KMOD_* bits).
+SDL_Event makeSdlKeyEvent(SDL_Window* window, bool down, SDL_Keycode code, SDL_Scancode scancode,
+                          uint16_t modifiers = KMOD_NONE);
+// The text (UTF-8, at most 31 bytes) typed into the SDL window.
+SDL_Event makeSdlTextEvent(SDL_Window* window, const char* text);
 // A window event of the kind (SDL_WINDOWEVENT_CLOSE ...) for the SDL window.
 SDL_Event makeSdlWindowEvent(SDL_Window* window, SDL_WindowEventID kind);
 

@@ -80,13 +80,28 @@ core::CRefHolder<audio::CSoundPack> SSoundWorld::loadPack(const std::string& tex
     return pack;
 }
 
-void SSoundWorld::tick(uint32_t ms) {
+void SSoundWorld::tick(audio::CSoundManager* manager, uint32_t ms) {
     core::CRefHolder<CEventTimeTick> event(new CEventTimeTick(ms));
     manager->dispatch(EVENT_PHASE_HANDLER_THEN_CHILDREN, event.get());
 }
 
 CFakeSound* SSoundWorld::currentOf(audio::CSoundCue* cue) {
     return cue ? dynamic_cast<CFakeSound*>(cue->getCurrentSound()) : nullptr;
+}
+
+void setGameSoundGroups(audio::CSoundManager* manager) {
+    struct Group {
+        int32_t id, stealMode, fadeOutTime, fadeInTime;
+        uint32_t maxInstances;
+    };
+    for (const Group& group : {Group{1, 1, 1000, 1000, 1}, Group{0, 1, 500, 0, 16}, Group{2, 1, 500, 0, 16},
+                               Group{3, 1, 1000, 0, 16}}) {
+        audio::SSoundGroupSettings& settings = manager->getGroupSettings(group.id);
+        settings.stealMode = group.stealMode;
+        settings.fadeOutTime = group.fadeOutTime;
+        settings.fadeInTime = group.fadeInTime;
+        settings.maxInstances = group.maxInstances;
+    }
 }
 
 const char* const kSoundPackFixture =
@@ -154,8 +169,6 @@ uint32_t playSoundPackBytes(const std::string& bytes) {
 }
 
 namespace {
-
-// The world's registrynamespace {
 
 // The world's registry makes driver the OpenAL driver's creator.
 SDeviceHost hostWithAudio(CDeviceTestWorld& world, audio::IAudioDriver* driver) {

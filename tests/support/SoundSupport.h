@@ -84,7 +84,9 @@ struct SSoundWorld {
     // when it did not load) and, unless register is false, registers its cues.
     core::CRefHolder<audio::CSoundPack> loadPack(const std::string& text, bool registerCues = true);
     // One time tick of ms to the manager, as the device delivers it.
-    void tick(uint32_t ms);
+    void tick(uint32_t ms) { tick(manager.get(), ms); }
+    // The same for any manager.
+    static void tick(audio::CSoundManager* manager, uint32_t ms);
     // The current fake sound of a playing copy; null when it has none or it is not a fake.
     static CFakeSound* currentOf(audio::CSoundCue* cue);
     // The driver as a fake sound driver; null when the world was given another.
@@ -94,6 +96,10 @@ struct SSoundWorld {
     SLoaderWorld loaders;
     core::CRefHolder<audio::CSoundManager> manager;
 };
+
+// Sets up manager's groups as the game does: group 1 (music) steals with fades of 1000 ms and
+// holds 1 instance; groups 0, 2 and 3 steal, fade out over 500, 500 and 1000 ms and hold 16.
+void setGameSoundGroups(audio::CSoundManager* manager);
 
 // A sound pack shaped like the game's: cues of several groups, looping and tracked ones, a
 // streaming choice, one cue of several sounds, one self-closing and one whose sound is missing.

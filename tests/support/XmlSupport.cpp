@@ -174,6 +174,21 @@ io::CXmlReader* readerOf(const std::string& bytes) {
     return reader;
 }
 
+std::string flipBytes(const std::string& document, std::mt19937& random) {
+    std::uniform_int_distribution<size_t> position(0, document.size() - 1);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::uniform_int_distribution<int> count(1, 8);
+    const char kStructure[] = "<>/!?\"'&;= \r\n\t\0";
+    std::string corrupt = document;
+    const int flips = count(random);
+    for (int i = 0; i < flips; ++i) {
+        const size_t at = position(random);
+        corrupt[at] = (random() & 1) != 0 ? kStructure[random() % (sizeof kStructure - 1)]
+                                          : static_cast<char>(byte(random));
+    }
+    return corrupt;
+}
+
 std::string utf8(const std::u16string& text) {
     return host::toUtf8(text.data(), static_cast<ptrdiff_t>(text.size()));
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,6 +74,10 @@ std::vector<SXmlNode> readNodes(io::IXmlReader* reader, size_t limit = 1000000);
 
 // A reader over the bytes (the file is released; the reader keeps no reference).
 io::CXmlReader* readerOf(const std::string& bytes);
+
+// A copy of document (not empty) with 1 to 8 bytes replaced at places drawn from random: half by a
+// character of the markup ("<", ">", "/", quotes, blanks, NUL ...), half by any byte.
+std::string flipBytes(const std::string& document, std::mt19937& random);
 
 // UTF-8 of UTF-16 text, for messages.
 std::string utf8(const std::u16string& text);

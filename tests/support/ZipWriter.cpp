@@ -19,9 +19,9 @@ void putU32(std::string& out, uint32_t value) {
 }
 
 // The fields local and central headers share, from the flags to the sizes.
-void putEntryFields(std::string& out, bool deferred, uint16_t method, uint32_t crc, uint32_t compressed,
-                    uint32_t uncompressed) {
-    putU16(out, deferred ? 0x0008 : 0);
+void putEntryFields(std::string& out, uint16_t flags, bool deferred, uint16_t method, uint32_t crc,
+                    uint32_t compressed, uint32_t uncompressed) {
+    putU16(out, static_cast<uint16_t>(flags | (deferred ? 0x0008 : 0)));
     putU16(out, method);
     putU16(out, 0);
     putU16(out, 0x21);
@@ -70,8 +70,8 @@ std::string writeZipArchive(const std::vector<SZipEntry>& entries, bool withCent
         putU32(out, 0x04034B50);
         putU16(out, 20);
         // Deferred sizes are zero here; the descriptor after the data holds them.
-        putEntryFields(out, deferred, entry.method, deferred ? 0 : crc, deferred ? 0 : compressed,
-                       deferred ? 0 : uncompressed);
+        putEntryFields(out, entry.flags, deferred, entry.method, deferred ? 0 : crc,
+                       deferred ? 0 : compressed, deferred ? 0 : uncompressed);
         putU16(out, static_cast<uint32_t>(entry.name.size()));
         putU16(out, static_cast<uint32_t>(entry.extra.size()));
         out += entry.name;
@@ -89,7 +89,7 @@ std::string writeZipArchive(const std::vector<SZipEntry>& entries, bool withCent
         putU32(central, 0x02014B50);
         putU16(central, 20);
         putU16(central, 20);
-        putEntryFields(central, deferred, entry.method, crc, compressed, uncompressed);
+        putEntryFields(central, entry.flags, deferred, entry.method, crc, compressed, uncompressed);
         putU16(central, static_cast<uint32_t>(entry.name.size()));
         putU16(central, 0);
         putU16(central, 0);

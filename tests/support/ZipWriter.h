@@ -24,6 +24,7 @@ struct SZipEntry {
     std::string name;    // the name's bytes as stored
     std::string data;    // the plain contents
     uint16_t method = 0; // 0 stored, 8 deflated; any other: data written as it is
+    uint16_t flags = 0;  // general-purpose bits besides the descriptor's (bit 0: encrypted)
     EZipDescriptor descriptor = EZipDescriptor::None;
     std::optional<std::string> encoded; // written in place of the encoded data
     std::optional<uint32_t> statedCompressedSize;

@@ -104,18 +104,7 @@ struct SGameSounds : SSoundWorld {
         }
         fakeDriver()->voiceless.insert(u"sounds/voiceless.wav");
         pack = loadPack(kPack);
-        struct Group {
-            int32_t id, stealMode, fadeOutTime, fadeInTime;
-            uint32_t maxInstances;
-        };
-        for (const Group& group : {Group{1, 1, 1000, 1000, 1}, Group{0, 1, 500, 0, 16},
-                                   Group{2, 1, 500, 0, 16}, Group{3, 1, 1000, 0, 16}}) {
-            SSoundGroupSettings& settings = manager->getGroupSettings(group.id);
-            settings.stealMode = group.stealMode;
-            settings.fadeOutTime = group.fadeOutTime;
-            settings.fadeInTime = group.fadeInTime;
-            settings.maxInstances = group.maxInstances;
-        }
+        test::setGameSoundGroups(manager.get());
     }
 
     CSoundCue* play(const char* name, int32_t fadeIn = 0, bool onlyIfNotPlaying = false) {

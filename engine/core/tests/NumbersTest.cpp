@@ -399,3 +399,25 @@ TEST(Numbers, DigitGroups) {
         EXPECT_EQ(text(tov::core::formatDigitGroups(c.value, c.separator)), c.expected);
     }
 }
+
+TEST(Numbers, SaturatedSumsHoldAtTheLimits) {
+    struct Case {
+        int32_t a;
+        int32_t b;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {2, 3, 5},
+        {-2, -3, -5},
+        {INT32_MAX, 1, INT32_MAX},
+        {INT32_MAX, INT32_MAX, INT32_MAX},
+        {INT32_MIN, -1, INT32_MIN},
+        {INT32_MIN, INT32_MIN, INT32_MIN},
+        {INT32_MAX, INT32_MIN, -1},
+        {INT32_MAX - 1, 1, INT32_MAX},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(tov::core::addSaturated(c.a, c.b), c.expected) << c.a << " + " << c.b;
+        EXPECT_EQ(tov::core::addSaturated(c.b, c.a), c.expected) << c.b << " + " << c.a;
+    }
+}

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <vector>
 
 using namespace tov;
 using tov::core::CRefHolder;
@@ -49,8 +50,10 @@ std::string writtenDocument() {
 }
 
 // Reads the bytes as a property set from the first element on, then writes what was read. Returns
-// the read's result; every failure must have said why on an ERR line.
-bool readAndWriteBack(const std::string& bytes, const std::string& what) {
+// the read's result; every failure must have said why on an ERR line. names receives the names of
+// the entries read, in order.
+bool readAndWriteBack(const std::string& bytes, const std::string& what,
+                      std::vector<std::string>* names = nullptr) {
     CRefHolder<CProperties> set(new CProperties(nullptr));
     CLogCapture log;
     bool ok;
@@ -67,6 +70,9 @@ bool readAndWriteBack(const std::string& bytes, const std::string& what) {
     }
     for (uint32_t i = 0; i < set->getCount(); ++i) {
         set->getValueAt(i).toStringW();
+        if (names != nullptr) {
+            names->push_back(set->getNameAt(i).c_str());
+        }
     }
     if (!ok) {
         EXPECT_NE(log.take().find("ERR: "), std::string::npos) << what << ": a failure without an ERR line";
@@ -76,19 +82,30 @@ bool readAndWriteBack(const std::string& bytes, const std::string& what) {
 
 } // namespace
 
-TEST(PropertiesCorruptInput, EveryTruncationFailsCleanlyUntilTheClosingTagIsRead) {
+TEST(PropertiesCorruptInput, EveryTruncationKeepsTheEntriesBeforeTheCut) {
     const std::string document = writtenDocument();
-    ASSERT_TRUE(readAndWriteBack(document, "whole document"));
-    const std::u16string closing = u"</Properties>";
-    const std::string closingBytes = encodeText(closing, ETextEncoding::Utf16LittleEndian).substr(2);
-    ASSERT_NE(document.rfind(closingBytes), std::string::npos);
-    // The reader ends a closing tag at the end of the text as at its ">", so the tag counts as
-    // complete once its name is.
-    const size_t closingEnd = document.rfind(closingBytes) + closingBytes.size() - 2;
+    std::vector<std::string> whole;
+    ASSERT_TRUE(readAndWriteBack(document, "whole document", &whole));
+    const std::u16string opening = u"<Properties";
+    const std::string openingBytes = encodeText(opening, ETextEncoding::Utf16LittleEndian).substr(2);
+    ASSERT_NE(document.find(openingBytes), std::string::npos);
+    // The reader ends a tag at the end of the text as at its ">", so the set's element stands once
+    // its name is whole; before that the name check fails.
+    const size_t openingEnd = document.find(openingBytes) + openingBytes.size();
 
     for (size_t length = 0; length < document.size(); ++length) {
         const std::string what = "first " + std::to_string(length) + " bytes";
-        EXPECT_EQ(readAndWriteBack(document.substr(0, length), what), length >= closingEnd) << what;
+        std::vector<std::string> names;
+        EXPECT_EQ(readAndWriteBack(document.substr(0, length), what, &names), length >= openingEnd) << what;
+        ASSERT_LE(names.size(), whole.size()) << what;
+        // The last entry's name may itself be cut, or repeat the one before: at the end of its text
+        // the reader hands out its last node once more.
+        for (size_t i = 0; i < names.size(); ++i) {
+            const bool last = i + 1 == names.size();
+            const bool repeated = last && i > 0 && names[i] == names[i - 1];
+            EXPECT_TRUE(repeated || names[i] == (last ? whole[i].substr(0, names[i].size()) : whole[i]))
+                << what << ", entry " << i << ": " << names[i];
+        }
     }
 }
 
@@ -97,19 +114,9 @@ TEST(PropertiesCorruptInput, FlippedBytesNeverBreakTheReader) {
     const uint32_t seed = 20240611u;
     std::printf("seed %u\n", static_cast<unsigned>(seed));
     std::mt19937 random(seed);
-    std::uniform_int_distribution<size_t> position(0, document.size() - 1);
-    std::uniform_int_distribution<int> byte(0, 255);
-    std::uniform_int_distribution<int> count(1, 8);
-    const char kStructure[] = "<>/!?\"'&;= \r\n\t\0";
     for (int round = 0; round < 1500; ++round) {
-        std::string corrupt = document;
-        const int flips = count(random);
-        for (int i = 0; i < flips; ++i) {
-            const size_t at = position(random);
-            // Half the flips put a character that changes the markup in the low byte of a unit.
-            corrupt[at] = (random() & 1) != 0 ? kStructure[random() % (sizeof kStructure - 1)]
-                                              : static_cast<char>(byte(random));
-        }
+        // Half the flips put a character that changes the markup in the low byte of a unit.
+        const std::string corrupt = flipBytes(document, random);
         readAndWriteBack(corrupt, "seed " + std::to_string(seed) + " round " + std::to_string(round));
     }
 }

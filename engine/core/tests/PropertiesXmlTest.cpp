@@ -1,5 +1,6 @@
 #include "engine/core/Properties.h"
 
+#include "engine/core/PropertyDataContent.h"
 #include "engine/core/PropertyDataScalar.h"
 #include "engine/core/PropertyDataStringWArray.h"
 #include "engine/core/PropertyDataVector.h"
@@ -243,17 +244,79 @@ TEST(PropertiesXml, ANullReaderOrWriterFailsAndChangesNothing) {
     EXPECT_EQ(castTo<CPropertyDataStringWArray>(list.get())->getValue().size(), 1u);
 }
 
-TEST(PropertiesXml, ADocumentEndingBeforeTheClosingTagFailsWithAnErrorAndKeepsWhatWasRead) {
+// Sets inside sets, depth levels deep, each holding an int named after its level.
+std::u16string nestedSets(size_t depth) {
+    std::u16string text = u"<Properties>";
+    for (size_t level = 1; level <= depth; ++level) {
+        text += u"<properties Name=\"p\"><int Name=\"level\" Value=\"" +
+                std::u16string(std::u16string::size_type(1), char16_t(u'0' + level % 10)) + u"\" />";
+    }
+    for (size_t level = 0; level < depth; ++level) {
+        text += u"</properties>";
+    }
+    return text + u"</Properties>";
+}
+
+// How deep the chain of "p" sets read back goes.
+size_t readDepth(const CProperties* set) {
+    size_t depth = 0;
+    for (CPropertyDataPtr value = set->get("p"); !value.empty(); ++depth) {
+        const CPropertyDataProperties* nested = castTo<CPropertyDataProperties>(value.get());
+        if (nested == nullptr || nested->getProperties() == nullptr) {
+            break;
+        }
+        value = nested->getProperties()->get("p");
+    }
+    return depth;
+}
+
+TEST(PropertiesXml, CutAndDeeplyNestedInputKeepWhatWasReadWithOneErrorAtMost) {
+    struct Case {
+        const char* name;
+        std::u16string text;
+        bool result;
+        std::vector<std::string> lines;
+        size_t depth;
+        int32_t a;
+    };
+    const std::string tooDeep = "ERR: Property sets are nested too deeply: properties";
+    const Case cases[] = {
+        {"cut inside a list",
+         u"<Properties>\r\n\t<int Name=\"a\" Value=\"1\" />\r\n\t<stringwArray "
+         u"Name=\"L\">\r\n\t\t<stringw Value=\"x\" />",
+         true,
+         {},
+         0,
+         1},
+        {"cut inside a nested set",
+         u"<Properties><int Name=\"a\" Value=\"1\" /><properties Name=\"p\">"
+         u"<int Name=\"level\" Value=\"1\" />",
+         true,
+         {},
+         1,
+         1},
+        {"256 levels in all",
+         nestedSets(io::XML_MAX_NESTING_DEPTH - 1),
+         true,
+         {},
+         io::XML_MAX_NESTING_DEPTH - 1,
+         0},
+        {"257 levels in all", nestedSets(io::XML_MAX_NESTING_DEPTH), false, {tooDeep}, 0, 0},
+        {"nested 100000 deep", nestedSets(100000), false, {tooDeep}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        CLogCapture log;
+        bool ok = !c.result;
+        CRefHolder<CProperties> set = loaded(c.text, &ok);
+        EXPECT_EQ(ok, c.result) << c.name;
+        EXPECT_EQ(log.lines(), c.lines) << c.name;
+        EXPECT_EQ(readDepth(set.get()), c.depth) << c.name;
+        EXPECT_EQ(set->getInt("a"), c.a) << c.name;
+    }
+    // The limit leaves nothing behind for the next read.
     CLogCapture log;
-    bool ok = true;
-    CRefHolder<CProperties> set =
-        loaded(u"<Properties>\r\n\t<int Name=\"a\" Value=\"1\" />\r\n\t<stringwArray "
-               u"Name=\"L\">\r\n\t\t<stringw Value=\"x\" />",
-               &ok);
-    const std::vector<std::string> lines = log.lines();
-    EXPECT_FALSE(ok);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "ERR: Property set ends before its closing tag: Properties");
-    EXPECT_EQ(set->getInt("a"), 1);
-    EXPECT_TRUE(set->hasProperty("L"));
+    bool ok = false;
+    loaded(nestedSets(3), &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(log.lines().empty());
 }

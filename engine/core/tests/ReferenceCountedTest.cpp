@@ -158,6 +158,11 @@ TEST(ReferenceCounted, ReplaceReferenceTakesOverTheCallersReference) {
     tov::replaceReference(slot, new Counted);
     EXPECT_EQ(g_deleted, 1);
     EXPECT_EQ(slot->getReferenceCount(), 1);
+    // The same object again: the slot keeps one reference, the one it took over.
+    slot->addRef();
+    tov::replaceReference(slot, slot);
+    EXPECT_EQ(slot->getReferenceCount(), 1);
+    EXPECT_EQ(g_deleted, 1);
     tov::replaceReference(slot, static_cast<Counted*>(nullptr));
     EXPECT_EQ(g_deleted, 2);
 }

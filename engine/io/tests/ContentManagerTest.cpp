@@ -4,13 +4,18 @@
 #include "engine/io/MemoryFiles.h"
 #include "engine/platform/DeviceEvents.h"
 #include "engine/video/NullDriver.h"
+#include "tests/support/ArchiveSupport.h"
 #include "tests/support/ContentSupport.h"
+#include "tests/support/FaultyFileSystem.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ProfileSupport.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/XmlSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -45,7 +50,8 @@ constexpr uint32_t kUncached = tov::content::CONTENT_FLAG_UNCACHED;
 struct SContentWorld {
     SContentWorld()
         : fileSystem(new CMemoryFileSystem()), processors(new CFakeProcessorsManager()),
-          manager(new CContentManager(nullptr, fileSystem.get(), processors.get())), baseline(CFakeContent::live) {}
+          manager(new CContentManager(nullptr, fileSystem.get(), processors.get())),
+          baseline(CFakeContent::live) {}
     ~SContentWorld() {
         manager.set(nullptr);
         EXPECT_EQ(live(), 0) << "content left alive after the manager went";
@@ -580,8 +586,11 @@ TEST(ContentManager, SavingWritesThroughTheProcessorAndLeavesTheTargetAloneOnFai
         const bool wroteTarget = !world.fileSystem->openedForWriting.empty();
         EXPECT_EQ(wroteTarget, c.saved || (c.processorSaves && !c.failsHalfway && c.hasProcessor)) << c.name;
         if (wroteTarget) {
-            EXPECT_EQ(world.fileSystem->openedForWriting[0], u"out/shot.png") << c.name << ": no base folder";
+            EXPECT_EQ(world.fileSystem->openedForWriting[0], u"out/shot.png.tmp")
+                << c.name << ": beside the target, no base folder";
         }
+        EXPECT_EQ(world.fileSystem->written(u"out/shot.png.tmp"), "none")
+            << c.name << ": nothing left behind";
         EXPECT_EQ(world.fileSystem->written(u"out/shot.png"), c.target) << c.name;
         if (processor) {
             EXPECT_EQ(processor->lastSaveParameter, reinterpret_cast<uintptr_t>(&quality)) << c.name;
@@ -589,6 +598,45 @@ TEST(ContentManager, SavingWritesThroughTheProcessorAndLeavesTheTargetAloneOnFai
         EXPECT_EQ(world.find(kImage, u"out/shot.png"), nullptr) << c.name << ": saving caches nothing";
         image->release();
     }
+}
+
+// A save that fails on the disk, at any step, leaves the file it was to replace as it was.
+TEST(ContentManager, ASaveFailingOnTheDiskLeavesTheOldFileIntact) {
+    tov::test::CTempFolder folder;
+    CRefHolder<tov::test::CFaultyFileSystem> fileSystem(new tov::test::CFaultyFileSystem());
+    CRefHolder<CFakeProcessorsManager> processors(new CFakeProcessorsManager());
+    CFakeProcessor* processor = new CFakeProcessor(kImage, kShare);
+    processors->registerProcessor(processor);
+    processor->release();
+    CRefHolder<CContentManager> manager(new CContentManager(nullptr, fileSystem.get(), processors.get()));
+    const std::string target = folder.file("shot.png");
+    const CStringW path = tov::test::widePath(target);
+    const std::string text(10000, 'n');
+    tov::test::writeDiskFile(target, "the old file");
+    CRefHolder<CFakeContent> image(new CFakeContent(CCreationParams(nullptr, u"img"), kImage, kShare, text));
+
+    using tov::test::EWriteFault;
+    const struct {
+        const char* name;
+        EWriteFault fault;
+        int32_t budget;
+    } cases[] = {
+        {"open fails", EWriteFault::OpenFails, 0},
+        {"the first write falls short", EWriteFault::WriteFallsShort, 0},
+        {"a later write falls short", EWriteFault::WriteFallsShort, 5000},
+        {"the close loses the last byte", EWriteFault::CloseLosesBytes, 9999},
+        {"rename fails", EWriteFault::RenameFails, 0},
+    };
+    for (const auto& c : cases) {
+        fileSystem->fault = c.fault;
+        fileSystem->budget = c.budget;
+        EXPECT_FALSE(manager->saveContent(kImage, image.get(), path, 0)) << c.name;
+        EXPECT_EQ(tov::test::readDiskFile(target).value_or("none"), "the old file") << c.name;
+        EXPECT_FALSE(std::filesystem::exists(target + ".tmp")) << c.name << ": the temporary file is removed";
+    }
+    fileSystem->fault = EWriteFault::None;
+    EXPECT_TRUE(manager->saveContent(kImage, image.get(), path, 0));
+    EXPECT_EQ(tov::test::readDiskFile(target).value_or("none"), text);
 }
 
 TEST_F(ContentManagerTest, DriverEventsKeepTheDriverAndReachCachedContentByPriority) {

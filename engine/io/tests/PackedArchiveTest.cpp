@@ -40,6 +40,15 @@ std::vector<SPackedEntry> sampleEntries() {
     };
 }
 
+// Each byte of a stored name as one code unit, as the reader widens it.
+CStringW widenBytes(const std::string& bytes) {
+    CStringW name;
+    for (unsigned char byte : bytes) {
+        name.appendChar(byte);
+    }
+    return name;
+}
+
 } // namespace
 
 TEST(PackedArchive, ReadsBackWhatTheWriterStored) {
@@ -72,10 +81,7 @@ TEST(PackedArchive, ReadsBackWhatTheWriterStored) {
         ASSERT_EQ(reader->getFileCount(), entries.size());
         for (size_t i = 0; i < entries.size(); ++i) {
             SCOPED_TRACE(entries[i].name);
-            CStringW name;
-            for (unsigned char byte : entries[i].name) {
-                name.appendChar(byte);
-            }
+            const CStringW name = widenBytes(entries[i].name);
             const STcaFileEntry* entry = archiveEntryOf<STcaFileEntry>(reader.get(), name);
             ASSERT_NE(entry, nullptr);
             EXPECT_EQ(entry->name, name);
@@ -204,7 +210,7 @@ TEST(PackedArchive, EachOpenReadsItsOwnCopy) {
     EXPECT_EQ(first->getSize(), 3000);
 }
 
-TEST(PackedArchive, ABadDirectoryEntryDropsTheWholeDirectory) {
+TEST(PackedArchive, DataPastTheEndDropsItsEntryAndABrokenDirectoryDropsEveryEntry) {
     const struct {
         const char* what;
         size_t entry;
@@ -212,14 +218,16 @@ TEST(PackedArchive, ABadDirectoryEntryDropsTheWholeDirectory) {
         std::optional<uint32_t> size;
         std::optional<uint16_t> nameLength;
         std::optional<uint32_t> entryCount;
+        // Only the entry's data is out of reach: the others stay.
+        bool alone;
     } cases[] = {
-        {"a size past the end", 2, std::nullopt, 100000, std::nullopt, std::nullopt},
-        {"an offset past the end", 1, 100000, std::nullopt, std::nullopt, std::nullopt},
-        {"offset and size wrapping 32 bits", 4, 0xFFFFFFF0u, 0x20u, std::nullopt, std::nullopt},
-        {"a size of 4 GiB - 1", 0, std::nullopt, 0xFFFFFFFFu, std::nullopt, std::nullopt},
-        {"a last name running past the end", 4, std::nullopt, std::nullopt, 0xFFFF, std::nullopt},
-        {"more entries counted than written", 0, std::nullopt, std::nullopt, std::nullopt, 6u},
-        {"an entry count of 4 Gi - 1", 0, std::nullopt, std::nullopt, std::nullopt, 0xFFFFFFFFu},
+        {"a size past the end", 2, std::nullopt, 100000, std::nullopt, std::nullopt, true},
+        {"an offset past the end", 1, 100000, std::nullopt, std::nullopt, std::nullopt, true},
+        {"offset and size wrapping 32 bits", 4, 0xFFFFFFF0u, 0x20u, std::nullopt, std::nullopt, true},
+        {"a size of 4 GiB - 1", 0, std::nullopt, 0xFFFFFFFFu, std::nullopt, std::nullopt, true},
+        {"a last name running past the end", 4, std::nullopt, std::nullopt, 0xFFFF, std::nullopt, false},
+        {"more entries counted than written", 0, std::nullopt, std::nullopt, std::nullopt, 6u, false},
+        {"an entry count of 4 Gi - 1", 0, std::nullopt, std::nullopt, std::nullopt, 0xFFFFFFFFu, false},
     };
     for (const EDirectoryPlace place : {EDirectoryPlace::AfterData, EDirectoryPlace::AfterHeader}) {
         for (const auto& c : cases) {
@@ -237,10 +245,46 @@ TEST(PackedArchive, ABadDirectoryEntryDropsTheWholeDirectory) {
             options.recordedEntryCount = c.entryCount;
             CRefHolder<IVirtualFilesReader> reader(
                 packedReaderOf(writePackedArchive(entries, options), "secret"));
-            EXPECT_EQ(reader->getFileCount(), 0u);
-            EXPECT_EQ(reader->findFile(u"scenes/LogosScene.tscn"), -1);
-            EXPECT_EQ(reader->getEntry(0), nullptr);
-            EXPECT_EQ(reader->openFileAt(0), nullptr);
+            if (!c.alone) {
+                EXPECT_EQ(reader->getFileCount(), 0u);
+                EXPECT_EQ(reader->getEntry(0), nullptr);
+                EXPECT_EQ(reader->openFileAt(0), nullptr);
+                continue;
+            }
+            EXPECT_EQ(reader->getFileCount(), entries.size() - 1);
+            for (size_t e = 0; e < entries.size(); ++e) {
+                const CStringW name = widenBytes(entries[e].name);
+                if (e == c.entry) {
+                    EXPECT_EQ(reader->findFile(name), -1) << entries[e].name;
+                    EXPECT_FALSE(readArchiveFile(reader.get(), name)) << entries[e].name;
+                } else if (!entries[e].data.empty()) {
+                    EXPECT_EQ(readArchiveFile(reader.get(), name).value_or("null"), entries[e].data)
+                        << entries[e].name;
+                }
+            }
+        }
+    }
+}
+
+// An archive cut inside its last stored file (its directory comes first) keeps every other file.
+TEST(PackedArchive, AnArchiveCutShortKeepsTheFilesBeforeTheCut) {
+    const std::vector<SPackedEntry> entries = sampleEntries();
+    SPackedArchiveOptions options;
+    options.password = kLongPassword;
+    options.place = EDirectoryPlace::AfterHeader;
+    const std::string whole = writePackedArchive(entries, options);
+    // The last entry, "a", is stored last and is 3000 bytes long.
+    const std::string cut = whole.substr(0, whole.size() - 1000);
+    CRefHolder<IVirtualFilesReader> reader(packedReaderOf(cut, kLongPassword.c_str()));
+    EXPECT_EQ(reader->getFileCount(), entries.size() - 1);
+    EXPECT_EQ(reader->findFile(u"a"), -1);
+    EXPECT_FALSE(readArchiveFile(reader.get(), u"a"));
+    for (size_t e = 0; e + 1 < entries.size(); ++e) {
+        const CStringW name = widenBytes(entries[e].name);
+        EXPECT_GE(reader->findFile(name), 0) << entries[e].name;
+        if (!entries[e].data.empty()) {
+            EXPECT_EQ(readArchiveFile(reader.get(), name).value_or("null"), entries[e].data)
+                << entries[e].name;
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "engine/io/MemoryFiles.h"
 #include "engine/io/VirtualFileSystem.h"
 #include "tests/support/ArchiveSupport.h"
+#include "tests/support/FaultyFileSystem.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ProfileSupport.h"
 #include "tests/support/XmlSupport.h"
@@ -24,8 +25,10 @@ using tov::core::CString;
 using tov::core::CStringW;
 using tov::io::CVirtualFile;
 using tov::io::IOutputFile;
+using tov::test::CFaultyFileSystem;
 using tov::test::CLogCapture;
 using tov::test::CProfileFolders;
+using tov::test::EWriteFault;
 using tov::test::kProfileTestKey;
 using tov::test::readDiskFile;
 using tov::test::units;
@@ -302,6 +305,38 @@ TEST_F(ProfileManagerTest, ATruncatedFileFailsCleanlyAndKeepsThePlayersBeforeThe
     EXPECT_TRUE(readDiskFile(m_folders.userFile() + ".bad") == good->substr(0, cut));
 }
 
+// A plain file of 100000 nested sets, no key needed to make it: the player holding them is read up
+// to where the nesting goes too deep, the players after it are read whole, one ERR line says why,
+// the load fails and the file as found is kept.
+TEST_F(ProfileManagerTest, SetsNestedTooDeeplyFailOnceAndKeepTheOtherPlayers) {
+    std::u16string xml = u"<?xml version=\"1.0\"?>\r\n<Profiles>\r\n"
+                         u"<Profile Name=\"Deep\"><Parameters><int Name=\"Level1\" Value=\"4\" />";
+    for (int level = 0; level < 100000; ++level) {
+        xml += u"<properties Name=\"p\">";
+    }
+    for (int level = 0; level < 100000; ++level) {
+        xml += u"</properties>";
+    }
+    xml += u"</Parameters></Profile>\r\n"
+           u"<Profile Name=\"After\" Active=\"true\"><Parameters><int Name=\"Level2\" Value=\"3\" />"
+           u"</Parameters></Profile>\r\n</Profiles>\r\n";
+    const std::string file = utf16File(xml);
+    writeDiskFile(m_folders.userFile(), file);
+
+    CLogCapture log;
+    EXPECT_FALSE(m_manager->loadUserProfiles());
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"ERR: Property sets are nested too deeply: properties"});
+    ASSERT_EQ(playerNames(m_manager.get()), (std::vector<std::u16string>{u"Deep", u"After"}));
+    EXPECT_EQ(m_manager->getProfile(0)->getInt("Level1"), 4) << "read before the nesting";
+    EXPECT_EQ(m_manager->getProfile(1)->getInt("Level2"), 3);
+    EXPECT_EQ(m_manager->getActiveProfile(), m_manager->getProfile(1));
+    EXPECT_TRUE(readDiskFile(m_folders.userFile() + ".bad") == file) << "the file as found";
+    // The manager goes on: a save writes a whole file that reads back.
+    ASSERT_TRUE(m_manager->saveUserProfiles());
+    CRefHolder<CProfileManager> again(reload());
+    EXPECT_EQ(playerNames(again.get()), (std::vector<std::u16string>{u"Deep", u"After"}));
+}
+
 TEST_F(ProfileManagerTest, ReadingSkipsNamelessAndRepeatedPlayersAndAppendsTheDefaults) {
     const std::u16string xml =
         u"<?xml version=\"1.0\"?>\r\n<Profiles>\r\n"
@@ -507,61 +542,6 @@ TEST(ProfileFileCipher, Crc32IsZlibsAndChains) {
     EXPECT_EQ(CProfileManager::updateCrc32(0, nullptr, 0), 0u);
 }
 
-namespace {
-
-// How the fake disk fails a save.
-enum class EFault { None, OpenFails, WriteFallsShort, CloseLosesBytes, RenameFails };
-
-// A written file that passes the first budget bytes to the disk file; after that its writes
-// either report the shortfall or pretend the bytes went through (as a failed flush at close).
-class CFaultyOutputFile : public IOutputFile {
-public:
-    CFaultyOutputFile(IOutputFile* file, EFault fault, int32_t budget)
-        : m_file(file), m_fault(fault), m_budget(budget) {}
-
-    int32_t write(const void* buffer, int32_t count) override {
-        const int32_t passed = count < m_budget ? count : m_budget;
-        m_budget -= passed;
-        const int32_t written = passed > 0 ? m_file->write(buffer, passed) : 0;
-        return m_fault == EFault::CloseLosesBytes ? count : written;
-    }
-    bool seek(int32_t offset, bool relative) override { return m_file->seek(offset, relative); }
-    int32_t getPosition() const override { return m_file->getPosition(); }
-    const CStringW& getPath() const override { return m_file->getPath(); }
-
-protected:
-    ~CFaultyOutputFile() override { m_file->release(); }
-
-private:
-    IOutputFile* m_file;
-    EFault m_fault;
-    int32_t m_budget;
-};
-
-class CFaultyFileSystem : public tov::io::CVirtualFileSystem {
-public:
-    CFaultyFileSystem() : CVirtualFileSystem(nullptr) {}
-
-    IOutputFile* openWriteFile(const CStringW& path, bool append) override {
-        if (fault == EFault::OpenFails) {
-            return nullptr;
-        }
-        IOutputFile* file = CVirtualFileSystem::openWriteFile(path, append);
-        if (file == nullptr || fault == EFault::None || fault == EFault::RenameFails) {
-            return file;
-        }
-        return new CFaultyOutputFile(file, fault, budget);
-    }
-    bool renameFile(const CStringW& oldPath, const CStringW& newPath) override {
-        return fault != EFault::RenameFails && CVirtualFileSystem::renameFile(oldPath, newPath);
-    }
-
-    EFault fault = EFault::None;
-    int32_t budget = 0;
-};
-
-} // namespace
-
 TEST(ProfileSave, AFailedSaveReturnsFalseAndLeavesTheOldFile) {
     tov::test::CTempFolder folder;
     CRefHolder<CFaultyFileSystem> fileSystem(new CFaultyFileSystem());
@@ -582,17 +562,17 @@ TEST(ProfileSave, AFailedSaveReturnsFalseAndLeavesTheOldFile) {
 
     struct Case {
         const char* name;
-        EFault fault;
+        EWriteFault fault;
         int32_t budget;
     };
     const Case cases[] = {
-        {"open fails", EFault::OpenFails, 0},
-        {"first write falls short", EFault::WriteFallsShort, 0},
-        {"a later write falls short", EFault::WriteFallsShort, 5000},
-        {"the check falls short", EFault::WriteFallsShort, size - 2},
-        {"the close loses bytes", EFault::CloseLosesBytes, 100},
-        {"the close loses the check", EFault::CloseLosesBytes, size - 1},
-        {"rename fails", EFault::RenameFails, 0},
+        {"open fails", EWriteFault::OpenFails, 0},
+        {"first write falls short", EWriteFault::WriteFallsShort, 0},
+        {"a later write falls short", EWriteFault::WriteFallsShort, 5000},
+        {"the check falls short", EWriteFault::WriteFallsShort, size - 2},
+        {"the close loses bytes", EWriteFault::CloseLosesBytes, 100},
+        {"the close loses the check", EWriteFault::CloseLosesBytes, size - 1},
+        {"rename fails", EWriteFault::RenameFails, 0},
     };
     for (const Case& c : cases) {
         fileSystem->fault = c.fault;
@@ -605,7 +585,7 @@ TEST(ProfileSave, AFailedSaveReturnsFalseAndLeavesTheOldFile) {
         EXPECT_FALSE(std::filesystem::exists(file + ".tmp")) << c.name << ": the temporary file is removed";
         EXPECT_EQ(lines, "") << c.name << ": saving writes no log lines";
     }
-    fileSystem->fault = EFault::None;
+    fileSystem->fault = EWriteFault::None;
     EXPECT_TRUE(manager->saveUserProfiles());
     EXPECT_FALSE(readDiskFile(file) == old);
 }

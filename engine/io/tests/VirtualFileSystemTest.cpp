@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -195,6 +197,30 @@ TEST_F(VirtualFileSystemTest, ExistenceAsksTheArchivesOnlyWhenTold) {
         EXPECT_EQ(platform->fileExists(c.path, false), c.onPlatformDisk);
         EXPECT_EQ(platform->fileExists(c.path, true), c.onPlatformDisk || c.inArchives);
         EXPECT_EQ(m_fileSystem->isInArchives(c.path), c.inArchives);
+    }
+}
+
+// Only regular files open: a FIFO, a device or a folder is refused at once, never opened, so no
+// open waits for a writer that never comes.
+TEST_F(VirtualFileSystemTest, AFifoADeviceOrAFolderIsRefusedWithoutBlocking) {
+    writeDiskFile(path("plain.txt"), "plain");
+    std::filesystem::create_directories(path("folder"));
+    ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
+    const struct {
+        const char* what;
+        std::string path;
+        bool opens;
+    } cases[] = {
+        {"a regular file", path("plain.txt"), true},
+        {"a FIFO without a writer", path("pipe"), false},
+        {"a folder", path("folder"), false},
+        {"a device", "/dev/null", false},
+    };
+    for (const auto& c : cases) {
+        const CStringW wide = tov::test::widePath(c.path);
+        CRefHolder<tov::io::IInputFile> file(m_fileSystem->openFile(wide));
+        EXPECT_EQ(file.get() != nullptr, c.opens) << c.what;
+        EXPECT_EQ(m_fileSystem->fileExists(wide, false), c.opens) << c.what;
     }
 }
 

@@ -113,18 +113,32 @@ TEST(ZipArchive, StoredEntriesAreRangeViewsAndDeflatedOnesMemoryFiles) {
     EXPECT_EQ(inflated->getPath(), CStringW(u"c.txt"));
 }
 
-TEST(ZipArchive, AnUnsupportedMethodLogsAndOpensAsNull) {
+TEST(ZipArchive, AnUnsupportedMethodOrAnEncryptedEntryLogsAndOpensAsNull) {
     SZipEntry shrunk = stored("packed/other.bin", "not really compressed");
     shrunk.method = 12;
-    CRefHolder<IVirtualFilesReader> reader(
-        zipReaderOf(writeZipArchive({shrunk, stored("next.txt", "next")})));
-    ASSERT_GE(reader->findFile(u"packed/other.bin"), 0);
-    CLogCapture capture;
-    EXPECT_FALSE(readArchiveFile(reader.get(), u"packed/other.bin").has_value());
-    const auto lines = capture.lines();
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "ERR: File has unsupported compression method: packed/other.bin");
-    EXPECT_EQ(readArchiveFile(reader.get(), u"next.txt").value_or("null"), "next");
+    SZipEntry encryptedStored = stored("packed/other.bin", "enciphered bytes");
+    encryptedStored.flags = 1;
+    SZipEntry encryptedDeflated = deflated("packed/other.bin", "enciphered bytes, deflated");
+    encryptedDeflated.flags = 1;
+    const struct {
+        const char* what;
+        SZipEntry entry;
+    } cases[] = {
+        {"method 12", shrunk},
+        {"encrypted and stored", encryptedStored},
+        {"encrypted and deflated", encryptedDeflated},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CRefHolder<IVirtualFilesReader> reader(
+            zipReaderOf(writeZipArchive({c.entry, stored("next.txt", "next")})));
+        ASSERT_GE(reader->findFile(u"packed/other.bin"), 0);
+        CLogCapture capture;
+        EXPECT_FALSE(readArchiveFile(reader.get(), u"packed/other.bin").has_value());
+        EXPECT_EQ(capture.lines(),
+                  std::vector<std::string>{"ERR: File has unsupported compression method: packed/other.bin"});
+        EXPECT_EQ(readArchiveFile(reader.get(), u"next.txt").value_or("null"), "next");
+    }
 }
 
 TEST(ZipArchive, ADamagedDeflateStreamOpensAsNullWithoutALogLine) {

@@ -336,9 +336,16 @@ char16_t CFakeWindowSystem::getTypedCharacter(uint32_t virtualKey) const {
     return found == m_keyCharacters.end() ? 0 : found->second;
 }
 
-bool CFakeWindowSystem::createSystemCursor(HostCursor id, const SImageView&, int32_t hotX, int32_t hotY) {
+bool CFakeWindowSystem::createSystemCursor(HostCursor id, const SImageView& image, int32_t hotX,
+                                           int32_t hotY) {
     m_hotSpots[id] = SPoint{hotX, hotY};
+    m_cursorPixels[id].assign(image.pixels, image.pixels + size_t(image.width) * size_t(image.height));
     return true;
+}
+
+std::vector<uint32_t> CFakeWindowSystem::getCursorPixels(HostCursor cursor) const {
+    auto found = m_cursorPixels.find(cursor);
+    return found == m_cursorPixels.end() ? std::vector<uint32_t>() : found->second;
 }
 
 bool CFakeWindowSystem::createSystemArrow(HostCursor id) {

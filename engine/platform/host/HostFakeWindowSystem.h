@@ -95,6 +95,8 @@ public:
     HostCursor getShownCursor() const { return m_shownCursor; }
     // The hot spot a cursor was made with; false for an unknown cursor.
     bool getCursorHotSpot(HostCursor cursor, SPoint& hotSpot) const;
+    // The pixels (0xAARRGGBB, rows top down) a cursor was made with; empty for an unknown one.
+    std::vector<uint32_t> getCursorPixels(HostCursor cursor) const;
     // True while the window is kept above all others.
     bool isTopmost(HostWindow window) const;
     // The window brought to the front last (0 for none).
@@ -126,7 +128,10 @@ private:
     void applyCursorShown(bool shown) override { m_cursorShown = shown; }
     bool createSystemCursor(HostCursor id, const SImageView& image, int32_t hotX, int32_t hotY) override;
     bool createSystemArrow(HostCursor id) override;
-    void destroySystemCursor(HostCursor id) override { m_hotSpots.erase(id); }
+    void destroySystemCursor(HostCursor id) override {
+        m_hotSpots.erase(id);
+        m_cursorPixels.erase(id);
+    }
     void applyCursor(HostCursor id) override { m_shownCursor = id; }
     IHostLauncher& getLauncher() override { return m_launcher; }
 
@@ -153,6 +158,7 @@ private:
     bool m_cursorShown = true;
     HostCursor m_shownCursor = 0;
     std::map<HostCursor, SPoint> m_hotSpots;
+    std::map<HostCursor, std::vector<uint32_t>> m_cursorPixels;
     HostWindow m_foreground = 0;
     int32_t m_emptyWaits = 0;
 };

@@ -129,13 +129,15 @@ bool operator==(const SRect& a, const SRect& b);
 bool operator!=(const SRect& a, const SRect& b);
 
 // One message: its window (0 for a message to the thread, such as quit), id, the two packed
-// parameters and, for set-text only, the text (UTF-8).
+// parameters, for set-text only the text (UTF-8), and for a key-down the UTF-16 unit that press
+// typed (0: none), which the keyboard state keeps for the key when the message is taken.
 struct SMessage {
     HostWindow window = 0;
     uint32_t id = MESSAGE_NONE;
     uintptr_t first = 0;
     intptr_t second = 0;
     std::string text;
+    char16_t typed = 0;
 };
 
 // A window procedure: handles one message for its window and returns the message's result.

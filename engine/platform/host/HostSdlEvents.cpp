@@ -136,10 +136,6 @@ int32_t getWheelDelta(const SDL_MouseWheelEvent& wheel) {
     return static_cast<int32_t>(delta);
 }
 
-char16_t CSdlEventTranslator::getTypedCharacter(uint32_t virtualKey) const {
-    return virtualKey < 256 ? m_typed[virtualKey] : 0;
-}
-
 uint32_t CSdlEventTranslator::getMouseKeys(uint32_t buttons) const {
     uint32_t keys = 0;
     if (buttons & SDL_BUTTON_LMASK) {
@@ -169,9 +165,25 @@ bool CSdlEventTranslator::translateKey(const SDL_KeyboardEvent& key, const SDL_E
         return false;
     }
     const bool down = key.state == SDL_PRESSED;
+    // The text a press typed comes as the very next event; without one the key typed nothing.
+    const bool typesText = down && next && next->type == SDL_TEXTINPUT && next->text.windowID == key.windowID;
     const bool alt = (key.keysym.mod & kAltMask) != 0;
     const bool control = (key.keysym.mod & kControlMask) != 0;
-    const bool system = virtualKey == KEY_ALT || virtualKey == KEY_F10 || (alt && !control);
+    // The right Alt alone is AltGr: a key it makes type text ("@", a letter of another script) is
+    // text, down and up, not a command.
+    const bool altGr = (key.keysym.mod & (KMOD_RALT | KMOD_MODE)) != 0 && (key.keysym.mod & KMOD_LALT) == 0;
+    bool altGrText = false;
+    if (down) {
+        altGrText = altGr && typesText;
+        if (altGrText) {
+            m_altGrKeys.insert(virtualKey);
+        } else {
+            m_altGrKeys.erase(virtualKey);
+        }
+    } else {
+        altGrText = m_altGrKeys.erase(virtualKey) != 0;
+    }
+    const bool system = virtualKey == KEY_ALT || virtualKey == KEY_F10 || (alt && !control && !altGrText);
 
     SKeyStroke stroke;
     stroke.scanCode = static_cast<uint32_t>(key.keysym.scancode);
@@ -182,17 +194,12 @@ bool CSdlEventTranslator::translateKey(const SDL_KeyboardEvent& key, const SDL_E
     const uint32_t id = system ? (down ? MESSAGE_SYSTEM_KEY_DOWN : MESSAGE_SYSTEM_KEY_UP)
                                : (down ? MESSAGE_KEY_DOWN : MESSAGE_KEY_UP);
     out.push_back(makeKeyMessage(state.window, id, virtualKey, stroke));
-    if (!down) {
-        return false;
-    }
-
-    // The text a press typed comes as the very next event; without one the key typed nothing.
-    m_typed[virtualKey] = 0;
-    if (!next || next->type != SDL_TEXTINPUT || next->text.windowID != key.windowID) {
+    if (!typesText) {
         return false;
     }
     const core::CStringW units = fromUtf8(next->text.text, std::strlen(next->text.text));
-    m_typed[virtualKey] = units.empty() ? 0 : units.c_str()[0];
+    // The press carries its own text: presses of one key in one batch each keep theirs.
+    out.back().typed = units.empty() ? 0 : units.c_str()[0];
     const uint32_t characterId = system ? MESSAGE_SYSTEM_CHARACTER : MESSAGE_CHARACTER;
     for (uint32_t i = 0; i < units.length(); ++i) {
         out.push_back(makeKeyMessage(state.window, characterId, units.c_str()[i], stroke));

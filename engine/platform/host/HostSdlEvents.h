@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace tov {
@@ -44,18 +45,17 @@ public:
 };
 
 // Turns SDL events into the window system's messages, in order: keys into key and system-key
-// messages (with Alt held, except with Ctrl, which makes AltGr; F10 and Alt itself always), the
-// text typed after a key into character messages and into the key's typed character, mouse
-// motion, buttons and the wheel, window changes into size, paint, activation and system close
-// messages, and a quit request into a close message for every window. Keeps no SDL state.
+// messages (with Alt held, except with Ctrl, or with the right Alt alone (AltGr) on a key that
+// types text; F10 and Alt itself always), the text typed after a key into character messages and
+// into the key-down's typed character, mouse motion, buttons and the wheel, window changes into
+// size, paint, activation and system close messages, and a quit request into a close message for
+// every window. Keeps no SDL state.
 class CSdlEventTranslator {
 public:
     // Translates count events and appends the messages to out. A paint message stands for "the
     // window needs a paint".
     void translate(const SDL_Event* events, size_t count, const ISdlWindowLookup& windows,
                    std::vector<SMessage>& out);
-    // The character the key typed when last pressed (0 when it typed none).
-    char16_t getTypedCharacter(uint32_t virtualKey) const;
 
 private:
     // Translates a key event; a text event right after a press is consumed with it (true).
@@ -66,7 +66,8 @@ private:
     // The mouse messages' button and modifier bits.
     uint32_t getMouseKeys(uint32_t buttons) const;
 
-    char16_t m_typed[256] = {};
+    // Keys held down since they typed text with AltGr: their release is no system key either.
+    std::set<uint32_t> m_altGrKeys;
     uint16_t m_modifiers = 0;
     uint32_t m_buttons = 0;
     bool m_applicationActive = false;

@@ -43,6 +43,9 @@ bool CSdlWindowSystem::startVideo() const {
     }
     // Closing the last window is the game's decision (its close request may refuse), never SDL's.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // The frames are ours to draw into the window's own surface: an accelerated one would make SDL
+    // remake the window at the first frame, and the device resize and reset its driver again.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return false;
     }
@@ -387,10 +390,6 @@ bool CSdlWindowSystem::pumpSystemEvents(bool wait) {
         }
     }
     return wait;
-}
-
-char16_t CSdlWindowSystem::getTypedCharacter(uint32_t virtualKey) const {
-    return m_translator.getTypedCharacter(virtualKey);
 }
 
 void CSdlWindowSystem::applyCapture(bool captured) {

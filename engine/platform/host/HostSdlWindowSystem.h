@@ -66,7 +66,6 @@ private:
     void applyCaption(SWindowRecord& record) override;
     void applyStyle(SWindowRecord& record) override;
     bool pumpSystemEvents(bool wait) override;
-    char16_t getTypedCharacter(uint32_t virtualKey) const override;
     void applyCapture(bool captured) override;
     void applyCursorShown(bool shown) override;
     bool createSystemCursor(HostCursor id, const SImageView& image, int32_t hotX, int32_t hotY) override;

@@ -251,11 +251,16 @@ void CWindowSystemCore::setKeyDown(uint32_t virtualKey, bool down) {
         down ? static_cast<uint8_t>(entry | KEY_STATE_DOWN) : static_cast<uint8_t>(entry & ~KEY_STATE_DOWN);
 }
 
+char16_t CWindowSystemCore::getTypedCharacter(uint32_t virtualKey) const {
+    return m_typed[virtualKey & 0xFF];
+}
+
 void CWindowSystemCore::noteTaken(const SMessage& message) {
     switch (message.id) {
     case MESSAGE_KEY_DOWN:
     case MESSAGE_SYSTEM_KEY_DOWN:
         setKeyDown(static_cast<uint32_t>(message.first), true);
+        m_typed[message.first & 0xFF] = message.typed;
         break;
     case MESSAGE_KEY_UP:
     case MESSAGE_SYSTEM_KEY_UP:

@@ -86,9 +86,10 @@ protected:
     // Turns the events the system has into messages; with wait, first waits until it has one.
     // False when waiting gave nothing (the queue may still be empty after a true).
     virtual bool pumpSystemEvents(bool wait) = 0;
-    // The character the key typed last (0 when it typed none); toUnicode falls back to the
-    // control characters.
-    virtual char16_t getTypedCharacter(uint32_t virtualKey) const = 0;
+    // The character the key typed when last pressed (0 when it typed none): by default what the
+    // last key-down of the key taken from the queue carried. toUnicode falls back to the control
+    // characters.
+    virtual char16_t getTypedCharacter(uint32_t virtualKey) const;
     // Tells the system that the core's mouse capture began (true) or ended.
     virtual void applyCapture(bool captured) = 0;
     // Shows (true) or hides the system's cursor.
@@ -138,6 +139,8 @@ private:
     bool m_quitPending = false;
     int32_t m_quitCode = 0;
     uint8_t m_keyState[256] = {};
+    // What each key's last key-down taken from the queue typed.
+    char16_t m_typed[256] = {};
     HostWindow m_capture = 0;
     int32_t m_cursorCounter = 0;
     std::set<HostCursor> m_cursors;

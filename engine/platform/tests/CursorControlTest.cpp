@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace tov;
 using namespace tov::host;
 
@@ -165,6 +167,38 @@ TEST_F(CursorControlTest, AnImageBecomesTheCursorAndNullBringsTheArrowBack) {
     EXPECT_FALSE(m_system.getCursorHotSpot(second, hotSpot)) << "no cursor is kept that is not shown";
     EXPECT_EQ(systemCursor().x, 203) << "the cursor stays where it was";
     EXPECT_EQ(systemCursor().y, 172);
+}
+
+// Every format an image may hold, A4R4G4B4 of the engine's image files included, gives the
+// cursor its colours and its alpha.
+TEST_F(CursorControlTest, ACursorImageOfAnyFormatKeepsItsColoursAndAlpha) {
+    os::CCursorControl* cursor = makeCursor(m_window, false);
+    struct Case {
+        const char* name;
+        uint32_t format;
+        uint32_t pixel;
+        uint32_t argb;
+    };
+    const Case cases[] = {
+        {"A8R8G8B8", video::COLOR_FORMAT_A8R8G8B8, 0x80FF4020u, 0x80FF4020u},
+        {"A4R4G4B4", video::COLOR_FORMAT_A4R4G4B4, 0x8F42u, 0x80F04020u},
+        {"A1R5G5B5", video::COLOR_FORMAT_A1R5G5B5, 0xFC00u, 0xFFFF0000u},
+        {"R5G6B5", video::COLOR_FORMAT_R5G6B5, 0x07E0u, 0xFF00FC00u},
+        {"R8G8B8", video::COLOR_FORMAT_R8G8B8, 0x563412u, 0xFF123456u},
+    };
+    for (const Case& c : cases) {
+        core::CRefHolder<video::CSoftwareImage> image(
+            new video::CSoftwareImage(content::CCreationParams(), c.format, core::CSize(2, 1)));
+        std::memcpy(image->getData(), &c.pixel, size_t(image->getBytesPerPixel()));
+        cursor->setCursorImage(image.get(), 0, 0);
+        const std::vector<uint32_t> pixels = m_system.getCursorPixels(m_system.getShownCursor());
+        ASSERT_EQ(pixels.size(), 2u) << c.name;
+        EXPECT_EQ(pixels[0], c.argb) << c.name;
+        EXPECT_EQ(pixels[1] >> 24,
+                  c.format == video::COLOR_FORMAT_R5G6B5 || c.format == video::COLOR_FORMAT_R8G8B8 ? 0xFFu
+                                                                                                   : 0u)
+            << c.name << ": the second pixel, clear";
+    }
 }
 
 TEST_F(CursorControlTest, WhatCannotBecomeACursorChangesOnlyTheCachedPosition) {

@@ -329,6 +329,149 @@ TEST(D3DRasterTest, DepthTestAndWrite) {
     }
 }
 
+// The stencil value of each pixel of a 5 x 1 target, found by drawing a probe quad for each value
+// with the test "equal" and operations that keep what is stored.
+std::vector<uint32_t> probeStencil(CD3DTestDevice& t) {
+    t.clear(kBlack);
+    IDirect3DDevice9* device = t.device();
+    device->setRenderState(D3DRS_STENCILENABLE, 1);
+    device->setRenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+    device->setRenderState(D3DRS_STENCILMASK, 0xFFFFFFFFu);
+    for (uint32_t state : {D3DRS_STENCILFAIL, D3DRS_STENCILZFAIL, D3DRS_STENCILPASS}) {
+        device->setRenderState(state, D3DSTENCILOP_KEEP);
+    }
+    for (uint32_t value = 0; value < 256; ++value) {
+        device->setRenderState(D3DRS_STENCILREF, value);
+        t.quad(0, 0, 5, 1, 0xFF000000u | value);
+    }
+    std::vector<uint32_t> values;
+    for (uint32_t pixel : t.readTarget()) {
+        values.push_back(pixel & 0xFF);
+    }
+    return values;
+}
+
+// Stencil values 1, 2, 2, 1, 0 from two overlapping quads that count up where they pass.
+void countTwoQuads(CD3DTestDevice& t) {
+    IDirect3DDevice9* device = t.device();
+    EXPECT_EQ(D3D_OK, device->clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0));
+    device->setRenderState(D3DRS_STENCILENABLE, 1);
+    device->setRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+    device->setRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_INCRSAT);
+    t.quad(0, 0, 3, 1, kWhite);
+    t.quad(1, 0, 4, 1, kWhite);
+}
+
+TEST(D3DRasterTest, TheStencilTestComparesTheReferenceWithTheMaskedValue) {
+    struct Case {
+        const char* name;
+        uint32_t func;
+        uint32_t ref;
+        uint32_t mask;
+        const char* drawn;
+    };
+    const Case cases[] = {
+        {"equal", D3DCMP_EQUAL, 2, 0xFF, ".##..\n"},
+        {"reference at most the value", D3DCMP_LESSEQUAL, 1, 0xFF, "####.\n"},
+        {"reference above the value", D3DCMP_GREATER, 1, 0xFF, "....#\n"},
+        {"not equal", D3DCMP_NOTEQUAL, 0, 0xFF, "####.\n"},
+        {"never", D3DCMP_NEVER, 0, 0xFF, ".....\n"},
+        {"always", D3DCMP_ALWAYS, 9, 0xFF, "#####\n"},
+        {"masked to the low bit", D3DCMP_EQUAL, 0, 1, ".##.#\n"},
+        {"a reference beyond the bits", D3DCMP_EQUAL, 0x102, 0xFFFFFFFFu, ".##..\n"},
+    };
+    for (bool sprites : {true, false}) {
+        for (const Case& c : cases) {
+            CD3DTestDevice t(5, 1);
+            t.core().getRasterizer().setSpritePathEnabled(sprites);
+            countTwoQuads(t);
+            t.clear(kBlack);
+            IDirect3DDevice9* device = t.device();
+            device->setRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+            device->setRenderState(D3DRS_STENCILFUNC, c.func);
+            device->setRenderState(D3DRS_STENCILREF, c.ref);
+            device->setRenderState(D3DRS_STENCILMASK, c.mask);
+            t.quad(0, 0, 5, 1, kWhite);
+            EXPECT_EQ(coverage(t.readTarget(), 5, kWhite), c.drawn)
+                << c.name << (sprites ? " (sprite path)" : "");
+        }
+    }
+}
+
+TEST(D3DRasterTest, StencilOperationsFollowTheOutcomeWithinTheWriteMask) {
+    struct Case {
+        const char* name;
+        uint32_t func;
+        bool depthFails;
+        uint32_t fail;
+        uint32_t depthFail;
+        uint32_t pass;
+        uint32_t writeMask;
+        std::vector<uint32_t> values;
+    };
+    const uint32_t keep = D3DSTENCILOP_KEEP;
+    const Case cases[] = {
+        {"kept", D3DCMP_ALWAYS, false, keep, keep, keep, 0xFF, {1, 2, 2, 1, 0}},
+        {"zero", D3DCMP_ALWAYS, false, keep, keep, D3DSTENCILOP_ZERO, 0xFF, {0, 0, 0, 0, 0}},
+        {"replaced by the reference",
+         D3DCMP_ALWAYS,
+         false,
+         keep,
+         keep,
+         D3DSTENCILOP_REPLACE,
+         0xFF,
+         {3, 3, 3, 3, 3}},
+        {"up, saturated", D3DCMP_ALWAYS, false, keep, keep, D3DSTENCILOP_INCRSAT, 0xFF, {2, 3, 3, 2, 1}},
+        {"down, saturated", D3DCMP_ALWAYS, false, keep, keep, D3DSTENCILOP_DECRSAT, 0xFF, {0, 1, 1, 0, 0}},
+        {"inverted", D3DCMP_ALWAYS, false, keep, keep, D3DSTENCILOP_INVERT, 0xFF, {254, 253, 253, 254, 255}},
+        {"down, wrapping", D3DCMP_ALWAYS, false, keep, keep, D3DSTENCILOP_DECR, 0xFF, {0, 1, 1, 0, 255}},
+        {"replaced in the low bit only",
+         D3DCMP_ALWAYS,
+         false,
+         keep,
+         keep,
+         D3DSTENCILOP_REPLACE,
+         1,
+         {1, 3, 3, 1, 1}},
+        {"the test fails",
+         D3DCMP_NEVER,
+         false,
+         D3DSTENCILOP_INCR,
+         D3DSTENCILOP_ZERO,
+         D3DSTENCILOP_ZERO,
+         0xFF,
+         {2, 3, 3, 2, 1}},
+        {"the depth test fails",
+         D3DCMP_ALWAYS,
+         true,
+         D3DSTENCILOP_ZERO,
+         D3DSTENCILOP_INCR,
+         D3DSTENCILOP_ZERO,
+         0xFF,
+         {2, 3, 3, 2, 1}},
+    };
+    for (bool sprites : {true, false}) {
+        for (const Case& c : cases) {
+            CD3DTestDevice t(5, 1);
+            t.core().getRasterizer().setSpritePathEnabled(sprites);
+            countTwoQuads(t);
+            IDirect3DDevice9* device = t.device();
+            device->setRenderState(D3DRS_STENCILFUNC, c.func);
+            device->setRenderState(D3DRS_STENCILREF, 3);
+            device->setRenderState(D3DRS_STENCILFAIL, c.fail);
+            device->setRenderState(D3DRS_STENCILZFAIL, c.depthFail);
+            device->setRenderState(D3DRS_STENCILPASS, c.pass);
+            device->setRenderState(D3DRS_STENCILWRITEMASK, c.writeMask);
+            device->setRenderState(D3DRS_ZENABLE, c.depthFails ? 1 : 0);
+            device->setRenderState(D3DRS_ZFUNC, D3DCMP_NEVER);
+            t.quad(0, 0, 5, 1, kWhite);
+            device->setRenderState(D3DRS_ZENABLE, 0);
+            device->setRenderState(D3DRS_STENCILWRITEMASK, 0xFF);
+            EXPECT_EQ(probeStencil(t), c.values) << c.name << (sprites ? " (sprite path)" : "");
+        }
+    }
+}
+
 TEST(D3DRasterTest, ScissorViewportAndColourMaskLimitWrites) {
     CD3DTestDevice t(8, 4);
     t.clear(kBlack);

@@ -58,6 +58,8 @@ public:
     core::CString getDescription() override { return core::CString("Fake audio"); }
 
     std::function<void()> onDestroy;
+    // Which creation made this driver (1 for the first): unlike an address, never reused.
+    int serial = 0;
 
 protected:
     ~CFakeAudioDriver() override {
@@ -145,8 +147,8 @@ protected:
         registry.registerAudioDriver(type,
                                      [this](const audio::SAudioParams& params, io::IVirtualFileSystem* files,
                                             audio::CSoundLoaderRegistry* loaders) -> audio::IAudioDriver* {
-                                         ++audioCreatorCalls;
                                          lastAudio = new CFakeAudioDriver(params, files, loaders);
+                                         lastAudio->serial = ++audioCreatorCalls;
                                          return lastAudio;
                                      });
     }
@@ -752,10 +754,12 @@ TEST_F(DeviceTest, InitAudioReplacesTheDriverAndTheSoundManagerFollows) {
 
     bool firstDied = false;
     first->onDestroy = [&] { firstDied = true; };
+    const int firstSerial = first->serial;
     ASSERT_TRUE(device->initAudio(params));
     CFakeAudioDriver* second = lastAudio;
-    // A count, not the addresses: the new driver may take the place the old one freed.
-    EXPECT_EQ(audioCreatorCalls, 2);
+    // The first driver is gone, and the allocator may put the second at its address.
+    EXPECT_EQ(second->serial, firstSerial + 1);
+    EXPECT_EQ(device->getAudioDriver(), second);
     // The old driver was let go of by both holders.
     EXPECT_TRUE(firstDied);
     EXPECT_EQ(second->getReferenceCount(), 3);

@@ -45,6 +45,8 @@ public:
     }
 
     std::vector<std::string> resizes;
+    // Which creation made this driver (1 for the first): unlike an address, never reused.
+    int serial = 0;
 
 protected:
     ~CWindowTestDriver() override = default;
@@ -137,6 +139,7 @@ public:
                 type, [this, type](const video::SVideoParams& params, io::IVirtualFileSystem* files) {
                     seenParams = params;
                     driver = new CWindowTestDriver(params, files, type);
+                    driver->serial = ++driversMade;
                     return static_cast<video::IDriver*>(driver);
                 });
         }
@@ -207,6 +210,7 @@ public:
     host::HostWindow window = 0;
     // The last driver made and the parameters it was made from.
     CWindowTestDriver* driver = nullptr;
+    int driversMade = 0;
     video::SVideoParams seenParams;
 
 private:
@@ -244,14 +248,13 @@ TEST_F(DeviceWindowTest, TheFirstRealDriverMakesTheWindowCaptionedFromTheSetting
 
     // A second initVideo keeps the window and replaces only the driver.
     record.clear();
-    CWindowTestDriver* first = driver;
-    // Held across the replacement, so that the new driver cannot take the place the old one freed.
-    core::CRefHolder<CWindowTestDriver> kept(IReferenceCounted::addRefIfNotNull(first));
+    const int first = driver->serial;
     video::SVideoParams params = direct3D9();
     params.windowSize = core::CSize(1024, 768);
     ASSERT_TRUE(device->initVideo(params));
     EXPECT_EQ(joined(record), "10, 11");
-    EXPECT_NE(driver, first);
+    // The first driver is gone, and the allocator may put the second at its address.
+    EXPECT_EQ(driver->serial, first + 1);
     EXPECT_EQ(device->getWindow(), window);
     EXPECT_EQ(seenParams.windowHandle, window);
     EXPECT_FALSE(windows.isWindow(window + 1));
@@ -833,29 +836,27 @@ TEST_F(DeviceWindowTest, ApplicationActivationFollowsTheFlagAndSwitchesTheDispla
     }
 }
 
-TEST_F(DeviceWindowTest, KeysCarryTheTypedCharacterAndTheModifiersOfTheLastKeyDown) {
+TEST_F(DeviceWindowTest, KeysCarryTheTypedCharacterAndTheModifiersHeldAtTheirOwnTime) {
     ASSERT_TRUE(open());
     host::CFakeWindowSystem& windows = world.windows();
     windows.setKeyCharacter(host::KEY_A, u'A');
     windows.setKeyState(host::KEY_SHIFT, true);
     const host::SKeyStroke stroke;
     EXPECT_EQ(send(host::makeKeyMessage(0, host::MESSAGE_KEY_DOWN, host::KEY_A, stroke)), 0);
-    // Shift goes up before the key: the key-up still tells the state of the key-down.
+    // Shift goes up before the key: the key-up tells the state at its own time.
     windows.setKeyState(host::KEY_SHIFT, false);
-    windows.setKeyState(host::KEY_CONTROL, true);
     host::SKeyStroke release;
     release.wasDown = true;
     release.releasing = true;
     EXPECT_EQ(send(host::makeKeyMessage(0, host::MESSAGE_KEY_UP, host::KEY_A, release)), 0);
     // Keys that type nothing carry 0; control characters come from the key itself.
-    windows.setKeyState(host::KEY_CONTROL, false);
     send(host::makeKeyMessage(0, host::MESSAGE_KEY_DOWN, host::KEY_LEFT, stroke));
     send(host::makeKeyMessage(0, host::MESSAGE_KEY_DOWN, host::KEY_ESCAPE, stroke));
+    windows.setKeyState(host::KEY_CONTROL, true);
+    send(host::makeKeyMessage(0, host::MESSAGE_KEY_UP, host::KEY_A, release));
     const std::vector<std::string> expected = {
-        "37 char 65 key 65 mods 100",
-        "38 char 65 key 65 mods 100",
-        "37 char 0 key 37 mods 000",
-        "37 char 27 key 27 mods 000",
+        "37 char 65 key 65 mods 100", "38 char 65 key 65 mods 000", "37 char 0 key 37 mods 000",
+        "37 char 27 key 27 mods 000", "38 char 1 key 65 mods 010",
     };
     EXPECT_EQ(record, expected);
 }

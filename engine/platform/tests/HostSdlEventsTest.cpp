@@ -151,11 +151,64 @@ TEST(HostSdlKeys, ThePressAndTheTextTypedAfterItBecomeAKeyDownAndItsCharacter) {
     EXPECT_EQ(out[2].id, MESSAGE_KEY_UP);
     EXPECT_TRUE(getKeyStroke(out[2]).releasing);
     EXPECT_TRUE(getKeyStroke(out[2]).wasDown);
-    EXPECT_EQ(translator.getTypedCharacter(KEY_A), u'A') << "the key-up translation gives the same character";
+    EXPECT_EQ(out[0].typed, u'A') << "the press carries what it typed";
+    EXPECT_EQ(out[2].typed, 0) << "a release types nothing";
 
-    // A press that types nothing forgets what the key typed before.
-    translate(translator, {key(true, SDLK_a, SDL_SCANCODE_A, KMOD_LCTRL)});
-    EXPECT_EQ(translator.getTypedCharacter(KEY_A), 0);
+    // A press that types nothing carries nothing.
+    EXPECT_EQ(translate(translator, {key(true, SDLK_a, SDL_SCANCODE_A, KMOD_LCTRL)})[0].typed, 0);
+}
+
+TEST(HostSdlKeys, EachPressOfAKeyInOneBatchCarriesItsOwnText) {
+    CSdlEventTranslator translator;
+    const std::vector<SMessage> out = translate(
+        translator, {key(true, SDLK_a, SDL_SCANCODE_A), text("a"), key(false, SDLK_a, SDL_SCANCODE_A),
+                     key(true, SDLK_a, SDL_SCANCODE_A, KMOD_LSHIFT), text("A")});
+    std::vector<char16_t> typed;
+    for (const SMessage& message : out) {
+        if (message.id == MESSAGE_KEY_DOWN) {
+            typed.push_back(message.typed);
+        }
+    }
+    EXPECT_EQ(typed, (std::vector<char16_t>{u'a', u'A'}));
+}
+
+TEST(HostSdlKeys, AltGrTypesTextWhileTheLeftAltMakesCommands) {
+    struct Case {
+        const char* name;
+        uint16_t mod;
+        const char* text;
+        uint32_t down;
+        uint32_t character;
+        uint32_t up;
+    };
+    const Case cases[] = {
+        {"AltGr+q types @", KMOD_RALT, "@", MESSAGE_KEY_DOWN, MESSAGE_CHARACTER, MESSAGE_KEY_UP},
+        {"AltGr+e types the euro sign", KMOD_RALT, "\xe2\x82\xac", MESSAGE_KEY_DOWN, MESSAGE_CHARACTER,
+         MESSAGE_KEY_UP},
+        {"AltGr as the mode key", KMOD_MODE, "@", MESSAGE_KEY_DOWN, MESSAGE_CHARACTER, MESSAGE_KEY_UP},
+        {"left Alt+q", KMOD_LALT, "q", MESSAGE_SYSTEM_KEY_DOWN, MESSAGE_SYSTEM_CHARACTER,
+         MESSAGE_SYSTEM_KEY_UP},
+        {"both Alts", KMOD_LALT | KMOD_RALT, "q", MESSAGE_SYSTEM_KEY_DOWN, MESSAGE_SYSTEM_CHARACTER,
+         MESSAGE_SYSTEM_KEY_UP},
+        {"AltGr on a key typing nothing", KMOD_RALT, nullptr, MESSAGE_SYSTEM_KEY_DOWN, MESSAGE_NONE,
+         MESSAGE_SYSTEM_KEY_UP},
+    };
+    for (const Case& c : cases) {
+        CSdlEventTranslator translator;
+        std::vector<SDL_Event> events = {key(true, SDLK_q, SDL_SCANCODE_Q, c.mod)};
+        if (c.text) {
+            events.push_back(text(c.text));
+        }
+        events.push_back(key(false, SDLK_q, SDL_SCANCODE_Q, c.mod));
+        const std::vector<SMessage> out = translate(translator, events);
+        ASSERT_EQ(out.size(), c.text ? 3u : 2u) << c.name;
+        EXPECT_EQ(out[0].id, c.down) << c.name;
+        EXPECT_EQ(out.back().id, c.up) << c.name;
+        if (c.text) {
+            EXPECT_EQ(out[1].id, c.character) << c.name;
+            EXPECT_EQ(out[0].typed, out[1].first) << c.name;
+        }
+    }
 }
 
 TEST(HostSdlKeys, TextBeyondOneUnitAndTextWithoutAPressBecomeCharacters) {
@@ -166,7 +219,7 @@ TEST(HostSdlKeys, TextBeyondOneUnitAndTextWithoutAPressBecomeCharacters) {
     ASSERT_EQ(out.size(), 3u);
     EXPECT_EQ(out[1].first, 0xD83Du);
     EXPECT_EQ(out[2].first, 0xDE00u);
-    EXPECT_EQ(translator.getTypedCharacter(KEY_A + 4), 0xD83D);
+    EXPECT_EQ(out[0].typed, 0xD83D);
 
     out = translate(translator, {text("\xc3\xa9")});
     ASSERT_EQ(out.size(), 1u);

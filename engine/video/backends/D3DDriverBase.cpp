@@ -244,10 +244,11 @@ void CD3DDriverBase::onTextureCreated(CD3DTextureBase* texture) {
 
 void CD3DDriverBase::onTextureDestroyed(CD3DTextureBase* texture) {
     m_textures.erase(std::remove(m_textures.begin(), m_textures.end(), texture), m_textures.end());
-    // A later texture may be made at the same address: the stage must not take it for this one.
-    for (IDeviceTexture*& bound : m_boundTextures) {
-        if (bound == texture) {
-            bound = nullptr;
+    // The device would go on drawing with it, and a later texture may be made at the same
+    // address: the stage lets go of it at once.
+    for (uint32_t stage = 0; stage < 4; ++stage) {
+        if (m_boundTextures[stage] == texture) {
+            bindTexture(stage, nullptr);
         }
     }
 }

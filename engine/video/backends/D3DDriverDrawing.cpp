@@ -358,7 +358,9 @@ void CD3DDriverBase::drawPixel(uint32_t x, uint32_t y, CColor color) {
     if (!m_device || x > uint32_t(std::max(target.width, 0)) || y > uint32_t(std::max(target.height, 0))) {
         return;
     }
-    const S2DVertex point = flatVertex(float(x), float(y), color);
+    // The 2D projection moves pixel coordinates half a pixel up and left, onto pixel edges: the
+    // point goes to the pixel's centre, or it would light the pixel above and left of it.
+    const S2DVertex point = flatVertex(float(x) + 0.5f, float(y) + 0.5f, color);
     setRenderMode2D();
     unbindStageZero();
     setVertexKind(VERTEX_2D);
@@ -547,13 +549,15 @@ bool CD3DDriverBase::makeImageRectQuad(IDeviceTexture* texture, const core::CRec
     float top = float(destination.y1);
     float bottom = float(destination.y2);
     if (!pixels) {
+        // Pixel centres lie on whole coordinates: the corners go half a pixel up and left, onto
+        // pixel edges, as the 2D projection puts them, so that texels meet pixels one to one.
         const core::CSize& target = getRenderTargetSize();
         const float w = float(std::max(target.width, 1));
         const float h = float(std::max(target.height, 1));
-        left = left * 2.0f / w - 1.0f;
-        right = right * 2.0f / w - 1.0f;
-        top = 1.0f - top * 2.0f / h;
-        bottom = 1.0f - bottom * 2.0f / h;
+        left = (left - 0.5f) * 2.0f / w - 1.0f;
+        right = (right - 0.5f) * 2.0f / w - 1.0f;
+        top = 1.0f - (top - 0.5f) * 2.0f / h;
+        bottom = 1.0f - (bottom - 0.5f) * 2.0f / h;
     }
     const CColor white(0xFFFFFFFFu);
     // Corner colours arrive as upper-left, lower-left, lower-right, upper-right.

@@ -298,11 +298,14 @@ void CD3DDriverBase::applyBasicStates(const CMaterial& material, const CMaterial
         setRenderState(D3DRS_NORMALIZENORMALS, m.normalizeNormals ? 1u : 0u);
     }
     if (hasFeature(FEATURE_COLOR_MASK) && (r || m.colorWriteMask != p.colorWriteMask)) {
+        // The material's bits (1 red, 2 green, 4 blue, 8 alpha), as every driver reads them,
+        // in the device's own order.
         const uint8_t mask = m.colorWriteMask;
-        setRenderState(D3DRS_COLORWRITEENABLE, ((mask & 2) ? uint32_t(D3DCOLORWRITEENABLE_RED) : 0u) |
-                                                   ((mask & 4) ? uint32_t(D3DCOLORWRITEENABLE_GREEN) : 0u) |
-                                                   ((mask & 8) ? uint32_t(D3DCOLORWRITEENABLE_BLUE) : 0u) |
-                                                   ((mask & 1) ? uint32_t(D3DCOLORWRITEENABLE_ALPHA) : 0u));
+        setRenderState(D3DRS_COLORWRITEENABLE,
+                       ((mask & COLOR_WRITE_RED) ? uint32_t(D3DCOLORWRITEENABLE_RED) : 0u) |
+                           ((mask & COLOR_WRITE_GREEN) ? uint32_t(D3DCOLORWRITEENABLE_GREEN) : 0u) |
+                           ((mask & COLOR_WRITE_BLUE) ? uint32_t(D3DCOLORWRITEENABLE_BLUE) : 0u) |
+                           ((mask & COLOR_WRITE_ALPHA) ? uint32_t(D3DCOLORWRITEENABLE_ALPHA) : 0u));
     }
     applyAntiAliasStates(m, p, r);
     if (r || m.thickness != p.thickness) {

@@ -36,6 +36,11 @@ SVertexLayout getVertexLayout(uint32_t vertexType) {
     }
 }
 
+// A rectangle's corners (upper left, upper right, lower right, lower left) as two triangles split
+// from the upper left to the lower right, as the Direct3D drivers split theirs: a quad's own split
+// is the implementation's, and its colours would run along the other diagonal.
+constexpr int kRectangleTriangles[6] = {0, 1, 2, 0, 2, 3};
+
 GLenum toPrimitive(uint32_t primitiveType) {
     switch (primitiveType) {
     case PRIMITIVE_POINTS:
@@ -422,8 +427,9 @@ void CGLDriver::applyBasicStates(const CMaterial& material, const CMaterial& las
     }
     if (resetAll || material.colorWriteMask != last.colorWriteMask) {
         const uint8_t mask = material.colorWriteMask;
-        glColorMask((mask & 1) ? GL_TRUE : GL_FALSE, (mask & 2) ? GL_TRUE : GL_FALSE,
-                    (mask & 4) ? GL_TRUE : GL_FALSE, (mask & 8) ? GL_TRUE : GL_FALSE);
+        glColorMask(
+            (mask & COLOR_WRITE_RED) ? GL_TRUE : GL_FALSE, (mask & COLOR_WRITE_GREEN) ? GL_TRUE : GL_FALSE,
+            (mask & COLOR_WRITE_BLUE) ? GL_TRUE : GL_FALSE, (mask & COLOR_WRITE_ALPHA) ? GL_TRUE : GL_FALSE);
     }
     if (resetAll || material.thickness != last.thickness) {
         const float thickness = material.thickness > 0.0f ? material.thickness : 1.0f;
@@ -694,19 +700,16 @@ void CGLDriver::drawImageQuad(IDeviceTexture* texture, const core::CRect<float>&
             v2 = 1.0f - v2;
         }
     }
-    glBegin(GL_QUADS);
-    setColor(colors[0]);
-    glTexCoord2f(u1, v1);
-    glVertex2f(position.x1, position.y1);
-    setColor(colors[1]);
-    glTexCoord2f(u2, v1);
-    glVertex2f(position.x2, position.y1);
-    setColor(colors[2]);
-    glTexCoord2f(u2, v2);
-    glVertex2f(position.x2, position.y2);
-    setColor(colors[3]);
-    glTexCoord2f(u1, v2);
-    glVertex2f(position.x1, position.y2);
+    const float x[4] = {position.x1, position.x2, position.x2, position.x1};
+    const float y[4] = {position.y1, position.y1, position.y2, position.y2};
+    const float u[4] = {u1, u2, u2, u1};
+    const float v[4] = {v1, v1, v2, v2};
+    glBegin(GL_TRIANGLES);
+    for (int corner : kRectangleTriangles) {
+        setColor(colors[corner]);
+        glTexCoord2f(u[corner], v[corner]);
+        glVertex2f(x[corner], y[corner]);
+    }
     glEnd();
 }
 
@@ -854,15 +857,14 @@ void CGLDriver::drawGradientRect(const core::CRect<int32_t>& area, CColor upperL
     }
     setRenderMode2D();
     unbindTexturesFrom(0);
-    glBegin(GL_QUADS);
-    setColor(upperLeft);
-    glVertex2f(static_cast<float>(rect.x1), static_cast<float>(rect.y1));
-    setColor(upperRight);
-    glVertex2f(static_cast<float>(rect.x2), static_cast<float>(rect.y1));
-    setColor(lowerRight);
-    glVertex2f(static_cast<float>(rect.x2), static_cast<float>(rect.y2));
-    setColor(lowerLeft);
-    glVertex2f(static_cast<float>(rect.x1), static_cast<float>(rect.y2));
+    const CColor colors[4] = {upperLeft, upperRight, lowerRight, lowerLeft};
+    const int32_t x[4] = {rect.x1, rect.x2, rect.x2, rect.x1};
+    const int32_t y[4] = {rect.y1, rect.y1, rect.y2, rect.y2};
+    glBegin(GL_TRIANGLES);
+    for (int corner : kRectangleTriangles) {
+        setColor(colors[corner]);
+        glVertex2f(static_cast<float>(x[corner]), static_cast<float>(y[corner]));
+    }
     glEnd();
     // The material's textures were taken off its units: the next draw binds them again.
     m_resetAll = true;

@@ -316,25 +316,38 @@ TEST(TimgDecoderTest, FilesWithoutAColourPictureFail) {
     }
 }
 
-TEST(TimgDecoderTest, AShortRawPartLoadsWithUnreadPixelsZeroed) {
+TEST(TimgDecoderTest, ARawPartShorterThanItsSizeIsRefusedBeforeItsPixelsAreMade) {
     const Bytes pixels = randomBytes(4 * 4 * 3, 8);
     struct Case {
         const char* name;
-        // Pixel bytes the part holds of 4 x 3 x 4.
+        uint32_t width;
+        uint32_t height;
+        // Pixel bytes the part holds.
         size_t kept;
+        bool loads;
     };
-    const Case cases[] = {{"no pixels", 0}, {"one row and a byte", 17}, {"all but one byte", 47}};
+    const Case cases[] = {
+        {"no pixels", 4, 3, 0, false},
+        {"one row and a byte", 4, 3, 17, false},
+        {"all but one byte", 4, 3, 47, false},
+        {"every byte", 4, 3, 48, true},
+        {"a gigabyte stated in a few bytes", 16384, 16384, 48, false},
+    };
     for (const Case& c : cases) {
         STimgRecipe recipe;
-        recipe.colorPart = makeRawTimgPart(4, 3, Bytes(pixels.begin(), pixels.begin() + long(c.kept)));
+        recipe.colorPart =
+            makeRawTimgPart(c.width, c.height, Bytes(pixels.begin(), pixels.begin() + long(c.kept)));
         CLogCapture log;
         ImageHolder image = decodeTimg(writeTimg(recipe));
-        ASSERT_TRUE(image) << c.name;
-        EXPECT_EQ(log.lines(), Lines{"WRN: rgb.timg RAW data size mismatch!"}) << c.name;
-        Bytes expected(pixels.begin(), pixels.begin() + long(c.kept));
-        expected.resize(pixels.size(), 0);
+        EXPECT_EQ(bool(image), c.loads) << c.name;
+        if (!c.loads) {
+            EXPECT_EQ(log.lines(), (Lines{"WRN: rgb.timg RAW data size mismatch!",
+                                          "ERR: Can't read timg file: image.timg"}))
+                << c.name;
+            continue;
+        }
         const uint8_t* p = static_cast<const uint8_t*>(image->getData());
-        EXPECT_EQ(Bytes(p, p + pixels.size()), expected) << c.name;
+        EXPECT_EQ(Bytes(p, p + pixels.size()), pixels) << c.name;
     }
 }
 

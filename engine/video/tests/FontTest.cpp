@@ -171,6 +171,13 @@ TEST(Font, ReadsAndWritesItsTwoAdjustments) {
     }
 }
 
+// A file cut inside its properties keeps the values read before the cut.
+TEST(BitmapFont, AFileCutInsideItsPropertiesKeepsThem) {
+    const std::string whole = kMeasuredFont;
+    const std::string cut = whole.substr(0, whole.find("</Properties>"));
+    EXPECT_EQ(fontFrom(cut)->getGlobalKerning(), CVector2d(1, 2));
+}
+
 // Cut and flipped font files read without a crash and measure without one.
 TEST(BitmapFont, CorruptFontFilesNeverCrash) {
     const uint32_t seed = 20240611;

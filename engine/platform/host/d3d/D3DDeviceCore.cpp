@@ -1078,6 +1078,15 @@ uint32_t CDeviceCore::currentState() {
     state.depthTest = rs[D3DRS_ZENABLE] != 0 && m_depthStencil != nullptr;
     state.depthFunc = rs[D3DRS_ZFUNC];
     state.depthWrite = rs[D3DRS_ZWRITEENABLE] != 0;
+    state.stencilTest = rs[D3DRS_STENCILENABLE] != 0 && m_depthStencil != nullptr &&
+                        getStencilBits(m_depthStencil->getFormat()) > 0;
+    state.stencilFunc = rs[D3DRS_STENCILFUNC];
+    state.stencilRef = rs[D3DRS_STENCILREF];
+    state.stencilMask = rs[D3DRS_STENCILMASK];
+    state.stencilWriteMask = rs[D3DRS_STENCILWRITEMASK];
+    state.stencilFail = rs[D3DRS_STENCILFAIL];
+    state.stencilDepthFail = rs[D3DRS_STENCILZFAIL];
+    state.stencilPass = rs[D3DRS_STENCILPASS];
     state.colorMask = rs[D3DRS_COLORWRITEENABLE] & 0xF;
     state.flatShading = rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
     state.lastPixel = rs[D3DRS_LASTPIXEL] != 0;

@@ -377,6 +377,53 @@ void writeStencilValue(uint8_t* p, uint32_t format, uint32_t stencil) {
     }
 }
 
+uint32_t readStencilValue(const uint8_t* p, uint32_t format) {
+    switch (format) {
+    case D3DFMT_D15S1:
+        return video::readPixel16(p) & 1;
+    case D3DFMT_D24S8:
+        return video::readPixel32(p) & 0xFF;
+    case D3DFMT_D24X4S4:
+        return video::readPixel32(p) & 0x0F;
+    default:
+        return 0;
+    }
+}
+
+// The stencil value after operation on stored, for a buffer whose values end at most.
+uint32_t applyStencilOperation(uint32_t operation, uint32_t stored, uint32_t reference, uint32_t most) {
+    switch (operation) {
+    case D3DSTENCILOP_ZERO:
+        return 0;
+    case D3DSTENCILOP_REPLACE:
+        return reference & most;
+    case D3DSTENCILOP_INCRSAT:
+        return stored < most ? stored + 1 : most;
+    case D3DSTENCILOP_DECRSAT:
+        return stored > 0 ? stored - 1 : 0;
+    case D3DSTENCILOP_INVERT:
+        return ~stored & most;
+    case D3DSTENCILOP_INCR:
+        return (stored + 1) & most;
+    case D3DSTENCILOP_DECR:
+        return (stored - 1) & most;
+    default:
+        return stored;
+    }
+}
+
+// Writes the outcome's operation into the stencil bits at p, within the write mask.
+void updateStencil(const SRasterState& state, uint8_t* p, uint32_t format, uint32_t operation) {
+    if (operation == D3DSTENCILOP_KEEP) {
+        return;
+    }
+    const uint32_t most = (1u << getStencilBits(format)) - 1;
+    const uint32_t stored = readStencilValue(p, format);
+    const uint32_t changed = applyStencilOperation(operation, stored, state.stencilRef, most);
+    const uint32_t writable = state.stencilWriteMask & most;
+    writeStencilValue(p, format, (stored & ~writable) | (changed & writable));
+}
+
 uint32_t maskColor(uint32_t color, uint32_t dst, uint32_t mask) {
     uint32_t keep = 0;
     keep |= (mask & D3DCOLORWRITEENABLE_ALPHA) ? 0 : 0xFF000000u;
@@ -386,18 +433,30 @@ uint32_t maskColor(uint32_t color, uint32_t dst, uint32_t mask) {
     return (color & ~keep) | (dst & keep);
 }
 
-// The depth test of one pixel, with the depth write when it passes; true when it passes or
-// there is no test.
+// The stencil and depth tests of one pixel with the stencil operation of their outcome and the
+// depth write when both pass; true when the pixel is drawn.
 inline bool passDepth(const SRasterState& state, const SRasterImage& depth, int32_t x, int32_t y,
                       uint32_t z) {
-    if (!state.depthTest || !depth.bits) {
+    if ((!state.depthTest && !state.stencilTest) || !depth.bits) {
         return true;
     }
     uint8_t* dp = depth.bits + size_t(y) * size_t(depth.pitch) + size_t(x) * getFormatBytes(depth.format);
-    if (!compare(state.depthFunc, quantizeDepth(z, depth.format), readDepthValue(dp, depth.format))) {
+    if (state.stencilTest) {
+        const uint32_t mask = state.stencilMask & ((1u << getStencilBits(depth.format)) - 1);
+        if (!compare(state.stencilFunc, state.stencilRef & mask, readStencilValue(dp, depth.format) & mask)) {
+            updateStencil(state, dp, depth.format, state.stencilFail);
+            return false;
+        }
+    }
+    const bool depthPassed = !state.depthTest || compare(state.depthFunc, quantizeDepth(z, depth.format),
+                                                         readDepthValue(dp, depth.format));
+    if (state.stencilTest) {
+        updateStencil(state, dp, depth.format, depthPassed ? state.stencilPass : state.stencilDepthFail);
+    }
+    if (!depthPassed) {
         return false;
     }
-    if (state.depthWrite) {
+    if (state.depthTest && state.depthWrite) {
         writeDepthValue(dp, depth.format, z);
     }
     return true;

@@ -77,6 +77,17 @@ struct SRasterState {
     bool depthTest = false;
     uint32_t depthFunc = D3DCMP_LESSEQUAL;
     bool depthWrite = false;
+    // The stencil test, on a depth buffer with stencil bits: (ref & mask) func (stored & mask),
+    // then the operation of its outcome (D3DSTENCILOP_*) on the stored value, bits of writeMask
+    // only.
+    bool stencilTest = false;
+    uint32_t stencilFunc = D3DCMP_ALWAYS;
+    uint32_t stencilRef = 0;
+    uint32_t stencilMask = 0xFFFFFFFFu;
+    uint32_t stencilWriteMask = 0xFFFFFFFFu;
+    uint32_t stencilFail = D3DSTENCILOP_KEEP;
+    uint32_t stencilDepthFail = D3DSTENCILOP_KEEP;
+    uint32_t stencilPass = D3DSTENCILOP_KEEP;
     // D3DCOLORWRITEENABLE bits.
     uint32_t colorMask = 0xF;
     bool flatShading = false;

@@ -1,5 +1,5 @@
 // Own program: the crash handler ends the process it runs in. The tests start a copy of this
-// program (named "Game", in a folder of their own, so the dump lands there) that installs the
+// program (named "Game", in a folder of its own, so the dump lands there) that installs the
 // handler and faults; "--crash-child" makes the copy do that instead of running the tests.
 #include "engine/platform/CrashHandler.h"
 
@@ -10,6 +10,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/HostForms.h"
 #include "tests/support/MiniDumpReader.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -134,22 +135,31 @@ class CrashHandlerProcesses : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         s_folder = new test::CTempFolder;
-        s_game = s_folder->file("Game");
+        ASSERT_EQ(mkdir(programFolder().c_str(), 0700), 0);
+        s_game = programFolder() + "/Game";
         ASSERT_TRUE(test::copyFile(test::getTestProgramPath(), s_game, 0700));
+        // The children's per-user data folder, made by the handler when it needs it.
+        s_home = new test::CScopedVariable("XDG_DATA_HOME", s_folder->file("home"));
     }
 
     static void TearDownTestSuite() {
+        delete s_home;
+        s_home = nullptr;
         delete s_folder;
         s_folder = nullptr;
     }
 
     void TearDown() override {
-        unlink(dumpPath().c_str());
-        rmdir(dumpPath().c_str());
+        for (const std::string& path : {dumpPath(), userDumpPath()}) {
+            unlink(path.c_str());
+            rmdir(path.c_str());
+        }
         unlink(reportPath().c_str());
     }
 
-    static std::string dumpPath() { return s_folder->file("Game.1400000000.dmp"); }
+    static std::string programFolder() { return s_folder->file("program"); }
+    static std::string dumpPath() { return programFolder() + "/Game.1400000000.dmp"; }
+    static std::string userDumpPath() { return s_folder->file("home/Game.1400000000.dmp"); }
     static std::string reportPath() { return s_folder->file("report"); }
 
     // Runs the copy with the scenario and returns how it ended.
@@ -159,17 +169,19 @@ protected:
                                          std::to_string(fullMemory), reportPath()});
     }
 
-    static std::string question() {
+    static std::string question(const std::string& path = dumpPath()) {
         return "yes-no default\nThere was an unexpected error:\n\nWould you like to create a mini-dump "
                "file?\n\n" +
-               dumpPath() + " ";
+               path + " ";
     }
 
     static test::CTempFolder* s_folder;
+    static test::CScopedVariable* s_home;
     static std::string s_game;
 };
 
 test::CTempFolder* CrashHandlerProcesses::s_folder = nullptr;
+test::CScopedVariable* CrashHandlerProcesses::s_home = nullptr;
 std::string CrashHandlerProcesses::s_game;
 
 TEST_F(CrashHandlerProcesses, AFaultAsksTheUserAndEndsTheProcessWithTheFaultsCode) {
@@ -189,7 +201,7 @@ TEST_F(CrashHandlerProcesses, AFaultAsksTheUserAndEndsTheProcessWithTheFaultsCod
     const Case cases[] = {
         {"yes", "yes", "writer", true, {question()}, true},
         {"no", "no", "writer", true, {question()}, false},
-        {"no box can be shown", "none", "writer", true, {question()}, false},
+        {"no box can be shown", "none", "writer", true, {question()}, true},
         {"without asking", "none", "writer", false, {}, true},
         {"no dump library", "yes", "none", true, {missing}, false},
         {"no dump library, without asking", "yes", "none", false, {}, false},
@@ -274,15 +286,43 @@ TEST_F(CrashHandlerProcesses, AFullMemoryHandlerWritesTheProgramsData) {
     EXPECT_NE(std::search(data, bytes.end(), marker.begin(), marker.end()), bytes.end());
 }
 
-TEST_F(CrashHandlerProcesses, ADumpThatCannotBeCreatedIsReported) {
+// A program folder that takes no file sends the dump to the per-user data folder; only when that
+// fails too is the failure reported, naming the last place tried.
+TEST_F(CrashHandlerProcesses, ADumpRefusedBesideTheProgramGoesToTheUsersFolder) {
     ASSERT_EQ(mkdir(dumpPath().c_str(), 0700), 0);
-    const test::SChildExit exit = crash("yes", "writer", "segv", true, 0);
+    test::SChildExit exit = crash("yes", "writer", "segv", true, 0);
     EXPECT_TRUE(exit.exited);
     EXPECT_EQ(exit.exitCode, 128 + SIGSEGV);
-    EXPECT_EQ(
-        readBoxes(reportPath()),
-        (std::vector<std::string>{question(), "ok default\nFailed to create the mini-dump file '" +
-                                                  dumpPath() + "' (error " + std::to_string(EISDIR) + ")"}));
+    EXPECT_EQ(readBoxes(reportPath()), std::vector<std::string>{question()});
+    test::SMiniDump dump;
+    std::string error;
+    EXPECT_TRUE(test::readMiniDump(test::readFileBytes(userDumpPath()), dump, error)) << error;
+    EXPECT_EQ(test::getMode(userDumpPath()), 0600u);
+
+    unlink(userDumpPath().c_str());
+    unlink(reportPath().c_str());
+    ASSERT_EQ(mkdir(userDumpPath().c_str(), 0700), 0);
+    exit = crash("yes", "writer", "segv", true, 0);
+    EXPECT_TRUE(exit.exited);
+    EXPECT_EQ(exit.exitCode, 128 + SIGSEGV);
+    EXPECT_EQ(readBoxes(reportPath()),
+              (std::vector<std::string>{question(), "ok default\nFailed to create the mini-dump file '" +
+                                                        userDumpPath() + "' (error " +
+                                                        std::to_string(EISDIR) + ")"}));
+}
+
+// A program folder the user may not write in (the superuser may write anywhere) is passed over
+// before the question, which names the user's folder.
+TEST_F(CrashHandlerProcesses, AProgramFolderWithoutWriteAccessIsPassedOverBeforeTheQuestion) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "the superuser may write in any folder";
+    }
+    ASSERT_EQ(chmod(programFolder().c_str(), 0500), 0);
+    const test::SChildExit exit = crash("yes", "writer", "segv", true, 0);
+    chmod(programFolder().c_str(), 0700);
+    EXPECT_TRUE(exit.exited);
+    EXPECT_EQ(readBoxes(reportPath()), std::vector<std::string>{question(userDumpPath())});
+    EXPECT_EQ(access(userDumpPath().c_str(), F_OK), 0);
 }
 
 } // namespace

@@ -36,6 +36,8 @@ public:
         std::string entry = std::to_string(event->getTypeId());
         if (CEventKey* key = castTo<CEventKey>(event)) {
             entry += " key " + std::to_string(key->getKeyCode()) + " char " + std::to_string(key->getChar());
+            keys.push_back(entry + " mods " + std::to_string(key->isShiftDown()) +
+                           std::to_string(key->isControlDown()) + std::to_string(key->isAltDown()));
         } else if (CEventMouse* mouse = castTo<CEventMouse>(event)) {
             entry += " at " + std::to_string(mouse->getX()) + " " + std::to_string(mouse->getY());
         }
@@ -50,6 +52,8 @@ public:
     }
 
     std::vector<std::string> seen;
+    // The key events alone, with their modifiers (shift, control, alt).
+    std::vector<std::string> keys;
 
 protected:
     ~CEventRecord() override = default;
@@ -78,6 +82,28 @@ protected:
           runtimeDir("XDG_RUNTIME_DIR", folder.file("runtime")), previousSleep(host::setSleep(&sleeps)) {}
     ~SdlDevice() override { host::setSleep(previousSleep); }
 
+    void TearDown() override {
+        if (device) {
+            device->removeEventReceiver(record);
+        }
+        releaseContent(record);
+        releaseContent(device);
+    }
+
+    // A device with a receiver that records every event, and its window made for the Direct3D 9
+    // driver type (whose registered creator decides what draws); false when it did not open.
+    bool openDevice() {
+        SDeviceHost host;
+        host.drivers = &drivers;
+        device = new CDeviceWin32(SDeviceParams(), std::move(host));
+        record = new CEventRecord();
+        device->addEventReceiver(record, 0);
+        video::SVideoParams params;
+        params.driverType = video::DRIVER_DIRECT3D9;
+        params.windowSize = core::CSize(320, 200);
+        return device->initVideo(params);
+    }
+
     // Runs passes until the record holds entry or the pump ends; false when it never came.
     bool runUntil(CDevice& device, const CEventRecord& record, const std::string& entry) {
         for (int pass = 0; pass < 100; ++pass) {
@@ -99,6 +125,8 @@ protected:
     host::CFakeSleep sleeps;
     host::IHostSleep* previousSleep;
     CDriverRegistry drivers;
+    CDeviceWin32* device = nullptr;
+    CEventRecord* record = nullptr;
 };
 
 TEST_F(SdlDevice, TheWindowOpensEventsFlowAndTheDeviceCloses) {
@@ -130,16 +158,7 @@ TEST_F(SdlDevice, TheWindowOpensEventsFlowAndTheDeviceCloses) {
             }
             return video::createNullDriver(params, files);
         });
-    SDeviceHost host;
-    host.drivers = &drivers;
-    CDeviceWin32* device = new CDeviceWin32(SDeviceParams(), std::move(host));
-    CEventRecord* record = new CEventRecord();
-    device->addEventReceiver(record, 0);
-
-    video::SVideoParams params;
-    params.driverType = video::DRIVER_DIRECT3D9;
-    params.windowSize = core::CSize(320, 200);
-    ASSERT_TRUE(device->initVideo(params));
+    ASSERT_TRUE(openDevice());
     const host::HostWindow window = device->getWindow();
     ASSERT_NE(window, 0u);
     EXPECT_EQ(seenWindow, window);
@@ -189,10 +208,51 @@ TEST_F(SdlDevice, TheWindowOpensEventsFlowAndTheDeviceCloses) {
     EXPECT_TRUE(record->saw("24"));
     EXPECT_EQ(sdl->getSdlWindow(window), nullptr);
     EXPECT_TRUE(SDL_IsScreenSaverEnabled());
+}
 
-    device->removeEventReceiver(record);
-    record->release();
-    device->release();
+// Typed text through SDL's events: each press keeps what it typed even when one batch holds
+// several presses of a key, AltGr types text, and a key-up tells the modifiers of its own time.
+TEST_F(SdlDevice, KeysPushedInOneBatchCarryTheirOwnTextAndModifiers) {
+    drivers.registerVideoDriver(video::DRIVER_DIRECT3D9, video::createNullDriver);
+    ASSERT_TRUE(openDevice());
+    const host::CSdlWindowSystem* sdl = dynamic_cast<const host::CSdlWindowSystem*>(&host::getWindowSystem());
+    ASSERT_NE(sdl, nullptr);
+    SDL_Window* window = sdl->getSdlWindow(device->getWindow());
+    ASSERT_NE(window, nullptr);
+
+    const SDL_Event events[] = {
+        test::makeSdlKeyEvent(window, true, SDLK_a, SDL_SCANCODE_A),
+        test::makeSdlTextEvent(window, "a"),
+        test::makeSdlKeyEvent(window, false, SDLK_a, SDL_SCANCODE_A),
+        test::makeSdlKeyEvent(window, true, SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT),
+        test::makeSdlKeyEvent(window, true, SDLK_a, SDL_SCANCODE_A, KMOD_LSHIFT),
+        test::makeSdlTextEvent(window, "A"),
+        // Shift goes up before the key.
+        test::makeSdlKeyEvent(window, false, SDLK_LSHIFT, SDL_SCANCODE_LSHIFT),
+        test::makeSdlKeyEvent(window, false, SDLK_a, SDL_SCANCODE_A),
+        // AltGr+q types "@" and AltGr+e the euro sign on a German keyboard.
+        test::makeSdlKeyEvent(window, true, SDLK_RALT, SDL_SCANCODE_RALT, KMOD_RALT),
+        test::makeSdlKeyEvent(window, true, SDLK_q, SDL_SCANCODE_Q, KMOD_RALT),
+        test::makeSdlTextEvent(window, "@"),
+        test::makeSdlKeyEvent(window, false, SDLK_q, SDL_SCANCODE_Q, KMOD_RALT),
+        test::makeSdlKeyEvent(window, true, SDLK_e, SDL_SCANCODE_E, KMOD_RALT),
+        test::makeSdlTextEvent(window, "\xe2\x82\xac"),
+        test::makeSdlKeyEvent(window, false, SDLK_e, SDL_SCANCODE_E, KMOD_RALT),
+        test::makeSdlKeyEvent(window, false, SDLK_RALT, SDL_SCANCODE_RALT),
+        test::makeSdlKeyEvent(window, true, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE),
+    };
+    for (const SDL_Event& event : events) {
+        SDL_Event copy = event;
+        ASSERT_EQ(SDL_PushEvent(&copy), 1) << SDL_GetError();
+    }
+    EXPECT_TRUE(runUntil(*device, *record, "37 key 27 char 27"));
+    const std::vector<std::string> expected = {
+        "37 key 65 char 97 mods 000",   "38 key 65 char 97 mods 000", "37 key 16 char 0 mods 100",
+        "37 key 65 char 65 mods 100",   "38 key 16 char 0 mods 000",  "38 key 65 char 65 mods 000",
+        "37 key 81 char 64 mods 001",   "38 key 81 char 64 mods 001", "37 key 69 char 8364 mods 001",
+        "38 key 69 char 8364 mods 001", "37 key 27 char 27 mods 000",
+    };
+    EXPECT_EQ(record->keys, expected);
 }
 
 } // namespace

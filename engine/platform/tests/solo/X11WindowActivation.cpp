@@ -3,7 +3,7 @@
 // window. Headless, the requests fail quietly.
 #include "engine/platform/host/HostWindowActivation.h"
 
-#include "tests/support/ScopedVariable.h"
+#include "tests/support/VirtualXServer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,48 +11,17 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <cerrno>
-#include <csignal>
-#include <memory>
-#include <poll.h>
-#include <string>
-#include <sys/wait.h>
-#include <unistd.h>
-
 using namespace tov;
 
 namespace {
 
-const char kServer[] = "/usr/bin/Xvfb";
-
 class X11WindowActivation : public testing::Test {
 protected:
     void SetUp() override {
-        if (access(kServer, X_OK) != 0) {
-            GTEST_SKIP() << "no virtual X server (" << kServer << ")";
+        if (!test::CVirtualXServer::isInstalled()) {
+            GTEST_SKIP() << "no virtual X server";
         }
-        int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
-        m_server = fork();
-        ASSERT_GE(m_server, 0);
-        if (m_server == 0) {
-            close(ready[0]);
-            const std::string fd = std::to_string(ready[1]);
-            execl(kServer, kServer, "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
-                  "320x240x24", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(ready[1]);
-        // The server writes its display number once it takes connections.
-        std::string number;
-        pollfd wait{ready[0], POLLIN, 0};
-        char c = 0;
-        while (poll(&wait, 1, 20000) == 1 && read(ready[0], &c, 1) == 1 && c != '\n') {
-            number += c;
-        }
-        close(ready[0]);
-        ASSERT_FALSE(number.empty()) << "the X server did not start";
-        m_displayVariable.reset(new test::CScopedVariable("DISPLAY", ":" + number));
+        ASSERT_TRUE(m_server.start(320, 240)) << "the X server did not start";
         m_display = XOpenDisplay(nullptr);
         ASSERT_NE(m_display, nullptr);
         m_root = DefaultRootWindow(m_display);
@@ -72,11 +41,6 @@ protected:
     void TearDown() override {
         if (m_display) {
             XCloseDisplay(m_display);
-        }
-        m_displayVariable.reset();
-        if (m_server > 0) {
-            kill(m_server, SIGTERM);
-            waitpid(m_server, nullptr, 0);
         }
     }
 
@@ -104,8 +68,7 @@ protected:
         return true;
     }
 
-    pid_t m_server = 0;
-    std::unique_ptr<test::CScopedVariable> m_displayVariable;
+    test::CVirtualXServer m_server;
     Display* m_display = nullptr;
     Window m_root = 0;
     Window m_window = 0;

@@ -412,6 +412,34 @@ TEST(D3D9DrawingShadows, StencilShadowsNeedAStencilBuffer) {
     }
 }
 
+// A volume's front face counts the stencil up and the overlay then darkens that area alone.
+TEST(D3D9DrawingShadows, TheOverlayDarkensOnlyTheStencilledArea) {
+    CD3D9TestEnvironment environment(tov::test::makeD3D9TestProfile(kSize, kSize));
+    video::SVideoParams params = tov::test::makeD3D9TestParams(kSize, kSize);
+    params.stencilBuffer = true;
+    CD3D9TestDriver driver(params);
+    ASSERT_TRUE(driver.get());
+    ASSERT_TRUE(driver->hasFeature(video::FEATURE_STENCIL_BUFFER));
+    ASSERT_TRUE(driver->beginFrame(true, true, CColor(0xFFFFFFFFu)));
+    // With the identity transforms the volume lies in clip space: the left half of the target.
+    const core::CVector3d face[6] = {
+        core::CVector3d(-1, 1, 0.5f), core::CVector3d(0, 1, 0.5f),  core::CVector3d(0, -1, 0.5f),
+        core::CVector3d(-1, 1, 0.5f), core::CVector3d(0, -1, 0.5f), core::CVector3d(-1, -1, 0.5f),
+    };
+    driver->drawShadowVolume(face, 6, false);
+    const CColor shade(0x80000000u);
+    driver->drawShadowOverlay(true, shade, shade, shade, shade);
+    ASSERT_TRUE(driver->endFrame());
+    const std::vector<uint32_t> pixels = driver.screenshot();
+    ASSERT_EQ(pixels.size(), size_t(kSize * kSize));
+    for (int32_t y = 0; y < kSize; ++y) {
+        for (int32_t x = 0; x < kSize; ++x) {
+            const uint32_t want = x < kSize / 2 ? 0xFF7F7F7Fu : 0xFFFFFFFFu;
+            ASSERT_TRUE(colorsNear(pixels[size_t(y * kSize + x)], want, 1)) << x << "," << y;
+        }
+    }
+}
+
 TEST(D3D9DrawingScreenshot, AlphaIsOpaqueOnAnX8R8G8B8Display) {
     struct Case {
         uint32_t displayFormat;

@@ -173,10 +173,12 @@ TEST_F(D3D9RenderStates, ColourWriteMaskAndFilters) {
         uint32_t expected;
     };
     const MaskCase maskCases[] = {
-        {1, D3DCOLORWRITEENABLE_ALPHA},
-        {2, D3DCOLORWRITEENABLE_RED},
-        {4, D3DCOLORWRITEENABLE_GREEN},
-        {8, D3DCOLORWRITEENABLE_BLUE},
+        {video::COLOR_WRITE_RED, D3DCOLORWRITEENABLE_RED},
+        {video::COLOR_WRITE_GREEN, D3DCOLORWRITEENABLE_GREEN},
+        {video::COLOR_WRITE_BLUE, D3DCOLORWRITEENABLE_BLUE},
+        {video::COLOR_WRITE_ALPHA, D3DCOLORWRITEENABLE_ALPHA},
+        {video::COLOR_WRITE_RED | video::COLOR_WRITE_ALPHA,
+         D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_ALPHA},
         {15, 0xF},
     };
     for (const MaskCase& c : maskCases) {

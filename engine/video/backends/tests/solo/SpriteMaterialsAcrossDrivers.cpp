@@ -41,7 +41,9 @@ using namespace tov::video;
 using tov::core::CRect;
 using tov::core::CSize;
 using tov::core::CVector2d;
+using tov::test::drawnShare;
 using tov::test::hexColor;
+using SDifference = tov::test::SPictureDifference;
 
 constexpr int32_t kWidth = 128;
 constexpr int32_t kHeight = 96;
@@ -245,42 +247,8 @@ std::vector<uint32_t> drawIntoRenderTarget(IDriver* driver, IDeviceTexture* atla
     return pixels;
 }
 
-// How far two pictures lie apart in the channels of mask: the largest difference of one channel,
-// the pixels with a channel more than kCloseDifference apart, and the first pixel at the largest.
-struct SDifference {
-    int32_t largest = 0;
-    size_t beyondClose = 0;
-    size_t worst = 0;
-
-    double closeShare(size_t pixels) const { return 1.0 - double(beyondClose) / double(pixels); }
-};
-
 SDifference compare(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, uint32_t mask) {
-    SDifference d;
-    for (size_t p = 0; p < a.size() && p < b.size(); ++p) {
-        int32_t pixel = 0;
-        for (int shift = 0; shift < 32; shift += 8) {
-            if ((mask >> shift) & 0xFF) {
-                const int32_t ca = int32_t((a[p] >> shift) & 0xFF);
-                const int32_t cb = int32_t((b[p] >> shift) & 0xFF);
-                pixel = std::max(pixel, std::abs(ca - cb));
-            }
-        }
-        d.beyondClose += pixel > kCloseDifference ? 1 : 0;
-        if (pixel > d.largest) {
-            d.largest = pixel;
-            d.worst = p;
-        }
-    }
-    return d;
-}
-
-// The share of pixels the sprites changed from the background, so that two empty pictures never
-// pass for the same one.
-double drawnShare(const std::vector<uint32_t>& pixels, uint32_t background, uint32_t mask) {
-    const size_t drawn = size_t(std::count_if(pixels.begin(), pixels.end(),
-                                              [&](uint32_t p) { return (p & mask) != (background & mask); }));
-    return pixels.empty() ? 0.0 : double(drawn) / double(pixels.size());
+    return test::comparePictures(a, b, mask, kCloseDifference);
 }
 
 class SpriteMaterialsAcrossDrivers : public testing::Test {
