@@ -618,9 +618,9 @@ struct SSceneDrawing {
 };
 
 // A seeded mix of sprites (point and bilinear, tinted, mirrored, at fractional positions, at the
-// texture's own scale and scaled, from textures with and without alpha, with the alpha test,
-// blended, unblended and blended by other factors) and free triangles with blending, drawn into a
-// 97 x 61 target of the given format.
+// texture's own scale and scaled, from textures with and without alpha, with the alpha and
+// stencil tests, blended, unblended and blended by other factors) and free triangles with
+// blending, drawn into a 97 x 61 target of the given format.
 std::vector<uint32_t> drawScene(const SSceneDrawing& drawing, uint32_t seed, uint64_t* spriteCount = nullptr,
                                 uint32_t format = D3DFMT_A8R8G8B8) {
     CD3DTestDevice t(97, 61, drawing.threads, format);
@@ -655,6 +655,11 @@ std::vector<uint32_t> drawScene(const SSceneDrawing& drawing, uint32_t seed, uin
         t.device()->setRenderState(D3DRS_ALPHATESTENABLE, alphaTest ? 1 : 0);
         t.device()->setRenderState(D3DRS_ALPHAFUNC, D3DCMP_NEVER + uint32_t(i / 6) % 8);
         t.device()->setRenderState(D3DRS_ALPHAREF, 0x40u << (random() % 2));
+        // A stencil test against what earlier quads counted up.
+        t.device()->setRenderState(D3DRS_STENCILENABLE, i % 9 == 2 ? 1 : 0);
+        t.device()->setRenderState(D3DRS_STENCILFUNC, D3DCMP_NEVER + uint32_t(i / 9) % 8);
+        t.device()->setRenderState(D3DRS_STENCILREF, uint32_t(i % 3));
+        t.device()->setRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_INCR);
         if (i % 11 == 4) {
             t.blend(false);
         } else if (i % 13 == 5) {
@@ -678,6 +683,7 @@ std::vector<uint32_t> drawScene(const SSceneDrawing& drawing, uint32_t seed, uin
         }
         if (i % 5 == 0) {
             t.device()->setRenderState(D3DRS_ALPHATESTENABLE, 0);
+            t.device()->setRenderState(D3DRS_STENCILENABLE, 0);
             t.blend(true);
             std::vector<SScreenVertex> tri(3);
             for (SScreenVertex& v : tri) {

@@ -1511,10 +1511,11 @@ void CRasterizer::rasterSprite(const SSprite& s, const SBand& band) {
     const bool opaqueTexture = texture->format == D3DFMT_X8R8G8B8;
     const uint32_t diffuse = s.color;
     const bool white = diffuse == 0xFFFFFFFFu;
-    // The span loop does what 2D drawing asks: no depth test, no blending or source-alpha
-    // blending, no border colour; the scalar loop below does the rest.
+    // The span loop does what 2D drawing asks: no depth or stencil test, no blending or
+    // source-alpha blending, no border colour; the scalar loop below does the rest.
     const bool spans = m_pixelPath != PIXEL_PATH_SCALAR && !columns.border &&
-                       !(state.depthTest && m_depth.bits) && (!state.blend || alphaBlend);
+                       !((state.depthTest || state.stencilTest) && m_depth.bits) &&
+                       (!state.blend || alphaBlend);
     SSpanShade shade;
     shade.unitStep = columns.unitStep;
     shade.texelFill = opaqueTexture ? 0xFF000000u : 0;
