@@ -4,6 +4,7 @@
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/ControlNode.h"
 #include "engine/scene/SceneNode.h"
+#include "engine/scene/TemplateCollectionNode.h"
 
 namespace tov {
 namespace scene {
@@ -25,6 +26,7 @@ Creator findCreator(core::CMap<core::CStringW, Creator>& creators, const core::C
 
 CNodeFactory::CNodeFactory() {
     registerClass(core::CStringW(u"BaseNode"), &createNodeOf<CBaseNode>);
+    registerClass(core::CStringW(u"TemplateCollectionNode"), &createNodeOf<CTemplateCollectionNode>);
     registerClass(core::CStringW(u"ControlNode"), &createNodeOf<CControlNode>);
     registerClass(core::CStringW(u"SceneNode"), &createNodeOf<CSceneNode>);
     registerClass(core::CStringW(u"SoundNode"), &createNodeOf<CSoundNode>);
