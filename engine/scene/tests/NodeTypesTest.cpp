@@ -34,6 +34,7 @@ struct SClassCase {
 
 const SClassCase kClasses[] = {
     {u"BaseNode", 0, true, false, false},
+    {u"TemplateCollectionNode", 21, true, false, false},
     {u"ControlNode", 5, true, true, false},
     {u"SceneNode", 6, true, true, true},
 };
