@@ -82,6 +82,18 @@ template <class Event, class Deliver, class... Args> bool sendEvent(Deliver deli
     return consumed;
 }
 
+// Tells the children of control at once (phase 0) that spared alone keeps a condition.
+template <class Kill> void sendKillToChildren(CControlNode* control, CBaseNode* spared) {
+    sendEvent<Kill>(
+        [control](CEvent* kill) { return control->passToChildren(EVENT_PHASE_HANDLER_ONLY, kill); }, nullptr,
+        spared);
+}
+
+// Whether a kill event is for node: node is not the one spared, and is the one named or none is.
+bool isKillFor(const detail::CEventSceneNodeChange* kill, const CBaseNode* node) {
+    return kill->getNewNode() != node && (kill->getOldNode() == node || kill->getOldNode() == nullptr);
+}
+
 // Posts a notification from control: at the next run of the queue the control is offered it
 // first, then its parents up to the first that takes it.
 template <class Event, class... Args> void postNotification(CControlNode* control, Args... args) {
@@ -421,11 +433,12 @@ void CControlNode::applyTemplate() {
     if (collection == nullptr) {
         return;
     }
+    // Held across the copies and the nested applications, which reach handlers.
     CNodeHold hold(this);
+    CNodeHold holdCollection(collection);
     if (m_templateRoot == nullptr) {
         createTemplateRoot();
     }
-    // Held across the nested applications, which reach handlers.
     CNodeHold holdRoot(m_templateRoot);
     CControlNode* root = m_templateRoot;
     if (!m_templateName.empty() && s_templatesApplying.indexOf(m_templateName.getId()) >= 0) {
@@ -686,15 +699,13 @@ bool CControlNode::OnEventSceneHoverSet(CEventSceneHoverSet* event) {
     } else if (isAncestorOf(hovered)) {
         CNodeHold hold(this);
         setHovered(true);
-        sendEvent<CEventSceneHoverKill>(
-            [this](CEvent* kill) { return passToChildren(EVENT_PHASE_HANDLER_ONLY, kill); }, nullptr,
-            hovered);
+        sendKillToChildren<CEventSceneHoverKill>(this, hovered);
     }
     return true;
 }
 
 bool CControlNode::OnEventSceneHoverKill(CEventSceneHoverKill* event) {
-    if (event->getNewNode() != this && (event->getOldNode() == this || event->getOldNode() == nullptr)) {
+    if (isKillFor(event, this)) {
         setHovered(false);
     }
     return false;
@@ -708,15 +719,13 @@ bool CControlNode::OnEventSceneFocusSet(CEventSceneFocusSet* event) {
         CNodeHold hold(this);
         assignReference(m_focusedChild, focused);
         setFocus(true);
-        sendEvent<CEventSceneFocusKill>(
-            [this](CEvent* kill) { return passToChildren(EVENT_PHASE_HANDLER_ONLY, kill); }, nullptr,
-            focused);
+        sendKillToChildren<CEventSceneFocusKill>(this, focused);
     }
     return true;
 }
 
 bool CControlNode::OnEventSceneFocusKill(CEventSceneFocusKill* event) {
-    if (event->getNewNode() != this && (event->getOldNode() == this || event->getOldNode() == nullptr)) {
+    if (isKillFor(event, this)) {
         setFocus(false);
     }
     return false;

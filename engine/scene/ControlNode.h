@@ -67,6 +67,7 @@ class CControlNode : public CBaseNode {
     // The template root's finish counts like a child's report (true). The control's own "Press"
     // finished with a press pending completes the press: the state after it, then a press event
     // (66) to the control and, unconsumed, up its parents (true). False otherwise.
+    bool OnEventSceneStateFinished(CEventSceneStateFinished* event) override;
 
     // The base node's keys, then those that differ from the defaults: "DefaultFocusObjectName",
     // "NavLeftObjectName", "NavRightObjectName", "NavDownObjectName", "NavUpObjectName",
@@ -78,8 +79,6 @@ class CControlNode : public CBaseNode {
     // While the control is disabled or invisible an input event (kind 3) does not reach the
     // children (false); otherwise as the base node.
     bool passToChildren(int32_t phase, CEvent* event) override;
-
-    bool OnEventSceneStateFinished(CEventSceneStateFinished* event) override;
 
     // Takes (true) or drops the focus. Taking it needs WantFocus; it adds the keyboard category to
     // the mask, tells the parent at once (60, phase 3), posts the notification (61) and, without a
