@@ -266,12 +266,18 @@ TEST(ControlNodeTest, ADisabledControlShowsItsDisabledStateIgnoresButtonsAndStil
 
 TEST(ControlNodeTest, HoverChangesNotifyOnceAndReachTheControlAncestors) {
     CControlWorld world(false);
+    CControlNode* lone = newControl(world.panel(), "lone");
+    lone->setHovered(true);
+    lone->setHovered(true);
+    EXPECT_EQ(world.runQueue(), "57");
+    lone->setHovered(false);
+    EXPECT_EQ(world.runQueue(), "59");
+
     CControlNode* outer = newControl(world.panel(), "outer");
     CControlNode* left = newControl(outer, "left");
     CControlNode* right = newControl(outer, "right");
     left->setHovered(true);
-    left->setHovered(true);
-    // The outer control's, then the left one's; the second call adds none.
+    // The outer control's, then the left one's.
     EXPECT_EQ(world.runQueue(), "57 57");
     EXPECT_TRUE(outer->isHovered());
     EXPECT_TRUE(world.scene()->isHovered());
