@@ -1,5 +1,8 @@
 #include "engine/scene/SceneManager.h"
 
+#include "engine/scene/SceneEvents.h"
+#include "engine/scene/TemplateCollectionNode.h"
+
 namespace tov {
 namespace scene {
 
@@ -17,6 +20,7 @@ CSceneManager::~CSceneManager() {
         m_eventQueue.pop_front();
         releaseRecord(record);
     }
+    releaseAndClear(m_templateCollection);
 }
 
 CBaseNode* CSceneManager::clone(CBaseNode* parent, CSceneManager* sceneManager) const {
@@ -30,6 +34,16 @@ const core::CStringW& CSceneManager::getClassName() const {
 
 const core::CStringW& CSceneManager::getTypeName() const {
     return getClassName();
+}
+
+void CSceneManager::setTemplateCollection(CTemplateCollectionNode* collection) {
+    assignReference(m_templateCollection, collection);
+    if (collection == nullptr) {
+        return;
+    }
+    CEventSceneTemplatesChanged* changed = new CEventSceneTemplatesChanged(collection);
+    passToChildren(EVENT_PHASE_CHILDREN_THEN_HANDLER, changed);
+    changed->release();
 }
 
 void CSceneManager::queueEvent(IEventHandler* handler, int32_t phase, CEvent* event) {

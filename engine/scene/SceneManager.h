@@ -8,6 +8,8 @@
 namespace tov {
 namespace scene {
 
+class CTemplateCollectionNode;
+
 // The root node of one node tree ("SceneManager", type id 23) and a task of the task manager it
 // is bound to, which delivers the tree's deferred events. Its kind test holds for 23 and 0 only.
 // The scenes it holds, their navigation and the drawing of the tree come with the scene graph.
@@ -25,6 +27,13 @@ public:
     const core::CStringW& getClassName() const override;
     const core::CStringW& getTypeName() const override;
 
+    // Makes collection (counted; null for none) the templates of the tree's controls and message
+    // boxes. A collection is announced to the manager's children in phase 2 (templates changed,
+    // 43), so that every control of the tree applies its template again.
+    void setTemplateCollection(CTemplateCollectionNode* collection);
+    // The tree's templates, borrowed; null when none.
+    CTemplateCollectionNode* getTemplateCollection() const { return m_templateCollection; }
+
     // Whether the tree's render lists are sorted by (depth, texture) before drawing; off at first.
     void setDepthSorting(bool sorting) { m_depthSorting = sorting; }
     bool isDepthSorting() const { return m_depthSorting; }
@@ -41,7 +50,7 @@ public:
     bool run(uint32_t elapsed) override;
 
 protected:
-    // Releases the events still queued, undelivered.
+    // Releases the events still queued, undelivered, and the template collection.
     ~CSceneManager() override;
 
 private:
@@ -57,6 +66,8 @@ private:
     // Delivered from the front.
     std::deque<SQueuedEvent> m_eventQueue;
     bool m_delivering = false;
+    // One reference.
+    CTemplateCollectionNode* m_templateCollection = nullptr;
     bool m_depthSorting = false;
 };
 
