@@ -121,6 +121,10 @@ TEST(ParticleSystemNode, IsRegisteredUnderItsClassName) {
     auto* system = tov::castTo<CParticleSystemNode>(node.get());
     ASSERT_NE(system, nullptr);
     EXPECT_EQ(system->getParticles().getAllocated(), 500u);
+    system->setMaxParticles(600);
+    system->setMaxParticles(100);
+    EXPECT_EQ(system->getMaxParticles(), 100u);
+    EXPECT_EQ(system->getParticles().getAllocated(), 600u) << "grown, never shrunk";
     EXPECT_EQ(system->getPeriod(), 30u);
     const tov::video::CMaterial& material = system->getMaterial();
     EXPECT_EQ(material.materialType, 24u);
