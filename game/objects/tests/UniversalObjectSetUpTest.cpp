@@ -21,6 +21,7 @@
 #include "tests/support/LevelFiles.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/MathPrinters.h"
+#include "tests/support/NodeClassSupport.h"
 #include "tests/support/RecordingDriver.h"
 #include "tests/support/SceneSupport.h"
 #include "tests/support/XmlSupport.h"
@@ -204,22 +205,21 @@ TEST(UniversalObjectSetUpTest, TheClassFollowsTheGameClassPattern) {
     SObjectWorld world;
     CProbedObject* object = world.load(objectText("farm"));
     ASSERT_NE(object, nullptr) << "made by the registered creator";
-    EXPECT_EQ(object->getTypeId(), 1191);
-    EXPECT_EQ(CUniversalObjectNode::getStaticTypeId(), 1191);
-    EXPECT_TRUE(object->isKindOf(1191));
-    EXPECT_TRUE(object->isKindOf(tov::scene::CControlNode::getStaticTypeId()));
-    EXPECT_FALSE(object->isKindOf(tov::scene::CSceneNode::getStaticTypeId()));
-    EXPECT_EQ(tov::test::units(object->getClassName()), u"CUniversalObjectNode");
-    EXPECT_EQ(tov::test::units(object->getTypeName()), u"CUniversalObjectNode");
-    CBaseNode* asNode = object;
-    EXPECT_EQ(tov::castTo<CUniversalObjectNode>(asNode), object);
-    EXPECT_EQ(tov::castTo<CUniversalObjectNode>(object->getParent()), nullptr);
-    EXPECT_EQ(tov::castTo<CUniversalObjectNode>(static_cast<CBaseNode*>(nullptr)), nullptr);
+    tov::test::expectNodeClass<CUniversalObjectNode>(
+        object, 1191, tov::scene::CControlNode::getStaticTypeId(), tov::scene::CSceneNode::getStaticTypeId(),
+        u"CUniversalObjectNode");
     const game::ILevelObject* asLevelObject = object;
     EXPECT_EQ(asLevelObject->getStageIndex(), 1) << "the record's default before set-up";
     EXPECT_EQ(object->getPlace(), -1);
     EXPECT_EQ(object->getPartsRoot(), nullptr);
     EXPECT_TRUE(object->run(30));
+    EXPECT_FALSE(object->isBlocking());
+    object->setDanger(true);
+    EXPECT_TRUE(object->isBlocking());
+    EXPECT_TRUE(object->getObjectDesc().danger);
+    EXPECT_FALSE(object->hasBubbleButtons());
+    EXPECT_EQ(object->getBubbleButtonCount(), 0u);
+    EXPECT_EQ(object->getBubbleButton(0), "");
 
     CRefHolder<CBaseNode> copy(object->clone(nullptr, nullptr));
     CUniversalObjectNode* copied = tov::castTo<CUniversalObjectNode>(copy.get());

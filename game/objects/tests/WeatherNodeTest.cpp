@@ -16,6 +16,7 @@
 #include "tests/support/ControlSupport.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/MathPrinters.h"
+#include "tests/support/NodeClassSupport.h"
 #include "tests/support/SoundSupport.h"
 #include "tests/support/XmlSupport.h"
 
@@ -139,17 +140,8 @@ TEST(WeatherNodeTest, CloudsAreNamedInOrderAndTakeTheTemplateOfTheirKind) {
 TEST(WeatherNodeTest, KindAndClassFollowTheGameClassPattern) {
     SCloudWorld world;
     GWeatherNode* cloud = world.cloud(game::WEATHER_RAIN);
-    EXPECT_EQ(cloud->getTypeId(), 1161);
-    EXPECT_EQ(GWeatherNode::getStaticTypeId(), 1161);
-    EXPECT_TRUE(cloud->isKindOf(1161));
-    EXPECT_TRUE(cloud->isKindOf(tov::scene::CControlNode::getStaticTypeId()));
-    EXPECT_FALSE(cloud->isKindOf(tov::scene::CSceneNode::getStaticTypeId()));
-    EXPECT_EQ(tov::test::units(cloud->getClassName()), u"GWeatherNode");
-    EXPECT_EQ(tov::test::units(cloud->getTypeName()), u"GWeatherNode");
-    CBaseNode* asNode = cloud;
-    EXPECT_EQ(tov::castTo<GWeatherNode>(asNode), cloud);
-    EXPECT_EQ(tov::castTo<GWeatherNode>(world.level.get()), nullptr);
-    EXPECT_EQ(tov::castTo<GWeatherNode>(static_cast<CBaseNode*>(nullptr)), nullptr);
+    tov::test::expectNodeClass<GWeatherNode>(cloud, 1161, tov::scene::CControlNode::getStaticTypeId(),
+                                             tov::scene::CSceneNode::getStaticTypeId(), u"GWeatherNode");
 
     // A copy is a cloud without a kind that logs its post-load line.
     tov::test::CLogCapture log;
