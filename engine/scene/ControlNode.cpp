@@ -197,6 +197,15 @@ bool CControlNode::passToChildren(int32_t phase, CEvent* event) {
     return CBaseNode::passToChildren(phase, event);
 }
 
+void CControlNode::setFocus(bool focus) {
+    if (focus == m_focused || (focus && !m_wantFocus)) {
+        return;
+    }
+    m_focused = focus;
+    const uint32_t mask = getEventCategoryMask();
+    setEventCategoryMask(focus ? mask | EVENT_CATEGORY_KEYBOARD : mask & ~uint32_t(EVENT_CATEGORY_KEYBOARD));
+}
+
 void CControlNode::setEnabled(bool enabled) {
     m_enabled = enabled;
     updateEnabledState();

@@ -54,6 +54,9 @@ class CControlNode : public CBaseNode {
     // children (false); otherwise as the base node.
     bool passToChildren(int32_t phase, CEvent* event) override;
 
+    // Gives or takes the focus: nothing when unchanged, or when asked to take it without
+    // WantFocus. The control accepts the keyboard category exactly while focused.
+    virtual void setFocus(bool focus);
     // Stores the flag, then refreshes the enabled state (updateEnabledState).
     virtual void setEnabled(bool enabled);
     // Builds the control's parts from its template; nothing yet.
@@ -96,6 +99,7 @@ class CControlNode : public CBaseNode {
     int32_t getPressMode() const { return m_pressMode; }
     // Stores mode when it is 0 to 3 (compared unsigned); any other value is ignored.
     void setPressMode(int32_t mode);
+    bool isFocused() const { return m_focused; }
     bool isWantFocus() const { return m_wantFocus; }
     void setWantFocus(bool wantFocus) { m_wantFocus = wantFocus; }
     bool isFocusOnHover() const { return m_focusOnHover; }
@@ -117,6 +121,7 @@ private:
     core::CName m_navUpObjectName;
     core::CName m_templateName;
     bool m_wantFocus = true;
+    bool m_focused = false;
     bool m_enabled = true;
     bool m_hoverTrack = true;
     bool m_focusOnHover = false;
