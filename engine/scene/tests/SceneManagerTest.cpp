@@ -2,6 +2,7 @@
 #include "engine/core/ReferenceCounted.h"
 #include "engine/core/Task.h"
 #include "engine/platform/DeviceEvents.h"
+#include "engine/platform/TaskManager.h"
 #include "engine/scene/SceneEvents.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/video/QuadBatcher.h"
@@ -153,6 +154,25 @@ TEST_F(SceneManagerTest, EachSceneRunsOnATaskManagerOfItsOwnAfterEveryOtherRecei
     EXPECT_FALSE(world.device->findReceiver(aTasks, priority));
     EXPECT_EQ(b->getTaskManager(), nullptr);
     EXPECT_EQ(task->getTaskManager(), nullptr) << "the task left with its task manager";
+}
+
+TEST_F(SceneManagerTest, BindingTheManagerToATaskManagerMovesOnlyItsOwnTask) {
+    SNavigationStage stage;
+    CTraceScene* a = stage.scene("A", false);
+    stage.enterChain({a});
+    tov::core::ITaskManager* sceneTasks = a->getTaskManager();
+    CRefHolder<tov::core::CTaskManager> tasks(new tov::core::CTaskManager());
+    stage.manager->setTaskManager(tasks.get());
+    EXPECT_EQ(stage.manager->getTaskManager(), tasks.get());
+    EXPECT_EQ(a->getTaskManager(), sceneTasks);
+    // Its runs deliver the queue.
+    ASSERT_TRUE(stage.manager->switchToScene(stage.scene("B", false)));
+    tasks->update(15);
+    EXPECT_EQ(stage.take(), (Trace{"A 45 A>-", "A 47 A>-", "B focus off", "B 42", "B 45 ->B", "B 47 ->B",
+                                   "B state NavTo", "B focus on", "B 46 ->B", "B 26 12,34"}));
+    EXPECT_EQ(childNames(stage.manager.get()), "B");
+    stage.manager->setTaskManager(nullptr);
+    EXPECT_EQ(stage.manager->getTaskManager(), nullptr);
 }
 
 TEST_F(SceneManagerTest, DestructionLetsTheScenesAndTheirTaskManagersGo) {
