@@ -153,12 +153,7 @@ void CSceneManager::collectRenderEntries(CRenderList& list) {
     if (!isVisible()) {
         return;
     }
-    if (m_transformDirty) {
-        updateWorldTransform();
-    }
-    if (m_colorDirty) {
-        updateWorldColor();
-    }
+    refreshAbsoluteValues();
     CRenderEntry entry;
     entry.node = this;
     entry.depth = getAbsoluteTransform()[14];
@@ -169,12 +164,7 @@ void CSceneManager::render(video::IDriver* driver) {
     if (driver == nullptr) {
         return;
     }
-    if (m_transformDirty) {
-        updateWorldTransform();
-    }
-    if (m_colorDirty) {
-        updateWorldColor();
-    }
+    refreshAbsoluteValues();
     for (uint32_t i = 0; i < getChildCount(); ++i) {
         getChild(i)->collectRenderEntries(m_renderList);
     }
@@ -193,6 +183,16 @@ void CSceneManager::render(video::IDriver* driver) {
         batcher->end();
     }
     m_renderList.setCount(0);
+}
+
+void CSceneManager::refreshAbsoluteValues() {
+    // The tree below follows: the updates walk the whole subtree.
+    if (m_transformDirty) {
+        updateWorldTransform();
+    }
+    if (m_colorDirty) {
+        updateWorldColor();
+    }
 }
 
 bool CSceneManager::passToChildren(int32_t phase, CEvent* event) {

@@ -148,6 +148,8 @@ private:
     // Releases what a record holds.
     void releaseRecord(const SQueuedEvent& record);
 
+    // Computes a dirty absolute transform and colour again, the tree's below them.
+    void refreshAbsoluteValues();
     // Whether node is one of the children; node is only compared, never reached.
     bool isChild(const CBaseNode* node) const;
     // The first record naming scene, -1 when none.
