@@ -323,10 +323,7 @@ bool CSceneManager::switchToScene(CSceneNode* scene, core::CName toState) {
         return false;
     }
     toState = orDefault(toState, getNavToName());
-    core::CRefHolder<CSceneNode> held(scene);
-    if (scene != nullptr) {
-        scene->addRef();
-    }
+    const core::CRefHolder<CSceneNode> held(IReferenceCounted::addRefIfNotNull(scene));
     for (uint32_t i = 0; i < getChildCount(); ++i) {
         CBaseNode* child = getChild(i);
         scheduleRelease(child);
@@ -360,13 +357,9 @@ bool CSceneManager::navigateTo(CSceneNode* from, CSceneNode* to, core::CName fro
     }
     fromState = orDefault(fromState, getNavFromName());
     toState = orDefault(toState, getNavToName());
-    to->addRef();
-    core::CRefHolder<CSceneNode> heldTo(to);
-    core::CRefHolder<CSceneNode> heldFrom;
-    if (from != nullptr) {
-        from->addRef();
-        heldFrom.set(from);
-    }
+    // Held across the handlers the navigation reaches.
+    const core::CRefHolder<CSceneNode> heldTo(IReferenceCounted::addRefIfNotNull(to));
+    const core::CRefHolder<CSceneNode> heldFrom(IReferenceCounted::addRefIfNotNull(from));
     const int32_t running = findTransition(from);
     if (from != nullptr && running >= 0) {
         // What is still playing on from ends now: its half completes inside the stop.
@@ -419,10 +412,8 @@ bool CSceneManager::navigateBack(CSceneNode* from, CSceneNode* to, core::CName f
     }
     fromState = orDefault(fromState, getNavBackFromName());
     toState = orDefault(toState, getNavBackToName());
-    from->addRef();
-    to->addRef();
-    core::CRefHolder<CSceneNode> heldFrom(from);
-    core::CRefHolder<CSceneNode> heldTo(to);
+    const core::CRefHolder<CSceneNode> heldFrom(IReferenceCounted::addRefIfNotNull(from));
+    const core::CRefHolder<CSceneNode> heldTo(IReferenceCounted::addRefIfNotNull(to));
     for (int32_t i = 0; i < distance; ++i) {
         scheduleRelease(chain[static_cast<uint32_t>(i)]);
     }
