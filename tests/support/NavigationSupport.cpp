@@ -7,6 +7,8 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordingDriver.h"
 
+#include <algorithm>
+
 namespace tov {
 namespace test {
 
@@ -90,16 +92,24 @@ bool CTraceScene::handleEvent(CEvent* event) {
 
 void CTraceScene::setFocus(bool focus) {
     m_trace->push_back(nameOf(this) + (focus ? " focus on" : " focus off"));
+    m_changingFocus = true;
     CSceneNode::setFocus(focus);
+    m_changingFocus = false;
 }
 
 void CTraceScene::setState(core::CName state, scene::StateFallbackFunction fallback) {
-    m_trace->push_back(nameOf(this) + " state " + state.getString().c_str());
+    if (!m_changingFocus) {
+        m_trace->push_back(nameOf(this) + " state " + state.getString().c_str());
+    }
     CSceneNode::setState(state, fallback);
 }
 
 CHeldNode::CHeldNode(scene::CBaseNode* parent, Trace* trace, const char* name)
-    : CBaseNode(content::CCreationParams(), parent, nullptr), m_trace(trace) {
+    : CBaseNode(content::CCreationParams(), parent, nullptr), holds{scene::getNavToName(),
+                                                                    scene::getNavFromName(),
+                                                                    scene::getNavBackToName(),
+                                                                    scene::getNavBackFromName()},
+      m_trace(trace) {
     setName(core::CName(name));
     setEventCategoryMask(getEventCategoryMask() | EVENT_CATEGORY_MOUSE | EVENT_CATEGORY_KEYBOARD);
     if (parent != nullptr) {
@@ -107,10 +117,12 @@ CHeldNode::CHeldNode(scene::CBaseNode* parent, Trace* trace, const char* name)
     }
 }
 
-void CHeldNode::applyState(core::CName state, scene::StateFallbackFunction, core::CName reported) {
-    if (!state.empty()) {
-        m_held.push_back(reported.empty() ? state : reported);
+void CHeldNode::applyState(core::CName state, scene::StateFallbackFunction fallback, core::CName reported) {
+    if (std::find(holds.begin(), holds.end(), state) == holds.end()) {
+        CBaseNode::applyState(state, fallback, reported);
+        return;
     }
+    m_held.push_back(reported.empty() ? state : reported);
 }
 
 bool CHeldNode::handleEvent(CEvent* event) {

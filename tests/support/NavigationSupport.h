@@ -48,7 +48,8 @@ struct SSceneDeviceWorld {
 // and " keep" for a 46 that keeps the scene left visible; 48 with the result; mouse events with
 // " <x>,<y>"), its focus requests as
 // "<name> focus on" or "off" and the states set on it as "<name> state <state>". It consumes the
-// ids in consumed. Its type id is 6 unless given.
+// ids in consumed. The states its own focus change sets (a control's visual states) are not
+// traced. Its type id is 6 unless given.
 class CTraceScene : public scene::CSceneNode {
 public:
     CTraceScene(Trace* trace, const char* name, int32_t typeId = 6);
@@ -66,10 +67,12 @@ protected:
 private:
     Trace* m_trace;
     int32_t m_typeId;
+    bool m_changingFocus = false;
 };
 
-// A node that holds every state applied to it until the test finishes it, as an animation taking
-// time would; it accepts the mouse and traces its events as a CTraceScene does, under its name.
+// A node that holds the transition states applied to it until the test finishes them, as an
+// animation taking time would; it has no other state, so it reports any other at once. It accepts
+// the mouse and the keyboard and traces its events as a CTraceScene does, under its name.
 class CHeldNode : public scene::CBaseNode {
 public:
     // Attached to parent, which holds it.
@@ -80,6 +83,8 @@ public:
 
     // Reports the oldest state held as finished to the parent; false when none is held.
     bool finish();
+    // The states it holds: the four default transition states unless changed.
+    std::vector<core::CName> holds;
     // The states held, oldest first.
     const std::vector<core::CName>& getHeld() const { return m_held; }
 
