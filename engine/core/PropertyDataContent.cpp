@@ -302,4 +302,22 @@ void CPropertyDataProperties::saveToXml(io::IXmlWriter* writer, const core::CStr
     writer->writeClosingTag(kNestedElement);
 }
 
+scene::SAtlasTexture* getPropertyAtlasTexture(const CPropertyDataPtr& value) {
+    const CPropertyDataAtlasTexture* typed = castTo<const CPropertyDataAtlasTexture>(value.get());
+    return typed ? typed->getAtlasTexture() : nullptr;
+}
+
+video::CFont* getPropertyFont(const CPropertyDataPtr& value) {
+    const CPropertyDataFont* typed = castTo<const CPropertyDataFont>(value.get());
+    return typed ? typed->getFont() : nullptr;
+}
+
+CPropertyDataPtr makePropertyData(scene::SAtlasTexture* frame) {
+    return CPropertyDataPtr(new CPropertyDataAtlasTexture(frame));
+}
+
+CPropertyDataPtr makePropertyData(video::CFont* font) {
+    return CPropertyDataPtr(new CPropertyDataFont(font));
+}
+
 } // namespace tov

@@ -2,6 +2,7 @@
 
 #include "engine/core/Array.h"
 #include "engine/core/PropertyData.h"
+#include "engine/core/PropertyDescriptor.h"
 #include "engine/core/Strings.h"
 
 #include <cstdint>
@@ -214,5 +215,28 @@ protected:
 private:
     CProperties* m_properties = nullptr;
 };
+
+// Typed reads of a holder: the frame or font of a value of that kind (not referenced for the
+// caller), else null.
+scene::SAtlasTexture* getPropertyAtlasTexture(const CPropertyDataPtr& value);
+video::CFont* getPropertyFont(const CPropertyDataPtr& value);
+// A holder of a new value of the kind holding the frame or font (may be null) with its own
+// content manager.
+CPropertyDataPtr makePropertyData(scene::SAtlasTexture* frame);
+CPropertyDataPtr makePropertyData(video::CFont* font);
+
+namespace detail {
+
+// Property-list entries of frames and fonts read them by kind; another kind gives null.
+template <> struct SPropertyRead<scene::SAtlasTexture*> {
+    static scene::SAtlasTexture* read(const CPropertyDataPtr& value) {
+        return getPropertyAtlasTexture(value);
+    }
+};
+template <> struct SPropertyRead<video::CFont*> {
+    static video::CFont* read(const CPropertyDataPtr& value) { return getPropertyFont(value); }
+};
+
+} // namespace detail
 
 } // namespace tov

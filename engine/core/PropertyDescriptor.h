@@ -93,6 +93,10 @@ template <> struct SPropertyRead<core::CVector3d> {
 template <> struct SPropertyRead<core::CString> {
     static core::CString read(const CPropertyDataPtr& value) { return getPropertyText(value); }
 };
+// Wide texts take the wide text form of a value of any kind.
+template <> struct SPropertyRead<core::CStringW> {
+    static core::CStringW read(const CPropertyDataPtr& value) { return value.toStringW(); }
+};
 // Names take the text of a value of any kind.
 template <> struct SPropertyRead<core::CName> {
     static core::CName read(const CPropertyDataPtr& value) { return getPropertyName(value); }

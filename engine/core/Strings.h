@@ -209,6 +209,8 @@ public:
     using Base::removeChars;
     // Lower-cases the 26 ASCII capitals in place.
     using Base::makeLower;
+    // Removes leading and trailing spaces, tabs, line feeds and carriage returns in place.
+    using Base::trim;
 };
 
 // A wide text compared with a wide string: false for a null text; != is its negation.

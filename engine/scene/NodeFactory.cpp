@@ -1,6 +1,9 @@
 #include "engine/scene/NodeFactory.h"
 
 #include "engine/audio/SoundNode.h"
+#include "engine/gui/NineGridSpriteNode.h"
+#include "engine/gui/SpriteNode.h"
+#include "engine/gui/TextNode.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/ControlNode.h"
 #include "engine/scene/SceneNode.h"
@@ -25,6 +28,9 @@ Creator findCreator(core::CMap<core::CStringW, Creator>& creators, const core::C
 
 CNodeFactory::CNodeFactory() {
     registerClass(core::CStringW(u"BaseNode"), &createNodeOf<CBaseNode>);
+    registerClass(core::CStringW(u"SpriteNode"), &createNodeOf<CSpriteNode>);
+    registerClass(core::CStringW(u"NineGridSpriteNode"), &createNodeOf<CNineGridSpriteNode>);
+    registerClass(core::CStringW(u"TextNode"), &createNodeOf<CTextNode>);
     registerClass(core::CStringW(u"ControlNode"), &createNodeOf<CControlNode>);
     registerClass(core::CStringW(u"SceneNode"), &createNodeOf<CSceneNode>);
     registerClass(core::CStringW(u"SoundNode"), &createNodeOf<CSoundNode>);

@@ -79,6 +79,11 @@ bool CRecordingDriver::setRenderMode3D() {
     return renderModeResult;
 }
 
+void CRecordingDriver::setTransform(uint32_t state, const core::CMatrix44& matrix) {
+    calls.push_back("setTransform");
+    transforms.push_back(SRecordedTransform{state, matrix});
+}
+
 void CRecordingDriver::setMaterial(const video::CMaterial& material) {
     calls.push_back("setMaterial");
     m_material = material;
@@ -165,6 +170,7 @@ void CRecordingDriver::clearRecord() {
     images.clear();
     gradientRects.clear();
     clipRects.clear();
+    transforms.clear();
 }
 
 } // namespace test

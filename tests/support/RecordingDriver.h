@@ -77,6 +77,12 @@ struct SRecordedDraw {
     video::CMaterial material;
 };
 
+// One setTransform call.
+struct SRecordedTransform {
+    uint32_t state = 0;
+    core::CMatrix44 matrix{2};
+};
+
 // One drawImage call.
 struct SRecordedImage {
     video::IDeviceTexture* texture = nullptr;
@@ -98,6 +104,8 @@ public:
 
     bool setRenderMode2D() override;
     bool setRenderMode3D() override;
+    // Recorded as "setTransform" with the state and the matrix in transforms.
+    void setTransform(uint32_t state, const core::CMatrix44& matrix) override;
     void setMaterial(const video::CMaterial& material) override;
     void drawPrimitiveList(const void* vertices, uint32_t vertexCount, const void* indices,
                            uint32_t primitiveCount, uint32_t vertexType, uint32_t indexType,
@@ -128,6 +136,7 @@ public:
     // The names of the recorded calls in order ("setRenderMode2D", "setMaterial", ...).
     std::vector<std::string> calls;
     std::vector<SRecordedDraw> draws;
+    std::vector<SRecordedTransform> transforms;
     std::vector<SRecordedImage> images;
     // drawGradientRect areas.
     std::vector<core::CRect<int32_t>> gradientRects;

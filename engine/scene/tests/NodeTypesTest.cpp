@@ -33,9 +33,9 @@ struct SClassCase {
 };
 
 const SClassCase kClasses[] = {
-    {u"BaseNode", 0, true, false, false},
-    {u"ControlNode", 5, true, true, false},
-    {u"SceneNode", 6, true, true, true},
+    {u"BaseNode", 0, true, false, false},   {u"TextNode", 2, true, false, false},
+    {u"SpriteNode", 3, true, false, false}, {u"NineGridSpriteNode", 4, true, false, false},
+    {u"ControlNode", 5, true, true, false}, {u"SceneNode", 6, true, true, true},
 };
 
 std::string label(const char16_t* text) {
@@ -66,7 +66,7 @@ TEST(NodeTypesTest, FactoryCreatesTheRegisteredClassesByExactName) {
         EXPECT_EQ(units(node->getCreationParams().getName()), u"scenes/Menu.tscn") << label(c.className);
     }
     const char16_t* unknown[] = {u"basenode",   u"BASENODE",       u"Scene Node", u"SceneNode ",   u"",
-                                 u"SpriteNode", u"MessageBoxNode", u"CBaseNode",  u"SceneManager", u"Base"};
+                                 u"spritenode", u"MessageBoxNode", u"CBaseNode",  u"SceneManager", u"Base"};
     for (const char16_t* name : unknown) {
         EXPECT_EQ(newNode(factory.get(), name), nullptr) << label(name);
     }

@@ -248,7 +248,7 @@ TEST(SceneFileTest, ChildClassesComeFromTheOverrideThenTheType) {
         {"unknown override", R"(Type="SceneNode" ClassOverride="Nope")", "SceneNode(inner) after"},
         {"empty override", R"(Type="SceneNode" ClassOverride="")", "SceneNode(inner) after"},
         {"type in the wrong case", R"(Type="scenenode")", "after"},
-        {"neither known", R"(Type="SpriteNode" ClassOverride="Nope")", "after"},
+        {"neither known", R"(Type="NoSuchNode" ClassOverride="Nope")", "after"},
         {"no class at all", "", "after"},
     };
     CRefHolder<CNodeFactory> factory(new CNodeFactory());
