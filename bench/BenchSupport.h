@@ -3,7 +3,8 @@
 // Side-by-side runs: every benchmark is registered as "<comparison>/<side>", where side is "ours"
 // for the engine's code and any other word for a peer doing the same work on the same input.
 // After the runs, one "COMPARE" line per peer gives both rates and how many times longer ours
-// took (above 1: ours is slower), which tools/bench gathers into its table.
+// took (above 1: ours is slower), which tools/bench gathers into its table. A program run with
+// repetitions compares the medians of the runs.
 
 #include <benchmark/benchmark.h>
 
@@ -50,8 +51,16 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+            if (run.error_occurred) {
+                continue;
+            }
+            if (run.run_type == Run::RT_Iteration && run.repetitions <= 1) {
                 m_runs.push_back(run);
+            } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                m_runs.push_back(run);
+                // Named by its comparison and side alone, as a single run is.
+                m_runs.back().run_type = Run::RT_Iteration;
+                m_runs.back().aggregate_name.clear();
             }
         }
     }
@@ -129,8 +138,19 @@ private:
     std::vector<Run> m_runs;
 };
 
-// The program's main once every side is registered: runs them and prints the comparisons.
-inline int runComparisons(int argc, char** argv) {
+// The program's main once every side is registered: runs them and prints the comparisons. With
+// repetitions above 1, each side runs that many times, the sides' runs shuffled together so that
+// other work on the machine sways both alike, and the medians are compared.
+inline int runComparisons(int argc, char** argv, int repetitions = 1) {
+    std::vector<char*> arguments(argv, argv + argc);
+    std::string repeat = "--benchmark_repetitions=" + std::to_string(repetitions);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    if (repetitions > 1) {
+        // Before the caller's own arguments, which may override them.
+        arguments.insert(arguments.begin() + 1, {&repeat[0], interleave});
+    }
+    argc = int(arguments.size());
+    argv = arguments.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

@@ -1,7 +1,9 @@
 // Frames of 2,000 alpha-blended 64 x 64 sprites from one atlas at 1366 x 768 on Mesa's software
 // rasteriser: the OpenGL driver (headless offscreen surface, sprite material, the quad batcher)
 // against SDL's own OpenGL renderer drawing the same sprites on a hidden window of SDL's
-// offscreen video driver. Each frame ends with glFinish, so both count the rasterising.
+// offscreen video driver. Each frame ends with glFinish, so both count the rasterising. Mesa's
+// rasteriser runs on every core, so other work on the machine sways a run: the two sides run five
+// times each in a shuffled order, and the comparison takes the median of each side.
 
 #include "bench/SpriteScene.h"
 #include "engine/core/Logger.h"
@@ -77,8 +79,9 @@ void BM_SdlOpenGLRenderer(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_GLDriver)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SdlOpenGLRenderer)->Unit(benchmark::kMillisecond)->UseRealTime();
+constexpr int kRuns = 5;
+BENCHMARK(BM_GLDriver)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRuns);
+BENCHMARK(BM_SdlOpenGLRenderer)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRuns);
 
 int main(int argc, char** argv) {
     // Headless: SDL's OpenGL renderer needs a video driver with OpenGL, and the offscreen one has it.
@@ -88,21 +91,27 @@ int main(int argc, char** argv) {
     }
     // The driver's start-up lines would interleave with the table.
     core::getLogger()->setThreshold(core::LOG_WARNING);
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> arguments(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleave);
+    int count = int(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
     CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ours = secondsPerFrame().find("BM_GLDriver/real_time");
-    const auto sdl = secondsPerFrame().find("BM_SdlOpenGLRenderer/real_time");
+    const std::string median = "/repeats:" + std::to_string(kRuns) + "/real_time_median";
+    const auto ours = secondsPerFrame().find("BM_GLDriver" + median);
+    const auto sdl = secondsPerFrame().find("BM_SdlOpenGLRenderer" + median);
     if (ours != secondsPerFrame().end() && sdl != secondsPerFrame().end()) {
-        std::printf("1366 x 768, %d blended %d x %d sprites, seed %u, llvmpipe: OpenGL driver %.1f fps, "
-                    "SDL OpenGL renderer %.1f fps, ratio %.2f\n",
-                    kSprites, kCell, kCell, kSeed, 1.0 / ours->second, 1.0 / sdl->second,
-                    sdl->second / ours->second);
+        std::printf(
+            "1366 x 768, %d blended %d x %d sprites, seed %u, llvmpipe, medians of %d runs: OpenGL driver "
+            "%.1f fps, SDL OpenGL renderer %.1f fps, ratio %.2f\n",
+            kSprites, kCell, kCell, kSeed, kRuns, 1.0 / ours->second, 1.0 / sdl->second,
+            sdl->second / ours->second);
         // The line tools/bench gathers: our time over the peer's.
         std::printf(
-            "COMPARE sprite frame through the OpenGL driver vs SDL OpenGL renderer | %.1f fps | %.1f fps | "
-            "%.2f\n",
-            1.0 / ours->second, 1.0 / sdl->second, ours->second / sdl->second);
+            "COMPARE sprite frame through the OpenGL driver vs SDL OpenGL renderer, median of %d runs | "
+            "%.1f fps | %.1f fps | %.2f\n",
+            kRuns, 1.0 / ours->second, 1.0 / sdl->second, ours->second / sdl->second);
     }
     benchmark::Shutdown();
     SDL_Quit();

@@ -79,7 +79,8 @@ int main(int argc, char** argv) {
         bench::addSide(input.label, in->png ? "libpng" : "libjpeg", bytes, 1, "images",
                        [in] { benchmark::DoNotOptimize(decodeDirect(*in)); });
     }
-    const int result = bench::runComparisons(argc, argv);
+    // Decoding is bound by memory, which the machine's other work shares: medians of five runs.
+    const int result = bench::runComparisons(argc, argv, 5);
     registry->release();
     return result;
 }

@@ -1,7 +1,8 @@
 // Frames of 2,000 alpha-blended 64 x 64 sprites from one atlas at 1366 x 768: the stand-in
 // device (the driver's 2D projection, sprite states, batched indexed quads, present into an SDL
-// surface), the same sprites through the quad batcher and the Direct3D 9 driver, and SDL's own
-// software renderer drawing them into an SDL surface.
+// surface) with one worker on one core, four on four and one per core on every core the program
+// may use, the same sprites through the quad batcher and the Direct3D 9 driver, and SDL's own
+// software renderer, which draws on one thread, drawing them into an SDL surface on one core.
 
 #include "bench/SpriteScene.h"
 #include "engine/platform/host/HostModules.h"
@@ -24,10 +25,14 @@ namespace {
 
 using namespace bench;
 
+// Arguments: raster workers and the cores they run on (0: every core, a worker each).
 void BM_StandInDevice(benchmark::State& state) {
+    const CCpuPin pin(int(state.range(1)));
+    SAdapterProfile profile = getDefaultAdapterProfile();
+    profile.rasterThreads = state.range(0) == 0 ? uint32_t(pin.cores()) : uint32_t(state.range(0));
     SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
     IPresenter* presenter = new CSdlSurfacePresenter(screen);
-    IDirect3D9* d3d = createDirect3D9(getDefaultAdapterProfile(), presenter);
+    IDirect3D9* d3d = createDirect3D9(profile, presenter);
     SPresentParameters params;
     params.backBufferWidth = kWidth;
     params.backBufferHeight = kHeight;
@@ -137,6 +142,7 @@ void BM_D3D9DriverBatch(benchmark::State& state) {
 }
 
 void BM_SdlSoftwareRenderer(benchmark::State& state) {
+    const CCpuPin pin(1);
     SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(screen);
     if (!renderer) {
@@ -158,7 +164,12 @@ void BM_SdlSoftwareRenderer(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_StandInDevice)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StandInDevice)
+    ->Args({1, 1})
+    ->Args({4, 4})
+    ->Args({0, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_D3D9DriverBatch)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SdlSoftwareRenderer)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -166,27 +177,28 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ours = secondsPerFrame().find("BM_StandInDevice/real_time");
-    const auto driver = secondsPerFrame().find("BM_D3D9DriverBatch/real_time");
     const auto sdl = secondsPerFrame().find("BM_SdlSoftwareRenderer/real_time");
-    if (ours != secondsPerFrame().end() && sdl != secondsPerFrame().end()) {
-        std::printf(
-            "1366 x 768, %d blended %d x %d sprites, seed %u: stand-in %.1f fps, SDL software %.1f fps, "
-            "ratio %.2f\n",
-            kSprites, kCell, kCell, kSeed, 1.0 / ours->second, 1.0 / sdl->second, sdl->second / ours->second);
-        // The line tools/bench gathers: our time over the peer's.
-        std::printf("COMPARE sprite frame on the stand-in device vs SDL software renderer | %.1f fps | %.1f fps | %.2f\n",
-                    1.0 / ours->second, 1.0 / sdl->second, ours->second / sdl->second);
-    }
-    if (driver != secondsPerFrame().end() && sdl != secondsPerFrame().end()) {
-        std::printf(
-            "COMPARE sprite frame through the Direct3D 9 driver vs SDL software renderer | %.1f fps | "
-            "%.1f fps | %.2f\n",
-            1.0 / driver->second, 1.0 / sdl->second, driver->second / sdl->second);
-    }
-    if (driver != secondsPerFrame().end() && ours != secondsPerFrame().end()) {
-        std::printf("through the quad batcher and the Direct3D 9 driver: %.1f fps (%.2f of the stand-in's)\n",
-                    1.0 / driver->second, ours->second / driver->second);
+    const struct {
+        const char* run;
+        const char* name;
+    } lines[] = {
+        {"BM_StandInDevice/1/1/real_time", "sprite frame on the stand-in device, 1 worker on 1 core"},
+        {"BM_StandInDevice/4/4/real_time", "sprite frame on the stand-in device, 4 workers on 4 cores"},
+        {"BM_StandInDevice/0/0/real_time", "sprite frame on the stand-in device, all cores"},
+        {"BM_D3D9DriverBatch/real_time", "sprite frame through the Direct3D 9 driver, all cores"},
+    };
+    if (sdl != secondsPerFrame().end()) {
+        std::printf("1366 x 768, %d blended %d x %d sprites, seed %u, %d cores\n", kSprites, kCell, kCell,
+                    kSeed, allowedCores());
+        for (const auto& line : lines) {
+            const auto ours = secondsPerFrame().find(line.run);
+            if (ours == secondsPerFrame().end()) {
+                continue;
+            }
+            // The lines tools/bench gathers: our time over the peer's.
+            std::printf("COMPARE %s vs SDL software renderer on 1 core | %.1f fps | %.1f fps | %.2f\n",
+                        line.name, 1.0 / ours->second, 1.0 / sdl->second, ours->second / sdl->second);
+        }
     }
     benchmark::Shutdown();
     return 0;

@@ -3,8 +3,10 @@
 #include "engine/core/ReferenceCounted.h"
 #include "engine/io/ProfileManager.h"
 #include "engine/io/XmlReader.h"
+#include "engine/scene/BaseNode.h"
 #include "engine/video/EngineImageDecoders.h"
 #include "fuzz/FuzzTargets.h"
+#include "tests/support/ContentLoaderSupport.h"
 #include "tests/support/ContentSupport.h"
 #include "tests/support/EngineImageWriter.h"
 #include "tests/support/ImageFixtures.h"
@@ -13,6 +15,7 @@
 #include "tests/support/PackedArchiveWriter.h"
 #include "tests/support/ParticleSupport.h"
 #include "tests/support/ProfileSupport.h"
+#include "tests/support/SceneSupport.h"
 #include "tests/support/SoundFiles.h"
 #include "tests/support/SoundSupport.h"
 #include "tests/support/StoryFiles.h"
@@ -386,6 +389,38 @@ std::vector<SFuzzSeed> logosSeeds() {
     return seeds;
 }
 
+// The scene with states as written and as the engine writes it again, and one of the cases the
+// readers must pass over or bound: empty states and actions with content after them, types no one
+// registered, jumps that circle without time or over a long shift, keys and easings out of range.
+std::vector<SFuzzSeed> sceneSeeds() {
+    test::SLoaderWorld world;
+    world.addFile(u"scenes/scene.tscn", test::kSceneWithStates);
+    world.addFile(u"scenes/part.tscn", "<SceneNode Type=\"BaseNode\" />");
+    content::IContentObject* object = world.request(content::CONTENT_TYPE_SCENE_NODE, u"scenes/scene.tscn");
+    std::string written;
+    if (auto* root = dynamic_cast<scene::CBaseNode*>(object)) {
+        written = test::writtenXml([root](io::IXmlWriter* writer) { root->saveToXml(writer); });
+    }
+    if (object) {
+        object->release();
+    }
+    const std::string edges =
+        "<SceneNode Type=\"BaseNode\"><States><State Name=\"A\"/><Animator Type=\"KeyFrame\"/>"
+        "<State Name=\"B\" NextState=\"B\"><Animator Type=\"KeyFrame\"/><KeyFrame t=\"5\"/>"
+        "<Animator Type=\"Nope\"><Animator Type=\"SetProps\"/></Animator><EndAnimator/>"
+        "<StartAnimator Type=\"SetStates\"><State Name=\"B\" Children=\";; x ;\"/><State/></StartAnimator>"
+        "</State><State Name=\"C\"><Animator Type=\"KeyFrame\" Period=\"-1\" TimeShift=\"2147483647\">"
+        "<Properties><vector3d Name=\"Position\" Value=\"1;1;1\"/><properties Name=\"p\"><int Name=\"q\" "
+        "Value=\"1\"/></properties></Properties><KeyFrame t=\"0\" g=\"2\"/><KeyFrame t=\"0\" g=\"0\" "
+        "i=\"31\"/><KeyFrame t=\"1\" g=\"1\" i=\"-7\" Value0=\"1e39;x\"/><KeyFrame t=\"-1\" g=\"99\"/>"
+        "<Properties/></Animator></State></States><SceneNode File=\"part.tscn\"/></SceneNode>";
+    return {
+        {"states.tscn", bytesOf(test::kSceneWithStates)},
+        {"states-utf16.tscn", bytesOf(written)},
+        {"edges.tscn", bytesOf(edges)},
+    };
+}
+
 } // namespace
 
 std::vector<SFuzzSeed> makeFuzzSeeds(const std::string& target) {
@@ -412,6 +447,7 @@ std::vector<SFuzzSeed> makeFuzzSeeds(const std::string& target) {
         {"particles", particleSeeds},
         {"levelconfig", levelConfigSeeds},
         {"logos", logosSeeds},
+        {"scene", sceneSeeds},
     };
     for (const auto& [name, maker] : makers) {
         if (target == name) {

@@ -11,6 +11,7 @@
 #include "engine/io/VirtualFilesReaderTca.h"
 #include "engine/io/VirtualFilesReaderZip.h"
 #include "engine/io/XmlReader.h"
+#include "engine/scene/BaseNode.h"
 #include "engine/video/EngineImageDecoders.h"
 #include "engine/video/Font.h"
 #include "engine/video/JpegCodec.h"
@@ -29,6 +30,7 @@
 #include "tests/support/LevelFiles.h"
 #include "tests/support/ParticleSupport.h"
 #include "tests/support/ProfileSupport.h"
+#include "tests/support/SceneSupport.h"
 #include "tests/support/SoundSupport.h"
 #include "tests/support/XmlSupport.h"
 
@@ -412,6 +414,27 @@ int runAwardsConfig(const uint8_t* data, size_t size) {
     return 0;
 }
 
+// A scene file requested as the game requests a scene, beside a copy of itself that its "File"
+// nodes may name; the tree is written again, copied, and its states played over short and very long
+// steps, then stopped.
+int runScene(const uint8_t* data, size_t size) {
+    test::SLoaderWorld world;
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    world.addFile(u"content/scene.tscn", bytes);
+    world.addFile(u"content/part.tscn", bytes);
+    content::IContentObject* object = world.request(content::CONTENT_TYPE_SCENE_NODE, u"content/scene.tscn");
+    size_t seen = 0;
+    if (auto* root = dynamic_cast<scene::CBaseNode*>(object)) {
+        seen += test::savedSceneText(root).size();
+        seen += test::playEveryState(root);
+    }
+    if (object) {
+        object->release();
+    }
+    g_seen = seen;
+    return 0;
+}
+
 } // namespace
 
 const std::vector<SFuzzTarget>& getFuzzTargets() {
@@ -437,6 +460,7 @@ const std::vector<SFuzzTarget>& getFuzzTargets() {
         {"particles", runParticles},
         {"levelconfig", runLevelConfig},
         {"logos", runLogos},
+        {"scene", runScene},
     };
     return targets;
 }

@@ -5,10 +5,10 @@
 #include "engine/core/Strings.h"
 
 #include <cstdint>
-#include <string_view>
+#include <cstring>
 #include <type_traits>
-#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace tov {
 namespace core {
@@ -17,19 +17,30 @@ namespace core {
 // in order of first use; the empty text is always -1. Ids are never removed or reused.
 template <class TString> class CNameTableBase {
 public:
-    CNameTableBase() {
-        auto inserted = m_nameToId.insert(TString(), -1);
+    CNameTableBase() : m_slots(kFirstSlots) {
+        m_nameToId.insert(TString(), -1);
         m_idToName.insert(static_cast<uint32_t>(-1), TString());
-        m_index.emplace(viewOf(inserted.first.getNode()->getKey()), -1);
+        addToIndex(TString(), -1, hashText(nullptr, 0));
     }
     CNameTableBase(const CNameTableBase&) = delete;
     CNameTableBase& operator=(const CNameTableBase&) = delete;
 
     // The text's id, interning it when new.
     int32_t findOrAdd(const TString& text) {
-        const auto known = m_index.find(viewOf(text));
-        if (known != m_index.end()) {
-            return known->second;
+        const uint32_t length = text.length();
+        const uint64_t hash = hashText(text.c_str(), length);
+        for (uint32_t i = uint32_t(hash) & (uint32_t(m_slots.size()) - 1);;
+             i = (i + 1) & (uint32_t(m_slots.size()) - 1)) {
+            const SSlot& slot = m_slots[i];
+            if (slot.id == kFree) {
+                break;
+            }
+            // The empty text has no characters to compare (and m_texts may have none yet).
+            if (slot.hash == uint32_t(hash >> 32) && slot.length == length &&
+                (length == 0 || std::memcmp(m_texts.data() + slot.offset, text.c_str(),
+                                            size_t(length) * sizeof(TChar)) == 0)) {
+                return slot.id;
+            }
         }
         auto inserted = m_nameToId.insert(text, m_lastId + 1);
         if (!inserted.second) {
@@ -37,8 +48,7 @@ public:
         }
         ++m_lastId;
         m_idToName.insert(static_cast<uint32_t>(m_lastId), text);
-        // The view is of the map's own key, which stays where it is for the table's life.
-        m_index.emplace(viewOf(inserted.first.getNode()->getKey()), m_lastId);
+        addToIndex(text, m_lastId, hash);
         return m_lastId;
     }
 
@@ -57,18 +67,83 @@ public:
 private:
     using TChar =
         std::remove_const_t<std::remove_pointer_t<decltype(std::declval<const TString&>().c_str())>>;
-    using TView = std::basic_string_view<TChar>;
+
+    // A slot of the index: the hash's high half, the id (0, never handed out, marks a free slot),
+    // and where the text's characters are in m_texts.
+    struct SSlot {
+        uint32_t hash = 0;
+        int32_t id = kFree;
+        uint32_t offset = 0;
+        uint32_t length = 0;
+    };
+    static constexpr int32_t kFree = 0;
+    static constexpr size_t kFirstSlots = 64;
 
     static const TString& emptyString();
-    static TView viewOf(const TString& text) { return TView(text.c_str(), text.length()); }
+
+    // A hash of the text's bytes, eight at a time.
+    static uint64_t hashText(const TChar* text, uint32_t length) {
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text);
+        size_t left = size_t(length) * sizeof(TChar);
+        uint64_t hash = 0x9E3779B97F4A7C15ull ^ left;
+        auto mix = [&hash](uint64_t word) {
+            hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+            hash ^= hash >> 32;
+        };
+        for (; left >= 8; left -= 8, bytes += 8) {
+            uint64_t word;
+            std::memcpy(&word, bytes, 8);
+            mix(word);
+        }
+        if (left > 0) {
+            uint64_t word = 0;
+            std::memcpy(&word, bytes, left);
+            mix(word);
+        }
+        hash *= 0xC4CEB9FE1A85EC53ull;
+        return hash ^ (hash >> 29);
+    }
+
+    // Enters text with id, growing the index to keep it at most three quarters full.
+    void addToIndex(const TString& text, int32_t id, uint64_t hash) {
+        if (4 * (m_indexed + 1) > 3 * m_slots.size()) {
+            std::vector<SSlot> old(m_slots.size() * 2);
+            old.swap(m_slots);
+            for (const SSlot& slot : old) {
+                if (slot.id != kFree) {
+                    place(slot, hashText(m_texts.data() + slot.offset, slot.length));
+                }
+            }
+        }
+        SSlot slot;
+        slot.id = id;
+        slot.offset = uint32_t(m_texts.size());
+        slot.length = text.length();
+        m_texts.insert(m_texts.end(), text.c_str(), text.c_str() + text.length());
+        place(slot, hash);
+        ++m_indexed;
+    }
+
+    void place(SSlot slot, uint64_t hash) {
+        slot.hash = uint32_t(hash >> 32);
+        const uint32_t mask = uint32_t(m_slots.size()) - 1;
+        uint32_t i = uint32_t(hash) & mask;
+        while (m_slots[i].id != kFree) {
+            i = (i + 1) & mask;
+        }
+        m_slots[i] = slot;
+    }
 
     CMap<TString, int32_t> m_nameToId;
     // Keyed by the id as an unsigned value, so -1 sorts last.
     CMap<uint32_t, TString> m_idToName;
     int32_t m_lastId = 0;
-    // Finds a known text without walking the tree's string comparisons: views of the keys of
-    // m_nameToId, hashed. It holds exactly the pairs of the maps.
-    std::unordered_map<TView, int32_t> m_index;
+    // Finds a known text without walking the tree's string comparisons: open addressing by the
+    // texts' hash over a power of two of slots, with the texts' characters one after another in
+    // m_texts, so a look-up touches little memory. It holds exactly the pairs of the maps.
+    std::vector<SSlot> m_slots;
+    std::vector<TChar> m_texts;
+    size_t m_indexed = 0;
 };
 
 template <> inline const CString& CNameTableBase<CString>::emptyString() {

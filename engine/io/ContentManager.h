@@ -115,8 +115,8 @@ class CContentManager : public IContentManager {
     virtual bool onVideoDriverCreated(CEventVideoDriverCreated* event);
 
     // The typed request: requestContent with T's type code (SContentTypeOf), the result converted
-    // to T without testing its class (narrow node classes with castTo). One reference for the
-    // caller; null stays null.
+    // to T. One reference for the caller; null when nothing loaded or when the content is not of
+    // class T (its reference is then dropped).
     template <class T> T* createContent(const core::CStringW& path, bool relative) {
         return toContentClass<T>(requestContent(SContentTypeOf<T>::value, path, relative));
     }
@@ -136,15 +136,13 @@ private:
     using TypeCacheMap = core::CMap<uint32_t, ContentCacheMap>;
 
     template <class T> static T* toContentClass(IContentObject* object) {
-        if (!object) {
-            return nullptr;
+        // Tested by class: a file may hold content of another class than the one asked for (a
+        // scene file's root may be a plain node).
+        T* typed = dynamic_cast<T*>(object);
+        if (object != nullptr && typed == nullptr) {
+            object->release();
         }
-        if constexpr (detail::CanStaticDowncast<T, IContentObject>::value) {
-            return static_cast<T*>(object);
-        } else {
-            // Across a virtual base only the dynamic cast finds T's part.
-            return dynamic_cast<T*>(object);
-        }
+        return typed;
     }
 
     // The processor's object for file under key, offered to the cache (cached tells whether the

@@ -458,5 +458,24 @@ void CXmlReader::addEntity(const core::CStringW& entity) {
     }
 }
 
+bool skipXmlElement(IXmlReader* reader) {
+    if (reader->isEmptyElement()) {
+        return true;
+    }
+    uint32_t depth = 0;
+    while (reader->read()) {
+        const int32_t type = reader->getNodeType();
+        if (type == XML_NODE_ELEMENT && !reader->isEmptyElement()) {
+            ++depth;
+        } else if (type == XML_NODE_ELEMENT_END) {
+            if (depth == 0) {
+                return true;
+            }
+            --depth;
+        }
+    }
+    return false;
+}
+
 } // namespace io
 } // namespace tov

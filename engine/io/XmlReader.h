@@ -71,6 +71,10 @@ protected:
     ~IXmlReader() override = default;
 };
 
+// Moves reader past the element it stands on, content included (nothing for an empty element).
+// False when the input ends first.
+bool skipXmlElement(IXmlReader* reader);
+
 // One attribute of the current element.
 struct SXmlAttribute {
     core::CStringW name;

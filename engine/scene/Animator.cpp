@@ -1,9 +1,14 @@
 #include "engine/scene/Animator.h"
 
+#include "engine/core/CreationParams.h"
 #include "engine/io/XmlReader.h"
 #include "engine/io/XmlWriter.h"
+#include "engine/platform/EngineServices.h"
+#include "engine/scene/BaseAction.h"
 #include "engine/scene/BaseNode.h"
+#include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneEvents.h"
+#include "engine/scene/SceneFileReading.h"
 
 namespace tov {
 namespace scene {
@@ -11,6 +16,42 @@ namespace scene {
 namespace {
 
 const char16_t* const kStateElement = u"State";
+const char16_t* const kActionElement = u"Animator";
+const char16_t* const kStartActionElement = u"StartAnimator";
+const char16_t* const kEndActionElement = u"EndAnimator";
+
+// The action of list at index, or null past the end.
+CBaseAction* actionAt(const core::CArray<CBaseAction*>& list, uint32_t index) {
+    return index < list.size() ? list[index] : nullptr;
+}
+
+// The first action of list named name, or null.
+CBaseAction* findNamed(const core::CArray<CBaseAction*>& list, core::CName name) {
+    for (CBaseAction* action : list) {
+        if (action->getName() == name) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+// Unlinks each action of list from its animator and target and drops the list's references.
+void releaseActions(const core::CArray<CBaseAction*>& list) {
+    for (CBaseAction* action : list) {
+        action->setAnimator(nullptr);
+        action->setTarget(nullptr);
+        action->release();
+    }
+}
+
+// Writes each action of list as an element named elementName.
+void saveActions(const core::CArray<CBaseAction*>& list, io::IXmlWriter* writer,
+                 const char16_t* elementName) {
+    const core::CStringW name(elementName);
+    for (const CBaseAction* action : list) {
+        action->saveToXml(writer, name);
+    }
+}
 
 bool buildAnimatorList(PropertyList& list) {
     appendPropertyList(list, IObjectWithProperties::getStaticPropertyList());
@@ -47,6 +88,112 @@ bool CAnimator::passToParent(int32_t phase, CEvent* event) {
     return m_owner->dispatch(phase, event);
 }
 
+CAnimator::~CAnimator() {
+    clearActions();
+}
+
+void CAnimator::setOwner(CBaseNode* owner) {
+    m_owner = owner;
+    for (const ActionList* list : {&m_actions, &m_startActions, &m_endActions}) {
+        for (CBaseAction* action : *list) {
+            action->setTarget(owner);
+        }
+    }
+}
+
+void CAnimator::appendAction(ActionList& list, CBaseAction* action) {
+    if (action == nullptr) {
+        return;
+    }
+    action->addRef();
+    action->setAnimator(this);
+    action->setTarget(m_owner);
+    list.push_back(action);
+}
+
+void CAnimator::addAction(CBaseAction* action) {
+    appendAction(m_actions, action);
+}
+
+void CAnimator::addStartAction(CBaseAction* action) {
+    appendAction(m_startActions, action);
+}
+
+void CAnimator::addEndAction(CBaseAction* action) {
+    appendAction(m_endActions, action);
+}
+
+void CAnimator::removeAction(CBaseAction* action) {
+    for (ActionList* list : {&m_actions, &m_startActions, &m_endActions}) {
+        const int32_t index = action != nullptr ? list->indexOf(action) : -1;
+        if (index < 0) {
+            continue;
+        }
+        // Out of the list before its report, whose handlers may play or change the state.
+        list->erase(static_cast<uint32_t>(index));
+        if (list == &m_actions) {
+            action->stop(false, true);
+        }
+        action->setAnimator(nullptr);
+        action->setTarget(nullptr);
+        action->release();
+        return;
+    }
+}
+
+void CAnimator::clearActions() {
+    const ActionList actions = m_actions;
+    const ActionList startActions = m_startActions;
+    const ActionList endActions = m_endActions;
+    m_actions.clear();
+    m_startActions.clear();
+    m_endActions.clear();
+    for (CBaseAction* action : actions) {
+        action->stop(false, false);
+    }
+    releaseActions(actions);
+    releaseActions(startActions);
+    releaseActions(endActions);
+}
+
+CBaseAction* CAnimator::getAction(uint32_t index) const {
+    return actionAt(m_actions, index);
+}
+
+CBaseAction* CAnimator::getStartAction(uint32_t index) const {
+    return actionAt(m_startActions, index);
+}
+
+CBaseAction* CAnimator::getEndAction(uint32_t index) const {
+    return actionAt(m_endActions, index);
+}
+
+CBaseAction* CAnimator::findAction(core::CName name) const {
+    return findNamed(m_actions, name);
+}
+
+CBaseAction* CAnimator::findStartAction(core::CName name) const {
+    return findNamed(m_startActions, name);
+}
+
+CBaseAction* CAnimator::findEndAction(core::CName name) const {
+    return findNamed(m_endActions, name);
+}
+
+void CAnimator::applyAll(const ActionList& list) {
+    // Held and walked as they were: applying reaches handlers that may change the lists.
+    const ActionList actions = list;
+    for (CBaseAction* action : actions) {
+        action->addRef();
+    }
+    for (CBaseAction* action : actions) {
+        action->apply(0.0f, true);
+    }
+    for (CBaseAction* action : actions) {
+        action->release();
+    }
+}
+
 void CAnimator::reportFinished(int32_t stopped) {
     CEventSceneAnimatorFinished* finished = new CEventSceneAnimatorFinished(this, m_playingState, stopped);
     passToParent(EVENT_PHASE_HANDLER_ONLY, finished);
@@ -56,23 +203,49 @@ void CAnimator::reportFinished(int32_t stopped) {
 void CAnimator::play(core::ITaskManager* taskManager, core::CName state) {
     // Held while the owner reacts: its handlers may drop the node's states.
     addRef();
+    const uint32_t serial = ++m_serial;
     m_playingState = state.empty() ? m_stateName : state;
     CEventSceneAnimatorStarted* started = new CEventSceneAnimatorStarted(this, m_playingState);
     passToParent(EVENT_PHASE_HANDLER_ONLY, started);
     started->release();
     m_ended = false;
-    // Nothing of the state runs over time, so outside a scene the play simply stays unreported and
-    // inside one it is over at once.
-    m_running = 0;
-    if (taskManager != nullptr) {
-        reportFinished(0);
+    // A play or stop reached from the handlers of these steps supersedes this play.
+    if (serial == m_serial) {
+        applyAll(m_startActions);
+    }
+    if (serial == m_serial) {
+        applyAll(m_actions);
+    }
+    if (serial == m_serial) {
+        // Outside a scene nothing runs: the play stays unreported.
+        m_running = taskManager != nullptr ? m_actions.size() : 0;
+        if (taskManager != nullptr) {
+            for (CBaseAction* action : m_actions) {
+                action->start(taskManager);
+            }
+            if (m_actions.empty()) {
+                reportFinished(0);
+            }
+        }
     }
     release();
 }
 
-void CAnimator::stop(bool) {
+void CAnimator::stop(bool jumpToEnd) {
     addRef();
-    m_ended = true;
+    ++m_serial;
+    const ActionList actions = m_actions;
+    for (CBaseAction* action : actions) {
+        action->addRef();
+    }
+    for (CBaseAction* action : actions) {
+        action->stop(jumpToEnd, false);
+        action->release();
+    }
+    if (!m_ended) {
+        m_ended = true;
+        applyAll(m_endActions);
+    }
     if (m_running != 0) {
         m_running = 0;
         reportFinished(1);
@@ -84,10 +257,11 @@ bool CAnimator::OnEventSceneActionFinished(CEventSceneActionFinished* event) {
     addRef();
     passToParent(EVENT_PHASE_HANDLER_ONLY, event);
     if (m_running != 0 && --m_running == 0) {
-        // A looping part reports its first wrap and runs on: the play counts as finished, but it
+        // A looping action reports its first wrap and runs on: the play counts as finished, but it
         // has not ended.
         if (!event->isWrapped()) {
             m_ended = true;
+            applyAll(m_endActions);
         }
         reportFinished(0);
     }
@@ -98,46 +272,56 @@ bool CAnimator::OnEventSceneActionFinished(CEventSceneActionFinished* event) {
 CAnimator* CAnimator::clone() const {
     CAnimator* copy = new CAnimator(m_stateName);
     copy->m_nextState = m_nextState;
-    copy->m_content = m_content;
+    const ActionList* sources[] = {&m_actions, &m_startActions, &m_endActions};
+    ActionList* targets[] = {&copy->m_actions, &copy->m_startActions, &copy->m_endActions};
+    for (uint32_t i = 0; i < 3; ++i) {
+        for (const CBaseAction* action : *sources[i]) {
+            CBaseAction* actionCopy = action->clone();
+            copy->appendAction(*targets[i], actionCopy);
+            actionCopy->release();
+        }
+    }
     return copy;
 }
 
-bool CAnimator::loadFromXml(io::IXmlReader* reader, CSceneManager*, CBaseNode*, content::CContentManager*) {
+bool CAnimator::loadFromXml(io::IXmlReader* reader, CSceneManager*, CBaseNode*,
+                            content::CContentManager* contentManager, CNodeFactory* factory) {
     if (reader == nullptr) {
         return false;
     }
-    m_content.clear();
-    if (reader->isEmptyElement()) {
-        return true;
+    clearActions();
+    if (factory == nullptr) {
+        CEngineServices* services = getEngineServices();
+        factory = services != nullptr ? services->getNodeFactory() : nullptr;
     }
-    // Depth of the open elements inside the state; its own end tag comes at depth 0.
-    uint32_t depth = 0;
-    while (reader->read()) {
-        const int32_t type = reader->getNodeType();
-        if (type == io::XML_NODE_ELEMENT_END) {
-            if (depth == 0) {
-                return true;
-            }
-            --depth;
-            SXmlTag tag;
-            tag.isEnd = true;
-            tag.name = reader->getNodeName();
-            m_content.push_back(tag);
-        } else if (type == io::XML_NODE_ELEMENT) {
-            SXmlTag tag;
-            tag.isEmpty = reader->isEmptyElement();
-            tag.name = reader->getNodeName();
-            for (int32_t i = 0; i < reader->getAttributeCount(); ++i) {
-                tag.attributeNames.push_back(reader->getAttributeName(i));
-                tag.attributeValues.push_back(reader->getAttributeValueAt(i));
-            }
-            m_content.push_back(tag);
-            if (!tag.isEmpty) {
-                ++depth;
-            }
+    return readSceneElementContent(reader, kStateElement, [&]() {
+        const core::CStringW element(reader->getNodeName());
+        ActionList* list = element == kActionElement        ? &m_actions
+                           : element == kStartActionElement ? &m_startActions
+                           : element == kEndActionElement   ? &m_endActions
+                                                            : nullptr;
+        if (list == nullptr) {
+            // Not interpreted; what it holds is read as the state's.
+            return true;
         }
-    }
-    return false;
+        CBaseAction* action =
+            factory != nullptr
+                ? factory->createAction(
+                      core::CStringW(reader->getAttributeValue(getTypeAttributeName().c_str())),
+                      content::CCreationParams(contentManager, core::CStringW()))
+                : nullptr;
+        if (action == nullptr) {
+            // An action of no known type: what it holds is not the state's.
+            return skipSceneElement(reader);
+        }
+        action->setName(core::CName(core::CString(reader->getAttributeValue(u"Name"))));
+        const bool loaded = action->loadFromXml(reader, contentManager, element);
+        if (loaded) {
+            appendAction(*list, action);
+        }
+        action->release();
+        return loaded;
+    });
 }
 
 void CAnimator::saveToXml(io::IXmlWriter* writer) const {
@@ -150,14 +334,9 @@ void CAnimator::saveToXml(io::IXmlWriter* writer) const {
     writer->writeElement(kStateElement, false, u"Name", name.c_str(), u"NextState",
                          m_nextState.empty() ? nullptr : next.c_str());
     writer->writeLineBreak();
-    for (const SXmlTag& tag : m_content) {
-        if (tag.isEnd) {
-            writer->writeClosingTag(tag.name.c_str());
-        } else {
-            writer->writeElement(tag.name.c_str(), tag.isEmpty, tag.attributeNames, tag.attributeValues);
-        }
-        writer->writeLineBreak();
-    }
+    saveActions(m_actions, writer, kActionElement);
+    saveActions(m_startActions, writer, kStartActionElement);
+    saveActions(m_endActions, writer, kEndActionElement);
     writer->writeClosingTag(kStateElement);
     writer->writeLineBreak();
 }

@@ -9,6 +9,7 @@
 #include "engine/scene/Animator.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneEvents.h"
+#include "engine/scene/SceneFileReading.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/video/Driver.h"
 #include "engine/video/QuadBatcher.h"
@@ -34,53 +35,6 @@ constexpr float kDegreesToRadians = 0.017453292f;
 // are being loaded from (for include cycles). Loading runs on the main thread only.
 uint32_t s_loadDepth = 0;
 core::CArray<core::CStringW> s_filesLoading;
-
-void logLoadError(const char* what) {
-    core::getLogger()->log(core::CString("Scene file: ") + what, core::LOG_ERROR);
-}
-
-// Moves the reader past the element it stands on, content included. False when the input ends
-// first.
-bool skipElement(io::IXmlReader* reader) {
-    if (reader->isEmptyElement()) {
-        return true;
-    }
-    uint32_t depth = 0;
-    while (reader->read()) {
-        const int32_t type = reader->getNodeType();
-        if (type == io::XML_NODE_ELEMENT && !reader->isEmptyElement()) {
-            ++depth;
-        } else if (type == io::XML_NODE_ELEMENT_END) {
-            if (depth == 0) {
-                return true;
-            }
-            --depth;
-        }
-    }
-    logLoadError("the input ends inside an element");
-    return false;
-}
-
-// Reads the children of the element the reader stands on up to its end tag endName, handing each
-// child element to readChild (which returns false to stop). False when readChild failed or the
-// input ended first.
-template <class ReadChild>
-bool readElementContent(io::IXmlReader* reader, const char16_t* endName, ReadChild readChild) {
-    if (reader->isEmptyElement()) {
-        return true;
-    }
-    while (reader->read()) {
-        const int32_t type = reader->getNodeType();
-        if (type == io::XML_NODE_ELEMENT_END && reader->getNodeName() == endName) {
-            return true;
-        }
-        if (type == io::XML_NODE_ELEMENT && !readChild()) {
-            return false;
-        }
-    }
-    logLoadError("the input ends inside an element");
-    return false;
-}
 
 // The layout entries: the low four bits of an int value into one field of the word.
 template <ENodeLayoutField Field>
@@ -738,6 +692,9 @@ void CBaseNode::deserialize(CProperties* properties) {
     if (properties->hasProperty("ChildrenClipped")) {
         m_childrenClipped = getPropertyBool(properties->get("ChildrenClipped"));
     }
+    if (properties->hasProperty("DebugDataVisible")) {
+        m_debugDataVisible = getPropertyBool(properties->get("DebugDataVisible"));
+    }
 }
 
 bool CBaseNode::loadFromXml(io::IXmlReader* reader, CNodeFactory* factory) {
@@ -746,11 +703,11 @@ bool CBaseNode::loadFromXml(io::IXmlReader* reader, CNodeFactory* factory) {
     }
     bool loaded;
     if (s_loadDepth >= io::XML_MAX_NESTING_DEPTH) {
-        logLoadError("scene nodes are nested too deeply");
+        logSceneFileError("scene nodes are nested too deeply");
         loaded = false;
     } else {
         ++s_loadDepth;
-        loaded = readElementContent(reader, getSceneNodeElementName().c_str(), [&]() {
+        loaded = readSceneElementContent(reader, getSceneNodeElementName().c_str(), [&]() {
             const core::CStringW& element = reader->getNodeName();
             if (element == kUsesElement) {
                 return loadUses(reader);
@@ -759,7 +716,7 @@ bool CBaseNode::loadFromXml(io::IXmlReader* reader, CNodeFactory* factory) {
                 return loadProperties(reader);
             }
             if (element == kStatesElement) {
-                return loadStates(reader);
+                return loadStates(reader, factory);
             }
             if (element == getSceneNodeElementName()) {
                 return loadChild(reader, factory);
@@ -775,7 +732,7 @@ bool CBaseNode::loadFromXml(io::IXmlReader* reader, CNodeFactory* factory) {
 
 bool CBaseNode::loadUses(io::IXmlReader* reader) {
     content::CContentManager* manager = getCreationParams().getOwner();
-    return readElementContent(reader, kUsesElement, [&]() {
+    return readSceneElementContent(reader, kUsesElement, [&]() {
         if (manager != nullptr && reader->getNodeName() == u"AtlasTextureCollection") {
             const core::CStringW path(reader->getAttributeValue(u"Value"));
             // Released at once: the cache keeps the collection for the nodes that use it.
@@ -796,9 +753,9 @@ bool CBaseNode::loadProperties(io::IXmlReader* reader) {
     return loaded;
 }
 
-bool CBaseNode::loadStates(io::IXmlReader* reader) {
+bool CBaseNode::loadStates(io::IXmlReader* reader, CNodeFactory* factory) {
     removeAllStates();
-    return readElementContent(reader, kStatesElement, [&]() {
+    return readSceneElementContent(reader, kStatesElement, [&]() {
         const core::CStringW& element = reader->getNodeName();
         if (element == kPropertiesElement) {
             CProperties* properties = new CProperties(getCreationParams().getOwner());
@@ -815,11 +772,9 @@ bool CBaseNode::loadStates(io::IXmlReader* reader) {
             CAnimator* animator = new CAnimator(name);
             animator->setNextState(next);
             const bool loaded =
-                animator->loadFromXml(reader, m_sceneManager, this, getCreationParams().getOwner());
-            if (!loaded) {
-                logLoadError("the input ends inside a State element");
-            } else {
-                // The first state of a name wins.
+                animator->loadFromXml(reader, m_sceneManager, this, getCreationParams().getOwner(), factory);
+            // The first state of a name wins; a broken one is not kept.
+            if (loaded) {
                 addState(animator);
             }
             animator->release();
@@ -848,7 +803,7 @@ bool CBaseNode::loadChild(io::IXmlReader* reader, CNodeFactory* factory) {
     }
     if (child == nullptr) {
         // The whole element goes: its content belongs to the node that could not be made.
-        return skipElement(reader);
+        return skipSceneElement(reader);
     }
     // Attached first, so that it loads with its parent and scene manager in place.
     addChild(child);
@@ -875,7 +830,7 @@ bool CBaseNode::loadChildFile(io::IXmlReader* reader, const core::CStringW& path
         }
     }
     // Nothing inside a "File" element is read.
-    return skipElement(reader);
+    return skipSceneElement(reader);
 }
 
 bool CBaseNode::saveToXml(io::IXmlWriter* writer) const {

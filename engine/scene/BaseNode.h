@@ -135,8 +135,9 @@ class CBaseNode : public IObjectWithProperties,
     // Computes the absolute colour (the parent's modulated by TintColor), then the children's.
     virtual void updateWorldColor();
     // Reads the "SceneNode" element the reader stands on, up to and including its end tag: its
-    // "Properties", "States" and "Uses" and its nested "SceneNode" children (created through
-    // factory, or requested as 'snod' content beside the file being read when they name a "File").
+    // "Properties", "States" (their actions made through factory, or without one the engine
+    // services') and "Uses" and its nested "SceneNode" children (created through factory, or
+    // requested as 'snod' content beside the file being read when they name a "File").
     // Runs onPostLoad last in every case. False, with an ERR line, when the input ends before the
     // end tag or the nesting is too deep; false for a null reader (without onPostLoad).
     virtual bool loadFromXml(io::IXmlReader* reader, CNodeFactory* factory);
@@ -174,8 +175,8 @@ class CBaseNode : public IObjectWithProperties,
     // "Rotation", "Scale", "Bounds", "PivotPoint", "TintColor", "NodeLayout", "DefaultState",
     // "ChildrenClipped", "CanBeHit", "DebugDataVisible", "BubbleAnimStateEvents".
     void serialize(CProperties* properties) const override;
-    // Reads each of those keys that is present ("DebugDataVisible" excepted); a value of another
-    // kind reads as the zero value of the field's kind.
+    // Reads each of those keys that is present; a value of another kind reads as the zero value of
+    // the field's kind.
     void deserialize(CProperties* properties) override;
 
     // The parent's dispatch in the same phase, when the parent accepts the event's category;
@@ -347,7 +348,7 @@ private:
 
     bool loadUses(io::IXmlReader* reader);
     bool loadProperties(io::IXmlReader* reader);
-    bool loadStates(io::IXmlReader* reader);
+    bool loadStates(io::IXmlReader* reader, CNodeFactory* factory);
     bool loadChild(io::IXmlReader* reader, CNodeFactory* factory);
     bool loadChildFile(io::IXmlReader* reader, const core::CStringW& path);
     void saveStates(io::IXmlWriter* writer) const;

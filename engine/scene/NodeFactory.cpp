@@ -6,7 +6,10 @@
 #include "engine/gui/TextNode.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/ControlNode.h"
+#include "engine/scene/KeyFrame.h"
 #include "engine/scene/SceneNode.h"
+#include "engine/scene/SetProps.h"
+#include "engine/scene/SetStates.h"
 
 namespace tov {
 namespace scene {
@@ -15,6 +18,10 @@ namespace {
 
 template <class T> CBaseNode* createNodeOf(const content::CCreationParams& params) {
     return new T(params, nullptr, nullptr);
+}
+
+template <class T> CBaseAction* createActionOf() {
+    return new T();
 }
 
 // The creator registered under name, or null.
@@ -34,6 +41,10 @@ CNodeFactory::CNodeFactory() {
     registerClass(core::CStringW(u"ControlNode"), &createNodeOf<CControlNode>);
     registerClass(core::CStringW(u"SceneNode"), &createNodeOf<CSceneNode>);
     registerClass(core::CStringW(u"SoundNode"), &createNodeOf<CSoundNode>);
+
+    registerAction(core::CStringW(u"KeyFrame"), &createActionOf<CKeyFrame>);
+    registerAction(core::CStringW(u"SetProps"), &createActionOf<CSetProps>);
+    registerAction(core::CStringW(u"SetStates"), &createActionOf<CSetStates>);
 }
 
 void CNodeFactory::registerClass(const core::CStringW& className, NodeCreator creator) {

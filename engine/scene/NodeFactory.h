@@ -21,7 +21,7 @@ using ActionCreator = CBaseAction* (*)();
 // events. The engine services own the process's one factory.
 class CNodeFactory : public IEventHandler {
 public:
-    // Registers the engine's node classes, in the order of the class table.
+    // Registers the engine's node classes, in the order of the class table, then the node actions.
     CNodeFactory();
 
     // Registers creator under the exact class name; a name already registered keeps its first

@@ -20,7 +20,9 @@ namespace video {
 
 namespace {
 
-constexpr int32_t JPEG_INPUT_BUFFER_SIZE = 4096;
+// The library decodes entropy-coded data by its fast path only while the buffer holds enough bytes
+// for a whole MCU at worst (512 per block, up to 10 blocks): a buffer many times that keeps it there.
+constexpr int32_t JPEG_INPUT_BUFFER_SIZE = 65536;
 constexpr int32_t JPEG_DEFAULT_QUALITY = 75;
 
 // A library error longjmps out of libjpeg through these callbacks and the step functions below,

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,31 @@ TEST(NameTable, WideIdsAreIndependentOfNarrowIds) {
     EXPECT_EQ(wide.findOrAdd(CStringW(u"images/Logo.png")), 2);
     EXPECT_EQ(wide.findOrAdd(CStringW()), -1);
     EXPECT_EQ(&wide.getString(99), &tov::core::getEmptyStringW());
+}
+
+TEST(NameTable, ManyTextsKeepTheirFirstUseIdsAsTheTableGrows) {
+    // Texts that differ only in their last characters, of lengths around the hash's eight-byte
+    // steps, each interned several times in a seeded order; std::map is the oracle of first use.
+    std::mt19937 random(20);
+    std::vector<std::string> pool;
+    for (uint32_t i = 0; i < 3000; ++i) {
+        pool.push_back(std::string(i % 17, 'x') + std::to_string(i));
+    }
+    std::map<std::string, int32_t> firstUse;
+    CNameTableBase<CString> narrow;
+    CNameTableBase<CStringW> wide;
+    for (uint32_t n = 0; n < 12000; ++n) {
+        const std::string& text = pool[random() % pool.size()];
+        const int32_t expected = firstUse.emplace(text, int32_t(firstUse.size()) + 1).first->second;
+        ASSERT_EQ(expected, narrow.findOrAdd(CString(text.c_str()))) << "\"" << text << "\", seed 20";
+        ASSERT_EQ(expected, wide.findOrAdd(CStringW(CString(text.c_str())))) << "\"" << text << "\", seed 20";
+    }
+    EXPECT_EQ(firstUse.size() + 1, narrow.size());
+    for (const auto& [text, id] : firstUse) {
+        EXPECT_STREQ(text.c_str(), narrow.getString(id).c_str()) << id;
+        EXPECT_EQ(CStringW(CString(text.c_str())), wide.getString(id)) << id;
+    }
+    EXPECT_EQ(-1, narrow.findOrAdd(""));
 }
 
 TEST(Name, EqualTextsGiveEqualNames) {

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
+#include <vector>
 
 using namespace tov::host::d3d;
 using tov::test::CD3DTestDevice;
@@ -24,6 +26,28 @@ SPresentParameters windowedParams(uint32_t width, uint32_t height) {
     params.enableAutoDepthStencil = true;
     params.autoDepthStencilFormat = D3DFMT_D16;
     return params;
+}
+
+// The front buffer of a desktop width x height pixels, row by row (empty when it cannot be read).
+std::vector<uint32_t> frontBuffer(CD3DTestDevice& t, uint32_t width, uint32_t height) {
+    std::vector<uint32_t> pixels;
+    IDirect3DSurface9* front = nullptr;
+    if (t.device()->createOffscreenPlainSurface(width, height, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH, &front,
+                                                nullptr) != D3D_OK) {
+        return pixels;
+    }
+    SLockedRect locked;
+    if (t.device()->getFrontBufferData(0, front) == D3D_OK &&
+        front->lockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK) {
+        pixels.resize(size_t(width) * height);
+        for (uint32_t y = 0; y < height; ++y) {
+            std::memcpy(&pixels[size_t(y) * width],
+                        static_cast<const uint8_t*>(locked.bits) + y * locked.pitch, size_t(width) * 4);
+        }
+        front->unlockRect();
+    }
+    front->release();
+    return pixels;
 }
 
 TEST(D3DDeviceTest, AdapterAnswersFollowTheProfile) {
@@ -331,19 +355,10 @@ TEST(D3DDeviceTest, PresentShowsTheSourcePartAndKeepsTheFrontBuffer) {
         EXPECT_EQ(0xFF00FF00u, shown[0]);
         EXPECT_EQ(0xFF00FF00u, shown[7]);
 
-        IDirect3DSurface9* front = nullptr;
-        ASSERT_EQ(D3D_OK, t.device()->createOffscreenPlainSurface(6, 3, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH,
-                                                                  &front, nullptr));
-        ASSERT_EQ(D3D_OK, t.device()->getFrontBufferData(0, front));
-        SLockedRect locked;
-        front->lockRect(&locked, nullptr, D3DLOCK_READONLY);
-        uint32_t pixel;
-        std::memcpy(&pixel, locked.bits, 4);
-        EXPECT_EQ(0xFF00FF00u, pixel);
-        std::memcpy(&pixel, static_cast<uint8_t*>(locked.bits) + 2 * locked.pitch, 4);
-        EXPECT_EQ(0xFF000000u, pixel) << "below the window the desktop stays black";
-        front->unlockRect();
-        front->release();
+        const std::vector<uint32_t> desktop = frontBuffer(t, 6, 3);
+        ASSERT_EQ(18u, desktop.size());
+        EXPECT_EQ(0xFF00FF00u, desktop[0]);
+        EXPECT_EQ(0xFF000000u, desktop[12]) << "below the window the desktop stays black";
 
         IDirect3DSurface9* wrong = nullptr;
         t.device()->createOffscreenPlainSurface(4, 2, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH, &wrong, nullptr);
@@ -353,6 +368,127 @@ TEST(D3DDeviceTest, PresentShowsTheSourcePartAndKeepsTheFrontBuffer) {
     }
     presenter->release();
     SDL_FreeSurface(window);
+}
+
+TEST(D3DDeviceTest, PresentedFramesMatchSdlsOwnBlit) {
+    // Random bits, alpha and X bits included, so a copy that drops or keeps them wrongly shows.
+    std::mt19937 random(11);
+    std::vector<uint8_t> bits(6 * 16);
+    for (uint8_t& b : bits) {
+        b = uint8_t(random());
+    }
+    const struct {
+        const char* name;
+        uint32_t frameFormat;
+        uint32_t sdlFrameFormat;
+        uint32_t targetFormat;
+    } cases[] = {
+        {"A8R8G8B8 to ARGB8888", D3DFMT_A8R8G8B8, SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ARGB8888},
+        {"X8R8G8B8 to ARGB8888", D3DFMT_X8R8G8B8, SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888},
+        {"X8R8G8B8 to RGB888", D3DFMT_X8R8G8B8, SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_RGB888},
+        {"A8R8G8B8 to RGB888", D3DFMT_A8R8G8B8, SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB888},
+        {"R5G6B5 to RGB565", D3DFMT_R5G6B5, SDL_PIXELFORMAT_RGB565, SDL_PIXELFORMAT_RGB565},
+        {"R5G6B5 to ARGB8888", D3DFMT_R5G6B5, SDL_PIXELFORMAT_RGB565, SDL_PIXELFORMAT_ARGB8888},
+    };
+    for (const auto& c : cases) {
+        for (bool part : {false, true}) {
+            SPresentFrame frame;
+            frame.bits = bits.data();
+            frame.width = 4;
+            frame.height = 4;
+            frame.pitch = 24;
+            frame.format = c.frameFormat;
+            frame.source = part ? SRect{1, 1, 3, 4} : SRect{0, 0, 4, 4};
+            const int w = frame.source.right - frame.source.left;
+            const int h = frame.source.bottom - frame.source.top;
+            SDL_Surface* ours = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, c.targetFormat);
+            SDL_Surface* sdl = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, c.targetFormat);
+            ASSERT_TRUE(ours && sdl) << c.name;
+            ASSERT_TRUE(blitFrameToSurface(frame, ours)) << c.name;
+            SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+                bits.data(), 4, 4, SDL_BITSPERPIXEL(c.sdlFrameFormat), 24, c.sdlFrameFormat);
+            SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+            SDL_Rect from = {frame.source.left, frame.source.top, w, h};
+            ASSERT_EQ(0, SDL_BlitSurface(source, &from, sdl, nullptr)) << c.name;
+            const int rowBytes = w * ours->format->BytesPerPixel;
+            for (int y = 0; y < h; ++y) {
+                EXPECT_EQ(0,
+                          std::memcmp(static_cast<uint8_t*>(ours->pixels) + y * ours->pitch,
+                                      static_cast<uint8_t*>(sdl->pixels) + y * sdl->pitch, size_t(rowBytes)))
+                    << c.name << (part ? ", part" : ", whole") << ", row " << y;
+            }
+            SDL_FreeSurface(source);
+            SDL_FreeSurface(sdl);
+            SDL_FreeSurface(ours);
+        }
+    }
+}
+
+// A window whose client area lies at a given place on the desktop; frames go nowhere.
+class COffsetPresenter : public IPresenter {
+public:
+    COffsetPresenter(int32_t x, int32_t y) : m_x(x), m_y(y) {}
+    bool present(const SPresentFrame&, HostWindowHandle) override { return true; }
+    bool getClientSize(HostWindowHandle, uint32_t& width, uint32_t& height) override {
+        width = 5;
+        height = 3;
+        return true;
+    }
+    void getClientOrigin(HostWindowHandle, int32_t& x, int32_t& y) override {
+        x = m_x;
+        y = m_y;
+    }
+
+private:
+    int32_t m_x;
+    int32_t m_y;
+};
+
+TEST(D3DDeviceTest, FrontBufferTakesThePresentedPartWhereTheWindowLies) {
+    SAdapterProfile profile = getDefaultAdapterProfile();
+    profile.displayMode.width = 6;
+    profile.displayMode.height = 4;
+    const struct {
+        const char* name;
+        int32_t x;
+        int32_t y;
+        bool part;
+    } cases[] = {{"at the origin", 0, 0, false},
+                 {"inside", 1, 1, false},
+                 {"over the left edge", -2, 0, false},
+                 {"over the right and bottom edges", 4, 2, true},
+                 {"above", 0, -2, true},
+                 {"off the desktop", 7, 0, false}};
+    for (const auto& c : cases) {
+        COffsetPresenter* presenter = new COffsetPresenter(c.x, c.y);
+        {
+            CD3DTestDevice t(5, 3, 1, D3DFMT_X8R8G8B8, profile, presenter);
+            t.clear(0xFF000000u);
+            for (uint32_t i = 0; i < 15; ++i) {
+                const float x = float(i % 5);
+                const float y = float(i / 5);
+                t.quad(x, y, x + 1, y + 1, 0xFF000000u | (i * 0x10203u));
+            }
+            const std::vector<uint32_t> back = t.readTarget();
+            t.device()->endScene();
+            const SRect part = c.part ? SRect{1, 1, 4, 3} : SRect{0, 0, 5, 3};
+            ASSERT_EQ(D3D_OK, t.device()->present(&part, nullptr, 0, nullptr)) << c.name;
+            const std::vector<uint32_t> desktop = frontBuffer(t, 6, 4);
+            ASSERT_EQ(24u, desktop.size()) << c.name;
+            for (int32_t fy = 0; fy < 4; ++fy) {
+                for (int32_t fx = 0; fx < 6; ++fx) {
+                    const int32_t x = fx - c.x + part.left;
+                    const int32_t y = fy - c.y + part.top;
+                    const bool shown = x >= part.left && x < part.right && y >= part.top && y < part.bottom;
+                    EXPECT_EQ(shown ? back[size_t(y) * 5 + size_t(x)] : 0xFF000000u,
+                              desktop[size_t(fy) * 6 + size_t(fx)])
+                        << c.name << ", desktop pixel " << fx << ", " << fy;
+                }
+            }
+            t.device()->beginScene();
+        }
+        presenter->release();
+    }
 }
 
 TEST(D3DDeviceTest, RasterStatusReachesTheVerticalBlank) {

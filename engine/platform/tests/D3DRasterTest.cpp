@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace tov::host::d3d;
 using tov::test::CD3DTestDevice;
@@ -25,6 +28,18 @@ std::string coverage(const std::vector<uint32_t>& pixels, uint32_t width, uint32
         }
     }
     return text;
+}
+
+// The pixel loops this processor runs, by name.
+std::vector<std::pair<const char*, EPixelPath>> pixelPaths() {
+    std::vector<std::pair<const char*, EPixelPath>> paths = {{"scalar", PIXEL_PATH_SCALAR},
+                                                             {"SSE2", PIXEL_PATH_SSE2}};
+    if (isPixelPathAvailable(PIXEL_PATH_AVX2)) {
+        paths.emplace_back("AVX2", PIXEL_PATH_AVX2);
+    } else {
+        std::printf("AVX2 pixel loop not tested: the processor lacks it\n");
+    }
+    return paths;
 }
 
 TEST(D3DRasterTest, HalfPixelExactQuadsCoverExactlyTheirPixels) {
@@ -241,20 +256,45 @@ TEST(D3DRasterTest, BlendFactorsCombineSourceAndDestination) {
 }
 
 TEST(D3DRasterTest, AlphaTestDropsPixelsThatFailTheReference) {
-    CD3DTestDevice t(4, 1);
-    IDirect3DTexture9* texture = t.makeTexture(4, 1, {0x00FFFFFFu, 0x7FFFFFFFu, 0x80FFFFFFu, 0xFFFFFFFFu});
-    t.useTexture(texture);
-    t.clear(kBlack);
-    t.device()->setRenderState(D3DRS_ALPHATESTENABLE, 1);
-    t.device()->setRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
-    t.device()->setRenderState(D3DRS_ALPHAREF, 0x80);
-    t.quad(0, 0, 4, 1);
-    const std::vector<uint32_t> pixels = t.readTarget();
-    EXPECT_EQ(kBlack, pixels[0]);
-    EXPECT_EQ(kBlack, pixels[1]);
-    EXPECT_EQ(0x80FFFFFFu, pixels[2]);
-    EXPECT_EQ(kWhite, pixels[3]);
-    texture->release();
+    const uint32_t texels[4] = {0x00FFFFFFu, 0x7FFFFFFFu, 0x80FFFFFFu, 0xFFFFFFFFu};
+    const struct {
+        const char* name;
+        uint32_t func;
+        bool passes[4];
+    } cases[] = {
+        {"never", D3DCMP_NEVER, {false, false, false, false}},
+        {"less", D3DCMP_LESS, {true, true, false, false}},
+        {"equal", D3DCMP_EQUAL, {false, false, true, false}},
+        {"less or equal", D3DCMP_LESSEQUAL, {true, true, true, false}},
+        {"greater", D3DCMP_GREATER, {false, false, false, true}},
+        {"not equal", D3DCMP_NOTEQUAL, {true, true, false, true}},
+        {"greater or equal", D3DCMP_GREATEREQUAL, {false, false, true, true}},
+        {"always", D3DCMP_ALWAYS, {true, true, true, true}},
+    };
+    for (const auto& c : cases) {
+        for (const auto& [path, pathValue] : pixelPaths()) {
+            for (bool sprites : {true, false}) {
+                CD3DTestDevice t(4, 1);
+                t.core().getRasterizer().setSpritePathEnabled(sprites);
+                t.core().getRasterizer().setPixelPath(pathValue);
+                IDirect3DTexture9* texture =
+                    t.makeTexture(4, 1, {texels[0], texels[1], texels[2], texels[3]});
+                t.useTexture(texture);
+                t.clear(kBlack);
+                t.device()->setRenderState(D3DRS_ALPHATESTENABLE, 1);
+                t.device()->setRenderState(D3DRS_ALPHAFUNC, c.func);
+                t.device()->setRenderState(D3DRS_ALPHAREF, 0x80);
+                t.quad(0, 0, 4, 1);
+                const std::vector<uint32_t> pixels = t.readTarget();
+                for (int x = 0; x < 4; ++x) {
+                    EXPECT_EQ(c.passes[x] ? texels[x] : kBlack, pixels[x])
+                        << c.name << ", " << path << (sprites ? " sprite path" : " triangles") << ", pixel "
+                        << x;
+                }
+                texture->release();
+            }
+        }
+    }
 }
 
 TEST(D3DRasterTest, DepthTestAndWrite) {
@@ -570,33 +610,81 @@ TEST(D3DRasterTest, GouraudInterpolatesAndFlatTakesTheFirstVertex) {
     }
 }
 
-// A seeded mix of sprites (point and bilinear, tinted, mirrored, at fractional positions) and
-// free triangles with blending, drawn into a 97 x 61 target of the given format.
-std::vector<uint32_t> drawScene(uint32_t threads, bool sprites, uint32_t seed,
-                                uint64_t* spriteCount = nullptr, uint32_t format = D3DFMT_A8R8G8B8) {
-    CD3DTestDevice t(97, 61, threads, format);
-    t.core().getRasterizer().setSpritePathEnabled(sprites);
+// How a scene is drawn: raster workers, the sprite path on or off and its pixel loop.
+struct SSceneDrawing {
+    uint32_t threads = 1;
+    bool sprites = true;
+    EPixelPath path = PIXEL_PATH_SCALAR;
+};
+
+// A seeded mix of sprites (point and bilinear, tinted, mirrored, at fractional positions, at the
+// texture's own scale and scaled, from textures with and without alpha, with the alpha and
+// stencil tests, blended, unblended and blended by other factors) and free triangles with
+// blending, drawn into a 97 x 61 target of the given format.
+std::vector<uint32_t> drawScene(const SSceneDrawing& drawing, uint32_t seed, uint64_t* spriteCount = nullptr,
+                                uint32_t format = D3DFMT_A8R8G8B8) {
+    CD3DTestDevice t(97, 61, drawing.threads, format);
+    t.core().getRasterizer().setSpritePathEnabled(drawing.sprites);
+    EXPECT_TRUE(t.core().getRasterizer().setPixelPath(drawing.path));
     std::mt19937 random(seed);
     std::vector<uint32_t> texels(16 * 16);
     for (uint32_t& texel : texels) {
         texel = random();
     }
+    // Half the texels have one of the two alphas that the alpha test compares with; alpha 0 and
+    // 255 take their own shortcuts in the scalar loop.
+    for (size_t k = 1; k < texels.size(); k += 2) {
+        texels[k] = (texels[k] & 0x00FFFFFFu) | (k % 4 == 1 ? 0x40000000u : 0x80000000u);
+    }
+    texels[3] &= 0x00FFFFFFu;
+    texels[20] |= 0xFF000000u;
     IDirect3DTexture9* texture = t.makeTexture(16, 16, texels);
+    IDirect3DTexture9* opaque = t.makeTexture(16, 16, texels, D3DFMT_X8R8G8B8);
     t.useTexture(texture, D3DTEXF_LINEAR);
     t.blend(true);
     t.clear(0xFF203040u);
     std::uniform_real_distribution<float> position(-10.0f, 100.0f);
     std::uniform_real_distribution<float> size(1.0f, 40.0f);
     std::uniform_real_distribution<float> coordinate(-0.5f, 1.5f);
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < 90; ++i) {
+        t.device()->setTexture(0, i % 4 == 2 ? opaque : texture);
         t.device()->setSamplerState(0, D3DSAMP_MAGFILTER, i % 3 == 0 ? D3DTEXF_POINT : D3DTEXF_LINEAR);
         t.device()->setSamplerState(0, D3DSAMP_ADDRESSU, i % 2 == 0 ? D3DTADDRESS_WRAP : D3DTADDRESS_MIRROR);
+        // Every comparison, against an alpha that texels of the untinted point-sampled quad have.
+        const bool alphaTest = i % 6 == 3;
+        t.device()->setRenderState(D3DRS_ALPHATESTENABLE, alphaTest ? 1 : 0);
+        t.device()->setRenderState(D3DRS_ALPHAFUNC, D3DCMP_NEVER + uint32_t(i / 6) % 8);
+        t.device()->setRenderState(D3DRS_ALPHAREF, 0x40u << (random() % 2));
+        // A stencil test against what earlier quads counted up.
+        t.device()->setRenderState(D3DRS_STENCILENABLE, i % 9 == 2 ? 1 : 0);
+        t.device()->setRenderState(D3DRS_STENCILFUNC, D3DCMP_NEVER + uint32_t(i / 9) % 8);
+        t.device()->setRenderState(D3DRS_STENCILREF, uint32_t(i % 3));
+        t.device()->setRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_INCR);
+        if (i % 11 == 4) {
+            t.blend(false);
+        } else if (i % 13 == 5) {
+            t.blend(true, D3DBLEND_ONE, D3DBLEND_ONE);
+        } else {
+            t.blend(true);
+        }
         const float x = std::round(position(random) * 4) / 4;
         const float y = std::round(position(random) * 4) / 4;
-        const uint32_t color = (i % 4 == 0) ? 0xFFFFFFFFu : (random() | 0x40000000u);
-        t.quad(x, y, x + size(random), y + size(random), color, coordinate(random), coordinate(random),
-               coordinate(random), coordinate(random));
+        const uint32_t color = (i % 4 == 0 || alphaTest) ? 0xFFFFFFFFu : (random() | 0x40000000u);
+        if (i % 3 == 1) {
+            // One texel per pixel, on texel centres or off them, inside the texture or across its edge.
+            const float w = float(1 + random() % 24);
+            const float h = float(1 + random() % 24);
+            const float u = float(int(random() % 24) - 4) / 16.0f + (i % 2 == 0 ? 0.0f : 0.3f / 16.0f);
+            const float v = float(int(random() % 24) - 4) / 16.0f + (i % 5 < 2 ? 0.0f : 0.7f / 16.0f);
+            t.quad(x, y, x + w, y + h, color, u, v, u + w / 16.0f, v + h / 16.0f);
+        } else {
+            t.quad(x, y, x + size(random), y + size(random), color, coordinate(random), coordinate(random),
+                   coordinate(random), coordinate(random));
+        }
         if (i % 5 == 0) {
+            t.device()->setRenderState(D3DRS_ALPHATESTENABLE, 0);
+            t.device()->setRenderState(D3DRS_STENCILENABLE, 0);
+            t.blend(true);
             std::vector<SScreenVertex> tri(3);
             for (SScreenVertex& v : tri) {
                 v.x = position(random);
@@ -612,15 +700,22 @@ std::vector<uint32_t> drawScene(uint32_t threads, bool sprites, uint32_t seed,
         *spriteCount = t.core().getRasterizer().getSpriteCount();
     }
     std::vector<uint32_t> pixels = t.readTarget();
+    opaque->release();
     texture->release();
     return pixels;
 }
 
 TEST(D3DRasterTest, ThreadedResultEqualsSingleThreadedBitForBit) {
     const uint32_t seed = 77;
-    const std::vector<uint32_t> single = drawScene(1, true, seed);
-    for (uint32_t threads : {2u, 3u, 7u}) {
-        EXPECT_EQ(single, drawScene(threads, true, seed)) << threads << " threads, seed " << seed;
+    const std::vector<uint32_t> single = drawScene({}, seed);
+    for (const auto& [name, path] : pixelPaths()) {
+        for (uint32_t threads : {1u, 2u, 3u, 7u, 16u}) {
+            SSceneDrawing drawing;
+            drawing.threads = threads;
+            drawing.path = path;
+            EXPECT_EQ(single, drawScene(drawing, seed))
+                << name << ", " << threads << " threads, seed " << seed;
+        }
     }
 }
 
@@ -631,17 +726,22 @@ TEST(D3DRasterTest, SpritePathEqualsTrianglePathPixelForPixel) {
         uint32_t format;
     } targets[] = {{"A8R8G8B8", D3DFMT_A8R8G8B8}, {"X8R8G8B8", D3DFMT_X8R8G8B8}};
     for (const auto& target : targets) {
-        for (uint32_t seed : {5u, 6u, 7u}) {
-            uint64_t sprites = 0;
-            const std::vector<uint32_t> fast = drawScene(1, true, seed, &sprites, target.format);
-            EXPECT_GT(sprites, 0u) << target.name << ", seed " << seed;
-            const std::vector<uint32_t> general = drawScene(1, false, seed, nullptr, target.format);
-            ASSERT_EQ(fast.size(), general.size());
-            size_t differing = 0;
-            for (size_t i = 0; i < fast.size(); ++i) {
-                differing += fast[i] != general[i] ? 1 : 0;
+        for (const auto& [name, path] : pixelPaths()) {
+            for (uint32_t seed : {5u, 6u, 7u}) {
+                SSceneDrawing drawing;
+                drawing.path = path;
+                uint64_t sprites = 0;
+                const std::vector<uint32_t> fast = drawScene(drawing, seed, &sprites, target.format);
+                EXPECT_GT(sprites, 0u) << target.name << ", " << name << ", seed " << seed;
+                drawing.sprites = false;
+                const std::vector<uint32_t> general = drawScene(drawing, seed, nullptr, target.format);
+                ASSERT_EQ(fast.size(), general.size());
+                size_t differing = 0;
+                for (size_t i = 0; i < fast.size(); ++i) {
+                    differing += fast[i] != general[i] ? 1 : 0;
+                }
+                EXPECT_EQ(0u, differing) << target.name << ", " << name << ", seed " << seed;
             }
-            EXPECT_EQ(0u, differing) << target.name << ", seed " << seed;
         }
     }
 }

@@ -50,21 +50,14 @@ protected:
         return listener;
     }
     // Puts root into a scene that runs a task manager.
-    void enterScene(CBaseNode* root) {
-        m_scene.set(new CSceneNode(CCreationParams(), nullptr, nullptr));
-        m_tasks.set(new tov::core::CTaskManager());
-        m_scene->setTaskManager(m_tasks.get());
-        m_scene->addChild(root);
-        m_scene->setSceneManager(nullptr, m_scene.get());
-    }
+    void enterScene(CBaseNode* root) { m_scene.enter(root); }
 
     Log log;
 
 private:
     std::vector<CRefHolder<CEventLog>> m_listeners;
     std::vector<CRefHolder<CBaseNode>> m_roots;
-    CRefHolder<CSceneNode> m_scene;
-    CRefHolder<tov::core::CTaskManager> m_tasks;
+    tov::test::STaskScene m_scene;
 };
 
 CAnimator* addState(CBaseNode* target, const char* name, const char* next = nullptr) {

@@ -1,5 +1,6 @@
 #include "engine/core/ReferenceCounted.h"
 #include "engine/scene/Animator.h"
+#include "engine/scene/BaseAction.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/ControlNode.h"
 #include "engine/scene/NodeFactory.h"
@@ -18,6 +19,7 @@ using tov::core::CName;
 using tov::core::CRefHolder;
 using tov::core::CStringW;
 using tov::core::CVector3d;
+using tov::scene::CBaseAction;
 using tov::scene::CBaseNode;
 using tov::scene::CControlNode;
 using tov::scene::CNodeFactory;
@@ -98,17 +100,31 @@ int s_secondActionMade = 0;
 TEST(NodeTypesTest, ActionsAreMadeByTheirFirstRegisteredCreator) {
     CRefHolder<CNodeFactory> factory(new CNodeFactory());
     const CCreationParams params(nullptr, CStringW(u"scenes/Menu.tscn"));
-    // Nothing is registered with the factory's construction yet.
-    for (const char16_t* name : {u"KeyFrame", u"SetProps", u"SetStates", u"BaseNode", u""}) {
+    const struct {
+        const char16_t* name;
+        int32_t typeId;
+    } engineActions[] = {{u"KeyFrame", 1}, {u"SetProps", 2}, {u"SetStates", 3}};
+    for (const auto& c : engineActions) {
+        CRefHolder<CBaseAction> action(factory->createAction(CStringW(c.name), params));
+        ASSERT_NE(action.get(), nullptr) << label(c.name);
+        EXPECT_EQ(action->getTypeId(), c.typeId) << label(c.name);
+        EXPECT_EQ(units(action->getClassName()), c.name);
+        EXPECT_EQ(action->getReferenceCount(), 1) << label(c.name);
+    }
+    for (const char16_t* name : {u"keyframe", u"Base", u"BaseNode", u""}) {
         EXPECT_EQ(factory->createAction(CStringW(name), params), nullptr) << label(name);
     }
     s_firstActionMade = 0;
     s_secondActionMade = 0;
-    factory->registerAction(CStringW(u"Fade"), []() -> tov::scene::CBaseAction* {
+    factory->registerAction(CStringW(u"Fade"), []() -> CBaseAction* {
         ++s_firstActionMade;
         return nullptr;
     });
-    factory->registerAction(CStringW(u"Fade"), []() -> tov::scene::CBaseAction* {
+    factory->registerAction(CStringW(u"Fade"), []() -> CBaseAction* {
+        ++s_secondActionMade;
+        return nullptr;
+    });
+    factory->registerAction(CStringW(u"KeyFrame"), []() -> CBaseAction* {
         ++s_secondActionMade;
         return nullptr;
     });
@@ -116,10 +132,14 @@ TEST(NodeTypesTest, ActionsAreMadeByTheirFirstRegisteredCreator) {
     factory->createAction(CStringW(u"Fade"), params);
     factory->createAction(CStringW(u"fade"), params);
     factory->createAction(CStringW(u"Nothing"), params);
+    CRefHolder<CBaseAction> keyFrame(factory->createAction(CStringW(u"KeyFrame"), params));
     EXPECT_EQ(s_firstActionMade, 1);
     EXPECT_EQ(s_secondActionMade, 0);
+    ASSERT_NE(keyFrame.get(), nullptr) << "the engine's creator stays";
+    EXPECT_EQ(keyFrame->getTypeId(), 1);
     // The two maps are apart: a node class name makes no action, an action name no node.
     EXPECT_EQ(newNode(factory.get(), u"Fade"), nullptr);
+    EXPECT_EQ(newNode(factory.get(), u"KeyFrame"), nullptr);
 }
 
 TEST(NodeTypesTest, TheSceneManagerIsANodeOfItsOwnKindOnly) {

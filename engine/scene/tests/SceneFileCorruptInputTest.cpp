@@ -21,7 +21,7 @@ using tov::scene::CBaseNode;
 using tov::scene::CNodeFactory;
 using tov::scene::CSceneNode;
 
-// A scene touching every element the reader interprets.
+// A scene touching every element the readers interpret, states and their actions included.
 const std::string kScene = R"(<?xml version="1.0"?>
 <SceneNode Type="SceneNode" ClassOverride="">
 	<Uses><AtlasTextureCollection Value="ui.xml" /></Uses>
@@ -34,7 +34,16 @@ const std::string kScene = R"(<?xml version="1.0"?>
 	</Properties>
 	<States>
 		<Properties><string Name="DefaultState" Value="In" /></Properties>
-		<State Name="In" NextState="Idle"><Animator Type="KeyFrame"><KeyFrame t="0" /></Animator></State>
+		<State Name="In" NextState="Idle">
+			<Animator Type="KeyFrame" Name="k" Period="30" TimeShift="-1">
+				<Properties><vector3d Name="Position" Value="0;0;0" /><color Name="TintColor" Value="ffffffff" /></Properties>
+				<KeyFrame t="0" Value0="0;0;0" Value1="00ffffff" />
+				<KeyFrame t="100" i="3" g="0" Value0="5;5;0" Value1="ffffffff" />
+			</Animator>
+			<StartAnimator Type="SetProps"><bool Name="Visible" Value="true" /></StartAnimator>
+			<EndAnimator Type="SetStates"><State Name="Idle" Children="A; B" /></EndAnimator>
+			<Animator Type="Unknown"><Animator Type="SetProps" /></Animator>
+		</State>
 		<State Name="Idle" />
 	</States>
 	<SceneNode Type="ControlNode">
@@ -48,7 +57,9 @@ const std::string kScene = R"(<?xml version="1.0"?>
 
 const std::string kPart =
     R"(<SceneNode Type="ControlNode"><Properties><string Name="Name" Value="Part" /></Properties>
-<States><State Name="S"><Animator Type="SetProps"><bool Name="Visible" Value="true" /></Animator></State></States>
+<States><State Name="S"><Animator Type="SetProps"><bool Name="Visible" Value="true" /></Animator>
+<StartAnimator Type="KeyFrame"><Properties><float Name="f" Value="1" /></Properties><KeyFrame t="5" /></StartAnimator>
+</State></States>
 <SceneNode Type="BaseNode"><Properties><vector2d Name="PivotPoint" Value="1;1" /></Properties></SceneNode>
 </SceneNode>)";
 
@@ -160,39 +171,77 @@ TEST(SceneFileCorruptInputTest, FlippedBytesFailCleanly) {
         CRefHolder<CBaseNode> root(world.load());
         CRefHolder<CSceneNode> direct(new CSceneNode(CCreationParams(), nullptr, nullptr));
         tov::test::loadSceneText(direct.get(), scene, world.factory.get());
-        capture.take();
         if (root) {
             EXPECT_TRUE(treeIsSound(root.get())) << "round " << round;
+            tov::test::playEveryState(root.get());
+            EXPECT_TRUE(treeIsSound(root.get())) << "round " << round;
         }
+        capture.take();
         EXPECT_TRUE(treeIsSound(direct.get())) << "round " << round;
     }
 }
 
-TEST(SceneFileCorruptInputTest, NestingBeyondAnySceneFails) {
+// The text opening n times, then closing n times.
+std::string nested(const std::string& open, const std::string& close, int n) {
     std::string text;
-    for (int i = 0; i < 5000; ++i) {
-        text += "<SceneNode Type=\"BaseNode\">";
+    for (int i = 0; i < n; ++i) {
+        text += open;
     }
-    for (int i = 0; i < 5000; ++i) {
-        text += "</SceneNode>";
+    for (int i = 0; i < n; ++i) {
+        text += close;
     }
+    return text;
+}
+
+TEST(SceneFileCorruptInputTest, NestingBeyondAnySceneFails) {
+    const std::string tooDeep = "ERR: Scene file: scene nodes are nested too deeply";
+    const std::string state =
+        R"(<States><State Name="S"><StartAnimator Type="SetProps"><bool Name="Visible" )"
+        R"(Value="true" /></StartAnimator></State></States>)";
+    struct Case {
+        const char* label;
+        std::string text;
+        bool loads;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"nodes", nested("<SceneNode Type=\"BaseNode\">", "</SceneNode>", 5000), false, {tooDeep}},
+        {"nodes with states",
+         nested("<SceneNode Type=\"BaseNode\">" + state, "</SceneNode>", 5000),
+         false,
+         {tooDeep}},
+        {"elements inside an action",
+         "<SceneNode Type=\"BaseNode\"><States><State Name=\"S\"><Animator Type=\"KeyFrame\">" +
+             nested("<x>", "</x>", 5000) + "</Animator></State></States></SceneNode>",
+         true,
+         {}},
+        {"elements inside a state",
+         "<SceneNode Type=\"BaseNode\"><States><State Name=\"S\">" + nested("<x>", "</x>", 5000) +
+             "</State></States></SceneNode>",
+         true,
+         {}},
+        {"property sets inside an action",
+         "<SceneNode Type=\"BaseNode\"><States><State Name=\"S\"><Animator Type=\"SetProps\">" +
+             nested("<properties Name=\"p\">", "</properties>", 200) +
+             "</Animator></State></States></SceneNode>",
+         true,
+         {}},
+    };
     CRefHolder<CNodeFactory> factory(new CNodeFactory());
-    CRefHolder<CBaseNode> root(new CBaseNode(CCreationParams(), nullptr, nullptr));
-    tov::test::CLogCapture capture;
-    EXPECT_FALSE(tov::test::loadSceneText(root.get(), text, factory.get()));
-    EXPECT_EQ(capture.lines(),
-              std::vector<std::string>{"ERR: Scene file: scene nodes are nested too deeply"});
-    EXPECT_TRUE(treeIsSound(root.get()));
+    for (const Case& c : cases) {
+        CRefHolder<CBaseNode> root(new CBaseNode(CCreationParams(), nullptr, nullptr));
+        tov::test::CLogCapture capture;
+        EXPECT_EQ(tov::test::loadSceneText(root.get(), c.text, factory.get()), c.loads) << c.label;
+        EXPECT_EQ(capture.lines(), c.lines) << c.label;
+        EXPECT_TRUE(treeIsSound(root.get())) << c.label;
+        if (c.loads) {
+            EXPECT_NE(root->getStateAnimator(tov::core::CName("S")), nullptr) << c.label;
+        }
+    }
     // The limit leaves room for real scenes.
-    std::string deep;
-    for (int i = 0; i < 100; ++i) {
-        deep += "<SceneNode Type=\"BaseNode\">";
-    }
-    for (int i = 0; i < 100; ++i) {
-        deep += "</SceneNode>";
-    }
     CRefHolder<CBaseNode> other(new CBaseNode(CCreationParams(), nullptr, nullptr));
-    EXPECT_TRUE(tov::test::loadSceneText(other.get(), deep, factory.get()));
+    EXPECT_TRUE(tov::test::loadSceneText(
+        other.get(), nested("<SceneNode Type=\"BaseNode\">" + state, "</SceneNode>", 100), factory.get()));
 }
 
 } // namespace

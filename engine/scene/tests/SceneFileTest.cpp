@@ -1,10 +1,14 @@
+#include "engine/core/Properties.h"
 #include "engine/core/ReferenceCounted.h"
 #include "engine/io/ContentManager.h"
 #include "engine/scene/Animator.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/ControlNode.h"
+#include "engine/scene/KeyFrame.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneNode.h"
+#include "engine/scene/SetProps.h"
+#include "engine/scene/SetStates.h"
 #include "tests/support/ContentSupport.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/SceneSupport.h"
@@ -12,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,8 +33,8 @@ using tov::scene::CSceneNode;
 using tov::test::loadSceneText;
 using tov::test::savedSceneText;
 
-// A menu scene with every base and control key, two states (one with animator content) and a
-// small subtree, one child built through its class override.
+// A menu scene with every base and control key, two states (one with actions of all three kinds)
+// and a small subtree, one child built through its class override and one read from another file.
 const char* const kMenuScene = R"(<?xml version="1.0"?>
 <SceneNode Type="SceneNode">
 	<Properties>
@@ -63,13 +68,22 @@ const char* const kMenuScene = R"(<?xml version="1.0"?>
 			<string Name="DefaultState" Value="Shown" />
 		</Properties>
 		<State Name="Shown" NextState="Idle">
-			<Animator Type="KeyFrame" Name="fade">
+			<Animator Type="KeyFrame" Name="fade" Period="40" TimeShift="-1">
 				<Properties>
 					<color Name="TintColor" Value="00ffffff" />
+					<vector3d Name="Scale" Value="1;1;1" />
 				</Properties>
-				<KeyFrame t="0" Value0="00ffffff" />
-				<KeyFrame t="500" i="1" Value0="ffffffff" />
+				<KeyFrame t="0" Value0="00ffffff" Value1="0;0;1" />
+				<KeyFrame t="500" i="1" Value0="ffffffff" Value1="1;1;1" />
+				<KeyFrame t="250" g="1" i="-1" Value0="80ffffff" Value1="2;2;1" />
 			</Animator>
+			<StartAnimator Type="SetProps" Name="show">
+				<bool Name="Visible" Value="true" />
+			</StartAnimator>
+			<EndAnimator Type="SetStates">
+				<State Name="Normal" Children="Play; Quit" />
+				<State Name="Focus" />
+			</EndAnimator>
 		</State>
 		<State Name="Idle" />
 	</States>
@@ -89,10 +103,76 @@ const char* const kMenuScene = R"(<?xml version="1.0"?>
 			<string Name="Name" Value="Quit" />
 		</Properties>
 	</SceneNode>
+	<SceneNode File="parts/Panel.tscn" />
 </SceneNode>
 )";
 
-// The node, its property values by its own list, its states and its subtree, one line each.
+// The part the menu scene names by "File": a default state and a state of its own.
+const char* const kPanelPart = R"(<SceneNode Type="ControlNode">
+	<Properties><string Name="Name" Value="Panel" /></Properties>
+	<States>
+		<Properties><string Name="DefaultState" Value="Hidden" /></Properties>
+		<State Name="Hidden"><StartAnimator Type="SetProps"><bool Name="Visible" Value="false" /></StartAnimator></State>
+	</States>
+	<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="Knob" /></Properties></SceneNode>
+</SceneNode>)";
+
+// What an action was read as: its class and name, and the content of its kind.
+std::string describeAction(const tov::scene::CBaseAction* action) {
+    std::string out = tov::test::utf8(tov::test::units(action->getClassName())) + " '" +
+                      action->getName().getString().c_str() + "'";
+    auto describeSet = [](const tov::CProperties* set) {
+        std::string text;
+        for (uint32_t i = 0; i < set->getCount(); ++i) {
+            text +=
+                std::string(" ") + set->getNameAt(i).c_str() + "=" + set->getValueAt(i).toString().c_str();
+        }
+        return text;
+    };
+    if (const auto* keyFrame = tov::castTo<const tov::scene::CKeyFrame>(action)) {
+        out += " period " + std::to_string(keyFrame->getPeriod()) + " shift " +
+               std::to_string(keyFrame->getTimeShift());
+        if (keyFrame->getProperties() != nullptr) {
+            out += describeSet(keyFrame->getProperties());
+        }
+        for (const tov::scene::CKeyFrameEntry& key : keyFrame->getEntries()) {
+            out += " [t " + std::to_string(key.t) + " g " + std::to_string(key.g) + " i " +
+                   std::to_string(key.i);
+            for (const tov::CPropertyDataPtr& value : key.values) {
+                out += std::string(" ") + value.toString().c_str();
+            }
+            out += "]";
+        }
+    } else if (const auto* setProps = tov::castTo<const tov::scene::CSetProps>(action)) {
+        out += describeSet(setProps->getProperties());
+    } else if (const auto* setStates = tov::castTo<const tov::scene::CSetStates>(action)) {
+        for (const tov::scene::CSetStates::SEntry& entry : setStates->getEntries()) {
+            out += std::string(" ") + entry.state.getString().c_str() + ":" +
+                   tov::test::utf8(tov::test::units(tov::core::joinNames(entry.children)));
+        }
+    }
+    return out;
+}
+
+// Calls visit with each action of state: the timed ones ("timed"), then the start and end ones.
+void forEachAction(
+    const tov::scene::CAnimator* state,
+    const std::function<void(const char* list, const tov::scene::CBaseAction* action)>& visit) {
+    const struct {
+        const char* label;
+        tov::scene::CBaseAction* (tov::scene::CAnimator::*at)(uint32_t) const;
+    } lists[] = {{"timed", &tov::scene::CAnimator::getAction},
+                 {"start", &tov::scene::CAnimator::getStartAction},
+                 {"end", &tov::scene::CAnimator::getEndAction}};
+    for (const auto& list : lists) {
+        for (uint32_t k = 0; const tov::scene::CBaseAction* action = (state->*list.at)(k); ++k) {
+            visit(list.label, action);
+        }
+    }
+}
+
+// The node, its property values by its own list, its states with their actions and its subtree,
+// one line each.
 void describe(CBaseNode* node, const std::string& indent, std::string& out) {
     out += indent + tov::test::utf8(tov::test::units(node->getClassName()));
     const tov::PropertyList& list = node->getPropertyList();
@@ -104,8 +184,10 @@ void describe(CBaseNode* node, const std::string& indent, std::string& out) {
     for (uint32_t i = 0; i < node->getStateCount(); ++i) {
         const tov::scene::CAnimator* state = node->getStateAnimatorAt(i);
         out += indent + "  state " + state->getStateName().c_str() + " next " +
-               state->getNextState().getString().c_str() + " tags " +
-               std::to_string(state->getContentSize()) + "\n";
+               state->getNextState().getString().c_str() + "\n";
+        forEachAction(state, [&](const char* list, const tov::scene::CBaseAction* action) {
+            out += indent + "    " + list + " " + describeAction(action) + "\n";
+        });
     }
     for (uint32_t i = 0; i < node->getChildCount(); ++i) {
         describe(node->getChild(i), indent + "    ", out);
@@ -131,6 +213,33 @@ CSceneNode* newScene() {
     return new CSceneNode(CCreationParams(), nullptr, nullptr);
 }
 
+// A content manager over a memory file system with the test scene processor and a fake atlas
+// collection processor.
+struct SContentWorld {
+    SContentWorld()
+        : fileSystem(new tov::test::CMemoryFileSystem()), processors(new tov::test::CFakeProcessorsManager()),
+          factory(new CNodeFactory()) {
+        tov::test::CTestSceneProcessor* scenes = new tov::test::CTestSceneProcessor(factory.get());
+        processors->registerProcessor(scenes);
+        scenes->release();
+        atlases = new tov::test::CFakeProcessor(tov::content::CONTENT_TYPE_ATLAS_TEXTURE_COLLECTION, 1);
+        processors->registerProcessor(atlases);
+        atlases->release();
+        manager.set(new tov::content::CContentManager(nullptr, fileSystem.get(), processors.get()));
+    }
+
+    CBaseNode* request(const char16_t* path) {
+        return dynamic_cast<CBaseNode*>(
+            manager->requestContent(tov::content::CONTENT_TYPE_SCENE_NODE, CStringW(path), false));
+    }
+
+    CRefHolder<tov::test::CMemoryFileSystem> fileSystem;
+    CRefHolder<tov::test::CFakeProcessorsManager> processors;
+    CRefHolder<CNodeFactory> factory;
+    CRefHolder<tov::content::CContentManager> manager;
+    tov::test::CFakeProcessor* atlases;
+};
+
 TEST(SceneFileTest, ASceneFileBuildsItsTree) {
     CRefHolder<CNodeFactory> factory(new CNodeFactory());
     CRefHolder<CSceneNode> scene(newScene());
@@ -147,7 +256,7 @@ TEST(SceneFileTest, ASceneFileBuildsItsTree) {
     EXPECT_EQ(scene->getNodeLayout(), 0x12345600u);
     EXPECT_TRUE(scene->isChildrenClipped());
     EXPECT_FALSE(scene->getCanBeHit());
-    EXPECT_FALSE(scene->isDebugDataVisible()) << "written to files, never read back";
+    EXPECT_TRUE(scene->isDebugDataVisible()) << "read back as written";
     EXPECT_TRUE(scene->isBubbleAnimStateEvents());
     EXPECT_EQ(scene->getDefaultState(), CName("Shown"));
     EXPECT_EQ(scene->getDefaultFocusObject(), CName("Play"));
@@ -166,9 +275,25 @@ TEST(SceneFileTest, ASceneFileBuildsItsTree) {
     const tov::scene::CAnimator* shown = scene->getStateAnimator(CName("Shown"));
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->getNextState(), CName("Idle"));
-    EXPECT_EQ(shown->getContentSize(), 7u);
-    ASSERT_NE(scene->getStateAnimator(CName("Idle")), nullptr);
-    EXPECT_TRUE(scene->getStateAnimator(CName("Idle"))->getNextState().empty());
+    EXPECT_EQ(shown->getActionCount(), 1u);
+    EXPECT_EQ(shown->getStartActionCount(), 1u);
+    EXPECT_EQ(shown->getEndActionCount(), 1u);
+    const auto* fade = tov::castTo<tov::scene::CKeyFrame>(shown->getAction(0));
+    ASSERT_NE(fade, nullptr);
+    EXPECT_EQ(fade->getName(), CName("fade"));
+    EXPECT_EQ(shown->findAction(CName("fade")), fade);
+    EXPECT_EQ(fade->getPeriod(), 40u);
+    EXPECT_EQ(fade->getTimeShift(), -1);
+    EXPECT_EQ(fade->getTarget(), scene.get());
+    EXPECT_EQ(describeAction(fade), "KeyFrame 'fade' period 40 shift -1 TintColor=00ffffff Scale=1;1;1 "
+                                    "[t 0 g -1 i -1 00ffffff 0;0;1] [t 500 g -1 i 1 ffffffff 1;1;1] "
+                                    "[t 250 g 1 i -1 80ffffff 2;2;1]");
+    EXPECT_EQ(describeAction(shown->getStartAction(0)), "SetProps 'show' Visible=true");
+    EXPECT_EQ(describeAction(shown->getEndAction(0)), "SetStates '' Normal:Play;Quit Focus:");
+    const tov::scene::CAnimator* idle = scene->getStateAnimator(CName("Idle"));
+    ASSERT_NE(idle, nullptr);
+    EXPECT_TRUE(idle->getNextState().empty());
+    EXPECT_EQ(idle->getActionCount() + idle->getStartActionCount() + idle->getEndActionCount(), 0u);
 
     ASSERT_EQ(scene->getChildCount(), 2u);
     CBaseNode* play = scene->getChild(0);
@@ -183,19 +308,23 @@ TEST(SceneFileTest, ASceneFileBuildsItsTree) {
 }
 
 TEST(SceneFileTest, ATreeWrittenBackReadsAsTheSameTree) {
-    CRefHolder<CNodeFactory> factory(new CNodeFactory());
-    CRefHolder<CSceneNode> scene(newScene());
-    ASSERT_TRUE(loadSceneText(scene.get(), kMenuScene, factory.get()));
-    scene->setDebugDataVisible(true);
+    SContentWorld world;
+    world.fileSystem->files[u"scenes/Menu.tscn"] = kMenuScene;
+    world.fileSystem->files[u"scenes/parts/Panel.tscn"] = kPanelPart;
+    CRefHolder<CBaseNode> scene(world.request(u"scenes/Menu.tscn"));
+    ASSERT_NE(scene.get(), nullptr);
+    ASSERT_EQ(scene->getChildCount(), 3u);
+    EXPECT_EQ(scene->getChild(2)->getName(), CName("Panel"));
     const std::string saved = savedSceneText(scene.get());
 
     CRefHolder<CSceneNode> reloaded(newScene());
-    ASSERT_TRUE(loadSceneText(reloaded.get(), saved, factory.get())) << saved;
-    reloaded->setDebugDataVisible(true);
+    ASSERT_TRUE(loadSceneText(reloaded.get(), saved, world.factory.get())) << saved;
     EXPECT_EQ(describe(reloaded.get()), describe(scene.get())) << saved;
     EXPECT_EQ(savedSceneText(reloaded.get()), saved);
+    EXPECT_TRUE(reloaded->isDebugDataVisible());
 
-    // The packed layout word, the saved key of the default focus object, the kept state content.
+    // The packed layout word, the saved key of the default focus object, the actions, the nested
+    // file's root inline with its default state among its properties.
     const char* lines[] = {
         "<SceneNode Type=\"SceneNode\">\r\n",
         "<int Name=\"NodeLayout\" Value=\"305419776\" />\r\n",
@@ -203,14 +332,26 @@ TEST(SceneFileTest, ATreeWrittenBackReadsAsTheSameTree) {
         "<string Name=\"DefaultState\" Value=\"Shown\" />\r\n",
         "<bool Name=\"DebugDataVisible\" Value=\"true\" />\r\n",
         "<State Name=\"Shown\" NextState=\"Idle\">\r\n",
-        "<KeyFrame t=\"500\" i=\"1\" Value0=\"ffffffff\" />\r\n",
+        "<Animator Type=\"KeyFrame\" Name=\"fade\" Period=\"40\" TimeShift=\"-1\">\r\n",
+        "<KeyFrame t=\"0\" Value0=\"00ffffff\" Value1=\"0;0;1\" />\r\n",
+        "<KeyFrame t=\"500\" i=\"1\" Value0=\"ffffffff\" Value1=\"1;1;1\" />\r\n",
+        "<KeyFrame t=\"250\" g=\"1\" Value0=\"80ffffff\" Value1=\"2;2;1\" />\r\n",
+        "</Animator>\r\n",
+        "<StartAnimator Type=\"SetProps\" Name=\"show\">\r\n",
+        "<EndAnimator Type=\"SetStates\">\r\n",
+        "<State Name=\"Normal\" Children=\"Play;Quit\" />\r\n",
+        "<State Name=\"Focus\" Children=\"\" />\r\n",
+        "<State Name=\"Idle\">\r\n",
+        "<string Name=\"DefaultState\" Value=\"Hidden\" />\r\n",
         "<SceneNode Type=\"ControlNode\">\r\n",
     };
     for (const char* line : lines) {
         EXPECT_NE(saved.find(line), std::string::npos) << line << "\n" << saved;
     }
-    EXPECT_EQ(saved.find("AlignmentX"), std::string::npos);
-    EXPECT_EQ(saved.find("ClassOverride"), std::string::npos);
+    for (const char* absent :
+         {"AlignmentX", "ClassOverride", "File=", "Period=\"20\"", "<Properties>\r\n\t\t\t<Properties>"}) {
+        EXPECT_EQ(saved.find(absent), std::string::npos) << absent;
+    }
 }
 
 TEST(SceneFileTest, ANodeWritesOnlyItsNonDefaultValues) {
@@ -324,37 +465,87 @@ TEST(SceneFileTest, StatesKeepTheFirstOfANameAndTheLastStatesElement) {
     EXPECT_EQ(node->getStateAnimator(CName("Old")), nullptr);
     ASSERT_NE(node->getStateAnimator(CName("Open")), nullptr);
     // The nested "State" of the action does not end the state.
-    EXPECT_EQ(node->getStateAnimator(CName("Open"))->getNextState(), CName("First"));
-    EXPECT_EQ(node->getStateAnimator(CName("Open"))->getContentSize(), 3u);
+    const tov::scene::CAnimator* open = node->getStateAnimator(CName("Open"));
+    EXPECT_EQ(open->getNextState(), CName("First"));
+    ASSERT_EQ(open->getActionCount(), 1u);
+    EXPECT_EQ(describeAction(open->getAction(0)), "SetStates '' Open:a;b");
     EXPECT_EQ(node->getDefaultState(), CName("7"));
 }
 
-// A content manager over a memory file system with the test scene processor and a fake atlas
-// collection processor.
-struct SContentWorld {
-    SContentWorld()
-        : fileSystem(new tov::test::CMemoryFileSystem()), processors(new tov::test::CFakeProcessorsManager()),
-          factory(new CNodeFactory()) {
-        tov::test::CTestSceneProcessor* scenes = new tov::test::CTestSceneProcessor(factory.get());
-        processors->registerProcessor(scenes);
-        scenes->release();
-        atlases = new tov::test::CFakeProcessor(tov::content::CONTENT_TYPE_ATLAS_TEXTURE_COLLECTION, 1);
-        processors->registerProcessor(atlases);
-        atlases->release();
-        manager.set(new tov::content::CContentManager(nullptr, fileSystem.get(), processors.get()));
+TEST(SceneFileTest, StateElementsAreReadInTheirOwnScope) {
+    struct Case {
+        const char* label;
+        const char* states;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"an empty state ends itself",
+         R"(<State Name="A" /><State Name="B"><Animator Type="SetProps"><bool Name="Visible" Value="false" />)"
+         R"(</Animator></State>)",
+         "A | B: timed SetProps '' Visible=false"},
+        {"an empty action takes nothing after it",
+         R"(<State Name="A"><Animator Type="KeyFrame" /><KeyFrame t="5" /><Properties><int Name="x" Value="1" />)"
+         R"(</Properties><Animator Type="SetProps" /></State>)",
+         "A: timed KeyFrame '' period 20 shift 0, timed SetProps ''"},
+        {"an action of no known type is passed over whole",
+         R"(<State Name="A"><Animator Type="Nope"><Animator Type="SetProps"><bool Name="Visible" Value="false" />)"
+         R"(</Animator><StartAnimator Type="SetProps" /></Animator><Animator Name="untyped"><State Name="B" />)"
+         R"(</Animator><EndAnimator Type="SetStates" /></State>)",
+         "A: end SetStates ''"},
+        {"other elements are not interpreted",
+         R"(<State Name="A"><Other><StartAnimator Type="SetProps" Name="s" /></Other><KeyFrame t="1" /></State>)",
+         "A: start SetProps 's'"},
+        {"lists keep document order",
+         R"(<State Name="A"><EndAnimator Type="SetProps" Name="e1" /><Animator Type="SetStates" Name="t1" />)"
+         R"(<StartAnimator Type="SetProps" Name="s1" /><EndAnimator Type="SetStates" Name="e2" />)"
+         R"(<Animator Type="SetProps" Name="t2" /></State>)",
+         "A: timed SetStates 't1', timed SetProps 't2', start SetProps 's1', end SetProps 'e1', end "
+         "SetStates 'e2'"},
+    };
+    CRefHolder<CNodeFactory> factory(new CNodeFactory());
+    for (const Case& c : cases) {
+        CRefHolder<CBaseNode> node(new CBaseNode(CCreationParams(), nullptr, nullptr));
+        ASSERT_TRUE(loadSceneText(node.get(),
+                                  std::string("<SceneNode Type=\"BaseNode\"><States>") + c.states +
+                                      "</States></SceneNode>",
+                                  factory.get()))
+            << c.label;
+        std::string shape;
+        for (uint32_t i = 0; i < node->getStateCount(); ++i) {
+            const tov::scene::CAnimator* state = node->getStateAnimatorAt(i);
+            shape += std::string(i != 0 ? " | " : "") + state->getStateName().c_str();
+            std::string actions;
+            forEachAction(state, [&](const char* list, const tov::scene::CBaseAction* action) {
+                actions += std::string(actions.empty() ? ": " : ", ") + list + " " + describeAction(action);
+            });
+            shape += actions;
+        }
+        EXPECT_EQ(shape, c.expected) << c.label;
     }
+}
 
-    CBaseNode* request(const char16_t* path) {
-        return dynamic_cast<CBaseNode*>(
-            manager->requestContent(tov::content::CONTENT_TYPE_SCENE_NODE, CStringW(path), false));
-    }
+TEST(SceneFileTest, TypedSceneRequestsGiveScenesOnly) {
+    SContentWorld world;
+    world.fileSystem->files[u"scenes/Menu.tscn"] =
+        R"(<SceneNode Type="SceneNode"><Properties><string Name="Name" Value="Menu" /></Properties></SceneNode>)";
+    world.fileSystem->files[u"scenes/Plain.tscn"] = R"(<SceneNode Type="BaseNode" />)";
+    CSceneNode* menu = world.manager->createContent<CSceneNode>(CStringW(u"scenes/Menu.tscn"), false);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->getName(), CName("Menu"));
+    EXPECT_EQ(menu->getReferenceCount(), 1) << "the caller's own copy";
+    menu->release();
 
-    CRefHolder<tov::test::CMemoryFileSystem> fileSystem;
-    CRefHolder<tov::test::CFakeProcessorsManager> processors;
-    CRefHolder<CNodeFactory> factory;
-    CRefHolder<tov::content::CContentManager> manager;
-    tov::test::CFakeProcessor* atlases;
-};
+    EXPECT_EQ(world.manager->createContent<CSceneNode>(CStringW(u"scenes/Plain.tscn"), false), nullptr);
+    tov::content::IContentObject* cached =
+        world.manager->findContent(tov::content::CONTENT_TYPE_SCENE_NODE,
+                                   CCreationParams(world.manager.get(), CStringW(u"scenes/Plain.tscn")));
+    ASSERT_NE(cached, nullptr);
+    EXPECT_EQ(cached->getReferenceCount(), 1) << "the refused copy was released";
+    CBaseNode* plain = world.manager->createContent<CBaseNode>(CStringW(u"scenes/Plain.tscn"), false);
+    ASSERT_NE(plain, nullptr);
+    plain->release();
+    EXPECT_EQ(world.manager->createContent<CSceneNode>(CStringW(u"scenes/Missing.tscn"), false), nullptr);
+}
 
 TEST(SceneFileTest, NestedFilesResolveBesideTheFileThatNamesThem) {
     SContentWorld world;

@@ -234,6 +234,18 @@ private:
     void applyFogStates();
     // The render target ended: a frame-buffer texture unbound, a plain one filled from the window.
     void finishRenderTarget();
+    // Client arrays by bit: position, colour, normal, then texture coordinates of units 0 to 3.
+    enum EClientArray : uint32_t {
+        CLIENT_POSITIONS = 1,
+        CLIENT_COLORS = 2,
+        CLIENT_NORMALS = 4,
+        CLIENT_COORDS = 8,
+    };
+    // Turns on exactly the client arrays of the bits, switching only those that differ from what
+    // the driver left on: a draw leaves its arrays on for the next one.
+    void setClientArrays(uint32_t arrays);
+    // Makes unit the client unit of the texture-coordinate array calls (with multitexture).
+    void selectClientUnit(uint32_t unit);
 
     SVideoParams m_params;
     SGLCapabilities m_caps;
@@ -241,7 +253,11 @@ private:
     host::HostGlContext m_context = 0;
     core::CStringW m_name;
     core::CString m_vendor;
+    // Vertex colours as red, green, blue, alpha bytes, for a context without BGRA colour arrays.
     std::vector<uint8_t> m_colorBuffer;
+    // The client arrays on (EClientArray bits) and the client texture unit.
+    uint32_t m_clientArrays = 0;
+    uint32_t m_clientUnit = 0;
     uint32_t m_renderMode = RENDER_MODE_NONE;
     // The 2D texture matrix of unit 0 flips v for a render-target texture.
     bool m_flippedTexture2D = false;

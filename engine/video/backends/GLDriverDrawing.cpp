@@ -479,15 +479,18 @@ void CGLDriver::drawPrimitiveList(const void* vertices, uint32_t vertexCount, co
     const uint8_t* base = static_cast<const uint8_t*>(vertices);
     const uint32_t stride = getVertexSize(vertexType);
     const SVertexLayout layout = getVertexLayout(vertexType);
-    m_colorBuffer.resize(static_cast<size_t>(vertexCount) * 4);
-    for (uint32_t i = 0; i < vertexCount; ++i) {
-        uint32_t argb = 0;
-        std::memcpy(&argb, base + static_cast<size_t>(i) * stride + layout.color, sizeof(argb));
-        uint8_t* rgba = &m_colorBuffer[static_cast<size_t>(i) * 4];
-        rgba[0] = static_cast<uint8_t>(argb >> 16);
-        rgba[1] = static_cast<uint8_t>(argb >> 8);
-        rgba[2] = static_cast<uint8_t>(argb);
-        rgba[3] = static_cast<uint8_t>(argb >> 24);
+    // The colour array reads the ARGB words where they are when the context takes BGRA arrays.
+    if (!m_caps.bgraColorArrays) {
+        m_colorBuffer.resize(static_cast<size_t>(vertexCount) * 4);
+        for (uint32_t i = 0; i < vertexCount; ++i) {
+            uint32_t argb = 0;
+            std::memcpy(&argb, base + static_cast<size_t>(i) * stride + layout.color, sizeof(argb));
+            uint8_t* rgba = &m_colorBuffer[static_cast<size_t>(i) * 4];
+            rgba[0] = static_cast<uint8_t>(argb >> 16);
+            rgba[1] = static_cast<uint8_t>(argb >> 8);
+            rgba[2] = static_cast<uint8_t>(argb);
+            rgba[3] = static_cast<uint8_t>(argb >> 24);
+        }
     }
     const bool drawable = m_renderMode == RENDER_MODE_3D ? setRenderMode3D() : setRenderMode2D();
     if (!drawable) {
@@ -496,38 +499,51 @@ void CGLDriver::drawPrimitiveList(const void* vertices, uint32_t vertexCount, co
 
     const bool points = primitiveType == PRIMITIVE_POINTS || primitiveType == PRIMITIVE_POINT_SPRITES;
     const GLsizei glStride = static_cast<GLsizei>(stride);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glColorPointer(4, GL_UNSIGNED_BYTE, 0, m_colorBuffer.data());
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, glStride, base);
     const bool multitexture = m_caps.multitexture && m_caps.clientActiveTexture;
+    // The texture coordinates of each unit: size and offset in the vertex (size 0: none).
+    GLint coordSize[4] = {0, 0, 0, 0};
+    size_t coordOffset[4] = {0, 0, 0, 0};
     if (!points) {
+        coordSize[0] = 2;
+        coordOffset[0] = layout.coords;
         if (multitexture) {
-            m_caps.clientActiveTexture(GL_TEXTURE0_ARB);
-        }
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glTexCoordPointer(2, GL_FLOAT, glStride, base + layout.coords);
-        if (vertexType >= VERTEX_STANDARD && vertexType <= VERTEX_TANGENTS) {
-            glEnableClientState(GL_NORMAL_ARRAY);
-            glNormalPointer(GL_FLOAT, glStride, base + layout.normal);
-        }
-        if (multitexture) {
-            const auto coordsOnUnit = [&](GLenum unit, GLint size, size_t offset) {
-                m_caps.clientActiveTexture(unit);
-                glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-                glTexCoordPointer(size, GL_FLOAT, glStride, base + offset);
-            };
             if (vertexType == VERTEX_2D_TWO_COORDS) {
-                coordsOnUnit(GL_TEXTURE1_ARB, 2, offsetof(S2DVertexTwoCoords, u2));
+                coordSize[1] = 2;
+                coordOffset[1] = offsetof(S2DVertexTwoCoords, u2);
             } else if (vertexType == VERTEX_TWO_COORDS) {
-                coordsOnUnit(GL_TEXTURE1_ARB, 2, offsetof(STwoCoordsVertex, u2));
+                coordSize[1] = 2;
+                coordOffset[1] = offsetof(STwoCoordsVertex, u2);
             } else if (vertexType == VERTEX_TANGENTS) {
-                coordsOnUnit(GL_TEXTURE1_ARB, 3, offsetof(STangentVertex, tangent));
-                coordsOnUnit(GL_TEXTURE2_ARB, 3, offsetof(STangentVertex, binormal));
+                coordSize[1] = 3;
+                coordOffset[1] = offsetof(STangentVertex, tangent);
+                coordSize[2] = 3;
+                coordOffset[2] = offsetof(STangentVertex, binormal);
             } else if (m_boundTextures[1]) {
-                coordsOnUnit(GL_TEXTURE1_ARB, 2, layout.coords);
+                coordSize[1] = 2;
+                coordOffset[1] = layout.coords;
             }
         }
+    }
+    const bool normals = !points && vertexType >= VERTEX_STANDARD && vertexType <= VERTEX_TANGENTS;
+    uint32_t arrays = CLIENT_POSITIONS | CLIENT_COLORS | (normals ? uint32_t(CLIENT_NORMALS) : 0u);
+    for (uint32_t unit = 0; unit < 4; ++unit) {
+        arrays |= coordSize[unit] != 0 ? uint32_t(CLIENT_COORDS) << unit : 0u;
+    }
+    setClientArrays(arrays);
+    if (m_caps.bgraColorArrays) {
+        glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, glStride, base + layout.color);
+    } else {
+        glColorPointer(4, GL_UNSIGNED_BYTE, 0, m_colorBuffer.data());
+    }
+    glVertexPointer(3, GL_FLOAT, glStride, base);
+    for (uint32_t unit = 0; unit < 4; ++unit) {
+        if (coordSize[unit] != 0) {
+            selectClientUnit(unit);
+            glTexCoordPointer(coordSize[unit], GL_FLOAT, glStride, base + coordOffset[unit]);
+        }
+    }
+    if (normals) {
+        glNormalPointer(GL_FLOAT, glStride, base + layout.normal);
     }
 
     if (points) {
@@ -561,19 +577,41 @@ void CGLDriver::drawPrimitiveList(const void* vertices, uint32_t vertexCount, co
             glDrawArrays(mode, 0, static_cast<GLsizei>(std::min<uint64_t>(used, vertexCount)));
         }
     }
-
-    if (multitexture) {
-        for (GLenum unit : {GL_TEXTURE2_ARB, GL_TEXTURE1_ARB, GL_TEXTURE0_ARB}) {
-            m_caps.clientActiveTexture(unit);
-            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        }
-    } else {
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    }
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
     selectTextureUnit(0);
+}
+
+void CGLDriver::setClientArrays(uint32_t arrays) {
+    const uint32_t changed = arrays ^ m_clientArrays;
+    const auto turn = [](GLenum array, bool on) {
+        if (on) {
+            glEnableClientState(array);
+        } else {
+            glDisableClientState(array);
+        }
+    };
+    if (changed & CLIENT_POSITIONS) {
+        turn(GL_VERTEX_ARRAY, arrays & CLIENT_POSITIONS);
+    }
+    if (changed & CLIENT_COLORS) {
+        turn(GL_COLOR_ARRAY, arrays & CLIENT_COLORS);
+    }
+    if (changed & CLIENT_NORMALS) {
+        turn(GL_NORMAL_ARRAY, arrays & CLIENT_NORMALS);
+    }
+    for (uint32_t unit = 0; unit < 4; ++unit) {
+        if (changed & (CLIENT_COORDS << unit)) {
+            selectClientUnit(unit);
+            turn(GL_TEXTURE_COORD_ARRAY, arrays & (CLIENT_COORDS << unit));
+        }
+    }
+    m_clientArrays = arrays;
+}
+
+void CGLDriver::selectClientUnit(uint32_t unit) {
+    if (unit != m_clientUnit && m_caps.multitexture && m_caps.clientActiveTexture) {
+        m_caps.clientActiveTexture(GL_TEXTURE0_ARB + unit);
+        m_clientUnit = unit;
+    }
 }
 
 void CGLDriver::enterImageMode() {
@@ -887,7 +925,7 @@ void CGLDriver::drawShadowVolume(const core::CVector3d* triangles, int32_t count
     const bool wrap = hasExtension(EXT_EXT_stencil_wrap);
     const GLenum increment = wrap ? GL_INCR_WRAP_EXT : GL_INCR;
     const GLenum decrement = wrap ? GL_DECR_WRAP_EXT : GL_DECR;
-    glEnableClientState(GL_VERTEX_ARRAY);
+    setClientArrays(CLIENT_POSITIONS);
     glVertexPointer(3, GL_FLOAT, sizeof(core::CVector3d), triangles);
     for (int32_t pass = 0; pass < 2; ++pass) {
         const GLenum operation = pass == 0 ? increment : decrement;
@@ -900,7 +938,6 @@ void CGLDriver::drawShadowVolume(const core::CVector3d* triangles, int32_t count
         }
         glDrawArrays(GL_TRIANGLES, 0, count);
     }
-    glDisableClientState(GL_VERTEX_ARRAY);
     glPopAttrib();
 }
 

@@ -414,6 +414,8 @@ void queryGLCapabilities(SGLCapabilities& caps, bool stencil) {
     readGLExtensionList(caps, reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)));
     caps.multitexture = caps.has(EXT_ARB_multitexture);
     caps.textureCompression = caps.has(EXT_ARB_texture_compression);
+    caps.bgraColorArrays =
+        caps.version >= 302 || caps.has(EXT_ARB_vertex_array_bgra) || caps.has(EXT_EXT_vertex_array_bgra);
     caps.stencilBuffer = stencil;
 
     lookUp(caps.activeTexture, "glActiveTextureARB");

@@ -40,6 +40,8 @@ enum EGLExtension : uint32_t {
     EXT_ARB_texture_border_clamp = 47,
     EXT_SGIS_texture_border_clamp = 278,
     EXT_ARB_texture_mirrored_repeat = 57,
+    EXT_ARB_vertex_array_bgra = 63,
+    EXT_EXT_vertex_array_bgra = 183,
 };
 
 // Extensions, limits and entry points of the current context. Functions the context does not
@@ -126,6 +128,10 @@ struct SGLCapabilities {
     PFNGLGETBUFFERPOINTERVARBPROC getBufferPointerv = nullptr;
     PFNGLPROVOKINGVERTEXPROC provokingVertex = nullptr;
     PFNGLPROVOKINGVERTEXEXTPROC provokingVertexEXT = nullptr;
+
+    // Colour arrays can be read as BGRA bytes (version 3.2 or a vertex-array BGRA extension): the
+    // bytes of an ARGB word as they lie in memory.
+    bool bgraColorArrays = false;
 
     // True when the context offers the extension of flag number extension.
     bool has(uint32_t extension) const {

@@ -33,9 +33,15 @@ TEST(JpegDecoderTest, DecodesAsLibjpegDoes) {
         bool progressive;
     };
     const Case cases[] = {
-        {"baseline colour", 32, 24, 3, false},      {"baseline colour, odd size", 17, 9, 3, false},
-        {"progressive colour", 33, 20, 3, true},    {"baseline greyscale", 19, 11, 1, false},
-        {"progressive greyscale", 16, 16, 1, true}, {"one pixel", 1, 1, 3, false},
+        {"baseline colour", 32, 24, 3, false},
+        {"baseline colour, odd size", 17, 9, 3, false},
+        {"progressive colour", 33, 20, 3, true},
+        {"baseline greyscale", 19, 11, 1, false},
+        {"progressive greyscale", 16, 16, 1, true},
+        {"one pixel", 1, 1, 3, false},
+        // Files of several input-buffer fills.
+        {"baseline colour, many fills", 640, 480, 3, false},
+        {"progressive colour, many fills", 480, 320, 3, true},
     };
     uint32_t seed = 10;
     for (const Case& c : cases) {

@@ -578,20 +578,18 @@ TResult CDeviceCore::present(const SRect* source, const SRect* dest, HostWindowH
     if (m_params.windowed && m_presenter) {
         m_presenter->getClientOrigin(target, originX, originY);
     }
+    // Whole rows, of the columns that land on the front buffer.
     const uint32_t bytes = getFormatBytes(frame.format);
-    for (int32_t y = part.top; y < part.bottom; ++y) {
+    const int32_t left = std::max(part.left, part.left - originX);
+    const int32_t right = std::min(part.right, part.left - originX + int32_t(m_frontWidth));
+    for (int32_t y = part.top; y < part.bottom && left < right; ++y) {
         const int32_t fy = originY + (y - part.top);
         if (fy < 0 || fy >= int32_t(m_frontHeight)) {
             continue;
         }
-        const uint8_t* row = frame.bits + size_t(y) * size_t(frame.pitch);
-        for (int32_t x = part.left; x < part.right; ++x) {
-            const int32_t fx = originX + (x - part.left);
-            if (fx >= 0 && fx < int32_t(m_frontWidth)) {
-                m_front[size_t(fy) * m_frontWidth + size_t(fx)] =
-                    readColor(row + size_t(x) * bytes, frame.format);
-            }
-        }
+        const uint8_t* row = frame.bits + size_t(y) * size_t(frame.pitch) + size_t(left) * bytes;
+        readColorRow(row, frame.format, right - left,
+                     &m_front[size_t(fy) * m_frontWidth + size_t(originX + left - part.left)]);
     }
     return D3D_OK;
 }

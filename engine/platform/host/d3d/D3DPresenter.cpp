@@ -1,6 +1,10 @@
 #include "engine/platform/host/d3d/D3DPresenter.h"
 
+#include "engine/platform/host/d3d/RasterPixels.h"
+
 #include <SDL.h>
+
+#include <cstring>
 
 namespace tov {
 namespace host {
@@ -27,12 +31,45 @@ uint32_t toSdlFormat(uint32_t format) {
         return SDL_PIXELFORMAT_UNKNOWN;
     }
 }
+
+// Copies the frame's source part row by row where the target has its size and its pixels in the
+// same layout, or with alpha set where an X8R8G8B8 frame goes to an ARGB8888 target: what SDL's
+// blit would store. False where it does not apply.
+bool copyFrameRows(const SPresentFrame& frame, uint32_t format, SDL_Surface* target) {
+    const int32_t width = frame.source.right - frame.source.left;
+    const int32_t height = frame.source.bottom - frame.source.top;
+    const bool sameFormat = target->format->format == format;
+    const bool fillAlpha =
+        frame.format == D3DFMT_X8R8G8B8 && target->format->format == SDL_PIXELFORMAT_ARGB8888;
+    if (width != target->w || height != target->h || (!sameFormat && !fillAlpha) ||
+        (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0)) {
+        return false;
+    }
+    const uint32_t bytes = getFormatBytes(frame.format);
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* from = frame.bits + size_t(frame.source.top + y) * size_t(frame.pitch) +
+                              size_t(frame.source.left) * bytes;
+        uint8_t* to = static_cast<uint8_t*>(target->pixels) + size_t(y) * size_t(target->pitch);
+        if (sameFormat) {
+            std::memcpy(to, from, size_t(width) * bytes);
+        } else {
+            readColorRow(from, frame.format, width, reinterpret_cast<uint32_t*>(to));
+        }
+    }
+    if (SDL_MUSTLOCK(target)) {
+        SDL_UnlockSurface(target);
+    }
+    return true;
+}
 } // namespace
 
 bool blitFrameToSurface(const SPresentFrame& frame, SDL_Surface* target) {
     const uint32_t format = toSdlFormat(frame.format);
     if (!target || !frame.bits || format == SDL_PIXELFORMAT_UNKNOWN) {
         return false;
+    }
+    if (copyFrameRows(frame, format, target)) {
+        return true;
     }
     SDL_Surface* source =
         SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(frame.bits), frame.width, frame.height,

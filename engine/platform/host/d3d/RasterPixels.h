@@ -77,6 +77,29 @@ inline uint32_t readColor(const uint8_t* p, uint32_t format) {
     }
 }
 
+// count pixels from p in format as colours at out, each as readColor reads it.
+inline void readColorRow(const uint8_t* p, uint32_t format, int32_t count, uint32_t* out) {
+    switch (format) {
+    case D3DFMT_A8R8G8B8:
+        for (int32_t i = 0; i < count; ++i) {
+            out[i] = video::readPixel32(p + 4 * i);
+        }
+        break;
+    case D3DFMT_X8R8G8B8:
+        for (int32_t i = 0; i < count; ++i) {
+            out[i] = video::readPixel32(p + 4 * i) | 0xFF000000u;
+        }
+        break;
+    default: {
+        const uint32_t bytes = getFormatBytes(format);
+        for (int32_t i = 0; i < count; ++i) {
+            out[i] = readColor(p + size_t(i) * bytes, format);
+        }
+        break;
+    }
+    }
+}
+
 // Stores color at p in format: 16-bit formats keep each channel's top bits; X formats store
 // alpha as set bits.
 inline void writeColor(uint8_t* p, uint32_t format, uint32_t color) {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <thread>
+#include <sched.h>
 
 namespace tov {
 namespace host {
@@ -21,8 +21,12 @@ constexpr int32_t kUvLimit = (1 << 21) - 1;
 constexpr int32_t kDepthMax = (1 << 24) - 1;
 // Fixed-point coordinate steps per 1/16 pixel, as texture units per pixel.
 constexpr double kUvUnitsPerPixel = double(kSubPixel) / double(kUvOne);
-// Rows 16 at a time go to one thread, the bands dealt out in turn.
-constexpr int32_t kBandShift = 4;
+// Bands per worker: enough that a worker held up elsewhere leaves its share to the others, few
+// enough that a sprite crosses only a few of them. A band of at most 32 rows keeps the target
+// rows that its sprites blend into in the processor's cache, even on one worker.
+constexpr int32_t kBandsPerWorker = 4;
+constexpr int32_t kMinBandRows = 8;
+constexpr int32_t kMaxBandRows = 32;
 // Screen positions are kept within this many pixels of the origin by clipping.
 constexpr float kGuardBand = 8192.0f;
 
@@ -33,31 +37,18 @@ constexpr uint32_t kAttrCount = kAttrUv + 2 * kRasterStages;
 
 enum ECommandKind : uint32_t { COMMAND_CLEAR, COMMAND_TRIANGLE, COMMAND_SPRITE, COMMAND_LINE, COMMAND_POINT };
 
+// The processors this thread may run on (a program pinned to some cores uses those).
 uint32_t defaultThreadCount() {
-    const uint32_t cores = std::thread::hardware_concurrency();
-    return std::min<uint32_t>(cores == 0 ? 1 : cores, 16);
+    cpu_set_t allowed;
+    const int cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
+    return uint32_t(std::min(std::max(cores, 1), 16));
 }
 
-template <class F> void forOwnedRows(int32_t y0, int32_t y1, uint32_t thread, uint32_t count, F&& row) {
-    if (count == 1) {
-        for (int32_t y = y0; y <= y1; ++y) {
-            row(y);
-        }
-        return;
-    }
-    int32_t y = y0;
-    while (y <= y1) {
-        const int32_t band = y >> kBandShift;
-        const uint32_t owner = uint32_t(band) % count;
-        if (owner == thread) {
-            const int32_t end = std::min(((band + 1) << kBandShift) - 1, y1);
-            for (; y <= end; ++y) {
-                row(y);
-            }
-        } else {
-            const int32_t ahead = int32_t((thread + count - owner) % count);
-            y = (band + ahead) << kBandShift;
-        }
+// Calls row for each row of y0 .. y1 inside band.
+template <class B, class F> void forBandRows(int32_t y0, int32_t y1, const B& band, F&& row) {
+    const int32_t last = std::min(y1, band.bottom);
+    for (int32_t y = std::max(y0, band.top); y <= last; ++y) {
+        row(y);
     }
 }
 
@@ -97,6 +88,10 @@ int32_t toFixedUv(double v) {
 }
 
 int32_t addressTexel(int32_t i, int32_t size, uint32_t mode) {
+    // Every mode keeps a texel inside the texture where it is.
+    if (i >= 0 && i < size) {
+        return i;
+    }
     switch (mode) {
     case D3DTADDRESS_MIRROR: {
         const int32_t period = 2 * size;
@@ -611,6 +606,9 @@ struct CRasterizer::SClear {
 struct CRasterizer::SCommand {
     uint32_t kind = 0;
     uint32_t index = 0;
+    // The rows it may touch, both included.
+    int32_t top = 0;
+    int32_t bottom = 0;
 };
 
 CRasterizer::CRasterizer(uint32_t threadCount)
@@ -619,6 +617,14 @@ CRasterizer::CRasterizer(uint32_t threadCount)
 }
 
 CRasterizer::~CRasterizer() = default;
+
+bool CRasterizer::setPixelPath(EPixelPath path) {
+    if (!isPixelPathAvailable(path)) {
+        return false;
+    }
+    m_pixelPath = path;
+    return true;
+}
 
 uint32_t CRasterizer::getThreadCount() const {
     return m_workers->getCount();
@@ -649,10 +655,12 @@ uint32_t CRasterizer::addState(const SRasterState& state) {
     return uint32_t(m_states.size() - 1);
 }
 
-void CRasterizer::pushCommand(uint32_t kind, size_t index) {
+void CRasterizer::pushCommand(uint32_t kind, size_t index, int32_t top, int32_t bottom) {
     SCommand command;
     command.kind = kind;
     command.index = uint32_t(index);
+    command.top = top;
+    command.bottom = bottom;
     m_commands.push_back(command);
 }
 
@@ -670,7 +678,7 @@ void CRasterizer::clear(const SRect& rect, uint32_t flags, uint32_t color, float
     c.z = uint32_t(toDepth(z));
     c.stencil = stencil;
     m_clears.push_back(c);
-    pushCommand(COMMAND_CLEAR, m_clears.size() - 1);
+    pushCommand(COMMAND_CLEAR, m_clears.size() - 1, c.rect.top, c.rect.bottom - 1);
 }
 
 void CRasterizer::projectAll(const SRasterVertex* vertices, uint32_t count, const SDrawParams& params,
@@ -916,7 +924,7 @@ void CRasterizer::setupTriangle(const SScreenVertex& a, const SScreenVertex& b, 
         chooseLevel(state.stages[s], dudx, dudy, dvdx, dvdy, t.level[s], t.linear[s]);
     }
     m_triangles.push_back(t);
-    pushCommand(COMMAND_TRIANGLE, m_triangles.size() - 1);
+    pushCommand(COMMAND_TRIANGLE, m_triangles.size() - 1, t.minY, t.maxY);
 }
 
 bool CRasterizer::trySprite(const uint32_t* first, const uint32_t* second, uint32_t stateIndex,
@@ -1025,7 +1033,9 @@ bool CRasterizer::trySprite(const uint32_t* first, const uint32_t* second, uint3
     s.color = fixedColorToArgb(ref.color);
     s.z = uint32_t(ref.z);
     m_sprites.push_back(s);
-    pushCommand(COMMAND_SPRITE, m_sprites.size() - 1);
+    pushCommand(COMMAND_SPRITE, m_sprites.size() - 1,
+                std::max(int32_t(ceilDiv(top, kSubPixel)), state.clipTop),
+                std::min(int32_t(ceilDiv(bottom, kSubPixel)), state.clipBottom) - 1);
     ++m_spritesDrawn;
     return true;
 }
@@ -1077,7 +1087,11 @@ void CRasterizer::addLine(SRasterVertex a, SRasterVertex b, uint32_t stateIndex,
         }
     }
     m_lines.push_back(line);
-    pushCommand(COMMAND_LINE, m_lines.size() - 1);
+    // Rows the rounded ends reach, with a row to spare on either side.
+    const float low = std::min(line.y[0], line.y[1]);
+    const float high = std::max(line.y[0], line.y[1]);
+    pushCommand(COMMAND_LINE, m_lines.size() - 1, std::max(int32_t(std::floor(low)) - 1, state.clipTop),
+                std::min(int32_t(std::floor(high)) + 2, state.clipBottom - 1));
 }
 
 void CRasterizer::drawPoints(const SRasterVertex* vertices, uint32_t vertexCount, const uint32_t* indices,
@@ -1115,7 +1129,7 @@ void CRasterizer::drawPoints(const SRasterVertex* vertices, uint32_t vertexCount
             p.linear[s] = stage.magFilter >= D3DTEXF_LINEAR;
         }
         m_points.push_back(p);
-        pushCommand(COMMAND_POINT, m_points.size() - 1);
+        pushCommand(COMMAND_POINT, m_points.size() - 1, p.top, p.bottom - 1);
     }
 }
 
@@ -1125,7 +1139,19 @@ void CRasterizer::flush() {
         return;
     }
     if (m_color.bits) {
-        m_workers->run([this](uint32_t thread) { runBand(thread, m_workers->getCount()); });
+        const int32_t workers = int32_t(m_workers->getCount());
+        m_bandRows =
+            std::min(kMaxBandRows,
+                     std::max(kMinBandRows, int32_t(ceilDiv(m_color.height, kBandsPerWorker * workers))));
+        m_bandCount = uint32_t(ceilDiv(m_color.height, m_bandRows));
+        m_nextBand.store(0);
+        m_workers->run([this](uint32_t thread) {
+            for (uint32_t band = m_nextBand.fetch_add(1); band < m_bandCount;
+                 band = m_nextBand.fetch_add(1)) {
+                const int32_t top = int32_t(band) * m_bandRows;
+                runBand({top, std::min(top + m_bandRows, m_color.height) - 1, thread});
+            }
+        });
     }
     m_commands.clear();
     m_triangles.clear();
@@ -1136,33 +1162,35 @@ void CRasterizer::flush() {
     m_states.clear();
 }
 
-void CRasterizer::runBand(uint32_t thread, uint32_t threadCount) {
-    std::vector<int32_t>& scratch = m_scratch[thread];
+void CRasterizer::runBand(const SBand& band) {
     for (const SCommand& command : m_commands) {
+        if (command.bottom < band.top || command.top > band.bottom) {
+            continue;
+        }
         switch (command.kind) {
         case COMMAND_CLEAR:
-            rasterClear(m_clears[command.index], thread, threadCount);
+            rasterClear(m_clears[command.index], band);
             break;
         case COMMAND_TRIANGLE:
-            rasterTriangle(m_triangles[command.index], thread, threadCount);
+            rasterTriangle(m_triangles[command.index], band);
             break;
         case COMMAND_SPRITE:
-            rasterSprite(m_sprites[command.index], thread, threadCount, scratch);
+            rasterSprite(m_sprites[command.index], band);
             break;
         case COMMAND_LINE:
-            rasterLine(m_lines[command.index], thread, threadCount);
+            rasterLine(m_lines[command.index], band);
             break;
         default:
-            rasterPoint(m_points[command.index], thread, threadCount);
+            rasterPoint(m_points[command.index], band);
             break;
         }
     }
 }
 
-void CRasterizer::rasterClear(const SClear& c, uint32_t thread, uint32_t threadCount) {
+void CRasterizer::rasterClear(const SClear& c, const SBand& band) {
     const uint32_t colorBytes = getFormatBytes(m_color.format);
     const uint32_t depthBytes = m_depth.bits ? getFormatBytes(m_depth.format) : 0;
-    forOwnedRows(c.rect.top, c.rect.bottom - 1, thread, threadCount, [&](int32_t y) {
+    forBandRows(c.rect.top, c.rect.bottom - 1, band, [&](int32_t y) {
         if (c.flags & D3DCLEAR_TARGET) {
             uint8_t* p = m_color.bits + size_t(y) * size_t(m_color.pitch) + size_t(c.rect.left) * colorBytes;
             if (m_color.format == D3DFMT_A8R8G8B8 || m_color.format == D3DFMT_X8R8G8B8) {
@@ -1191,7 +1219,7 @@ void CRasterizer::rasterClear(const SClear& c, uint32_t thread, uint32_t threadC
     });
 }
 
-void CRasterizer::rasterTriangle(const STriangle& t, uint32_t thread, uint32_t threadCount) {
+void CRasterizer::rasterTriangle(const STriangle& t, const SBand& band) {
     const SRasterState& state = m_states[t.state];
     struct SEdge {
         int64_t dx;
@@ -1223,7 +1251,7 @@ void CRasterizer::rasterTriangle(const STriangle& t, uint32_t thread, uint32_t t
             stepR[k] = step - stepQ[k] * t.area;
         }
     }
-    forOwnedRows(t.minY, t.maxY, thread, threadCount, [&](int32_t y) {
+    forBandRows(t.minY, t.maxY, band, [&](int32_t y) {
         const int64_t Y = int64_t(y) * kSubPixel;
         int64_t xl = state.clipLeft;
         int64_t xr = state.clipRight - 1;
@@ -1279,40 +1307,145 @@ void CRasterizer::rasterTriangle(const STriangle& t, uint32_t thread, uint32_t t
 
 namespace {
 
-// The stage-0 texel column (or row) of each pixel of a sprite for point sampling, or the two
-// texels and the weight for bilinear sampling, from the exact coordinate of each pixel centre.
-void buildSpriteAxis(int32_t first, int32_t last, int32_t edge0, int32_t edge1, int32_t uv0, int32_t uv1,
-                     int32_t size, uint32_t address, bool linear, int32_t* out) {
-    const int64_t span = int64_t(edge1) - edge0;
-    const int64_t delta = int64_t(uv1) - uv0;
-    for (int32_t i = first; i < last; ++i) {
-        const int64_t coordinate = uv0 + floorDiv(delta * (int64_t(i) * kSubPixel - edge0), span);
-        int64_t t = (coordinate * size) >> 8;
-        int32_t* entry = out + 3 * (i - first);
-        if (!linear) {
-            entry[0] = addressTexel(int32_t(t >> 8), size, address);
-            entry[1] = entry[0];
-            entry[2] = 0;
-        } else {
-            t -= 128;
-            entry[0] = addressTexel(int32_t(t >> 8), size, address);
-            entry[1] = addressTexel(int32_t(t >> 8) + 1, size, address);
-            entry[2] = int32_t(t & 255);
-        }
+// The texels of a sprite's stage 0 at one pixel along one axis: the texel of point sampling, or
+// the two texels of bilinear filtering and the second one's weight (0..255); -1 for the border.
+struct SAxisTexel {
+    int32_t first;
+    int32_t second;
+    int32_t weight;
+};
+
+// From the pixel centre's exact coordinate (1/65536 of the texture).
+SAxisTexel axisTexel(int64_t coordinate, int32_t size, uint32_t address, bool linear) {
+    int64_t t = (coordinate * size) >> 8;
+    if (!linear) {
+        const int32_t x = addressTexel(int32_t(t >> 8), size, address);
+        return {x, x, 0};
     }
+    t -= 128;
+    return {addressTexel(int32_t(t >> 8), size, address), addressTexel(int32_t(t >> 8) + 1, size, address),
+            int32_t(t & 255)};
 }
 
-inline uint32_t spriteTexel(const uint8_t* row0, const uint8_t* row1, const int32_t* col, uint32_t fv,
-                            uint32_t border, bool linear) {
-    if (!linear) {
-        return (col[0] < 0 || !row0) ? border : video::readPixel32(row0 + 4 * col[0]);
+// The exact coordinates of the centres of pixels first, first + 1, ... on a sprite whose edges
+// edge0 and edge1 (1/16 pixel) take the coordinates uv0 and uv1: uv0 + floor(n / span), n growing
+// by a whole pixel each step, kept as quotient q and remainder r so a step divides nothing.
+struct SAxisWalk {
+    SAxisWalk() = default;
+    SAxisWalk(int32_t first, int32_t edge0, int32_t edge1, int32_t uv0, int32_t uv1)
+        : span(int64_t(edge1) - edge0), origin(uv0) {
+        const int64_t step = (int64_t(uv1) - uv0) * kSubPixel;
+        stepQ = floorDiv(step, span);
+        stepR = step - stepQ * span;
+        const int64_t start = (int64_t(uv1) - uv0) * (int64_t(first) * kSubPixel - edge0);
+        q = floorDiv(start, span);
+        r = start - q * span;
     }
-    const uint32_t a = (col[0] < 0 || !row0) ? border : video::readPixel32(row0 + 4 * col[0]);
-    const uint32_t b = (col[1] < 0 || !row0) ? border : video::readPixel32(row0 + 4 * col[1]);
-    const uint32_t c = (col[0] < 0 || !row1) ? border : video::readPixel32(row1 + 4 * col[0]);
-    const uint32_t d = (col[1] < 0 || !row1) ? border : video::readPixel32(row1 + 4 * col[1]);
-    const uint32_t f = uint32_t(col[2]);
-    return lerpTexels(lerpTexels(a, b, f), lerpTexels(c, d, f), fv);
+    int64_t coordinate() const { return origin + q; }
+    void next() {
+        q += stepQ;
+        r += stepR;
+        if (r >= span) {
+            r -= span;
+            ++q;
+        }
+    }
+
+    int64_t span = 1;
+    int64_t origin = 0;
+    int64_t stepQ = 0;
+    int64_t stepR = 0;
+    int64_t q = 0;
+    int64_t r = 0;
+};
+
+// The stage-0 texels of a run of sprite columns. A sprite drawn at the texture's own scale
+// inside it reads one texel per pixel from consecutive columns (unitStep); any other has tables
+// of byte offsets into a texture row (-1: the border colour) and weights, padded to whole steps
+// of the span loop.
+struct SSpriteColumns {
+    bool unitStep = false;
+    int32_t firstOffset0 = 0;
+    int32_t firstOffset1 = 0;
+    uint32_t weight = 0;
+    // Every weight is 0: texel-aligned columns.
+    bool aligned = true;
+    bool border = false;
+    int32_t* offsets0 = nullptr;
+    int32_t* offsets1 = nullptr;
+    uint32_t* weights = nullptr;
+
+    // The byte offsets and the weight of column i (from the first).
+    void at(int32_t i, int32_t& offset0, int32_t& offset1, uint32_t& w) const {
+        if (unitStep) {
+            offset0 = firstOffset0 + 4 * i;
+            offset1 = firstOffset1 + 4 * i;
+            w = weight;
+        } else {
+            offset0 = offsets0[i];
+            offset1 = offsets1[i];
+            w = weights[i];
+        }
+    }
+};
+
+constexpr int32_t kSpanStep = 8;
+
+// Columns x0 .. x0 + count - 1 of a sprite between the edges left and right (1/16 pixel) that take
+// the coordinates u0 and u1, on a texture size texels wide; the tables live in scratch.
+SSpriteColumns setUpColumns(int32_t x0, int32_t count, int32_t left, int32_t right, int32_t u0, int32_t u1,
+                            int32_t size, uint32_t address, bool linear, std::vector<int32_t>& scratch) {
+    SSpriteColumns columns;
+    SAxisWalk walk(x0, left, right, u0, u1);
+    if (walk.stepR == 0 && walk.stepQ * size == kUvOne) {
+        // One texel per pixel: each pixel's texel position is the first one's plus its column.
+        int64_t t = (walk.coordinate() * size) >> 8;
+        t -= linear ? 128 : 0;
+        const int64_t first = t >> 8;
+        const uint32_t weight = linear ? uint32_t(t & 255) : 0;
+        // A weight of 0 gives the first texel back: the second is not read.
+        const int64_t last = first + count - 1 + (weight != 0 ? 1 : 0);
+        if (first >= 0 && last < size) {
+            columns.unitStep = true;
+            columns.firstOffset0 = int32_t(first) * 4;
+            columns.firstOffset1 = weight != 0 ? columns.firstOffset0 + 4 : columns.firstOffset0;
+            columns.weight = weight;
+            columns.aligned = weight == 0;
+            return columns;
+        }
+    }
+    const size_t padded = size_t((count + kSpanStep - 1) / kSpanStep * kSpanStep);
+    scratch.resize(3 * padded);
+    columns.offsets0 = scratch.data();
+    columns.offsets1 = scratch.data() + padded;
+    columns.weights = reinterpret_cast<uint32_t*>(scratch.data() + 2 * padded);
+    for (int32_t i = 0; i < count; ++i) {
+        const SAxisTexel texel = axisTexel(walk.coordinate(), size, address, linear);
+        columns.offsets0[i] = texel.first < 0 ? -1 : texel.first * 4;
+        columns.offsets1[i] = texel.second < 0 ? -1 : texel.second * 4;
+        columns.weights[i] = uint32_t(texel.weight);
+        columns.aligned = columns.aligned && texel.weight == 0;
+        columns.border = columns.border || texel.first < 0 || texel.second < 0;
+        walk.next();
+    }
+    for (size_t i = size_t(count); i < padded; ++i) {
+        columns.offsets0[i] = columns.offsets0[count - 1];
+        columns.offsets1[i] = columns.offsets1[count - 1];
+        columns.weights[i] = 0;
+    }
+    return columns;
+}
+
+inline uint32_t spriteTexel(const uint8_t* row0, const uint8_t* row1, int32_t offset0, int32_t offset1,
+                            uint32_t fu, uint32_t fv, uint32_t border, bool linear) {
+    const uint32_t a = (offset0 < 0 || !row0) ? border : video::readPixel32(row0 + offset0);
+    if (!linear) {
+        return a;
+    }
+    const uint32_t b = (offset1 < 0 || !row0) ? border : video::readPixel32(row0 + offset1);
+    const uint32_t c = (offset0 < 0 || !row1) ? border : video::readPixel32(row1 + offset0);
+    const uint32_t d = (offset1 < 0 || !row1) ? border : video::readPixel32(row1 + offset1);
+    return lerpTexels(lerpTexels(a, b, fu), lerpTexels(c, d, fu), fv);
 }
 
 bool isModulateTextureDiffuse(uint32_t op, uint32_t arg1, uint32_t arg2) {
@@ -1323,14 +1456,15 @@ bool isModulateTextureDiffuse(uint32_t op, uint32_t arg1, uint32_t arg2) {
 
 } // namespace
 
-void CRasterizer::rasterSprite(const SSprite& s, uint32_t thread, uint32_t threadCount,
-                               std::vector<int32_t>& scratch) {
+void CRasterizer::rasterSprite(const SSprite& s, const SBand& band) {
     const SRasterState& state = m_states[s.state];
     const int32_t x0 = std::max(int32_t(ceilDiv(s.left, kSubPixel)), state.clipLeft);
     const int32_t x1 = std::min(int32_t(ceilDiv(s.right, kSubPixel)), state.clipRight);
     const int32_t y0 = std::max(int32_t(ceilDiv(s.top, kSubPixel)), state.clipTop);
     const int32_t y1 = std::min(int32_t(ceilDiv(s.bottom, kSubPixel)), state.clipBottom);
-    if (x0 >= x1 || y0 >= y1) {
+    const int32_t top = std::max(y0, band.top);
+    const int32_t bottom = std::min(y1 - 1, band.bottom);
+    if (x0 >= x1 || top > bottom) {
         return;
     }
     const SRasterStage& stage = state.stages[0];
@@ -1348,57 +1482,86 @@ void CRasterizer::rasterSprite(const SSprite& s, uint32_t thread, uint32_t threa
                       (m_color.format == D3DFMT_A8R8G8B8 || m_color.format == D3DFMT_X8R8G8B8);
 
     if (!fast) {
-        forOwnedRows(y0, y1 - 1, thread, threadCount, [&](int32_t y) {
+        for (int32_t y = top; y <= bottom; ++y) {
             int32_t v[kRasterStages] = {};
+            SAxisWalk columns[kRasterStages];
             for (uint32_t st = 0; st < state.stageCount; ++st) {
-                v[st] = int32_t(s.v0[st] +
-                                floorDiv((int64_t(s.v1[st]) - s.v0[st]) * (int64_t(y) * kSubPixel - s.top),
-                                         int64_t(s.bottom) - s.top));
+                v[st] = int32_t(SAxisWalk(y, s.top, s.bottom, s.v0[st], s.v1[st]).coordinate());
+                columns[st] = SAxisWalk(x0, s.left, s.right, s.u0[st], s.u1[st]);
             }
             for (int32_t x = x0; x < x1; ++x) {
                 int32_t u[kRasterStages] = {};
                 for (uint32_t st = 0; st < state.stageCount; ++st) {
-                    u[st] = int32_t(s.u0[st] + floorDiv((int64_t(s.u1[st]) - s.u0[st]) *
-                                                            (int64_t(x) * kSubPixel - s.left),
-                                                        int64_t(s.right) - s.left));
+                    u[st] = int32_t(columns[st].coordinate());
+                    columns[st].next();
                 }
                 const uint32_t color = combineStages(state, s.level, s.linear, s.color, u, v);
                 writeFragment(state, m_color, m_depth, x, y, color, s.z);
             }
-        });
+        }
         return;
     }
 
     const int32_t width = x1 - x0;
-    scratch.resize(size_t(width) * 3);
-    buildSpriteAxis(x0, x1, s.left, s.right, s.u0[0], s.u1[0], texture->width, stage.addressU, s.linear[0],
-                    scratch.data());
-    // Bilinear weights of 0 give the first texel back exactly: texel-aligned sprites sample as
-    // points, columns and rows alike.
-    bool columnsAligned = true;
-    for (int32_t i = 0; i < width && columnsAligned; ++i) {
-        columnsAligned = scratch[size_t(i) * 3 + 2] == 0;
-    }
+    const SSpriteColumns columns = setUpColumns(x0, width, s.left, s.right, s.u0[0], s.u1[0], texture->width,
+                                                stage.addressU, s.linear[0], m_scratch[band.thread]);
     const bool xColor = m_color.format == D3DFMT_X8R8G8B8;
     // X targets store alpha as set bits.
     const uint32_t storedAlpha = xColor ? 0xFF000000u : 0;
     const bool opaqueTexture = texture->format == D3DFMT_X8R8G8B8;
     const uint32_t diffuse = s.color;
     const bool white = diffuse == 0xFFFFFFFFu;
-    forOwnedRows(y0, y1 - 1, thread, threadCount, [&](int32_t y) {
-        int32_t rowEntry[3];
-        buildSpriteAxis(y, y + 1, s.top, s.bottom, s.v0[0], s.v1[0], texture->height, stage.addressV,
-                        s.linear[0], rowEntry);
-        const bool linear = s.linear[0] && !(columnsAligned && rowEntry[2] == 0);
+    // The span loop does what 2D drawing asks: no depth or stencil test, no blending or
+    // source-alpha blending, no border colour; the scalar loop below does the rest.
+    const bool spans = m_pixelPath != PIXEL_PATH_SCALAR && !columns.border &&
+                       !((state.depthTest || state.stencilTest) && m_depth.bits) &&
+                       (!state.blend || alphaBlend);
+    SSpanShade shade;
+    shade.unitStep = columns.unitStep;
+    shade.texelFill = opaqueTexture ? 0xFF000000u : 0;
+    shade.modulate = !white && (colorModulate || alphaModulate);
+    shade.diffuse = diffuse;
+    shade.modulateMask = (alphaModulate ? 0xFF000000u : 0) | (colorModulate ? 0x00FFFFFFu : 0);
+    shade.blend = state.blend;
+    shade.targetFill = storedAlpha;
+    shade.alphaFunc = state.alphaTest ? state.alphaFunc : uint32_t(D3DCMP_ALWAYS);
+    shade.alphaRef = state.alphaRef & 0xFF;
+    SAxisWalk rows(top, s.top, s.bottom, s.v0[0], s.v1[0]);
+    for (int32_t y = top; y <= bottom; ++y, rows.next()) {
+        const SAxisTexel rowTexel =
+            axisTexel(rows.coordinate(), texture->height, stage.addressV, s.linear[0]);
+        // Bilinear weights of 0 give the first texel back exactly: texel-aligned sprites sample as
+        // points, columns and rows alike.
+        const bool linear = s.linear[0] && !(columns.aligned && rowTexel.weight == 0);
         const uint8_t* row0 =
-            rowEntry[0] < 0 ? nullptr : texture->bits + size_t(rowEntry[0]) * size_t(texture->pitch);
+            rowTexel.first < 0 ? nullptr : texture->bits + size_t(rowTexel.first) * size_t(texture->pitch);
         const uint8_t* row1 =
-            rowEntry[1] < 0 ? nullptr : texture->bits + size_t(rowEntry[1]) * size_t(texture->pitch);
-        const uint32_t fv = uint32_t(rowEntry[2]);
+            rowTexel.second < 0 ? nullptr : texture->bits + size_t(rowTexel.second) * size_t(texture->pitch);
+        const uint32_t fv = uint32_t(rowTexel.weight);
         uint8_t* out = m_color.bits + size_t(y) * size_t(m_color.pitch) + size_t(x0) * 4;
-        const int32_t* col = scratch.data();
-        for (int32_t i = 0; i < width; ++i, col += 3, out += 4) {
-            uint32_t texel = spriteTexel(row0, row1, col, fv, stage.borderColor, linear);
+        if (spans && row0 && row1) {
+            SSpanRow row;
+            row.out = out;
+            row.count = width;
+            row.row0 = row0;
+            row.row1 = row1;
+            row.rowWeight = fv;
+            row.firstOffset0 = columns.firstOffset0;
+            row.firstOffset1 = columns.firstOffset1;
+            row.columnWeight = columns.weight;
+            row.offsets0 = columns.offsets0;
+            row.offsets1 = columns.offsets1;
+            row.weights = columns.weights;
+            shade.linear = linear;
+            drawSpanRow(m_pixelPath, row, shade);
+            continue;
+        }
+        for (int32_t i = 0; i < width; ++i, out += 4) {
+            int32_t offset0;
+            int32_t offset1;
+            uint32_t fu;
+            columns.at(i, offset0, offset1, fu);
+            uint32_t texel = spriteTexel(row0, row1, offset0, offset1, fu, fv, stage.borderColor, linear);
             if (opaqueTexture) {
                 texel |= 0xFF000000u;
             }
@@ -1435,10 +1598,10 @@ void CRasterizer::rasterSprite(const SSprite& s, uint32_t thread, uint32_t threa
             const uint32_t dst = video::readPixel32(out) | storedAlpha;
             video::writePixel32(out, lerpColor(color, dst, a) | storedAlpha);
         }
-    });
+    }
 }
 
-void CRasterizer::rasterLine(const SLine& l, uint32_t thread, uint32_t threadCount) {
+void CRasterizer::rasterLine(const SLine& l, const SBand& band) {
     const SRasterState& state = m_states[l.state];
     const float dx = l.x[1] - l.x[0];
     const float dy = l.y[1] - l.y[0];
@@ -1463,7 +1626,7 @@ void CRasterizer::rasterLine(const SLine& l, uint32_t thread, uint32_t threadCou
         if (px < state.clipLeft || px >= state.clipRight || py < state.clipTop || py >= state.clipBottom) {
             continue;
         }
-        if (threadCount > 1 && uint32_t(py >> kBandShift) % threadCount != thread) {
+        if (py < band.top || py > band.bottom) {
             continue;
         }
         float c[4];
@@ -1486,11 +1649,11 @@ void CRasterizer::rasterLine(const SLine& l, uint32_t thread, uint32_t threadCou
     }
 }
 
-void CRasterizer::rasterPoint(const SPoint& p, uint32_t thread, uint32_t threadCount) {
+void CRasterizer::rasterPoint(const SPoint& p, const SBand& band) {
     const SRasterState& state = m_states[p.state];
     // Every pixel of a point samples the same coordinates.
     const uint32_t color = combineStages(state, p.level, p.linear, p.color, p.u, p.v);
-    forOwnedRows(p.top, p.bottom - 1, thread, threadCount, [&](int32_t y) {
+    forBandRows(p.top, p.bottom - 1, band, [&](int32_t y) {
         for (int32_t x = p.left; x < p.right; ++x) {
             writeFragment(state, m_color, m_depth, x, y, color, p.z);
         }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "engine/platform/host/d3d/D3DTypes.h"
+#include "engine/platform/host/d3d/RasterSpans.h"
 #include "engine/platform/host/d3d/RasterWorkers.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -12,8 +14,9 @@ namespace host {
 namespace d3d {
 
 // The software rasteriser behind the device. Draws are recorded as commands and carried out
-// at flush, split into bands of rows over worker threads; every pixel is computed from its own
-// row and column only, so any thread count gives the same bits.
+// at flush, split into bands of rows that the worker threads take in turn from a shared counter;
+// every pixel is computed from its own row and column only, by the commands in their order, so
+// any thread count gives the same bits.
 //
 // Conventions: pixel centres lie at integer coordinates; positions snap to 1/16 pixel; the
 // top-left rule decides pixels whose centre lies on an edge; attributes are interpolated
@@ -129,7 +132,8 @@ struct SDrawParams {
 
 class CRasterizer {
 public:
-    // threadCount bands of work in parallel (0: one per processor, at most 16).
+    // threadCount bands of work in parallel (0: one per processor the thread may run on, at most
+    // 16).
     explicit CRasterizer(uint32_t threadCount = 0);
     ~CRasterizer();
     CRasterizer(const CRasterizer&) = delete;
@@ -143,6 +147,10 @@ public:
     void setSpritePathEnabled(bool enabled) { m_spritePath = enabled; }
     // Quads drawn through the sprite path since construction (for tests and tuning).
     uint64_t getSpriteCount() const { return m_spritesDrawn; }
+    // Chooses how the sprite path fills its pixels (the widest the processor has at start); false,
+    // and no change, for a path the processor lacks. Results are the same.
+    bool setPixelPath(EPixelPath path);
+    EPixelPath getPixelPath() const { return m_pixelPath; }
 
     // Sets the colour target and the depth buffer (depth bits null: none); flushes when they
     // change.
@@ -179,6 +187,12 @@ public:
 
 private:
     struct SScreenVertex;
+    // Rows top .. bottom (both included) that one worker draws at a time, and its number.
+    struct SBand {
+        int32_t top;
+        int32_t bottom;
+        uint32_t thread;
+    };
 
     void projectAll(const SRasterVertex* vertices, uint32_t count, const SDrawParams& params,
                     bool checkClip = true);
@@ -188,14 +202,14 @@ private:
     void setupTriangle(const SScreenVertex& a, const SScreenVertex& b, const SScreenVertex& c, uint32_t state,
                        uint32_t cull);
     void addLine(SRasterVertex a, SRasterVertex b, uint32_t state, const SDrawParams& params);
-    void pushCommand(uint32_t kind, size_t index);
+    void pushCommand(uint32_t kind, size_t index, int32_t top, int32_t bottom);
 
-    void runBand(uint32_t thread, uint32_t threadCount);
-    void rasterTriangle(const STriangle& t, uint32_t thread, uint32_t threadCount);
-    void rasterSprite(const SSprite& s, uint32_t thread, uint32_t threadCount, std::vector<int32_t>& scratch);
-    void rasterLine(const SLine& l, uint32_t thread, uint32_t threadCount);
-    void rasterPoint(const SPoint& p, uint32_t thread, uint32_t threadCount);
-    void rasterClear(const SClear& c, uint32_t thread, uint32_t threadCount);
+    void runBand(const SBand& band);
+    void rasterTriangle(const STriangle& t, const SBand& band);
+    void rasterSprite(const SSprite& s, const SBand& band);
+    void rasterLine(const SLine& l, const SBand& band);
+    void rasterPoint(const SPoint& p, const SBand& band);
+    void rasterClear(const SClear& c, const SBand& band);
 
     std::unique_ptr<CRasterWorkers> m_workers;
     SRasterImage m_color;
@@ -213,6 +227,11 @@ private:
     std::vector<SRasterVertex> m_clipNext;
     std::vector<SScreenVertex> m_clipScreen;
     std::vector<std::vector<int32_t>> m_scratch;
+    // The next band a worker takes during a flush, the rows of each band and how many there are.
+    std::atomic<uint32_t> m_nextBand{0};
+    int32_t m_bandRows = 1;
+    uint32_t m_bandCount = 0;
+    EPixelPath m_pixelPath = getWidestPixelPath();
     bool m_spritePath = true;
     uint64_t m_spritesDrawn = 0;
 };

@@ -44,6 +44,8 @@ TEST(GLExtensionTable, IsSortedWithoutRepeatsAndNumbersTheNamesTheDriverTests) {
         {EXT_ARB_texture_border_clamp, "GL_ARB_texture_border_clamp"},
         {EXT_SGIS_texture_border_clamp, "GL_SGIS_texture_border_clamp"},
         {EXT_ARB_texture_mirrored_repeat, "GL_ARB_texture_mirrored_repeat"},
+        {EXT_ARB_vertex_array_bgra, "GL_ARB_vertex_array_bgra"},
+        {EXT_EXT_vertex_array_bgra, "GL_EXT_vertex_array_bgra"},
     };
     for (const Case& c : cases) {
         EXPECT_STREQ(getGLExtensionName(c.flag), c.name);

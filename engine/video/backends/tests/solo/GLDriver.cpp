@@ -20,6 +20,7 @@
 
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -500,8 +501,9 @@ TEST_F(GLDriverTest, RenderTargetMisuseFails) {
     EXPECT_TRUE(m_driver->setRenderTargetKind(RENDER_TARGET_FRAME_BUFFER, false, false, CColor()));
     const std::vector<std::string> lines = capture.lines();
     EXPECT_TRUE(containsLine(lines, "ERR: Fatal Error: Tried to set a texture not owned by this driver."));
-    EXPECT_TRUE(containsLine(lines, "ERR: Fatal Error: For render textures call setRenderTarget with the actual "
-                               "texture as first parameter."));
+    EXPECT_TRUE(containsLine(lines,
+                             "ERR: Fatal Error: For render textures call setRenderTarget with the actual "
+                             "texture as first parameter."));
     foreign->release();
 }
 
@@ -629,6 +631,123 @@ TEST_F(GLDriverTest, ImageRectsTakeCornerColoursAndUseTheClipOnlyAsScissorBox) {
     EXPECT_EQ(hexColor(screenPixel(shot, 20, 20)), "ff000000") << "outside the scissor box";
     EXPECT_EQ(hexColor(screenPixel(shot, 31, 0)), "ffffffff");
     shot->release();
+}
+
+// The four corners of a quad over the pixels x0 .. x1 - 1, y0 .. y1 - 1 as vertices of kind V, in
+// one colour.
+template <class V> std::vector<V> quadCorners(float x0, float y0, float x1, float y1, uint32_t argb) {
+    const float xs[4] = {x0, x1, x1, x0};
+    const float ys[4] = {y0, y0, y1, y1};
+    std::vector<V> corners(4);
+    for (int i = 0; i < 4; ++i) {
+        if constexpr (std::is_same_v<V, S2DVertex>) {
+            corners[i].x = xs[i];
+            corners[i].y = ys[i];
+        } else {
+            corners[i].position = core::CVector3d(xs[i], ys[i], 0.0f);
+        }
+        corners[i].color = CColor(argb);
+    }
+    return corners;
+}
+
+TEST_F(GLDriverTest, VertexListsOfEveryKindShowTheirColoursWhateverWasDrawnBefore) {
+    // Each list leaves its arrays on for the next, which turns off those it does not use; the
+    // colours go to OpenGL as they lie in the vertices, or converted where a context cannot read
+    // them so.
+    for (bool bgra : {true, false}) {
+        ASSERT_NE(start(makeGLTestParams(32, CSize(32, 32))), nullptr);
+        if (!bgra) {
+            const_cast<SGLCapabilities&>(m_driver->getCapabilities()).bgraColorArrays = false;
+        }
+        const char* colors = bgra ? "BGRA colour arrays" : "converted colours";
+        ASSERT_TRUE(m_driver->beginFrame(true, true, CColor(0xFF000000u)));
+        // Positions in pixels, as the quad batcher draws.
+        ASSERT_TRUE(m_driver->setRenderMode2D());
+        const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+        const auto plain = quadCorners<S2DVertex>(0, 0, 8, 8, 0xFF123456u);
+        const auto lit = quadCorners<SStandardVertex>(8, 0, 16, 8, 0xFF654321u);
+        const auto again = quadCorners<S2DVertex>(16, 0, 24, 8, 0xFFA0B0C0u);
+        const auto twoCoords = quadCorners<STwoCoordsVertex>(24, 0, 32, 8, 0xFF0C0B0Au);
+        auto points = quadCorners<S2DVertex>(4.5f, 20.5f, 8.5f, 24.5f, 0xFF7F3F1Fu);
+        m_driver->drawPrimitiveList(plain.data(), 4, indices, 2, VERTEX_2D, INDEX_16BIT, PRIMITIVE_TRIANGLES);
+        m_driver->drawPrimitiveList(lit.data(), 4, indices, 2, VERTEX_STANDARD, INDEX_16BIT,
+                                    PRIMITIVE_TRIANGLES);
+        m_driver->drawPrimitiveList(points.data(), 4, nullptr, 4, VERTEX_2D, INDEX_16BIT, PRIMITIVE_POINTS);
+        m_driver->drawPrimitiveList(again.data(), 4, indices, 2, VERTEX_2D, INDEX_16BIT, PRIMITIVE_TRIANGLES);
+        m_driver->drawPrimitiveList(twoCoords.data(), 4, indices, 2, VERTEX_TWO_COORDS, INDEX_16BIT,
+                                    PRIMITIVE_TRIANGLES);
+        CSoftwareImage* shot = m_driver->createScreenshot();
+        ASSERT_NE(shot, nullptr);
+        const struct {
+            const char* name;
+            uint32_t x;
+            uint32_t y;
+            const char* expected;
+        } pixels[] = {{"2D list", 4, 4, "ff123456"},
+                      {"standard list", 12, 4, "ff654321"},
+                      {"2D list after it", 20, 4, "ffa0b0c0"},
+                      {"two-coordinate list", 28, 4, "ff0c0b0a"},
+                      {"point", 4, 20, "ff7f3f1f"},
+                      {"between the points", 6, 22, "ff000000"}};
+        for (const auto& pixel : pixels) {
+            EXPECT_EQ(hexColor(screenPixel(shot, pixel.x, pixel.y)), pixel.expected)
+                << pixel.name << ", " << colors;
+        }
+        shot->release();
+        EXPECT_TRUE(m_driver->endFrame());
+        releaseContent(m_driver);
+    }
+}
+
+TEST_F(GLDriverTest, SecondCoordinatesReachTheSecondUnitAfterListsWithoutThem) {
+    ASSERT_NE(start(makeGLTestParams(32, CSize(32, 32))), nullptr);
+    IDeviceTexture* white = filledTexture(COLOR_FORMAT_A8R8G8B8, CSize(2, 2), 0xFFFFFFFFu);
+    CSoftwareImage* image = filledImage(COLOR_FORMAT_A8R8G8B8, CSize(2, 1), 0xFFFF0000u);
+    image->setPixel(1, 0, CColor(0xFF0000FFu));
+    IDeviceTexture* split = m_driver->createTextureFromImage(image);
+    image->release();
+    ASSERT_TRUE(white && split);
+    // The second layer replaces the first: the picture is the second texture at the second
+    // coordinates, red on the left half of each quad and blue on the right.
+    CMaterial twoLayers = unlitMaterial(MATERIAL_SOLID_2LAYER);
+    twoLayers.layers[0].texture = white;
+    twoLayers.layers[1].texture = split;
+    twoLayers.layers[0].bilinear = false;
+    twoLayers.layers[1].bilinear = false;
+    const CMaterial plain = unlitMaterial(MATERIAL_SOLID);
+    ASSERT_TRUE(m_driver->beginFrame(true, true, CColor(0xFF000000u)));
+    ASSERT_TRUE(m_driver->setRenderMode2D());
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    const float secondU[4] = {0.0f, 1.0f, 1.0f, 0.0f};
+    auto twoCoords = quadCorners<STwoCoordsVertex>(0, 0, 16, 8, 0xFFFFFFFFu);
+    auto twoCoords2D = quadCorners<S2DVertexTwoCoords>(0, 16, 16, 24, 0xFFFFFFFFu);
+    for (int i = 0; i < 4; ++i) {
+        twoCoords[i].u2 = secondU[i];
+        twoCoords2D[i].u2 = secondU[i];
+    }
+    const auto gap = quadCorners<S2DVertex>(20, 0, 24, 4, 0xFF00FF00u);
+    m_driver->setMaterial(plain);
+    m_driver->drawPrimitiveList(gap.data(), 4, indices, 2, VERTEX_2D, INDEX_16BIT, PRIMITIVE_TRIANGLES);
+    m_driver->setMaterial(twoLayers);
+    m_driver->drawPrimitiveList(twoCoords.data(), 4, indices, 2, VERTEX_TWO_COORDS, INDEX_16BIT,
+                                PRIMITIVE_TRIANGLES);
+    m_driver->setMaterial(plain);
+    m_driver->drawPrimitiveList(gap.data(), 4, indices, 2, VERTEX_2D, INDEX_16BIT, PRIMITIVE_TRIANGLES);
+    m_driver->setMaterial(twoLayers);
+    m_driver->drawPrimitiveList(twoCoords2D.data(), 4, indices, 2, VERTEX_2D_TWO_COORDS, INDEX_16BIT,
+                                PRIMITIVE_TRIANGLES);
+    CSoftwareImage* shot = m_driver->createScreenshot();
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(hexColor(screenPixel(shot, 4, 4)), "ffff0000") << "standard kind, left";
+    EXPECT_EQ(hexColor(screenPixel(shot, 12, 4)), "ff0000ff") << "standard kind, right";
+    EXPECT_EQ(hexColor(screenPixel(shot, 4, 20)), "ffff0000") << "2D kind, left";
+    EXPECT_EQ(hexColor(screenPixel(shot, 12, 20)), "ff0000ff") << "2D kind, right";
+    EXPECT_EQ(hexColor(screenPixel(shot, 22, 2)), "ff00ff00") << "the single-layer list between";
+    shot->release();
+    EXPECT_TRUE(m_driver->endFrame());
+    split->release();
+    white->release();
 }
 
 // Sets the uniforms of the test's shader before each draw.

@@ -1,0 +1,278 @@
+#pragma once
+
+// The sprite span loop written once over vectors of L pixels, for the span sources to compile
+// for one instruction set each. Everything here is a template on L or static, so the builds for
+// different instruction sets never share a symbol. No standard templates either, for the same
+// reason.
+
+#include "engine/platform/host/d3d/D3DTypes.h"
+#include "engine/platform/host/d3d/RasterSpans.h"
+
+#include <cstdint>
+#include <cstring>
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
+namespace tov {
+namespace host {
+namespace d3d {
+namespace spans {
+
+// L pixels as 32-bit words, the same words as 16-bit lanes (two channels of 0x00XX00YY each),
+// and comparison masks.
+template <int L> struct SLanes {
+    typedef uint32_t P __attribute__((vector_size(4 * L)));
+    typedef uint16_t H __attribute__((vector_size(4 * L)));
+    typedef int32_t M __attribute__((vector_size(4 * L)));
+};
+
+template <int L> using TPixels = typename SLanes<L>::P;
+
+template <int L> inline TPixels<L> splat(uint32_t value) {
+    TPixels<L> v;
+    for (int i = 0; i < L; ++i) {
+        v[i] = value;
+    }
+    return v;
+}
+
+// The 16-bit lanes of a times those of b (no product above 65535).
+template <int L> inline TPixels<L> mulLanes(TPixels<L> a, TPixels<L> b) {
+    typedef typename SLanes<L>::H H;
+    return (TPixels<L>)((H)a * (H)b);
+}
+
+// div255Lanes of the scalar loop.
+template <int L> inline TPixels<L> div255Lanes(TPixels<L> x) {
+    x += 0x00800080u;
+    return ((x + ((x >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+}
+
+// A per-pixel weight 0..256 in both lanes of its word.
+template <int L> inline TPixels<L> bothLanes(TPixels<L> f) {
+    return f | (f << 16);
+}
+
+// lerpTexels: (a x (256 - f) + b x f) / 256 per channel; f2 is f in both lanes.
+template <int L> inline TPixels<L> lerpTexels(TPixels<L> a, TPixels<L> b, TPixels<L> f2) {
+    const TPixels<L> g2 = 0x01000100u - f2;
+    const TPixels<L> rb =
+        ((mulLanes<L>(a & 0x00FF00FFu, g2) + mulLanes<L>(b & 0x00FF00FFu, f2)) >> 8) & 0x00FF00FFu;
+    const TPixels<L> ag =
+        ((mulLanes<L>((a >> 8) & 0x00FF00FFu, g2) + mulLanes<L>((b >> 8) & 0x00FF00FFu, f2)) >> 8) &
+        0x00FF00FFu;
+    return rb | (ag << 8);
+}
+
+// lerpColor: (a x f + b x (255 - f)) / 255 per channel; f2 is f in both lanes.
+template <int L> inline TPixels<L> lerpColor(TPixels<L> a, TPixels<L> b, TPixels<L> f2) {
+    const TPixels<L> g2 = 0x00FF00FFu - f2;
+    const TPixels<L> rb = div255Lanes<L>(mulLanes<L>(a & 0x00FF00FFu, f2) + mulLanes<L>(b & 0x00FF00FFu, g2));
+    const TPixels<L> ag =
+        div255Lanes<L>(mulLanes<L>((a >> 8) & 0x00FF00FFu, f2) + mulLanes<L>((b >> 8) & 0x00FF00FFu, g2));
+    return rb | (ag << 8);
+}
+
+// modulateColor with one colour whose channels are given as rb and ag lanes.
+template <int L> inline TPixels<L> modulate(TPixels<L> t, TPixels<L> rb, TPixels<L> ag) {
+    return div255Lanes<L>(mulLanes<L>(t & 0x00FF00FFu, rb)) |
+           (div255Lanes<L>(mulLanes<L>((t >> 8) & 0x00FF00FFu, ag)) << 8);
+}
+
+// The pixels of the alpha test's comparison that pass, as all-ones words.
+template <int L> inline TPixels<L> alphaPasses(TPixels<L> color, uint32_t func, uint32_t reference) {
+    typedef typename SLanes<L>::M M;
+    // Alpha and reference are at most 255: signed comparisons of the words are exact.
+    const M a = (M)(color >> 24);
+    const M r = (M)splat<L>(reference);
+    switch (func) {
+    case D3DCMP_NEVER:
+        return splat<L>(0);
+    case D3DCMP_LESS:
+        return (TPixels<L>)(a < r);
+    case D3DCMP_EQUAL:
+        return (TPixels<L>)(a == r);
+    case D3DCMP_LESSEQUAL:
+        return (TPixels<L>)(a <= r);
+    case D3DCMP_GREATER:
+        return (TPixels<L>)(a > r);
+    case D3DCMP_NOTEQUAL:
+        return (TPixels<L>)(a != r);
+    case D3DCMP_GREATEREQUAL:
+        return (TPixels<L>)(a >= r);
+    default:
+        return splat<L>(0xFFFFFFFFu);
+    }
+}
+
+// True when every word of v is 0.
+template <int L> inline bool isZero(TPixels<L> v) {
+#if defined(__AVX2__)
+    if constexpr (L == 8) {
+        const __m256i x = (__m256i)v;
+        return _mm256_testz_si256(x, x) != 0;
+    }
+#endif
+#if defined(__SSE2__)
+    if constexpr (L == 4) {
+        return _mm_movemask_epi8(_mm_cmpeq_epi8((__m128i)v, _mm_setzero_si128())) == 0xFFFF;
+    }
+#endif
+    uint32_t any = 0;
+    for (int i = 0; i < L; ++i) {
+        any |= v[i];
+    }
+    return any == 0;
+}
+
+// count (at most L) words from p; the rest read 0.
+template <int L> inline TPixels<L> loadRun(const uint8_t* p, int count) {
+    TPixels<L> v = splat<L>(0);
+    std::memcpy(&v, p, size_t(count) * 4);
+    return v;
+}
+
+template <int L> inline TPixels<L> loadAll(const uint8_t* p) {
+    TPixels<L> v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// The texels at row + offsets[i] for the first count pixels; the rest read 0.
+template <int L> inline TPixels<L> gather(const uint8_t* row, const int32_t* offsets, int count) {
+    TPixels<L> v = splat<L>(0);
+    for (int i = 0; i < count; ++i) {
+        uint32_t texel;
+        std::memcpy(&texel, row + offsets[i], 4);
+        v[i] = texel;
+    }
+    return v;
+}
+
+// The texels of count pixels (at most L) starting with pixel `first` of the row.
+template <int L, bool kLinear, bool kUnit> struct STexels {
+    static TPixels<L> fetch(const SSpanRow& r, int first, int count) {
+        TPixels<L> a;
+        TPixels<L> b;
+        TPixels<L> f2;
+        if (kUnit) {
+            const uint8_t* p0 = r.row0 + r.firstOffset0 + 4 * first;
+            a = count == L ? loadAll<L>(p0) : loadRun<L>(p0, count);
+            if (!kLinear) {
+                return a;
+            }
+            const uint8_t* p1 = r.row0 + r.firstOffset1 + 4 * first;
+            b = count == L ? loadAll<L>(p1) : loadRun<L>(p1, count);
+            f2 = splat<L>(r.columnWeight * 0x00010001u);
+        } else {
+            a = gather<L>(r.row0, r.offsets0 + first, count);
+            if (!kLinear) {
+                return a;
+            }
+            b = gather<L>(r.row0, r.offsets1 + first, count);
+            f2 = bothLanes<L>(loadAll<L>(reinterpret_cast<const uint8_t*>(r.weights + first)));
+        }
+        TPixels<L> c;
+        TPixels<L> d;
+        if (kUnit) {
+            const uint8_t* p0 = r.row1 + r.firstOffset0 + 4 * first;
+            const uint8_t* p1 = r.row1 + r.firstOffset1 + 4 * first;
+            c = count == L ? loadAll<L>(p0) : loadRun<L>(p0, count);
+            d = count == L ? loadAll<L>(p1) : loadRun<L>(p1, count);
+        } else {
+            c = gather<L>(r.row1, r.offsets0 + first, count);
+            d = gather<L>(r.row1, r.offsets1 + first, count);
+        }
+        return lerpTexels<L>(lerpTexels<L>(a, b, f2), lerpTexels<L>(c, d, f2),
+                             splat<L>(r.rowWeight * 0x00010001u));
+    }
+};
+
+// The shading of a row, copied out of SSpanShade: stores to the target could alias its fields.
+template <int L> struct SShading {
+    TPixels<L> diffuseRb;
+    TPixels<L> diffuseAg;
+    uint32_t texelFill;
+    uint32_t modulateMask;
+    uint32_t targetFill;
+    uint32_t alphaFunc;
+    uint32_t alphaRef;
+    bool modulate;
+    bool blend;
+    bool test;
+};
+
+// count pixels (L, or fewer at the end of the row) from pixel first on.
+template <int L, bool kLinear, bool kUnit>
+__attribute__((always_inline)) inline void shadeStep(const SSpanRow& r, const SShading<L>& s, int first,
+                                                     int count) {
+    TPixels<L> color = STexels<L, kLinear, kUnit>::fetch(r, first, count) | s.texelFill;
+    if (s.modulate) {
+        const TPixels<L> modulated = modulate<L>(color, s.diffuseRb, s.diffuseAg);
+        color = (modulated & s.modulateMask) | (color & ~s.modulateMask);
+    }
+    uint8_t* out = r.out + 4 * first;
+    if (!s.blend && !s.test) {
+        color |= s.targetFill;
+        std::memcpy(out, &color, size_t(count) * 4);
+        return;
+    }
+    if (s.blend && !s.test && isZero<L>(~color & 0xFF000000u)) {
+        // Opaque throughout: the colour replaces the target, as a weight of 255 gives.
+        color |= s.targetFill;
+        std::memcpy(out, &color, size_t(count) * 4);
+        return;
+    }
+    if (s.blend && !s.test && s.targetFill == 0 && isZero<L>(color & 0xFF000000u)) {
+        // Clear throughout: a weight of 0 gives the target back.
+        return;
+    }
+    const TPixels<L> stored = count == L ? loadAll<L>(out) : loadRun<L>(out, count);
+    TPixels<L> result = color | s.targetFill;
+    if (s.blend) {
+        // Weights 0 and 255 give the target and the colour back exactly.
+        result = lerpColor<L>(color, stored | s.targetFill, bothLanes<L>(color >> 24)) | s.targetFill;
+    }
+    if (s.test) {
+        // Failing pixels keep what they held.
+        const TPixels<L> pass = alphaPasses<L>(color, s.alphaFunc, s.alphaRef);
+        result = (result & pass) | (stored & ~pass);
+    }
+    std::memcpy(out, &result, size_t(count) * 4);
+}
+
+template <int L, bool kLinear, bool kUnit> void shadeRow(const SSpanRow& row, const SSpanShade& shade) {
+    SShading<L> s;
+    s.diffuseRb = splat<L>(shade.diffuse & 0x00FF00FFu);
+    s.diffuseAg = splat<L>((shade.diffuse >> 8) & 0x00FF00FFu);
+    s.texelFill = shade.texelFill;
+    s.modulateMask = shade.modulateMask;
+    s.targetFill = shade.targetFill;
+    s.alphaFunc = shade.alphaFunc;
+    s.alphaRef = shade.alphaRef;
+    s.modulate = shade.modulate;
+    s.blend = shade.blend;
+    s.test = shade.alphaFunc != D3DCMP_ALWAYS;
+    const SSpanRow r = row;
+    int first = 0;
+    for (; first + L <= r.count; first += L) {
+        shadeStep<L, kLinear, kUnit>(r, s, first, L);
+    }
+    if (first < r.count) {
+        shadeStep<L, kLinear, kUnit>(r, s, first, r.count - first);
+    }
+}
+
+template <int L> void drawRow(const SSpanRow& r, const SSpanShade& s) {
+    if (s.linear) {
+        s.unitStep ? shadeRow<L, true, true>(r, s) : shadeRow<L, true, false>(r, s);
+    } else {
+        s.unitStep ? shadeRow<L, false, true>(r, s) : shadeRow<L, false, false>(r, s);
+    }
+}
+
+} // namespace spans
+} // namespace d3d
+} // namespace host
+} // namespace tov

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "engine/platform/host/d3d/D3DTypes.h"
+
+#include <cstdint>
+
+namespace tov {
+namespace host {
+namespace d3d {
+
+// The per-pixel loop of the sprite path over several pixels at a time. Every path gives the bits
+// of the scalar loop: the same integer steps, lane by lane.
+
+// Ways the sprite path can fill its pixels.
+enum EPixelPath : uint32_t {
+    // One pixel at a time.
+    PIXEL_PATH_SCALAR,
+    // Four pixels at a time (SSE2, every x86-64 processor has it).
+    PIXEL_PATH_SSE2,
+    // Eight pixels at a time (AVX2), where the processor has it.
+    PIXEL_PATH_AVX2,
+};
+
+// The widest path this processor runs.
+EPixelPath getWidestPixelPath();
+// True when this processor runs path.
+bool isPixelPathAvailable(EPixelPath path);
+
+// How a run of sprite pixels is shaded; the same for every row of a sprite.
+struct SSpanShade {
+    // Bilinear: four texels and the two weights; else the first texel alone.
+    bool linear = false;
+    // Texels are read from consecutive columns (one texel per pixel, no addressing) instead of the
+    // column tables.
+    bool unitStep = false;
+    // Set bits ORed into every texel (0xFF000000 for textures without alpha).
+    uint32_t texelFill = 0;
+    // Per-channel modulation of the texel by diffuse, in the channels of modulateMask.
+    bool modulate = false;
+    uint32_t diffuse = 0xFFFFFFFFu;
+    uint32_t modulateMask = 0;
+    // Source-alpha blending over the target; else the colour replaces it.
+    bool blend = false;
+    // Set bits ORed into what is read from and stored to the target (X formats store alpha as set
+    // bits).
+    uint32_t targetFill = 0;
+    // D3DCMP_* of the alpha test against alphaRef (D3DCMP_ALWAYS: no test).
+    uint32_t alphaFunc = D3DCMP_ALWAYS;
+    uint32_t alphaRef = 0;
+};
+
+// One row of a sprite: count pixels of 32-bit ARGB at out. Texture rows and weights as the
+// scalar loop takes them; not owned.
+struct SSpanRow {
+    uint8_t* out = nullptr;
+    int32_t count = 0;
+    // The two texture rows of bilinear filtering (the first alone for point sampling) and the
+    // weight of the second, 0..255.
+    const uint8_t* row0 = nullptr;
+    const uint8_t* row1 = nullptr;
+    uint32_t rowWeight = 0;
+    // Unit step: byte offsets in the rows of the first pixel's two texels and the weight of the
+    // second, the same for every pixel.
+    int32_t firstOffset0 = 0;
+    int32_t firstOffset1 = 0;
+    uint32_t columnWeight = 0;
+    // Otherwise, per pixel: the byte offsets of the two texels and the second's weight, each table
+    // padded to a whole number of eight-pixel steps.
+    const int32_t* offsets0 = nullptr;
+    const int32_t* offsets1 = nullptr;
+    const uint32_t* weights = nullptr;
+};
+
+// Shades row as shade says through path (not the scalar one).
+void drawSpanRow(EPixelPath path, const SSpanRow& row, const SSpanShade& shade);
+// The AVX2 build of drawSpanRow, compiled apart; only where the processor has AVX2.
+void drawSpanRowAvx2(const SSpanRow& row, const SSpanShade& shade);
+
+} // namespace d3d
+} // namespace host
+} // namespace tov
