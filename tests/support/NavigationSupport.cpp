@@ -171,8 +171,10 @@ void SNavigationStage::enterChain(std::initializer_list<scene::CSceneNode*> chai
 
 void SNavigationStage::settle() {
     for (const core::CRefHolder<CTraceScene>& scene : scenes) {
-        if (scene->getChildCount() != 0) {
-            while (finish(scene.get())) {
+        for (uint32_t i = 0; i < scene->getChildCount(); ++i) {
+            if (CHeldNode* held = dynamic_cast<CHeldNode*>(scene->getChild(i))) {
+                while (held->finish()) {
+                }
             }
         }
     }

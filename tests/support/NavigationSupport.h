@@ -110,7 +110,8 @@ struct SNavigationStage {
     // Switches to the first scene, then navigates forward to each next one, finishing every
     // transition; the manager has run and the trace is empty afterwards.
     void enterChain(std::initializer_list<scene::CSceneNode*> chain);
-    // Finishes every state the held children hold, runs the manager and empties the trace.
+    // Finishes every state the held nodes among the scenes' children hold, runs the manager and
+    // empties the trace.
     void settle();
     // One run of the manager's task.
     void run() { manager->run(0); }

@@ -1,4 +1,6 @@
 #include "engine/core/ReferenceCounted.h"
+#include "engine/platform/DeviceEvents.h"
+#include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
 #include "tests/support/NavigationSupport.h"
@@ -12,6 +14,7 @@
 
 namespace {
 
+using tov::CEvent;
 using tov::content::CCreationParams;
 using tov::core::CName;
 using tov::core::CRefHolder;
@@ -186,6 +189,53 @@ TEST_F(NavigationTest, AChildlessSceneCompletesItsHalvesInsideTheCall) {
     EXPECT_FALSE(a->isVisible()) << "hidden inside the call";
     stage.run();
     EXPECT_EQ(stage.take(), (Trace{"A 46 A>B", "B 46 A>B", "B 26 12,34"}));
+}
+
+// A child whose state takes a second: a key frame moving it from x 0 to 100.
+CBaseNode* addMovingChild(CSceneNode* scene, const char* state, tov::scene::CNodeFactory* factory) {
+    CBaseNode* child = new CBaseNode(CCreationParams(), nullptr, nullptr);
+    const std::string text =
+        std::string("<SceneNode Type=\"BaseNode\"><States><State Name=\"") + state +
+        "\"><Animator Type=\"KeyFrame\"><Properties><vector3d Name=\"Position\" "
+        "Value=\"0;0;0\" /></Properties><KeyFrame t=\"0\" Value0=\"0;0;0\" /><KeyFrame "
+        "t=\"1000\" i=\"0\" Value0=\"100;0;0\" /></Animator></State></States></SceneNode>";
+    EXPECT_TRUE(tov::test::loadSceneText(child, text, factory));
+    scene->addChild(child);
+    child->release();
+    return child;
+}
+
+TEST_F(NavigationTest, NavigatingOnFromASceneStillEnteringEndsItsTransitionAtOnce) {
+    CRefHolder<tov::scene::CNodeFactory> factory(new tov::scene::CNodeFactory());
+    SNavigationStage stage;
+    CTraceScene* z = stage.scene("Z", false);
+    CTraceScene* a = stage.scene("A", false);
+    CTraceScene* b = stage.scene("B", false);
+    CBaseNode* leaving = addMovingChild(z, "NavFrom", factory.get());
+    CBaseNode* entering = addMovingChild(a, "NavTo", factory.get());
+    stage.enterChain({z});
+    ASSERT_TRUE(stage.manager->navigateTo(z, a));
+    CEvent* tick = new tov::CEventTimeTick(500);
+    world.device->postEvent(tick);
+    tick->release();
+    EXPECT_FLOAT_EQ(entering->getPosition().x, 50.0f);
+    EXPECT_FLOAT_EQ(leaving->getPosition().x, 50.0f);
+    ASSERT_TRUE(stage.manager->isInTransition(a));
+    stage.take();
+
+    // A's entry jumps to its end, and so does the exit of Z, from which A was entering.
+    ASSERT_TRUE(stage.manager->navigateTo(a, b));
+    EXPECT_FLOAT_EQ(entering->getPosition().x, 100.0f);
+    EXPECT_FLOAT_EQ(leaving->getPosition().x, 100.0f);
+    EXPECT_FALSE(z->isVisible());
+    const Trace trace = stage.take();
+    ASSERT_GE(trace.size(), 3u);
+    EXPECT_EQ(Trace(trace.begin(), trace.begin() + 3), (Trace{"A focus on", "A focus off", "A 45 A>B"}));
+    EXPECT_EQ(stage.manager->getCurrentScene(), b);
+    EXPECT_TRUE(stage.manager->getTransitions().empty()) << "A has no exit state, B no children";
+    stage.run();
+    EXPECT_EQ(stage.take(),
+              (Trace{"A 46 Z>A", "A 26 12,34", "Z 46 Z>A", "A 46 A>B", "B 46 A>B", "B 26 12,34"}));
 }
 
 TEST_F(NavigationTest, TransitionNamesDefaultOrAreUsedAsGiven) {
