@@ -72,6 +72,9 @@ public:
 protected:
     ~IContentObject() override = default;
 
+    // For classes whose objects are handed out otherwise than their base's (EContentFlags bits).
+    void setContentFlags(uint32_t contentFlags) { m_contentFlags = contentFlags; }
+
 private:
     uint32_t m_contentFlags;
     CCreationParams m_creationParams;

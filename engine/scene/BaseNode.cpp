@@ -301,7 +301,7 @@ void CBaseNode::collectRenderEntries(CRenderList& list) {
     }
     if (m_childrenClipped) {
         // The subtree is drawn by this node's render, inside its clip rectangle.
-        if (!m_children.empty()) {
+        if (hasRenderChildren()) {
             CRenderEntry entry;
             entry.node = this;
             entry.depth = m_absoluteTransform[14];
@@ -309,6 +309,10 @@ void CBaseNode::collectRenderEntries(CRenderList& list) {
         }
         return;
     }
+    collectChildRenderEntries(list);
+}
+
+void CBaseNode::collectChildRenderEntries(CRenderList& list) {
     for (uint32_t i = 0; i < m_children.size(); ++i) {
         m_children[i]->collectRenderEntries(list);
     }
@@ -319,9 +323,7 @@ void CBaseNode::render(video::IDriver* driver) {
         return;
     }
     CRenderList list;
-    for (uint32_t i = 0; i < m_children.size(); ++i) {
-        m_children[i]->collectRenderEntries(list);
-    }
+    collectChildRenderEntries(list);
     if (m_sceneManager != nullptr && m_sceneManager->isDepthSorting() && list.size() >= 2) {
         list.sort();
     }
@@ -447,19 +449,22 @@ bool CBaseNode::passToChildren(int32_t phase, CEvent* event) {
         if (index >= m_children.size()) {
             continue;
         }
-        CBaseNode* child = m_children[index];
-        if ((child->getEventCategoryMask() & event->getCategory()) == 0) {
-            continue;
-        }
-        // Held across its dispatch, which may detach it from this node.
-        child->addRef();
-        const bool consumed = child->dispatch(phase, event);
-        child->release();
-        if (consumed) {
+        if (offerToChild(m_children[index], phase, event)) {
             return true;
         }
     }
     return false;
+}
+
+bool CBaseNode::offerToChild(CBaseNode* child, int32_t phase, CEvent* event) {
+    if ((child->getEventCategoryMask() & event->getCategory()) == 0) {
+        return false;
+    }
+    // Held across its dispatch, which may detach it from its parent.
+    child->addRef();
+    const bool consumed = child->dispatch(phase, event);
+    child->release();
+    return consumed;
 }
 
 bool CBaseNode::adoptChild(CBaseNode* node) {
@@ -550,7 +555,19 @@ void CBaseNode::setSceneManager(CSceneManager* sceneManager, CSceneNode* owningS
     if (owningScene != nullptr) {
         applyDefaultState();
     }
+    setUnlistedSceneManager(sceneManager, owningScene);
     forEachChild([&](CBaseNode* child) { child->setSceneManager(sceneManager, owningScene); });
+}
+
+void CBaseNode::setUnlistedSceneManager(CSceneManager*, CSceneNode*) {}
+
+void CBaseNode::dropUnlistedChild(CBaseNode* node) {
+    if (node == nullptr || !node->m_unlisted || node->m_parent != this || m_children.indexOf(node) >= 0) {
+        return;
+    }
+    node->m_parent = nullptr;
+    node->setSceneManager(nullptr, nullptr);
+    node->release();
 }
 
 void CBaseNode::setPosition(const core::CVector3d& position) {

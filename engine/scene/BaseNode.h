@@ -127,6 +127,8 @@ class CBaseNode : public IObjectWithProperties,
     virtual void applyState(core::CName state, StateFallbackFunction fallback, core::CName reported);
     // Stops each child's current state animator (mode 1 jumps to the end) and clears it.
     virtual void stopChildStateAnimators(int32_t mode);
+    // Stops the node's own current state animator, when it has one, and clears it.
+    void stopCurrentStateAnimator(int32_t mode);
     // A copy of Bounds: the width, height and depth of the node's box.
     virtual core::CVector3d getBounds() const { return m_bounds; }
     // Computes the absolute transform from the parent's and the local one, then the children's,
@@ -331,8 +333,26 @@ protected:
         return copy;
     }
 
+    // child's dispatch of event in phase when child accepts the event's category (false
+    // otherwise), with child held across it; true when consumed.
+    static bool offerToChild(CBaseNode* child, int32_t phase, CEvent* event);
     // The local transform: Position + rotation x scale x (point - PivotPoint).
     core::CMatrix44 getRelativeTransform() const;
+    // What setState does with children: 82 to the node's own handler, then the state on first (a
+    // node counted like a child and started with its setState; may be null), then on each child
+    // with applyState. The node's 84 comes once all of them reported.
+    void startStateOnChildren(core::CName state, StateFallbackFunction fallback, CBaseNode* first);
+    // Whether the node has something below it to draw (a child); a clipped node draws only then.
+    virtual bool hasRenderChildren() const { return !m_children.empty(); }
+    // Appends the entries of what the node draws below itself: each child's, in order.
+    virtual void collectChildRenderEntries(CRenderList& list);
+    // Hands the scene manager and owning scene on to the unlisted nodes the node attached to
+    // itself (nothing here); setSceneManager calls it before it reaches the children.
+    virtual void setUnlistedSceneManager(CSceneManager* sceneManager, CSceneNode* owningScene);
+    // Detaches node, an unlisted node attached to this one (its parent, scene manager and owning
+    // scene become null down its subtree), and drops the reference attaching took; nothing for a
+    // node that is not such a node.
+    void dropUnlistedChild(CBaseNode* node);
     // The phase of the node's state reports to its parent: 3 (bubbling) with
     // BubbleAnimStateEvents, else 0.
     int32_t getStateNotificationPhase() const;

@@ -117,11 +117,20 @@ void CBaseNode::setState(core::CName state, StateFallbackFunction fallback) {
         reportStateCompleted(state, true);
         return;
     }
+    startStateOnChildren(state, fallback, nullptr);
+}
+
+void CBaseNode::startStateOnChildren(core::CName state, StateFallbackFunction fallback, CBaseNode* first) {
     // Held across the children's reports, whose handlers may drop this node.
     addRef();
     sendStateEvent<CEventSceneStateStarted>(this, state,
                                             [this](CEvent* event) { return handleEvent(event); });
-    m_pendingCounts[state.getId()] = static_cast<int32_t>(m_children.size());
+    m_pendingCounts[state.getId()] = static_cast<int32_t>(m_children.size() + (first != nullptr ? 1 : 0));
+    if (first != nullptr) {
+        first->addRef();
+        first->setState(state, fallback);
+        first->release();
+    }
     forEachChild([&](CBaseNode* child) { child->applyState(state, fallback, core::CName()); });
     release();
 }
@@ -152,12 +161,14 @@ void CBaseNode::applyState(core::CName state, StateFallbackFunction fallback, co
 }
 
 void CBaseNode::stopChildStateAnimators(int32_t mode) {
-    forEachChild([mode](CBaseNode* child) {
-        if (CAnimator* animator = child->m_currentStateAnimator) {
-            animator->stop(mode != 0);
-            child->m_currentStateAnimator = nullptr;
-        }
-    });
+    forEachChild([mode](CBaseNode* child) { child->stopCurrentStateAnimator(mode); });
+}
+
+void CBaseNode::stopCurrentStateAnimator(int32_t mode) {
+    if (CAnimator* animator = m_currentStateAnimator) {
+        animator->stop(mode != 0);
+        m_currentStateAnimator = nullptr;
+    }
 }
 
 bool CBaseNode::OnEventSceneAnimatorFinished(CEventSceneAnimatorFinished* event) {

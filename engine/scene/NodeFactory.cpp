@@ -10,6 +10,7 @@
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/SetProps.h"
 #include "engine/scene/SetStates.h"
+#include "engine/scene/TemplateCollectionNode.h"
 
 namespace tov {
 namespace scene {
@@ -35,6 +36,7 @@ Creator findCreator(core::CMap<core::CStringW, Creator>& creators, const core::C
 
 CNodeFactory::CNodeFactory() {
     registerClass(core::CStringW(u"BaseNode"), &createNodeOf<CBaseNode>);
+    registerClass(core::CStringW(u"TemplateCollectionNode"), &createNodeOf<CTemplateCollectionNode>);
     registerClass(core::CStringW(u"SpriteNode"), &createNodeOf<CSpriteNode>);
     registerClass(core::CStringW(u"NineGridSpriteNode"), &createNodeOf<CNineGridSpriteNode>);
     registerClass(core::CStringW(u"TextNode"), &createNodeOf<CTextNode>);

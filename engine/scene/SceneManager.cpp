@@ -6,6 +6,7 @@
 #include "engine/platform/TaskManager.h"
 #include "engine/scene/SceneEvents.h"
 #include "engine/scene/SceneNode.h"
+#include "engine/scene/TemplateCollectionNode.h"
 #include "engine/video/Driver.h"
 #include "engine/video/QuadBatcher.h"
 
@@ -96,6 +97,7 @@ CSceneManager::~CSceneManager() {
     m_transitions.clear();
     removeAllChildren();
     m_pendingRelease.clear();
+    releaseAndClear(m_templateCollection);
 }
 
 CBaseNode* CSceneManager::clone(CBaseNode* parent, CSceneManager* sceneManager) const {
@@ -109,6 +111,17 @@ const core::CStringW& CSceneManager::getClassName() const {
 
 const core::CStringW& CSceneManager::getTypeName() const {
     return getClassName();
+}
+
+void CSceneManager::setTemplateCollection(CTemplateCollectionNode* collection) {
+    assignReference(m_templateCollection, collection);
+    if (collection == nullptr) {
+        return;
+    }
+    CEventSceneTemplatesChanged* changed = new CEventSceneTemplatesChanged(collection);
+    // Straight to the children: a manager inside another one passes on no 43 it is offered.
+    dispatchToChildren(EVENT_PHASE_CHILDREN_THEN_HANDLER, changed);
+    changed->release();
 }
 
 void CSceneManager::queueEvent(IEventHandler* handler, int32_t phase, CEvent* event) {
@@ -211,15 +224,12 @@ bool CSceneManager::passToChildren(int32_t phase, CEvent* event) {
                                          event->isKindOf(CEventSceneTemplatesChanged::getStaticTypeId()))) {
         return false;
     }
+    return dispatchToChildren(phase, event);
+}
+
+bool CSceneManager::dispatchToChildren(int32_t phase, CEvent* event) {
     for (uint32_t i = 0; i < getChildCount(); ++i) {
-        CBaseNode* child = getChild(i);
-        if ((child->getEventCategoryMask() & event->getCategory()) == 0) {
-            continue;
-        }
-        child->addRef();
-        const bool consumed = child->dispatch(phase, event);
-        child->release();
-        if (consumed) {
+        if (offerToChild(getChild(i), phase, event)) {
             return true;
         }
     }

@@ -11,6 +11,7 @@ namespace tov {
 namespace scene {
 
 class CSceneNode;
+class CTemplateCollectionNode;
 
 // The default transition states, interned on first use: "NavTo" and "NavFrom" forward,
 // "NavBackTo" and "NavBackFrom" back.
@@ -70,6 +71,13 @@ public:
     // driver's quad batcher, renders each entry's node in list order and ends the batch. Nothing
     // without a driver (not owned).
     void render(video::IDriver* driver) override;
+
+    // Makes collection (counted; null for none) the templates of the tree's controls and message
+    // boxes. A collection is announced to the manager's children in phase 2 (templates changed,
+    // 43), so that every control of the tree applies its template again.
+    void setTemplateCollection(CTemplateCollectionNode* collection);
+    // The tree's templates, borrowed; null when none.
+    CTemplateCollectionNode* getTemplateCollection() const { return m_templateCollection; }
 
     // Whether the tree's render lists are sorted by (depth, texture) before drawing; off at first.
     void setDepthSorting(bool sorting) { m_depthSorting = sorting; }
@@ -135,7 +143,7 @@ public:
 protected:
     // In this order: frees the render list, releases the queued events undelivered, unregisters
     // and releases the scenes' task managers, detaches and releases the children and forgets the
-    // scenes pending release; the task part then leaves its task manager.
+    // scenes pending release, releases the template collection; the task part then leaves its task manager.
     ~CSceneManager() override;
 
 private:
@@ -148,6 +156,9 @@ private:
     // Releases what a record holds.
     void releaseRecord(const SQueuedEvent& record);
 
+    // Offers event to the children, first to last, that accept its category, each through its
+    // dispatch in phase; true at the first that consumes it.
+    bool dispatchToChildren(int32_t phase, CEvent* event);
     // Computes a dirty absolute transform and colour again, the tree's below them.
     void refreshAbsoluteValues();
     // Whether node is one of the children; node is only compared, never reached.
@@ -190,6 +201,8 @@ private:
     // Delivered from the front.
     std::deque<SQueuedEvent> m_eventQueue;
     bool m_delivering = false;
+    // One reference.
+    CTemplateCollectionNode* m_templateCollection = nullptr;
     bool m_depthSorting = false;
 };
 

@@ -14,6 +14,16 @@ bool buildSceneNodeList(PropertyList& list) {
     return true;
 }
 
+// Stops each child's animator of state with a jump to the end.
+void stopStateOfChildren(CBaseNode* parent, core::CName state) {
+    for (uint32_t i = 0; i < parent->getChildCount(); ++i) {
+        CBaseNode* child = parent->getChild(i);
+        child->addRef();
+        child->stopStateAnimator(state, 1);
+        child->release();
+    }
+}
+
 } // namespace
 
 CSceneNode::CSceneNode(const content::CCreationParams& params, CBaseNode* parent, CSceneManager* sceneManager)
@@ -113,12 +123,10 @@ bool CSceneNode::navigateBackToType(int32_t typeId, core::CName fromState, core:
 void CSceneNode::stopChildState(core::CName state) {
     // Held across the stops, whose reports may end the transition and release the scene.
     addRef();
-    for (uint32_t i = 0; i < getChildCount(); ++i) {
-        CBaseNode* child = getChild(i);
-        child->addRef();
-        child->stopStateAnimator(state, 1);
-        child->release();
+    if (CBaseNode* parts = getTemplateRoot()) {
+        stopStateOfChildren(parts, state);
     }
+    stopStateOfChildren(this, state);
     release();
 }
 

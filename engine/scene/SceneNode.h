@@ -71,8 +71,9 @@ class CSceneNode : public CControlNode {
     // or at a scene it has passed already (this one included), so a cycle of links ends too.
     core::CArray<CSceneNode*> getPreviousSceneChain() const;
 
-    // Stops, with a jump to the end, the animator of state on each child of the scene (nothing for
-    // a child without one); those still running report their end at once.
+    // Stops, with a jump to the end, the animator of state on each child of the template root,
+    // then on each child of the scene (nothing for a child without one); those still running
+    // report their end at once.
     void stopChildState(core::CName state);
 
 protected:

@@ -3,6 +3,7 @@
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
+#include "engine/scene/TemplateCollectionNode.h"
 #include "tests/support/NavigationSupport.h"
 #include "tests/support/SceneSupport.h"
 
@@ -192,7 +193,7 @@ TEST_F(NavigationTest, AChildlessSceneCompletesItsHalvesInsideTheCall) {
 }
 
 // A child whose state takes a second: a key frame moving it from x 0 to 100.
-CBaseNode* addMovingChild(CSceneNode* scene, const char* state, tov::scene::CNodeFactory* factory) {
+CBaseNode* addMovingChild(CBaseNode* parent, const char* state, tov::scene::CNodeFactory* factory) {
     CBaseNode* child = new CBaseNode(CCreationParams(), nullptr, nullptr);
     const std::string text =
         std::string("<SceneNode Type=\"BaseNode\"><States><State Name=\"") + state +
@@ -200,7 +201,7 @@ CBaseNode* addMovingChild(CSceneNode* scene, const char* state, tov::scene::CNod
         "Value=\"0;0;0\" /></Properties><KeyFrame t=\"0\" Value0=\"0;0;0\" /><KeyFrame "
         "t=\"1000\" i=\"0\" Value0=\"100;0;0\" /></Animator></State></States></SceneNode>";
     EXPECT_TRUE(tov::test::loadSceneText(child, text, factory));
-    scene->addChild(child);
+    parent->addChild(child);
     child->release();
     return child;
 }
@@ -236,6 +237,34 @@ TEST_F(NavigationTest, NavigatingOnFromASceneStillEnteringEndsItsTransitionAtOnc
     stage.run();
     EXPECT_EQ(stage.take(),
               (Trace{"A 46 Z>A", "A 26 12,34", "Z 46 Z>A", "A 46 A>B", "B 46 A>B", "B 26 12,34"}));
+}
+
+TEST_F(NavigationTest, TheEntryOfATemplatesPartsEndsAtOnceToo) {
+    CRefHolder<tov::scene::CNodeFactory> factory(new tov::scene::CNodeFactory());
+    CRefHolder<tov::scene::CTemplateCollectionNode> templates(
+        new tov::scene::CTemplateCollectionNode(CCreationParams(), nullptr, nullptr));
+    CRefHolder<CBaseNode> panel(new CBaseNode(CCreationParams(), nullptr, nullptr));
+    panel->setName(CName("Panel"));
+    addMovingChild(panel.get(), "NavTo", factory.get());
+    ASSERT_TRUE(templates->addTemplate(panel.get()));
+    SNavigationStage stage;
+    stage.manager->setTemplateCollection(templates.get());
+    CTraceScene* a = stage.scene("A", false);
+    CTraceScene* b = stage.scene("B", false);
+    a->setTemplateName(CName("Panel"));
+    ASSERT_TRUE(stage.manager->switchToScene(a));
+    ASSERT_NE(a->getTemplateRoot(), nullptr);
+    ASSERT_EQ(a->getTemplateRoot()->getChildCount(), 1u) << "the parts come with the attach";
+    CBaseNode* part = a->getTemplateRoot()->getChild(0);
+    CEvent* tick = new tov::CEventTimeTick(500);
+    world.device->postEvent(tick);
+    tick->release();
+    EXPECT_FLOAT_EQ(part->getPosition().x, 50.0f);
+    ASSERT_TRUE(stage.manager->isInTransition(a));
+
+    ASSERT_TRUE(stage.manager->navigateTo(a, b));
+    EXPECT_FLOAT_EQ(part->getPosition().x, 100.0f);
+    EXPECT_TRUE(stage.manager->getTransitions().empty());
 }
 
 TEST_F(NavigationTest, TransitionNamesDefaultOrAreUsedAsGiven) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -174,13 +175,17 @@ TEST(NodeEventsTest, EachRowReachesItsHandlerByExactId) {
     }
 }
 
-TEST(NodeEventsTest, TheNodeClassesOwnHandlersDecline) {
+TEST(NodeEventsTest, TheBaseNodeDeclinesAndAControlTakesOnlyItsOwnEvents) {
+    // A control takes the hover and focus sets, the press and an animator's start; the pointer
+    // at (1, 2) hits nothing of a control without parts.
+    const std::vector<int32_t> taken = {56, 60, 66, 76};
     CRefHolder<CBaseNode> base(new CBaseNode(CCreationParams(), nullptr, nullptr));
     CRefHolder<CSceneNode> scene(new CSceneNode(CCreationParams(), nullptr, nullptr));
     for (const SEventCase& c : eventCases()) {
         CEvent* event = c.make();
         EXPECT_FALSE(base->handleEvent(event)) << c.id;
-        EXPECT_FALSE(scene->handleEvent(event)) << c.id;
+        const bool takes = std::find(taken.begin(), taken.end(), c.id) != taken.end();
+        EXPECT_EQ(scene->handleEvent(event), takes) << c.id;
         event->release();
     }
 }
@@ -310,6 +315,8 @@ TEST(NodeEventsTest, ADisabledOrHiddenControlWithholdsInputFromItsChildren) {
         child->setEventCategoryMask(child->getEventCategoryMask() | tov::EVENT_CATEGORY_KEYBOARD);
         child->consume = true;
         child->release();
+        // Only what the event brings counts: the states shown by setEnabled are not.
+        log.clear();
         CEvent* event = nullptr;
         for (const SEventCase& e : eventCases()) {
             if (e.id == c.eventId) {

@@ -35,9 +35,13 @@ struct SClassCase {
 };
 
 const SClassCase kClasses[] = {
-    {u"BaseNode", 0, true, false, false},   {u"TextNode", 2, true, false, false},
-    {u"SpriteNode", 3, true, false, false}, {u"NineGridSpriteNode", 4, true, false, false},
-    {u"ControlNode", 5, true, true, false}, {u"SceneNode", 6, true, true, true},
+    {u"BaseNode", 0, true, false, false},
+    {u"TemplateCollectionNode", 21, true, false, false},
+    {u"TextNode", 2, true, false, false},
+    {u"SpriteNode", 3, true, false, false},
+    {u"NineGridSpriteNode", 4, true, false, false},
+    {u"ControlNode", 5, true, true, false},
+    {u"SceneNode", 6, true, true, true},
 };
 
 std::string label(const char16_t* text) {

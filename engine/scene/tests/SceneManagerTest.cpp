@@ -5,6 +5,7 @@
 #include "engine/platform/TaskManager.h"
 #include "engine/scene/SceneEvents.h"
 #include "engine/scene/SceneNode.h"
+#include "engine/scene/TemplateCollectionNode.h"
 #include "engine/video/QuadBatcher.h"
 #include "tests/support/NavigationSupport.h"
 #include "tests/support/RecordingDriver.h"
@@ -77,17 +78,7 @@ public:
     }
 
     void collectRenderEntries(CRenderList& list) override {
-        if (!isVisible()) {
-            return;
-        }
-        if (isTransformDirty()) {
-            updateWorldTransform();
-        }
-        CRenderEntry entry;
-        entry.node = this;
-        entry.texture = m_texture;
-        entry.depth = getAbsoluteTransform()[14];
-        list.push_back(entry);
+        tov::test::appendOwnRenderEntry(this, list, m_texture);
     }
     void render(tov::video::IDriver* driver) override {
         m_drawn->push_back(getName().getString().c_str());
@@ -296,6 +287,12 @@ TEST_F(SceneManagerTest, AttachAndTemplateEventsStopAtAManagerInsideAnother) {
         inner->dispatch(tov::EVENT_PHASE_HANDLER_THEN_CHILDREN, event);
         EXPECT_EQ(!log.empty(), c.reached) << c.label;
         event->release();
+        // Its own collection reaches its tree all the same.
+        log.clear();
+        CRefHolder<tov::scene::CTemplateCollectionNode> templates(
+            new tov::scene::CTemplateCollectionNode(CCreationParams(), nullptr, nullptr));
+        inner->setTemplateCollection(templates.get());
+        EXPECT_EQ(log, std::vector<std::string>{"child 43"}) << c.label;
         inner->release();
     }
 }
