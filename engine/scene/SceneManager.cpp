@@ -20,6 +20,15 @@ constexpr int32_t kSceneTaskManagerPriority = 1000;
 // Message boxes (a kind of scene) play only their own half when they close.
 constexpr int32_t kMessageBoxTypeId = 7;
 
+// The four default transition states, interned once on first use in this order.
+enum ENavigationName : uint32_t { NAV_TO, NAV_FROM, NAV_BACK_TO, NAV_BACK_FROM, NAV_NAME_COUNT };
+
+core::CName navigationName(ENavigationName which) {
+    static const core::CName s_names[NAV_NAME_COUNT] = {core::CName("NavTo"), core::CName("NavFrom"),
+                                                        core::CName("NavBackTo"), core::CName("NavBackFrom")};
+    return s_names[which];
+}
+
 bool isMessageBox(const CSceneNode* scene) {
     return scene != nullptr && scene->isKindOf(kMessageBoxTypeId);
 }
@@ -49,23 +58,19 @@ bool names(const STransition& transition, const CBaseNode* scene) {
 } // namespace
 
 core::CName getNavToName() {
-    static const core::CName s_name("NavTo");
-    return s_name;
+    return navigationName(NAV_TO);
 }
 
 core::CName getNavFromName() {
-    static const core::CName s_name("NavFrom");
-    return s_name;
+    return navigationName(NAV_FROM);
 }
 
 core::CName getNavBackToName() {
-    static const core::CName s_name("NavBackTo");
-    return s_name;
+    return navigationName(NAV_BACK_TO);
 }
 
 core::CName getNavBackFromName() {
-    static const core::CName s_name("NavBackFrom");
-    return s_name;
+    return navigationName(NAV_BACK_FROM);
 }
 
 CSceneManager::CSceneManager(const content::CCreationParams& params, CBaseNode* parent,
