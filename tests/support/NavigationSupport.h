@@ -49,7 +49,7 @@ struct SSceneDeviceWorld {
 // " <x>,<y>"), its focus requests as
 // "<name> focus on" or "off" and the states set on it as "<name> state <state>". It consumes the
 // ids in consumed. The states its own focus change sets (a control's visual states) are not
-// traced. Its type id is 6 unless given.
+// traced. Its type id is 6 unless given, and it is a kind of that id too.
 class CTraceScene : public scene::CSceneNode {
 public:
     CTraceScene(Trace* trace, const char* name, int32_t typeId = 6);
@@ -58,6 +58,9 @@ public:
     void setFocus(bool focus) override;
     void setState(core::CName state, scene::StateFallbackFunction fallback) override;
     int32_t getTypeId() const override { return m_typeId; }
+    bool isKindOf(int32_t typeId) const override {
+        return typeId == m_typeId || CSceneNode::isKindOf(typeId);
+    }
 
     std::set<int32_t> consumed;
 

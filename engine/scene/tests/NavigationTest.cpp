@@ -148,6 +148,26 @@ TEST_F(NavigationTest, NavigatingBackReleasesTheScenesBetweenAndTheSceneLeft) {
     EXPECT_EQ(c->getTaskManager(), nullptr);
 }
 
+TEST_F(NavigationTest, ClosingAMessageBoxPlaysOnlyItsExit) {
+    SNavigationStage stage;
+    CTraceScene* owner = stage.scene("A");
+    CTraceScene* box = stage.scene("M", true, 7);
+    stage.enterChain({owner});
+    ASSERT_TRUE(stage.manager->navigateTo(owner, box, CName(), CName(), true));
+    stage.settle();
+    ASSERT_TRUE(owner->isVisible());
+
+    ASSERT_TRUE(box->navigateBack(0));
+    EXPECT_EQ(stage.take(), (Trace{"M focus off", "A focus off", "M state NavBackFrom"}))
+        << "no 45 or 47, no state for the owner";
+    EXPECT_EQ(stage.manager->getTransitions().size(), 1u);
+    EXPECT_EQ(stage.manager->getCurrentScene(), owner);
+    ASSERT_TRUE(stage.finish(box));
+    stage.run();
+    EXPECT_EQ(stage.take(), Trace{}) << "no 46 for the box";
+    EXPECT_EQ(childNames(stage.manager.get()), "A");
+}
+
 TEST_F(NavigationTest, WithoutAFromSceneTheTargetBecomesCurrent) {
     for (bool withChild : {false, true}) {
         SCOPED_TRACE(withChild ? "after the last child" : "as the only child");
