@@ -3,6 +3,7 @@
 #include "engine/core/Properties.h"
 #include "engine/core/PropertyDataContent.h"
 #include "engine/gui/Emitter.h"
+#include "engine/platform/DeviceEvents.h"
 #include "engine/platform/TaskManager.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneManager.h"
@@ -10,6 +11,8 @@
 #include "engine/video/AtlasTexture.h"
 #include "engine/video/PrimitiveBuffer.h"
 #include "tests/support/GuiSupport.h"
+#include "tests/support/NavigationSupport.h"
+#include "tests/support/NodeClassSupport.h"
 #include "tests/support/ParticleSupport.h"
 #include "tests/support/RecordingDriver.h"
 #include "tests/support/SceneSupport.h"
@@ -112,14 +115,9 @@ void expectColor(const CColorF& actual, const CColorF& expected, const char* lab
 TEST(ParticleSystemNode, IsRegisteredUnderItsClassName) {
     CRefHolder<tov::scene::CNodeFactory> factory(new tov::scene::CNodeFactory());
     CRefHolder<CBaseNode> node(factory->createNode(CStringW(u"ParticleSystemNode"), CCreationParams()));
-    ASSERT_TRUE(node);
-    EXPECT_EQ(node->getTypeId(), 18);
-    EXPECT_TRUE(node->isKindOf(0));
-    EXPECT_FALSE(node->isKindOf(3));
-    EXPECT_EQ(tov::test::units(node->getClassName()), u"ParticleSystemNode");
-    EXPECT_EQ(tov::test::units(node->getTypeName()), u"ParticleSystemNode");
     auto* system = tov::castTo<CParticleSystemNode>(node.get());
     ASSERT_NE(system, nullptr);
+    tov::test::expectNodeClass(system, 18, 0, 3, u"ParticleSystemNode");
     EXPECT_EQ(system->getParticles().getAllocated(), 500u);
     system->setMaxParticles(600);
     system->setMaxParticles(100);
@@ -433,26 +431,74 @@ TEST(ParticleSystemNode, TasksJoinTheOwningScenesTaskManagerAndThePregenRunsWith
     node->setEmitter(emitter.get());
     node->setPregenTime(500);
 
-    CRenderList list;
-    tov::test::renderSceneTree(manager.get(), driver.get(), list);
+    manager->render(driver.get());
     EXPECT_EQ(node->getTaskManager(), nullptr);
     EXPECT_EQ(emitter->getTaskManager(), nullptr);
     ASSERT_EQ(node->getParticles().size(), 6u) << "600 ms at 10 a second";
     ASSERT_EQ(driver->draws.size(), 1u);
     EXPECT_EQ(driver->draws[0].primitiveCount, 12u);
     const uint32_t age = node->getParticles()[0].age;
-    tov::test::renderSceneTree(manager.get(), driver.get(), list);
+    manager->render(driver.get());
     EXPECT_EQ(node->getParticles().size(), 6u) << "frozen";
     EXPECT_EQ(node->getParticles()[0].age, age);
 
     stage.scene->setTaskManager(stage.tasks.get());
-    tov::test::renderSceneTree(manager.get(), driver.get(), list);
+    manager->render(driver.get());
     EXPECT_EQ(node->getTaskManager(), stage.tasks.get());
     EXPECT_EQ(emitter->getTaskManager(), stage.tasks.get());
     stage.tasks->update(100);
     EXPECT_EQ(node->getParticles()[0].age, age + 100);
     EXPECT_EQ(node->getParticles().size(), 7u);
     manager->removeAllChildren();
+}
+
+// Through the scene manager: the scene it switched to has a task manager of its own, which the
+// device's ticks drive, and the particle system's tasks go with the scene when it is released.
+TEST(ParticleSystemNode, RunsOnTheTaskManagerOfTheSceneTheManagerSwitchedTo) {
+    tov::test::SSceneDeviceWorld world;
+    tov::test::SNavigationStage stage;
+    tov::test::CTraceScene* scene = stage.scene("A", false);
+    SFrame frame;
+    CParticleSystemNode* node = new CParticleSystemNode(CCreationParams(), scene, nullptr);
+    node->release();
+    node->setAtlasTexture(frame.frame.get());
+    CRefHolder<CPointEmitter> emitter(new CPointEmitter(CCreationParams()));
+    emitter->setLifeTimeRange(CVector2d(100000, 100000));
+    node->setEmitter(emitter.get());
+    stage.enterChain({scene});
+    tov::core::ITaskManager* tasks = scene->getTaskManager();
+    ASSERT_NE(tasks, nullptr);
+
+    CRefHolder<CRecordingDriver> driver(new CRecordingDriver());
+    stage.manager->render(driver.get());
+    EXPECT_EQ(node->getTaskManager(), tasks);
+    EXPECT_EQ(emitter->getTaskManager(), tasks);
+    auto tick = [&world] {
+        tov::CEvent* event = new tov::CEventTimeTick(100);
+        world.device->postEvent(event);
+        event->release();
+    };
+    // The node's task finds nothing yet and leaves; the emitter gives birth to one particle.
+    tick();
+    ASSERT_EQ(node->getParticles().size(), 1u) << "100 ms at 10 a second";
+    EXPECT_EQ(node->getTaskManager(), nullptr);
+    stage.manager->render(driver.get());
+    EXPECT_EQ(node->getTaskManager(), tasks) << "back at the next collection";
+    tick();
+    ASSERT_EQ(node->getParticles().size(), 2u);
+    EXPECT_EQ(node->getParticles()[0].age, 100u);
+    driver->clearRecord();
+    stage.manager->render(driver.get());
+    ASSERT_EQ(driver->draws.size(), 1u);
+    EXPECT_EQ(driver->draws[0].primitiveCount, 4u);
+
+    // Released from the manager, the scene's task manager goes and takes both tasks with it.
+    ASSERT_TRUE(stage.manager->switchToScene(nullptr));
+    stage.run();
+    EXPECT_EQ(stage.manager->getSceneTaskManager(scene), nullptr);
+    EXPECT_EQ(node->getTaskManager(), nullptr);
+    EXPECT_EQ(emitter->getTaskManager(), nullptr);
+    EXPECT_EQ(emitter->getReferenceCount(), 2) << "the test's and the node's";
 }
 
 TEST(ParticleSystemNode, EnabledFlagsScheduleAndStopEachTask) {
