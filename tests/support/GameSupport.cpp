@@ -22,6 +22,7 @@ CGameTestWorld::CGameTestWorld() : m_entered(m_work.path()) {
             videoParams.push_back(params);
             driver = new CRecordingDriver(params.windowSize, files);
             driver->driverType = video::DRIVER_DIRECT3D9;
+            driver->recordFrames = true;
             ++driversMade;
             return static_cast<video::IDriver*>(driver);
         });

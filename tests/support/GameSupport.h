@@ -40,8 +40,8 @@ protected:
 // for the world's life (tests using it run on one thread); it holds "assets" with a logos scene
 // and an empty "data.tca" packed with the default password; the single-instance lock lives in the
 // device world's runtime folder, which exists. The device world's registry makes a
-// recording video driver for Direct3D 9 (type 2) and a fake sound driver for OpenAL (type 1).
-// Release the controller before the world goes.
+// recording video driver (frames recorded) for Direct3D 9 (type 2) and a fake sound driver for OpenAL (type
+// 1). Release the controller before the world goes.
 class CGameTestWorld {
 public:
     CGameTestWorld();

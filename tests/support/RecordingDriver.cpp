@@ -140,14 +140,18 @@ void CRecordingDriver::drawGradientRect(const core::CRect<int32_t>& area, video:
 
 bool CRecordingDriver::beginFrame(bool clearBackBuffer, bool clearZBuffer, video::CColor clearColor,
                                   uint32_t windowHandle, const core::CRect<int32_t>* sourceRect) {
-    calls.push_back("beginFrame");
-    clearColors.push_back(clearColor);
+    if (recordFrames) {
+        calls.push_back("beginFrame");
+        clearColors.push_back(clearColor);
+    }
     return beginFrameResult &&
            CBaseDriver::beginFrame(clearBackBuffer, clearZBuffer, clearColor, windowHandle, sourceRect);
 }
 
 bool CRecordingDriver::endFrame() {
-    calls.push_back("endFrame");
+    if (recordFrames) {
+        calls.push_back("endFrame");
+    }
     return CBaseDriver::endFrame();
 }
 

@@ -102,10 +102,11 @@ public:
     explicit CRecordingDriver(const core::CSize& screenSize = core::CSize(800, 600),
                               io::IVirtualFileSystem* fileSystem = nullptr);
 
-    // Recorded as "beginFrame" with the clear colour in clearColors; answers beginFrameResult.
+    // With recordFrames, recorded as "beginFrame" with the clear colour in clearColors; answers
+    // beginFrameResult.
     bool beginFrame(bool clearBackBuffer, bool clearZBuffer, video::CColor clearColor,
                     uint32_t windowHandle = 0, const core::CRect<int32_t>* sourceRect = nullptr) override;
-    // Recorded as "endFrame".
+    // With recordFrames, recorded as "endFrame".
     bool endFrame() override;
     bool setRenderMode2D() override;
     bool setRenderMode3D() override;
@@ -163,6 +164,8 @@ public:
     bool renderModeResult = true;
     // What beginFrame answers.
     bool beginFrameResult = true;
+    // Whether beginFrame and endFrame are recorded.
+    bool recordFrames = false;
 
 private:
     ~CRecordingDriver() override = default;
