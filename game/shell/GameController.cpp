@@ -18,6 +18,7 @@
 #include "engine/video/Driver.h"
 #include "engine/video/VideoTypes.h"
 #include "game/shell/LogosConfig.h"
+#include "game/shell/LogosScene.h"
 
 namespace game {
 
@@ -139,6 +140,10 @@ void GGameController::setInstance(GGameController* controller) {
     s_instance = controller;
 }
 
+void GGameController::registerLogosScene() {
+    registerGameClass<GLogosScene>(getEngineServices()->getNodeFactory());
+}
+
 io::IVirtualFileSystem* GGameController::getFileSystem() const {
     return m_device ? m_device->getFileSystem() : nullptr;
 }
@@ -168,6 +173,7 @@ bool GGameController::init() {
     m_device->setUpdatePeriod(15);
     m_device->setMaxUpdateStep(1000);
     initProfiles();
+    registerLogosScene();
     setInstance(this);
     createManagers();
     mountData();
@@ -267,8 +273,7 @@ bool GGameController::showLogosScene() {
         return false;
     }
     m_contentManager->releaseUnusedContent();
-    // Until the scene manager navigates, the scene joins its tree.
-    m_sceneManager->addChild(logos);
+    m_sceneManager->switchToScene(logos, scene::getNavToName());
     logos->release();
     return true;
 }

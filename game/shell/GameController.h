@@ -100,6 +100,8 @@ public:
     static GGameController* getInstance();
     // Makes controller the process-wide one (no reference held; null clears it).
     static void setInstance(GGameController* controller);
+    // Registers "GLogosScene" with the engine services' node factory.
+    static void registerLogosScene();
 
     // Lays the letterbox out (computeLetterbox of the driver's screen size) on both scene
     // managers, logging "--if--" for a narrow screen. Nothing without a scene manager or driver.

@@ -60,10 +60,8 @@ void CGameTestWorld::withoutVideoDriver() {
     m_devices.drivers().registerVideoDriver(video::DRIVER_DIRECT3D9, nullptr);
 }
 
-CGameTestDevice* CGameTestWorld::makeDevice() {
-    CGameTestDevice* device = new CGameTestDevice(m_devices.makeHost());
-    setDevice(device);
-    return device;
+CInspectableDevice* CGameTestWorld::makeDevice() {
+    return new CInspectableDevice(m_devices.makeHost());
 }
 
 std::string writeLogosScene(const std::string& rootClass) {

@@ -5,9 +5,9 @@
 // the game asked of them.
 
 #include "engine/audio/AudioParams.h"
-#include "engine/platform/DeviceWin32.h"
 #include "engine/video/VideoParams.h"
 #include "tests/support/DeviceSupport.h"
+#include "tests/support/NavigationSupport.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WorkingFolder.h"
 
@@ -24,17 +24,6 @@ namespace test {
 
 class CFakeSoundDriver;
 class CRecordingDriver;
-
-// A platform device on a test world's host whose receiver list a test can read.
-class CGameTestDevice : public CDeviceWin32 {
-public:
-    explicit CGameTestDevice(SDeviceHost host) : CDeviceWin32(SDeviceParams(), std::move(host)) {}
-
-    const core::CArray<SEventReceiver>& getReceivers() const { return m_receivers; }
-
-protected:
-    ~CGameTestDevice() override = default;
-};
 
 // The game's data and host for one test. The working folder is a fresh temporary folder, entered
 // for the world's life (tests using it run on one thread); it holds "assets" with a logos scene
@@ -62,7 +51,7 @@ public:
     void withoutVideoDriver();
     // The process-wide device on the world's host with the default parameters; its first
     // reference goes to the controller that takes it over (GGameController::init).
-    CGameTestDevice* makeDevice();
+    CInspectableDevice* makeDevice();
 
     CDeviceTestWorld& devices() { return m_devices; }
 

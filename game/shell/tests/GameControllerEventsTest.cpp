@@ -15,6 +15,7 @@
 #include "tests/support/MathPrinters.h"
 #include "tests/support/ProfileSupport.h"
 #include "tests/support/RecordingDriver.h"
+#include "tests/support/SceneSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,21 @@ class CEventType16 : public CEventSystemFlow {
 class CEventType18 : public CEventSystemFlow {
     TOV_EVENT_TYPE(CEventType18, CEventSystemFlow, 18)
     CEventType18() = default;
+};
+
+// A node of the current scene that notes on the recording driver where the scene drew it.
+class CDrawNote : public scene::CBaseNode {
+public:
+    explicit CDrawNote(scene::CBaseNode* parent)
+        : CBaseNode(content::CCreationParams(nullptr, core::CStringW()), parent, nullptr) {}
+
+    void collectRenderEntries(scene::CRenderList& list) override { test::appendOwnRenderEntry(this, list); }
+    void render(video::IDriver* driver) override {
+        static_cast<test::CRecordingDriver*>(driver)->calls.push_back("scene");
+    }
+
+protected:
+    ~CDrawNote() override = default;
 };
 
 class GameControllerEventsTest : public testing::Test {
@@ -69,7 +85,7 @@ protected:
     test::CGameTestWorld m_world;
     CRefHolder<GGameController> m_controller;
     // Held by the controller.
-    test::CGameTestDevice* m_device = nullptr;
+    test::CInspectableDevice* m_device = nullptr;
 };
 
 TEST_F(GameControllerEventsTest, OnlyTheRelayoutEventsAreConsumed) {
@@ -113,10 +129,14 @@ TEST_F(GameControllerEventsTest, ACloseRequestIsLoggedAndLeftToTheWindow) {
 }
 
 TEST_F(GameControllerEventsTest, AFrameIsTheSceneThenTheBarsOverIt) {
+    scene::CSceneNode* logos = m_controller->getSceneManager()->getCurrentScene();
+    ASSERT_NE(logos, nullptr);
+    new CDrawNote(logos);
     post(new CEventRender());
+    // The scene's batch ends with it: the controller's flush finds nothing left to draw.
     EXPECT_EQ(driver()->calls,
-              (std::vector<std::string>{"beginFrame", "setMaterial", "setTransform", "drawGradientRect",
-                                        "drawGradientRect", "endFrame"}));
+              (std::vector<std::string>{"beginFrame", "setRenderMode2D", "scene", "setMaterial",
+                                        "setTransform", "drawGradientRect", "drawGradientRect", "endFrame"}));
     ASSERT_EQ(driver()->clearColors.size(), 1u);
     EXPECT_EQ(driver()->clearColors[0].color, 0x00FFFFFFu);
     ASSERT_EQ(driver()->materials.size(), 1u);

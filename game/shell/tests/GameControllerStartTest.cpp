@@ -72,13 +72,9 @@ protected:
 };
 
 // The priority of handler in the device's receivers; -1000 when it is not among them.
-int32_t priorityOf(const test::CGameTestDevice* device, const IEventHandler* handler) {
-    for (const SEventReceiver& receiver : device->getReceivers()) {
-        if (receiver.handler == handler) {
-            return receiver.priority;
-        }
-    }
-    return -1000;
+int32_t priorityOf(const test::CInspectableDevice* device, const IEventHandler* handler) {
+    int32_t priority = 0;
+    return device->findReceiver(handler, priority) ? priority : -1000;
 }
 
 class GameControllerStartTest : public testing::Test {
@@ -103,10 +99,20 @@ protected:
     CRefHolder<CStartupProbe> m_probe{new CStartupProbe()};
     CRefHolder<GGameController> m_controller;
     // Held by the controller.
-    test::CGameTestDevice* m_device = nullptr;
+    test::CInspectableDevice* m_device = nullptr;
 };
 
 TEST_F(GameControllerStartTest, BringsTheEngineUpInTheGamesOrder) {
+    // An entering state of the scene's child that takes its time, so the navigation is seen running.
+    const std::string slowEntry =
+        "<Animator Type=\"KeyFrame\" Name=\"k\" Period=\"30\"><Properties>"
+        "<vector3d Name=\"Position\" Value=\"0;0;0\" /></Properties>"
+        "<KeyFrame t=\"0\" Value0=\"0;0;0\" /><KeyFrame t=\"1000\" Value0=\"5;5;0\" />"
+        "</Animator>";
+    m_world.writeFile(
+        "assets/scenes/LogosScene.tscn",
+        test::writeSceneFile(
+            {"SceneNode", "", {}, {{"SceneNode", "Scene", {}, {}, {{"NavTo", "", slowEntry}}}}}));
     ASSERT_TRUE(start());
 
     // The drivers first, before the settings; the window mode replaces the video driver last.
@@ -173,6 +179,13 @@ TEST_F(GameControllerStartTest, BringsTheEngineUpInTheGamesOrder) {
 
     EXPECT_EQ(m_controller->getLogosConfig()->getSlides().size(), 2u);
     ASSERT_EQ(m_controller->getCartoonConfig()->getSlides().size(), 1u);
+
+    // The logos scene is current, entering with "NavTo".
+    scene::CSceneManager* manager = m_controller->getSceneManager();
+    ASSERT_NE(manager->getCurrentScene(), nullptr);
+    EXPECT_EQ(manager->getCurrentScene()->getChildCount(), 1u);
+    ASSERT_FALSE(manager->getTransitions().empty());
+    EXPECT_EQ(manager->getTransitions()[0].toState, scene::getNavToName());
     EXPECT_EQ(m_controller->getCartoonConfig()->getSlides()[0].Time, 3000);
 }
 
