@@ -131,7 +131,7 @@ TEST_F(GameControllerEventsTest, ACloseRequestIsLoggedAndLeftToTheWindow) {
 TEST_F(GameControllerEventsTest, AFrameIsTheSceneThenTheBarsOverIt) {
     scene::CSceneNode* logos = m_controller->getSceneManager()->getCurrentScene();
     ASSERT_NE(logos, nullptr);
-    new CDrawNote(logos);
+    (new CDrawNote(logos))->release();
     post(new CEventRender());
     // The scene's batch ends with it: the controller's flush finds nothing left to draw.
     EXPECT_EQ(driver()->calls,
