@@ -74,7 +74,7 @@ core::CName getAspectRatioState(const core::CSize& size) {
 
 TOV_GAME_CLASS_NAME(GBaseScene, u"GBaseSceneNode")
 
-TOV_BEGIN_EVENT_HANDLER_MAP(GBaseScene, scene::CControlNode)
+TOV_BEGIN_EVENT_HANDLER_MAP(GBaseScene, scene::CSceneNode)
 TOV_EVENT_HANDLER(CEventApplicationClose, OnEventApplicationClose)
 TOV_EVENT_HANDLER(CEventWindowActivate, OnEventWindowFocus)
 TOV_EVENT_HANDLER(CEventSceneNotifyMessageBoxResult, OnEventMessageBoxResult)

@@ -47,7 +47,7 @@ tov::core::CName getAspectRatioState(const tov::core::CSize& size);
 // on Escape and Enter when key navigation is on, and opens the intro scene.
 class GBaseScene : public tov::scene::CSceneNode, public tov::core::ITask {
     TOV_GAME_CLASS(GBaseScene, tov::scene::CSceneNode, 1100)
-    // The control's routing, then 25, 22, 48, 47, 46, 51, 50, 65, 67, 57, 59, 61, 63, 68, 70, 72,
+    // The scene node's routing, then 25, 22, 48, 47, 46, 51, 50, 65, 67, 57, 59, 61, 63, 68, 70, 72,
     // 31, 33 and 11 to the handlers below.
     TOV_DECLARE_EVENT_HANDLER_MAP()
 
