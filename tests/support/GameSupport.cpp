@@ -60,6 +60,10 @@ void CGameTestWorld::withoutVideoDriver() {
     m_devices.drivers().registerVideoDriver(video::DRIVER_DIRECT3D9, nullptr);
 }
 
+void CGameTestWorld::withoutAudioDriver() {
+    m_devices.drivers().registerAudioDriver(audio::AUDIO_DRIVER_OPENAL, nullptr);
+}
+
 CInspectableDevice* CGameTestWorld::makeDevice() {
     return new CInspectableDevice(m_devices.makeHost());
 }

@@ -49,6 +49,8 @@ public:
 
     // No back-end for Direct3D 9 any more: the game's video driver cannot come up.
     void withoutVideoDriver();
+    // No back-end for OpenAL any more: the game's audio driver cannot come up.
+    void withoutAudioDriver();
     // The process-wide device on the world's host with the default parameters; its first
     // reference goes to the controller that takes it over (GGameController::init).
     CInspectableDevice* makeDevice();

@@ -286,6 +286,17 @@ TEST_F(GameControllerStartTest, AKeyOfTheWrongLengthGivesTheDefaultAndOneLine) {
     EXPECT_EQ(decipheredUserFile(m_world, game::kDefaultProfilesCryptKey).rfind(kProfileTextStart, 0), 0u);
 }
 
+TEST_F(GameControllerStartTest, WithoutSoundTheGameStartsSilent) {
+    m_world.withoutAudioDriver();
+    CLogCapture log;
+    ASSERT_TRUE(start());
+    EXPECT_EQ(test::countErrorLines(log.lines()), 1u);
+    EXPECT_TRUE(test::containsLine(log.lines(), "ERR: Could not create OpenAL Audio Driver."));
+    EXPECT_EQ(m_device->getAudioDriver(), nullptr);
+    EXPECT_EQ(m_device->getSoundManager()->getGroupSettings(1).maxInstances, 1u)
+        << "the groups are set all the same";
+}
+
 TEST_F(GameControllerStartTest, WithoutAGameWindowOrALogosSceneTheStartFails) {
     struct Case {
         const char* name;
