@@ -94,7 +94,7 @@ void moveATenth(SSpriteNodeScene& scene) {
 void drawSpriteNodes() {
     SSpriteNodeScene& scene = spriteNodeScene();
     moveATenth(scene);
-    test::renderSceneTree(scene.manager, scene.driver, scene.list);
+    scene.manager->render(scene.driver);
 }
 
 // The frame without its drawing: moves, world transforms and quads, collection, sort.

@@ -452,19 +452,22 @@ bool CBaseNode::passToChildren(int32_t phase, CEvent* event) {
         if (index >= m_children.size()) {
             continue;
         }
-        CBaseNode* child = m_children[index];
-        if ((child->getEventCategoryMask() & event->getCategory()) == 0) {
-            continue;
-        }
-        // Held across its dispatch, which may detach it from this node.
-        child->addRef();
-        const bool consumed = child->dispatch(phase, event);
-        child->release();
-        if (consumed) {
+        if (offerToChild(m_children[index], phase, event)) {
             return true;
         }
     }
     return false;
+}
+
+bool CBaseNode::offerToChild(CBaseNode* child, int32_t phase, CEvent* event) {
+    if ((child->getEventCategoryMask() & event->getCategory()) == 0) {
+        return false;
+    }
+    // Held across its dispatch, which may detach it from its parent.
+    child->addRef();
+    const bool consumed = child->dispatch(phase, event);
+    child->release();
+    return consumed;
 }
 
 bool CBaseNode::adoptChild(CBaseNode* node) {

@@ -334,6 +334,9 @@ protected:
         return copy;
     }
 
+    // child's dispatch of event in phase when child accepts the event's category (false
+    // otherwise), with child held across it; true when consumed.
+    static bool offerToChild(CBaseNode* child, int32_t phase, CEvent* event);
     // The local transform: Position + rotation x scale x (point - PivotPoint).
     core::CMatrix44 getRelativeTransform() const;
     // What setState does with children: 82 to the node's own handler, then the state on first (a

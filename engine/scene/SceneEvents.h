@@ -12,6 +12,7 @@ class CAnimator;
 class CBaseAction;
 class CBaseNode;
 class CSceneManager;
+class CSceneNode;
 } // namespace scene
 
 // Scene and control events (category 32). Each is created by its poster with count 1 and
@@ -87,6 +88,53 @@ class CEventSceneTemplatesChanged : public CEventScene {
 
 private:
     scene::CBaseNode* m_templateCollection;
+};
+
+// 45: a scene is left for another (either may be null): given at once to the scenes involved
+// when a navigation starts.
+class CEventSceneNavigate : public CEventScene {
+    TOV_EVENT_TYPE(CEventSceneNavigate, CEventScene, 45)
+    CEventSceneNavigate(scene::CSceneNode* from, scene::CSceneNode* to, bool forward)
+        : m_from(from), m_to(to), m_forward(forward) {}
+    scene::CSceneNode* getFromScene() const { return m_from; }
+    scene::CSceneNode* getToScene() const { return m_to; }
+    // False for a navigation back along the previous-scene links.
+    bool isForward() const { return m_forward; }
+
+private:
+    scene::CSceneNode* m_from;
+    scene::CSceneNode* m_to;
+    bool m_forward;
+};
+
+// 46: a scene's half of a navigation finished; queued for that scene.
+class CEventSceneNotifyNavigate : public CEventSceneNavigate {
+    TOV_EVENT_TYPE(CEventSceneNotifyNavigate, CEventSceneNavigate, 46)
+    CEventSceneNotifyNavigate(scene::CSceneNode* from, scene::CSceneNode* to, bool forward,
+                              bool keepFromVisible)
+        : CEventSceneNavigate(from, to, forward), m_keepFromVisible(keepFromVisible) {}
+    // Whether the scene left stays drawn under the one entered.
+    bool isKeepFromVisible() const { return m_keepFromVisible; }
+
+private:
+    bool m_keepFromVisible;
+};
+
+// 47: the navigation is about to play; given to the scenes involved right after 45.
+class CEventSceneNotifyNavigatePreview : public CEventSceneNavigate {
+    TOV_EVENT_TYPE(CEventSceneNotifyNavigatePreview, CEventSceneNavigate, 47)
+    CEventSceneNotifyNavigatePreview(scene::CSceneNode* from, scene::CSceneNode* to, bool forward)
+        : CEventSceneNavigate(from, to, forward) {}
+};
+
+// 48: a message box closed with the index of the button pressed; queued for the box's owner.
+class CEventSceneNotifyMessageBoxResult : public CEventScene {
+    TOV_EVENT_TYPE(CEventSceneNotifyMessageBoxResult, CEventScene, 48)
+    explicit CEventSceneNotifyMessageBoxResult(int32_t result) : m_result(result) {}
+    int32_t getResult() const { return m_result; }
+
+private:
+    int32_t m_result;
 };
 
 // 52: a control was pressed down; the base of the notification 53, never created by itself.

@@ -56,17 +56,9 @@ bool CStateProbe::finishHeldState() {
 }
 
 void CStateProbe::collectRenderEntries(scene::CRenderList& list) {
-    if (!isVisible()) {
-        return;
+    if (appendOwnRenderEntry(this, list)) {
+        CBaseNode::collectRenderEntries(list);
     }
-    if (isTransformDirty()) {
-        updateWorldTransform();
-    }
-    scene::CRenderEntry entry;
-    entry.node = this;
-    entry.depth = getAbsoluteTransform()[14];
-    list.push_back(entry);
-    CBaseNode::collectRenderEntries(list);
 }
 
 CControlWorld::CControlWorld(bool withTaskManager)

@@ -1,12 +1,10 @@
 #include "tests/support/GuiSupport.h"
 
 #include "engine/core/Properties.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/video/AtlasTexture.h"
 #include "engine/video/ColorConverter.h"
 #include "engine/video/DeviceTexture.h"
 #include "engine/video/Driver.h"
-#include "engine/video/QuadBatcher.h"
 #include "engine/video/TextureContent.h"
 #include "tests/support/RecordingDriver.h"
 
@@ -94,29 +92,6 @@ CTestFont* makeLayoutFont() {
     font->addKerningPair(u'k', u'v', -3);
     font->finish();
     return font;
-}
-
-void renderSceneTree(scene::CSceneManager* manager, video::IDriver* driver, scene::CRenderList& list) {
-    if (manager->isTransformDirty()) {
-        manager->updateWorldTransform();
-    }
-    if (manager->isColorDirty()) {
-        manager->updateWorldColor();
-    }
-    for (uint32_t i = 0; i < manager->getChildCount(); ++i) {
-        manager->getChild(i)->collectRenderEntries(list);
-    }
-    if (manager->isDepthSorting() && list.size() >= 2) {
-        list.sort();
-    }
-    video::IQuadBatcher* batcher = driver->getQuadBatcher();
-    batcher->flush();
-    batcher->begin();
-    for (const scene::CRenderEntry& entry : list) {
-        entry.node->render(driver);
-    }
-    batcher->end();
-    list.setCount(0);
 }
 
 } // namespace test

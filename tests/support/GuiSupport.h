@@ -2,7 +2,6 @@
 
 #include "engine/core/MathTypes.h"
 #include "engine/core/ReferenceCounted.h"
-#include "engine/scene/RenderList.h"
 #include "engine/video/Font.h"
 
 #include <cstdint>
@@ -10,12 +9,10 @@
 namespace tov {
 
 namespace scene {
-class CSceneManager;
 class SAtlasTexture;
 } // namespace scene
 namespace video {
 class IDeviceTexture;
-class IDriver;
 } // namespace video
 
 namespace test {
@@ -68,12 +65,6 @@ private:
 // - 'p' on page 1, 'j' on page 9 (which the font lacks), 'q' 10 x 20 on page 2;
 // - the kerning pair 'k', 'v' of -3.
 CTestFont* makeLayoutFont();
-
-// Draws manager's tree as its render pass does: a dirty manager is refreshed, every child of
-// the manager collects into list, which is sorted by (depth, texture) when depth sorting is on and
-// it holds two or more entries; the driver's quad batcher is flushed and begun, each entry's node
-// renders in list order, the batcher ends, and the list is emptied (its storage kept).
-void renderSceneTree(scene::CSceneManager* manager, video::IDriver* driver, scene::CRenderList& list);
 
 } // namespace test
 } // namespace tov

@@ -121,6 +121,22 @@ size_t playEveryState(scene::CBaseNode* root) {
     return played;
 }
 
+bool appendOwnRenderEntry(scene::CBaseNode* node, scene::CRenderList& list,
+                          const video::IDeviceTexture* texture) {
+    if (!node->isVisible()) {
+        return false;
+    }
+    if (node->isTransformDirty()) {
+        node->updateWorldTransform();
+    }
+    scene::CRenderEntry entry;
+    entry.node = node;
+    entry.texture = texture;
+    entry.depth = node->getAbsoluteTransform()[14];
+    list.push_back(entry);
+    return true;
+}
+
 std::string childNames(const scene::CBaseNode* node) {
     std::string names;
     for (uint32_t i = 0; i < node->getChildCount(); ++i) {

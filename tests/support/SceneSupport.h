@@ -70,6 +70,12 @@ extern const char* const kSceneWithStates;
 // state with a jump; a copy of the tree made first is released. The number of states played.
 size_t playEveryState(scene::CBaseNode* root);
 
+// Appends node's own render entry as a node with content of its own does: nothing for an invisible
+// node; a dirty absolute transform is computed first; the entry is {node, texture (may be null),
+// the depth of the absolute transform}. Whether it appended one.
+bool appendOwnRenderEntry(scene::CBaseNode* node, scene::CRenderList& list,
+                          const video::IDeviceTexture* texture = nullptr);
+
 // The names of node's children in order, separated by spaces.
 std::string childNames(const scene::CBaseNode* node);
 

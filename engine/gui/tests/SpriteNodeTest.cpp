@@ -564,7 +564,6 @@ TEST(SpriteNode, ADepthSortedTreeDrawsItsSpritesByDepth) {
         sprite->setAtlasTexture(frame.get());
         sprite->setPosition(CVector3d(10.0f * float(k), 0, depths[k]));
     }
-    CRenderList list;
     struct Case {
         bool sorting;
         float lefts[3];
@@ -573,8 +572,7 @@ TEST(SpriteNode, ADepthSortedTreeDrawsItsSpritesByDepth) {
     for (const Case& c : cases) {
         manager->setDepthSorting(c.sorting);
         driver->clearRecord();
-        tov::test::renderSceneTree(manager.get(), driver.get(), list);
-        EXPECT_TRUE(list.empty()) << "emptied after the frame";
+        manager->render(driver.get());
         ASSERT_EQ(driver->draws.size(), 3u);
         for (uint32_t k = 0; k < 3; ++k) {
             EXPECT_EQ(driver->draws[k].vertices[0].x, c.lefts[k])

@@ -5,6 +5,7 @@
 #include "engine/video/Material.h"
 #include "engine/video/QuadBatcher.h"
 #include "tests/support/RecordingDriver.h"
+#include "tests/support/SceneSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -41,17 +42,9 @@ public:
     }
 
     void collectRenderEntries(CRenderList& list) override {
-        if (!isVisible()) {
-            return;
+        if (tov::test::appendOwnRenderEntry(this, list)) {
+            CBaseNode::collectRenderEntries(list);
         }
-        if (isTransformDirty()) {
-            updateWorldTransform();
-        }
-        CRenderEntry entry;
-        entry.node = this;
-        entry.depth = getAbsoluteTransform()[14];
-        list.push_back(entry);
-        CBaseNode::collectRenderEntries(list);
     }
     void render(tov::video::IDriver* driver) override {
         tov::video::SQuadRecord quad;

@@ -35,6 +35,10 @@ TEST(SceneEventsTest, NotificationsAreKindsOfTheirPartnersOnly) {
     };
     const CName shown("Shown");
     const Case cases[] = {
+        {45, "0 8 45", [&] { return new tov::CEventSceneNavigate(nullptr, nullptr, true); }},
+        {46, "0 8 45 46", [&] { return new tov::CEventSceneNotifyNavigate(nullptr, nullptr, true, false); }},
+        {47, "0 8 45 47", [&] { return new tov::CEventSceneNotifyNavigatePreview(nullptr, nullptr, true); }},
+        {48, "0 8 48", [&] { return new tov::CEventSceneNotifyMessageBoxResult(2); }},
         {53, "0 8 52 53", [&] { return new tov::CEventSceneNotifyPressedSet(nullptr, a.get()); }},
         {55, "0 8 54 55", [&] { return new tov::CEventSceneNotifyPressedKill(a.get(), nullptr); }},
         {57, "0 8 56 57", [&] { return new tov::CEventSceneNotifyHoverSet(nullptr, a.get()); }},
@@ -79,6 +83,9 @@ TEST(SceneEventsTest, PayloadsComeBackAsGiven) {
     EXPECT_EQ(started->getNode(), a.get());
     EXPECT_EQ(started->getState(), CName("Open"));
     started->release();
+    tov::CEventSceneNotifyMessageBoxResult* result = new tov::CEventSceneNotifyMessageBoxResult(2);
+    EXPECT_EQ(result->getResult(), 2);
+    result->release();
     // The events hold no references to the nodes they name.
     EXPECT_EQ(a->getReferenceCount(), 1);
     EXPECT_EQ(b->getReferenceCount(), 1);
