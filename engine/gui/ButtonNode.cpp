@@ -5,6 +5,9 @@
 #include "engine/gui/SpriteNode.h"
 #include "engine/gui/TextNode.h"
 #include "engine/gui/WidgetParts.h"
+#include "engine/scene/SceneEvents.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneNode.h"
 #include "engine/video/AtlasTexture.h"
 
 namespace tov {
@@ -126,6 +129,37 @@ void CButtonNode::deserialize(CProperties* properties) {
     if (properties->hasProperty("Image")) {
         setImage(getPropertyAtlasTexture(properties->get("Image")));
     }
+}
+
+// The back button.
+
+TOV_BEGIN_EVENT_HANDLER_MAP(CBackButtonNode, CButtonNode)
+TOV_EVENT_HANDLER(CEventSceneNotifyPress, OnEventSceneNotifyPress)
+TOV_END_EVENT_HANDLER_MAP()
+
+CBackButtonNode::CBackButtonNode(const content::CCreationParams& params, CBaseNode* parent,
+                                 CSceneManager* sceneManager)
+    : CButtonNode(params, parent, sceneManager) {}
+
+CBaseNode* CBackButtonNode::clone(CBaseNode* parent, CSceneManager* sceneManager) const {
+    return cloneAs(this, parent, sceneManager);
+}
+
+const core::CStringW& CBackButtonNode::getClassName() const {
+    static const core::CStringW s_name(u"BackButtonNode");
+    return s_name;
+}
+
+const core::CStringW& CBackButtonNode::getTypeName() const {
+    return getClassName();
+}
+
+bool CBackButtonNode::OnEventSceneNotifyPress(CEventSceneNotifyPress*) {
+    CSceneManager* manager = getSceneManager();
+    if (CSceneNode* current = manager != nullptr ? manager->getCurrentScene() : nullptr) {
+        current->navigateBack(0, getNavBackFromName(), getNavBackToName());
+    }
+    return false;
 }
 
 } // namespace scene

@@ -5,6 +5,8 @@
 
 namespace tov {
 
+class CEventSceneNotifyPress;
+
 namespace scene {
 
 class CSpriteNode;
@@ -65,6 +67,30 @@ private:
     SAtlasTexture* m_image = nullptr;
     CTextNode* m_textPart = nullptr;
     CSpriteNode* m_imagePart = nullptr;
+};
+
+// A button whose press takes the current scene back to the scene it was entered from, with the
+// transitions "NavBackFrom" and "NavBackTo" ("BackButtonNode", type id 10).
+class CBackButtonNode : public CButtonNode {
+    TOV_NODE_TYPE(CBackButtonNode, CButtonNode, 10)
+    // The control's routing, then 67.
+    TOV_DECLARE_EVENT_HANDLER_MAP()
+
+    // As the button's constructor.
+    CBackButtonNode(const content::CCreationParams& params, CBaseNode* parent, CSceneManager* sceneManager);
+
+    using CButtonNode::clone;
+    CBaseNode* clone(CBaseNode* parent, CSceneManager* sceneManager) const override;
+    // "BackButtonNode". Static storage.
+    const core::CStringW& getClassName() const override;
+    const core::CStringW& getTypeName() const override;
+
+    // 67, whichever control it names: the scene manager's current scene navigates back one scene.
+    // False, so that the scene still sees the press.
+    virtual bool OnEventSceneNotifyPress(CEventSceneNotifyPress* event);
+
+protected:
+    ~CBackButtonNode() override = default;
 };
 
 } // namespace scene

@@ -362,15 +362,6 @@ bool CSliderNode::OnEventSceneNotifyPress(CEventSceneNotifyPress* event) {
     return false;
 }
 
-bool CSliderNode::offerToPart(CBaseNode* part, int32_t phase, CEvent* event) {
-    if (part == nullptr) {
-        return false;
-    }
-    // Held: a handler of the part may re-apply templates, which lets the part go.
-    core::CRefHolder<CBaseNode> hold(IReferenceCounted::addRefIfNotNull(part));
-    return part->dispatch(phase, event);
-}
-
 bool CSliderNode::passToChildren(int32_t phase, CEvent* event) {
     if (CControlNode::passToChildren(phase, event)) {
         return true;
@@ -379,11 +370,11 @@ bool CSliderNode::passToChildren(int32_t phase, CEvent* event) {
     if (withholdsInput(event)) {
         return false;
     }
-    if (offerToPart(m_prevButton, phase, event) || offerToPart(m_nextButton, phase, event)) {
+    if (dispatchToPart(m_prevButton, phase, event) || dispatchToPart(m_nextButton, phase, event)) {
         return true;
     }
     // The pointer over the knob still drags: the knob keeps no move or press from the slider.
-    const bool knobTook = offerToPart(m_knob, phase, event);
+    const bool knobTook = dispatchToPart(m_knob, phase, event);
     const int32_t type = event->getTypeId();
     return knobTook && type != CEventMouseMove::getStaticTypeId() &&
            type != CEventMouseLeftButtonDown::getStaticTypeId();

@@ -129,8 +129,6 @@ private:
     bool isHorizontal() const;
     // Posts 68 when the value is no longer before.
     void notifyIfChanged(float before);
-    // Offers event to part (may be null) in phase; whether it took it.
-    static bool offerToPart(CBaseNode* part, int32_t phase, CEvent* event);
 
     // One reference each.
     CBaseNode* m_slidingArea = nullptr;

@@ -4,6 +4,8 @@
 #include "engine/core/ReferenceCounted.h"
 #include "engine/scene/BaseNode.h"
 
+#include <cstdint>
+
 namespace tov {
 namespace scene {
 
@@ -17,6 +19,10 @@ template <class T> T* findPart(const CBaseNode* parent, core::CName name) {
 template <class T> void holdPart(T*& slot, const CBaseNode* parent, core::CName name) {
     assignReference(slot, findPart<T>(parent, name));
 }
+
+// Offers event to part (may be null) in phase, holding the part across the delivery, whose
+// handlers may apply templates that let it go; whether the part took it.
+bool dispatchToPart(CBaseNode* part, int32_t phase, CEvent* event);
 
 } // namespace scene
 } // namespace tov

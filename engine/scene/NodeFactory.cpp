@@ -46,6 +46,7 @@ CNodeFactory::CNodeFactory() {
     registerClass(core::CStringW(u"TextNode"), &createNodeOf<CTextNode>);
     registerClass(core::CStringW(u"ControlNode"), &createNodeOf<CControlNode>);
     registerClass(core::CStringW(u"ButtonNode"), &createNodeOf<CButtonNode>);
+    registerClass(core::CStringW(u"BackButtonNode"), &createNodeOf<CBackButtonNode>);
     registerClass(core::CStringW(u"CheckBoxNode"), &createNodeOf<CCheckBoxNode>);
     registerClass(core::CStringW(u"SliderNode"), &createNodeOf<CSliderNode>);
     registerClass(core::CStringW(u"ProgressBarNode"), &createNodeOf<CProgressBarNode>);

@@ -6,17 +6,22 @@
 #include "engine/gui/TextNode.h"
 #include "engine/io/Dictionary.h"
 #include "engine/platform/EngineServices.h"
+#include "engine/scene/SceneEvents.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "engine/video/AtlasTexture.h"
 #include "tests/support/ControlSupport.h"
 #include "tests/support/GuiSupport.h"
+#include "tests/support/NavigationSupport.h"
 #include "tests/support/RecordingDriver.h"
+#include "tests/support/SceneSupport.h"
 #include "tests/support/XmlSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -228,6 +233,42 @@ TEST(ButtonNodeTest, AClonesPartsComeFromItsOwnTemplate) {
     EXPECT_NE(clone->getTextPart(), button->getTextPart());
     EXPECT_EQ(units(clone->getTextPart()->getText()), u"Back");
     EXPECT_EQ(clone->getImagePart()->getAtlasTexture(), frame.get());
+}
+
+TEST(ButtonNodeTest, ABackButtonTakesTheSceneBackAndTheSceneStillSeesThePress) {
+    tov::test::SNavigationStage stage;
+    tov::test::CTraceScene* a = stage.scene("A");
+    tov::test::CTraceScene* b = stage.scene("B");
+    stage.enterChain({a, b});
+    tov::scene::CBackButtonNode* back = addNode<tov::scene::CBackButtonNode>(b, "back");
+    EXPECT_TRUE(back->isKindOf(9) && back->isKindOf(10));
+    // What B's own handler is offered: the press of the control named.
+    std::vector<std::string> log;
+    CRefHolder<tov::test::CEventLog> listener(new tov::test::CEventLog(&log, "B"));
+    std::string pressed;
+    listener->onEventId = tov::CEventSceneNotifyPress::getStaticTypeId();
+    listener->onEvent = [&pressed](tov::CEvent* event) {
+        pressed =
+            static_cast<tov::CEventSceneNotifyPress*>(event)->getControl()->getName().getString().c_str();
+    };
+    b->addPreListener(listener.get());
+
+    ASSERT_TRUE(back->click());
+    EXPECT_EQ(stage.manager->getCurrentScene(), b) << "not before the press has gone round";
+    stage.take();
+    stage.run();
+    EXPECT_EQ(stage.manager->getCurrentScene(), a);
+    const tov::test::Trace trace = stage.take();
+    EXPECT_NE(std::find(trace.begin(), trace.end(), "B state NavBackFrom"), trace.end());
+    EXPECT_NE(std::find(trace.begin(), trace.end(), "A state NavBackTo"), trace.end());
+    EXPECT_NE(std::find(trace.begin(), trace.end(), "B 45 B>A back"), trace.end());
+    EXPECT_EQ(pressed, "back");
+    b->removePreListener(listener.get());
+
+    // Without a scene manager a press goes nowhere.
+    CRefHolder<tov::scene::CBackButtonNode> alone(addNode<tov::scene::CBackButtonNode>(nullptr, "alone"));
+    EXPECT_TRUE(alone->click());
+    EXPECT_FALSE(alone->isPressPending());
 }
 
 } // namespace

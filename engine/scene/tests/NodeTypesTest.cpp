@@ -44,6 +44,7 @@ const SClassCase kClasses[] = {
     {u"NineGridSpriteNode", 4, true, false, false, false},
     {u"ControlNode", 5, true, true, false, false},
     {u"ButtonNode", 9, true, true, false, true},
+    {u"BackButtonNode", 10, true, true, false, true},
     {u"CheckBoxNode", 11, true, true, false, true},
     {u"SliderNode", 17, true, true, false, false},
     {u"ProgressBarNode", 16, true, true, false, false},
