@@ -8,16 +8,6 @@ namespace scene {
 
 namespace {
 
-core::CName slidingAreaName() {
-    static const core::CName s_name("SlidingArea");
-    return s_name;
-}
-
-core::CName knobName() {
-    static const core::CName s_name("Knob");
-    return s_name;
-}
-
 bool buildBaseProgressBarNodeList(PropertyList& list) {
     appendPropertyList(list, CControlNode::getStaticPropertyList());
     list.push_back(makePropertyDescriptor<CBaseProgressBarNode, &CBaseProgressBarNode::getMinValue,
@@ -158,8 +148,8 @@ void CProgressBarNode::findBarPart(CBaseNode*& slot, core::CName name, bool look
 
 void CProgressBarNode::onPostLoad() {
     CBaseProgressBarNode::onPostLoad();
-    findBarPart(m_slidingArea, slidingAreaName(), false);
-    findBarPart(m_knob, knobName(), false);
+    findBarPart(m_slidingArea, getSlidingAreaPartName(), false);
+    findBarPart(m_knob, getKnobPartName(), false);
 }
 
 void CProgressBarNode::applyTemplate() {
@@ -167,8 +157,8 @@ void CProgressBarNode::applyTemplate() {
         return;
     }
     CBaseProgressBarNode::applyTemplate();
-    findBarPart(m_slidingArea, slidingAreaName(), true);
-    findBarPart(m_knob, knobName(), true);
+    findBarPart(m_slidingArea, getSlidingAreaPartName(), true);
+    findBarPart(m_knob, getKnobPartName(), true);
     updateBar();
 }
 
@@ -184,23 +174,15 @@ void CProgressBarNode::updateBar() {
         return;
     }
     const float r = getRelativeValue();
-    const core::CVector3d& areaPosition = m_slidingArea->getPosition();
-    const core::CVector3d& areaSize = m_slidingArea->getBoundsRef();
-    core::CVector3d position = m_knob->getPosition();
-    core::CVector3d size = m_knob->getBoundsRef();
-    const bool horizontal = areaSize.y <= areaSize.x;
-    float& start = horizontal ? position.x : position.y;
-    float& length = horizontal ? size.x : size.y;
-    const float areaStart = horizontal ? areaPosition.x : areaPosition.y;
-    const float areaLength = horizontal ? areaSize.x : areaSize.y;
+    SKnobTrack track(m_slidingArea, m_knob);
     if (m_knobType == PROGRESS_KNOB_FILL) {
-        start = areaStart;
-        length = areaLength * r;
-        m_knob->setBounds(size);
+        track.start() = track.areaStart;
+        track.length() = track.areaLength * r;
+        m_knob->setBounds(track.size);
     } else {
-        start = areaStart + (areaLength - length) * r;
+        track.start() = track.areaStart + (track.areaLength - track.length()) * r;
     }
-    m_knob->setPosition(position);
+    m_knob->setPosition(track.position);
 }
 
 void CProgressBarNode::serialize(CProperties* properties) const {

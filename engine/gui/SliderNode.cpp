@@ -23,16 +23,6 @@ constexpr uint32_t kKeyUp = 38;
 constexpr uint32_t kKeyRight = 39;
 constexpr uint32_t kKeyDown = 40;
 
-core::CName slidingAreaName() {
-    static const core::CName s_name("SlidingArea");
-    return s_name;
-}
-
-core::CName knobName() {
-    static const core::CName s_name("Knob");
-    return s_name;
-}
-
 core::CName nextButtonName() {
     static const core::CName s_name("NextButton");
     return s_name;
@@ -118,8 +108,8 @@ void CSliderNode::applyTemplate() {
     }
     CControlNode::applyTemplate();
     const CControlNode* root = getTemplateRoot();
-    holdPart(m_slidingArea, root, slidingAreaName());
-    holdPart(m_knob, root, knobName());
+    holdPart(m_slidingArea, root, getSlidingAreaPartName());
+    holdPart(m_knob, root, getKnobPartName());
     holdPart(m_nextButton, root, nextButtonName());
     holdPart(m_prevButton, root, prevButtonName());
     updateKnob();
@@ -158,11 +148,7 @@ float CSliderNode::getPageRatio() const {
 
 bool CSliderNode::isHorizontal() const {
     // Without an area the keys still step the value along the horizontal axis.
-    if (m_slidingArea == nullptr) {
-        return true;
-    }
-    const core::CVector3d& area = m_slidingArea->getBoundsRef();
-    return area.y <= area.x;
+    return m_slidingArea == nullptr || isHorizontalArea(m_slidingArea);
 }
 
 void CSliderNode::notifyIfChanged(float before) {
@@ -200,37 +186,29 @@ void CSliderNode::updateKnob() {
     }
     const float r = m_range.getRelativeValue();
     const float p = getPageRatio();
-    core::CVector3d position = m_knob->getPosition();
-    core::CVector3d size = m_knob->getBoundsRef();
-    const core::CVector3d& areaPosition = m_slidingArea->getPosition();
-    const core::CVector3d& areaSize = m_slidingArea->getBoundsRef();
-    const bool horizontal = isHorizontal();
-    float& start = horizontal ? position.x : position.y;
-    float& length = horizontal ? size.x : size.y;
-    const float areaStart = horizontal ? areaPosition.x : areaPosition.y;
-    const float areaLength = horizontal ? areaSize.x : areaSize.y;
+    SKnobTrack track(m_slidingArea, m_knob);
     switch (m_knobType) {
     case SLIDER_KNOB_MOVING:
-        start = getKnobPosition(areaStart, areaLength, length, r, p);
+        track.start() = getKnobPosition(track.areaStart, track.areaLength, track.length(), r, p);
         break;
     case SLIDER_KNOB_FILL:
-        length = areaLength * r;
-        start = areaStart;
+        track.length() = track.areaLength * r;
+        track.start() = track.areaStart;
         break;
     case SLIDER_KNOB_PROPORTIONAL:
-        length = p * areaLength;
-        if (length < kMinProportionalKnobLength) {
-            length = kMinProportionalKnobLength;
+        track.length() = p * track.areaLength;
+        if (track.length() < kMinProportionalKnobLength) {
+            track.length() = kMinProportionalKnobLength;
         }
-        start = areaStart + areaLength * r;
+        track.start() = track.areaStart + track.areaLength * r;
         break;
     default:
         return;
     }
-    position.x = core::roundToNearest(position.x);
-    position.y = core::roundToNearest(position.y);
-    m_knob->setPosition(position);
-    m_knob->setBounds(size);
+    track.position.x = core::roundToNearest(track.position.x);
+    track.position.y = core::roundToNearest(track.position.y);
+    m_knob->setPosition(track.position);
+    m_knob->setBounds(track.size);
 }
 
 void CSliderNode::dragTo(int32_t x, int32_t y) {
@@ -253,16 +231,15 @@ void CSliderNode::dragTo(int32_t x, int32_t y) {
     if (local.x < 0.0f || local.x > area.x || local.y < 0.0f || local.y > area.y) {
         return;
     }
-    const bool horizontal = isHorizontal();
-    const float along = horizontal ? local.x : local.y;
-    const float areaLength = horizontal ? area.x : area.y;
-    const float knobLength = horizontal ? m_knob->getBoundsRef().x : m_knob->getBoundsRef().y;
+    SKnobTrack track(m_slidingArea, m_knob);
+    const float along = track.horizontal ? local.x : local.y;
+    const float areaLength = track.areaLength;
     const float p = getPageRatio();
     float value = m_range.value;
     switch (m_knobType) {
     case SLIDER_KNOB_MOVING:
     case SLIDER_KNOB_PROPORTIONAL:
-        value = getValueAtPosition(0.0f, areaLength, knobLength, along, p);
+        value = getValueAtPosition(0.0f, areaLength, track.length(), along, p);
         break;
     case SLIDER_KNOB_FILL:
         if (areaLength > 0.0f) {

@@ -71,6 +71,14 @@ void addPart(CBaseNode* root, const char* name, EPartKind kind) {
     }
 }
 
+// A button under world's panel whose template "Button" has a text part and a sprite part.
+CButtonNode* newButtonWithParts(CControlWorld& world) {
+    CBaseNode* root = tov::test::addTemplate(world.templates(), "Button");
+    addPart(root, "Text", PART_TEXT);
+    addPart(root, "Image", PART_SPRITE);
+    return newButton(world.panel(), "Button");
+}
+
 TEST(ButtonNodeTest, TheTemplateGivesTheTextAndImagePartsOnlyOfTheirKinds) {
     struct Case {
         const char* label;
@@ -109,10 +117,7 @@ TEST(ButtonNodeTest, TheTemplateGivesTheTextAndImagePartsOnlyOfTheirKinds) {
 
 TEST(ButtonNodeTest, ApplyingTheTemplateAgainHoldsOnlyTheNewParts) {
     CControlWorld world(false);
-    CBaseNode* root = tov::test::addTemplate(world.templates(), "Button");
-    addPart(root, "Text", PART_TEXT);
-    addPart(root, "Image", PART_SPRITE);
-    CButtonNode* button = newButton(world.panel(), "Button");
+    CButtonNode* button = newButtonWithParts(world);
     button->setText(CStringW(u"Quit"));
     // The template root and the button hold each part; the test holds the first ones too.
     CRefHolder<CTextNode> oldText(tov::IReferenceCounted::addRefIfNotNull(button->getTextPart()));
@@ -214,10 +219,7 @@ TEST(ButtonNodeTest, TextAndImageAreSavedOnlyWhenSetAndAnImageOfAnotherKindClear
 
 TEST(ButtonNodeTest, AClonesPartsComeFromItsOwnTemplate) {
     CControlWorld world(false);
-    CBaseNode* root = tov::test::addTemplate(world.templates(), "Button");
-    addPart(root, "Text", PART_TEXT);
-    addPart(root, "Image", PART_SPRITE);
-    CButtonNode* button = newButton(world.panel(), "Button");
+    CButtonNode* button = newButtonWithParts(world);
     CRefHolder<SAtlasTexture> frame = newFrame(16);
     button->setText(CStringW(u"Back"));
     button->setImage(frame.get());

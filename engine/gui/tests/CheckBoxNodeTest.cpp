@@ -235,4 +235,31 @@ TEST(CheckBoxNodeTest, ACheckedBoxFromAFileShowsItsCheckStateBeforeAnyTemplate) 
     EXPECT_TRUE(clone->isChecked());
 }
 
+// A check box whose part "Mark" plays "Press" for 200 ms and, when given, has a state "NormalCheck".
+std::string timedPressScene(bool withCheckState) {
+    return std::string(R"(<SceneNode Type="CheckBoxNode">
+  <SceneNode Type="BaseNode"><Properties><string Name="Name" Value="Mark" /></Properties><States>
+    <State Name="Press"><Animator Type="KeyFrame" Period="10">
+      <Properties><color Name="TintColor" Value="00ffffff" /></Properties>
+      <KeyFrame t="0" Value0="00ffffff" /><KeyFrame t="200" Value0="ffffffff" /></Animator></State>)") +
+           (withCheckState ? R"(<State Name="NormalCheck" />)" : "") + "</States></SceneNode></SceneNode>";
+}
+
+TEST(CheckBoxNodeTest, ACheckStateThePartsHaveEndsThePressAtOnce) {
+    for (bool withCheckState : {false, true}) {
+        SCOPED_TRACE(withCheckState ? "with NormalCheck" : "without NormalCheck");
+        CRefHolder<tov::scene::CNodeFactory> factory(new tov::scene::CNodeFactory());
+        CRefHolder<CCheckBoxNode> box(new CCheckBoxNode(CCreationParams(), nullptr, nullptr));
+        ASSERT_TRUE(tov::test::loadSceneText(box.get(), timedPressScene(withCheckState), factory.get()));
+        tov::test::STaskScene scene;
+        scene.enter(box.get());
+        ASSERT_TRUE(box->click());
+        // The check state stops the running "Press", and its stop reports the press complete.
+        EXPECT_EQ(box->isPressPending(), !withCheckState);
+        scene.tasks->update(250);
+        EXPECT_FALSE(box->isPressPending());
+        EXPECT_TRUE(box->isChecked());
+    }
+}
+
 } // namespace
