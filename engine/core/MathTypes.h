@@ -33,8 +33,8 @@ int32_t truncateToInt(float x);
 // x truncated toward zero as an unsigned count; negative values give 0, values beyond the range
 // its largest value, NaN gives 0.
 uint32_t truncateToUnsigned(float x);
-// value held inside low .. high: min(high, max(low, value)), so NaN gives low and a range with
-// low above high gives high.
+// The value held inside low .. high: min(high, max(low, value)), so NaN gives low and a range
+// with low above high gives high.
 inline float clamp(float value, float low, float high) {
     const float raised = low < value ? value : low;
     return high < raised ? high : raised;

@@ -8,7 +8,7 @@ namespace scene {
 
 namespace {
 
-// The check states, interned once in this order.
+// The check states, interned once in this order: a pair for each form, "Normal" before "Focus".
 enum ECheckState : uint32_t {
     CHECK_NORMAL,
     CHECK_FOCUS,

@@ -479,7 +479,7 @@ CMessageBoxNode* CSceneManager::showMessageBox(CSceneNode* owner, core::CName te
     if (owner == nullptr || isInTransition(owner) || design == nullptr) {
         return nullptr;
     }
-    // The manager's parent holds it from here on; this reference goes at the end.
+    // Once it has entered, its parent holds it; the creation reference goes at the end.
     const core::CRefHolder<CMessageBoxNode> box(
         new CMessageBoxNode(content::CCreationParams(), nullptr, nullptr));
     const core::CVector3d& size = design->getBoundsRef();
