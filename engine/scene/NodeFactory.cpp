@@ -1,8 +1,15 @@
 #include "engine/scene/NodeFactory.h"
 
 #include "engine/audio/SoundNode.h"
+#include "engine/gui/ButtonNode.h"
+#include "engine/gui/CheckBoxNode.h"
 #include "engine/gui/NineGridSpriteNode.h"
+<<<<<<< HEAD
 #include "engine/gui/ParticleSystemNode.h"
+=======
+#include "engine/gui/ProgressBarNode.h"
+#include "engine/gui/SliderNode.h"
+>>>>>>> main
 #include "engine/gui/SpriteNode.h"
 #include "engine/gui/TextNode.h"
 #include "engine/scene/BaseNode.h"
@@ -42,6 +49,11 @@ CNodeFactory::CNodeFactory() {
     registerClass(core::CStringW(u"NineGridSpriteNode"), &createNodeOf<CNineGridSpriteNode>);
     registerClass(core::CStringW(u"TextNode"), &createNodeOf<CTextNode>);
     registerClass(core::CStringW(u"ControlNode"), &createNodeOf<CControlNode>);
+    registerClass(core::CStringW(u"ButtonNode"), &createNodeOf<CButtonNode>);
+    registerClass(core::CStringW(u"BackButtonNode"), &createNodeOf<CBackButtonNode>);
+    registerClass(core::CStringW(u"CheckBoxNode"), &createNodeOf<CCheckBoxNode>);
+    registerClass(core::CStringW(u"SliderNode"), &createNodeOf<CSliderNode>);
+    registerClass(core::CStringW(u"ProgressBarNode"), &createNodeOf<CProgressBarNode>);
     registerClass(core::CStringW(u"SceneNode"), &createNodeOf<CSceneNode>);
     registerClass(core::CStringW(u"ParticleSystemNode"), &createNodeOf<CParticleSystemNode>);
     registerClass(core::CStringW(u"SoundNode"), &createNodeOf<CSoundNode>);

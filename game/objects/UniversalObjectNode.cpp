@@ -60,18 +60,7 @@ CUniversalObjectNode::~CUniversalObjectNode() {
     }
 }
 
-CBaseNode* CUniversalObjectNode::clone(CBaseNode* parent, CSceneManager* sceneManager) const {
-    return cloneAs(this, parent, sceneManager);
-}
-
-const tov::core::CStringW& CUniversalObjectNode::getClassName() const {
-    static const tov::core::CStringW s_name(u"CUniversalObjectNode");
-    return s_name;
-}
-
-const tov::core::CStringW& CUniversalObjectNode::getTypeName() const {
-    return getClassName();
-}
+TOV_GAME_CLASS_NAME(CUniversalObjectNode, u"CUniversalObjectNode")
 
 bool CUniversalObjectNode::run(uint32_t elapsed) {
     update(elapsed);

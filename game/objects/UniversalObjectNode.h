@@ -7,6 +7,7 @@
 #include "engine/scene/ControlNode.h"
 #include "game/level/ObjectConfig.h"
 #include "game/level/PlayScene.h"
+#include "game/shell/GameClass.h"
 
 #include <cstdint>
 
@@ -32,20 +33,13 @@ class IWalker;
 // for none). After set-up the Name is the number of the road point the object stands on. Main
 // thread only.
 class CUniversalObjectNode : public tov::core::ITask, public tov::scene::CControlNode, public ILevelObject {
-    TOV_NODE_TYPE(CUniversalObjectNode, tov::scene::CControlNode, 1191)
+    TOV_GAME_CLASS(CUniversalObjectNode, tov::scene::CControlNode, 1191)
 
     // An object not set up yet: no scene, no record, no place (-1), work speed 1. Count 1 for the
     // caller; a parent given holds a reference of its own.
     CUniversalObjectNode(const tov::content::CCreationParams& params, tov::scene::CBaseNode* parent,
                          tov::scene::CSceneManager* sceneManager);
 
-    using tov::scene::CControlNode::clone;
-    // A new object of the same creation parameters that copies the node, then onPostLoad.
-    tov::scene::CBaseNode* clone(tov::scene::CBaseNode* parent,
-                                 tov::scene::CSceneManager* sceneManager) const override;
-    // "CUniversalObjectNode". Static storage.
-    const tov::core::CStringW& getClassName() const override;
-    const tov::core::CStringW& getTypeName() const override;
     // The task step: update (elapsed); stays scheduled (true).
     bool run(uint32_t elapsed) override;
 
