@@ -4,12 +4,9 @@
 #include "engine/gui/ButtonNode.h"
 #include "engine/gui/CheckBoxNode.h"
 #include "engine/gui/NineGridSpriteNode.h"
-<<<<<<< HEAD
 #include "engine/gui/ParticleSystemNode.h"
-=======
 #include "engine/gui/ProgressBarNode.h"
 #include "engine/gui/SliderNode.h"
->>>>>>> main
 #include "engine/gui/SpriteNode.h"
 #include "engine/gui/TextNode.h"
 #include "engine/scene/BaseNode.h"
