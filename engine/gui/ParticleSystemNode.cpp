@@ -10,7 +10,6 @@
 #include "engine/video/DeviceTexture.h"
 #include "engine/video/Driver.h"
 #include "engine/video/PrimitiveBuffer.h"
-#include "engine/video/QuadBatcher.h"
 #include "engine/video/VideoTypes.h"
 
 #include <cmath>
@@ -387,16 +386,8 @@ void CParticleSystemNode::collectRenderEntries(CRenderList& list) {
 }
 
 void CParticleSystemNode::render(video::IDriver* driver) {
-    if (driver == nullptr) {
+    if (!beginFrameDraw(driver, m_frame, m_material)) {
         return;
-    }
-    // Taken again: a new video driver gives the frame's texture object a new driver texture.
-    m_material.layers[0].texture = getFrameDriverTexture(m_frame);
-    if (m_material.layers[0].texture == nullptr) {
-        return;
-    }
-    if (video::IQuadBatcher* batcher = driver->getQuadBatcher()) {
-        batcher->flush();
     }
     if (m_global) {
         const CBaseNode* parent = findGlobalParent();
