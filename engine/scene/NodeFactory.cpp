@@ -2,6 +2,7 @@
 
 #include "engine/audio/SoundNode.h"
 #include "engine/gui/NineGridSpriteNode.h"
+#include "engine/gui/SpawnerNode.h"
 #include "engine/gui/SpriteNode.h"
 #include "engine/gui/TextNode.h"
 #include "engine/scene/BaseNode.h"
@@ -43,6 +44,7 @@ CNodeFactory::CNodeFactory() {
     registerClass(core::CStringW(u"ControlNode"), &createNodeOf<CControlNode>);
     registerClass(core::CStringW(u"SceneNode"), &createNodeOf<CSceneNode>);
     registerClass(core::CStringW(u"SoundNode"), &createNodeOf<CSoundNode>);
+    registerClass(core::CStringW(u"SpawnerNode"), &createNodeOf<CSpawnerNode>);
 
     registerAction(core::CStringW(u"KeyFrame"), &createActionOf<CKeyFrame>);
     registerAction(core::CStringW(u"SetProps"), &createActionOf<CSetProps>);

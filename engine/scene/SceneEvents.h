@@ -245,6 +245,13 @@ class CEventSceneNotifyPress : public CEventScenePress {
     explicit CEventSceneNotifyPress(scene::CBaseNode* control) : CEventScenePress(control) {}
 };
 
+// 68: a control's value changed through input; posted to the control's parent (phase 3), whose
+// handler reads the control's current value.
+class CEventSceneNotifyValueChanged : public detail::CEventSceneControl {
+    TOV_EVENT_TYPE(CEventSceneNotifyValueChanged, detail::CEventSceneControl, 68)
+    explicit CEventSceneNotifyValueChanged(scene::CBaseNode* control) : CEventSceneControl(control) {}
+};
+
 // 75: a node action reported its completion.
 class CEventSceneActionFinished : public CEventScene {
     TOV_EVENT_TYPE(CEventSceneActionFinished, CEventScene, 75)
