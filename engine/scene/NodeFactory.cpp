@@ -1,6 +1,7 @@
 #include "engine/scene/NodeFactory.h"
 
 #include "engine/audio/SoundNode.h"
+#include "engine/gui/EditNode.h"
 #include "engine/gui/NineGridSpriteNode.h"
 #include "engine/gui/SpawnerNode.h"
 #include "engine/gui/SpriteNode.h"
@@ -42,6 +43,7 @@ CNodeFactory::CNodeFactory() {
     registerClass(core::CStringW(u"NineGridSpriteNode"), &createNodeOf<CNineGridSpriteNode>);
     registerClass(core::CStringW(u"TextNode"), &createNodeOf<CTextNode>);
     registerClass(core::CStringW(u"ControlNode"), &createNodeOf<CControlNode>);
+    registerClass(core::CStringW(u"EditNode"), &createNodeOf<CEditNode>);
     registerClass(core::CStringW(u"SceneNode"), &createNodeOf<CSceneNode>);
     registerClass(core::CStringW(u"SoundNode"), &createNodeOf<CSoundNode>);
     registerClass(core::CStringW(u"SpawnerNode"), &createNodeOf<CSpawnerNode>);

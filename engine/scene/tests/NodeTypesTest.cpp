@@ -42,6 +42,7 @@ const SClassCase kClasses[] = {
     {u"NineGridSpriteNode", 4, true, false, false},
     {u"ControlNode", 5, true, true, false},
     {u"SceneNode", 6, true, true, true},
+    {u"EditNode", 12, true, true, false},
     {u"SpawnerNode", 20, true, false, false},
 };
 
