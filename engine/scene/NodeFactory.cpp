@@ -5,6 +5,7 @@
 #include "engine/gui/NineGridSpriteNode.h"
 #include "engine/gui/SpawnerNode.h"
 #include "engine/gui/SpriteNode.h"
+#include "engine/gui/TabSceneNode.h"
 #include "engine/gui/TextNode.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/ControlNode.h"
@@ -45,6 +46,7 @@ CNodeFactory::CNodeFactory() {
     registerClass(core::CStringW(u"ControlNode"), &createNodeOf<CControlNode>);
     registerClass(core::CStringW(u"EditNode"), &createNodeOf<CEditNode>);
     registerClass(core::CStringW(u"SceneNode"), &createNodeOf<CSceneNode>);
+    registerClass(core::CStringW(u"TabSceneNode"), &createNodeOf<CTabSceneNode>);
     registerClass(core::CStringW(u"SoundNode"), &createNodeOf<CSoundNode>);
     registerClass(core::CStringW(u"SpawnerNode"), &createNodeOf<CSpawnerNode>);
 

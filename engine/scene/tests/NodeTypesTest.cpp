@@ -43,6 +43,7 @@ const SClassCase kClasses[] = {
     {u"ControlNode", 5, true, true, false},
     {u"SceneNode", 6, true, true, true},
     {u"EditNode", 12, true, true, false},
+    {u"TabSceneNode", 8, true, true, true},
     {u"SpawnerNode", 20, true, false, false},
 };
 
