@@ -5,6 +5,7 @@
 #include "engine/platform/Device.h"
 #include "engine/platform/DeviceEvents.h"
 #include "engine/platform/Timer.h"
+#include "engine/platform/host/HostKeys.h"
 #include "engine/scene/SceneEvents.h"
 
 #include <clocale>
@@ -22,18 +23,6 @@ constexpr char16_t kLineFeed = 10;
 constexpr char16_t kCarriageReturn = 13;
 constexpr char16_t kDelete = 127;
 constexpr char16_t kNoBreakSpace = 0xA0;
-
-enum EKeyCode : uint32_t {
-    KEY_BACKSPACE = 8,
-    KEY_ENTER = 13,
-    KEY_END = 35,
-    KEY_HOME = 36,
-    KEY_LEFT = 37,
-    KEY_UP = 38,
-    KEY_RIGHT = 39,
-    KEY_DOWN = 40,
-    KEY_DELETE = 46,
-};
 
 // The letters among the first 256 codes, for a system without the fixed locale.
 bool isLatin1Letter(char16_t c) {
@@ -311,7 +300,7 @@ bool CEditNode::OnEventKeyDown(CEventKeyDown* event) {
         return true;
     }
     switch (event->getKeyCode()) {
-    case KEY_BACKSPACE:
+    case host::KEY_BACKSPACE:
         if (m_caretColumn >= 0) {
             m_textPart->eraseChar(m_caretLine, m_caretColumn);
             --m_caretColumn;
@@ -322,7 +311,7 @@ bool CEditNode::OnEventKeyDown(CEventKeyDown* event) {
         }
         joinWithLineBefore();
         return finishEdit();
-    case KEY_ENTER:
+    case host::KEY_ENTER:
         if (isFull() || (m_maskFlags != -1 && (m_maskFlags & INPUT_MASK_LINE_BREAKS) == 0)) {
             return true;
         }
@@ -330,13 +319,13 @@ bool CEditNode::OnEventKeyDown(CEventKeyDown* event) {
         ++m_caretLine;
         m_caretColumn = -1;
         return finishEdit();
-    case KEY_END:
+    case host::KEY_END:
         m_caretColumn = getLineLength(m_caretLine) - 1;
         return finishMove();
-    case KEY_HOME:
+    case host::KEY_HOME:
         m_caretColumn = -1;
         return finishMove();
-    case KEY_LEFT:
+    case host::KEY_LEFT:
         // From before a line's first character to after the last one of the line above.
         if (m_caretColumn >= 0) {
             --m_caretColumn;
@@ -345,9 +334,9 @@ bool CEditNode::OnEventKeyDown(CEventKeyDown* event) {
             m_caretColumn = getLineLength(m_caretLine) - 1;
         }
         return finishMove();
-    case KEY_UP:
-    case KEY_DOWN: {
-        const bool up = event->getKeyCode() == KEY_UP;
+    case host::KEY_UP:
+    case host::KEY_DOWN: {
+        const bool up = event->getKeyCode() == host::KEY_UP;
         const int32_t next = up ? m_caretLine - 1 : m_caretLine + 1;
         if (next < 0 || static_cast<uint32_t>(next) >= m_textPart->getLineCount()) {
             return CControlNode::OnEventKeyDown(event);
@@ -359,7 +348,7 @@ bool CEditNode::OnEventKeyDown(CEventKeyDown* event) {
         }
         return finishMove();
     }
-    case KEY_RIGHT: {
+    case host::KEY_RIGHT: {
         const int32_t length = getLineLength(m_caretLine);
         ++m_caretColumn;
         if (m_caretColumn >= length) {
@@ -371,7 +360,7 @@ bool CEditNode::OnEventKeyDown(CEventKeyDown* event) {
         }
         return finishMove();
     }
-    case KEY_DELETE:
+    case host::KEY_DELETE:
         m_textPart->eraseChar(m_caretLine, m_caretColumn + 1);
         return finishEdit();
     default: {

@@ -45,21 +45,10 @@ int32_t parseTabNumber(const core::CString& name, bool& button) {
     return 0;
 }
 
-// Keeps a node alive across calls that reach handlers, which may drop it.
-class CHold {
-public:
-    explicit CHold(CBaseNode* node) : m_node(node) { IReferenceCounted::addRefIfNotNull(m_node); }
-    ~CHold() {
-        if (m_node != nullptr) {
-            m_node->release();
-        }
-    }
-    CHold(const CHold&) = delete;
-    CHold& operator=(const CHold&) = delete;
-
-private:
-    CBaseNode* m_node;
-};
+// A reference to node (may be null) for the length of a call that reaches handlers.
+core::CRefHolder<CBaseNode> hold(CBaseNode* node) {
+    return core::CRefHolder<CBaseNode>(IReferenceCounted::addRefIfNotNull(node));
+}
 
 bool hasTemplateParts(const CBaseNode* node) {
     const CControlNode* control = castTo<const CControlNode>(node);
@@ -228,7 +217,7 @@ void CTabSceneNode::selectTab(int32_t index, bool force) {
         return;
     }
     // The tabs' handlers run below and may change the tree.
-    CHold holdThis(this);
+    const core::CRefHolder<CBaseNode> holdThis = hold(this);
     if (CBaseNode* previous = getTab(m_previousTabIndex)) {
         previous->stopStateAnimators(0);
     }
@@ -242,8 +231,8 @@ void CTabSceneNode::selectTab(int32_t index, bool force) {
         oldTab = nullptr;
     }
     m_activeTabIndex = index;
-    CHold holdOld(oldTab);
-    CHold holdNew(newTab);
+    const core::CRefHolder<CBaseNode> holdOld = hold(oldTab);
+    const core::CRefHolder<CBaseNode> holdNew = hold(newTab);
 
     CEventSceneTabChange* change = new CEventSceneTabChange(oldTab, newTab);
     CEventSceneNotifyTabChange* notify = new CEventSceneNotifyTabChange(oldTab, newTab);
@@ -285,7 +274,7 @@ void CTabSceneNode::selectTab(int32_t index, bool force) {
         if (tab == nullptr) {
             continue;
         }
-        CHold hold(tab);
+        const core::CRefHolder<CBaseNode> holdTab = hold(tab);
         setTransitionOn(tab);
         if (tab != newTab) {
             tab->setVisible(false);

@@ -3,6 +3,7 @@
 #include "engine/core/Properties.h"
 #include "engine/gui/TextNode.h"
 #include "engine/platform/DeviceEvents.h"
+#include "engine/platform/host/HostKeys.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneEvents.h"
 #include "engine/scene/SceneManager.h"
@@ -53,15 +54,15 @@ SKey typed(char16_t character) {
     return SKey{code, character};
 }
 
-constexpr uint32_t kBackspace = 8;
-constexpr uint32_t kEnter = 13;
-constexpr uint32_t kEnd = 35;
-constexpr uint32_t kHome = 36;
-constexpr uint32_t kLeft = 37;
-constexpr uint32_t kUp = 38;
-constexpr uint32_t kRight = 39;
-constexpr uint32_t kDown = 40;
-constexpr uint32_t kDelete = 46;
+constexpr uint32_t kBackspace = tov::host::KEY_BACKSPACE;
+constexpr uint32_t kEnter = tov::host::KEY_ENTER;
+constexpr uint32_t kEnd = tov::host::KEY_END;
+constexpr uint32_t kHome = tov::host::KEY_HOME;
+constexpr uint32_t kLeft = tov::host::KEY_LEFT;
+constexpr uint32_t kUp = tov::host::KEY_UP;
+constexpr uint32_t kRight = tov::host::KEY_RIGHT;
+constexpr uint32_t kDown = tov::host::KEY_DOWN;
+constexpr uint32_t kDelete = tov::host::KEY_DELETE;
 
 // A scene manager whose collection holds the template "Edit": a 200 x 100 text part "Text" at
 // (5, 5) in the layout font with a "Cursor" inside, after a hittable "Frame"; an edit field using
@@ -146,141 +147,38 @@ TEST_F(EditField, KeysEditMoveOrGoOnByTheTable) {
         const char* posted;
     };
     const Case cases[] = {
-        {"typing inserts at the caret", u"ac", "", -1, {key(kLeft), typed(u'b')}, u"abc", "0,1", true, "68"},
-        {"mask 0 sends letters to the control", u"12", "0", -1, {typed(u'a')}, u"12", "0,1", false, ""},
-        {"mask 0S takes digits and spaces",
-         u"",
-         "0S",
-         -1,
-         {typed(u'1'), typed(u' '), typed(u'2')},
-         u"1 2",
-         "0,2",
-         true,
-         "68 68 68"},
+        // name, text, mask, limit, keys, text after, caret after, last consumed, events posted
+        {"typing inserts", u"ac", "", -1, {key(kLeft), typed(u'b')}, u"abc", "0,1", true, "68"},
+        {"mask 0 passes letters on", u"12", "0", -1, {typed(u'a')}, u"12", "0,1", false, ""},
+        {"mask 0S", u"", "0S", -1, {typed(u'1'), typed(u' '), typed(u'2')}, u"1 2", "0,2", true, "68 68 68"},
         {"mask 0S refuses letters", u"", "0S", -1, {typed(u'x')}, u"", "0,-1", false, ""},
-        {"a full text takes no more typing", u"abc", "", 3, {typed(u'd')}, u"abc", "0,2", true, ""},
-        {"a full text takes no Enter", u"abc", "", 3, {key(kEnter)}, u"abc", "0,2", true, ""},
-        {"a full text still erases", u"abc", "", 3, {key(kBackspace)}, u"ab", "0,1", true, "68"},
-        {"Backspace at the very start does nothing",
-         u"ab",
-         "",
-         -1,
-         {key(kHome), key(kBackspace)},
-         u"ab",
-         "0,-1",
-         true,
-         ""},
-        {"Delete at the very end posts the same text",
-         u"ab",
-         "",
-         -1,
-         {key(kDelete)},
-         u"ab",
-         "0,1",
-         true,
-         "68"},
-        {"Delete erases after the caret",
-         u"ab",
-         "",
-         -1,
-         {key(kHome), key(kDelete)},
-         u"b",
-         "0,-1",
-         true,
-         "68"},
-        {"Escape's character is not inserted", u"ab", "", -1, {SKey{27, 27}}, u"ab", "0,1", false, ""},
-        {"nor other control characters", u"ab", "", -1, {SKey{65, 1}, SKey{0, 127}}, u"ab", "0,1", false, ""},
-        {"a tab is typed without a mask", u"a", "", -1, {SKey{9, 9}}, u"a\t", "0,1", true, "68"},
-        {"a tab needs T in a mask", u"a", "A", -1, {SKey{9, 9}}, u"a", "0,0", false, ""},
-        {"mask T takes the tab", u"a", "AT", -1, {SKey{9, 9}}, u"a\t", "0,1", true, "68"},
+        {"full: no typing", u"abc", "", 3, {typed(u'd')}, u"abc", "0,2", true, ""},
+        {"full: no Enter", u"abc", "", 3, {key(kEnter)}, u"abc", "0,2", true, ""},
+        {"full: Backspace erases", u"abc", "", 3, {key(kBackspace)}, u"ab", "0,1", true, "68"},
+        {"Backspace at the start", u"ab", "", -1, {key(kHome), key(kBackspace)}, u"ab", "0,-1", true, ""},
+        {"Delete at the end", u"ab", "", -1, {key(kDelete)}, u"ab", "0,1", true, "68"},
+        {"Delete after the caret", u"ab", "", -1, {key(kHome), key(kDelete)}, u"b", "0,-1", true, "68"},
+        {"Escape's 27", u"ab", "", -1, {SKey{27, 27}}, u"ab", "0,1", false, ""},
+        {"control characters", u"ab", "", -1, {SKey{65, 1}, SKey{0, 127}}, u"ab", "0,1", false, ""},
+        {"tab without a mask", u"a", "", -1, {SKey{9, 9}}, u"a\t", "0,1", true, "68"},
+        {"tab refused by mask A", u"a", "A", -1, {SKey{9, 9}}, u"a", "0,0", false, ""},
+        {"tab taken by mask AT", u"a", "AT", -1, {SKey{9, 9}}, u"a\t", "0,1", true, "68"},
         {"Enter breaks the line", u"ab", "", -1, {key(kLeft), key(kEnter)}, u"a\nb", "1,-1", true, "68"},
-        {"Enter needs R in a mask", u"ab", "A", -1, {key(kEnter)}, u"ab", "0,1", true, ""},
-        {"mask AR takes Enter", u"ab", "AR", -1, {key(kEnter)}, u"ab\n", "1,-1", true, "68"},
-        {"Backspace before a later line joins the lines",
-         u"ab\r\ncd",
-         "",
-         -1,
-         {key(kHome), key(kBackspace)},
-         u"abcd",
-         "0,1",
-         true,
-         "68"},
-        {"Backspace joins at a lone line feed",
-         u"ab\ncd",
-         "",
-         -1,
-         {key(kHome), key(kBackspace)},
-         u"abcd",
-         "0,1",
-         true,
-         "68"},
-        {"Left steps before the line's first character",
-         u"ab\ncd",
-         "",
-         -1,
-         {key(kLeft), key(kLeft)},
-         u"ab\ncd",
-         "1,-1",
-         true,
-         ""},
-        {"Left from there goes after the line above",
-         u"ab\ncd",
-         "",
-         -1,
-         {key(kHome), key(kLeft)},
-         u"ab\ncd",
-         "0,1",
-         true,
-         ""},
-        {"Left on the first line stops at its start",
-         u"ab",
-         "",
-         -1,
-         {key(kHome), key(kLeft)},
-         u"ab",
-         "0,-1",
-         true,
-         ""},
-        {"Right after a line's end goes before the next",
-         u"ab\ncd",
-         "",
-         -1,
-         {key(kUp), key(kRight)},
-         u"ab\ncd",
-         "1,-1",
-         true,
-         ""},
-        {"Right at the end of the last line stays",
-         u"ab\ncd",
-         "",
-         -1,
-         {key(kRight)},
-         u"ab\ncd",
-         "1,1",
-         true,
-         ""},
+        {"Enter refused by mask A", u"ab", "A", -1, {key(kEnter)}, u"ab", "0,1", true, ""},
+        {"Enter taken by mask AR", u"ab", "AR", -1, {key(kEnter)}, u"ab\n", "1,-1", true, "68"},
+        {"join CR LF", u"ab\r\ncd", "", -1, {key(kHome), key(kBackspace)}, u"abcd", "0,1", true, "68"},
+        {"join LF", u"ab\ncd", "", -1, {key(kHome), key(kBackspace)}, u"abcd", "0,1", true, "68"},
+        {"Left to line start", u"ab\ncd", "", -1, {key(kLeft), key(kLeft)}, u"ab\ncd", "1,-1", true, ""},
+        {"Left to line above", u"ab\ncd", "", -1, {key(kHome), key(kLeft)}, u"ab\ncd", "0,1", true, ""},
+        {"Left stops at start", u"ab", "", -1, {key(kHome), key(kLeft)}, u"ab", "0,-1", true, ""},
+        {"Right to next line", u"ab\ncd", "", -1, {key(kUp), key(kRight)}, u"ab\ncd", "1,-1", true, ""},
+        {"Right stops at the end", u"ab\ncd", "", -1, {key(kRight)}, u"ab\ncd", "1,1", true, ""},
         {"Home and End", u"abc", "", -1, {key(kHome), key(kRight), key(kEnd)}, u"abc", "0,2", true, ""},
-        {"Up keeps the column inside the line above",
-         u"a\nbcd",
-         "",
-         -1,
-         {key(kUp)},
-         u"a\nbcd",
-         "0,0",
-         true,
-         ""},
-        {"Down keeps the column inside the line below",
-         u"abcd\nx",
-         "",
-         -1,
-         {key(kUp), key(kEnd), key(kDown)},
-         u"abcd\nx",
-         "1,0",
-         true,
-         ""},
-        {"Up on the first line goes on", u"ab", "", -1, {key(kUp)}, u"ab", "0,1", false, ""},
-        {"Down on the last line goes on", u"ab\ncd", "", -1, {key(kDown)}, u"ab\ncd", "1,1", false, ""},
-        {"a key typing nothing goes on", u"ab", "", -1, {key(112)}, u"ab", "0,1", false, ""},
+        {"Up into a shorter line", u"a\nbcd", "", -1, {key(kUp)}, u"a\nbcd", "0,0", true, ""},
+        {"Down, shorter", u"abcd\nx", "", -1, {key(kUp), key(kEnd), key(kDown)}, u"abcd\nx", "1,0", true, ""},
+        {"Up on the first line", u"ab", "", -1, {key(kUp)}, u"ab", "0,1", false, ""},
+        {"Down on the last line", u"ab\ncd", "", -1, {key(kDown)}, u"ab\ncd", "1,1", false, ""},
+        {"a key typing nothing", u"ab", "", -1, {key(112)}, u"ab", "0,1", false, ""},
     };
     for (const Case& c : cases) {
         edit->setInputMask(CString(c.mask));
@@ -517,7 +415,8 @@ TEST_F(EditField, FilesAndCopiesKeepTheTextTheLimitAndTheMask) {
         bool writesLimit;
     };
     const Case cases[] = {
-        {R"(<stringw Name="Text" Value="Bob"/><int Name="MaxTextLength" Value="12"/><string Name="InputMask" Value="AS"/>)",
+        {R"(<stringw Name="Text" Value="Bob"/><int Name="MaxTextLength" Value="12"/>)"
+         R"(<string Name="InputMask" Value="AS"/>)",
          u"Bob", 12, "AS", true},
         {R"(<int Name="MaxTextLength" Value="0"/>)", u"", 0, "", true},
         {R"(<int Name="MaxTextLength" Value="-1"/>)", u"", -1, "", false},
