@@ -196,7 +196,8 @@ bool CSpawnerNode::run(uint32_t elapsed) {
     if (!(count >= 1.0f)) {
         return true;
     }
-    m_accumulator = std::fmod(m_accumulator, period);
+    // An infinite rate leaves no period to keep a rest of.
+    m_accumulator = period > 0.0f ? std::fmod(m_accumulator, period) : 0.0f;
     spawn(count < static_cast<float>(kMaxObjectsPerRun) ? static_cast<int32_t>(count) : kMaxObjectsPerRun);
     return true;
 }

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ using tov::scene::CTemplateCollectionNode;
 using tov::test::childNames;
 
 constexpr uint32_t kSeed = 20240921u;
+const float kInfinity = std::numeric_limits<float>::infinity();
 
 CRandom* generator() {
     return tov::getEngineServices()->getRandom();
@@ -159,26 +161,13 @@ TEST_F(Spawner, RunsTurnTheRateIntoWholeObjectsAndKeepTheRest) {
         std::vector<float> kept;
     };
     const Case cases[] = {
-        {"two per second over one 1300 ms run", CVector2d(0, 0), CVector2d(2, 2), {1300}, {2}, {300}},
-        {"a start delay of 500 ms",
-         CVector2d(500, 500),
-         CVector2d(1, 1),
-         {700, 700, 100},
-         {0, 0, 1},
-         {200, 900, 0}},
-        {"a rate of 0 never spawns",
-         CVector2d(0, 0),
-         CVector2d(0, 0),
-         {1000, 100000},
-         {0, 0},
-         {1000, 101000}},
-        {"a negative rate never spawns", CVector2d(0, 0), CVector2d(-5, -5), {1000}, {0}, {1000}},
-        {"1e9 per second stops at 1000 a run",
-         CVector2d(0, 0),
-         CVector2d(1e9f, 1e9f),
-         {30, 30},
-         {1000, 2000},
-         {}},
+        // name, start delay, rate, runs (ms), copies after each, time kept after each
+        {"(2, 2) over 1300 ms", CVector2d(0, 0), CVector2d(2, 2), {1300}, {2}, {300}},
+        {"a delay of 500", CVector2d(500, 500), CVector2d(1, 1), {700, 700, 100}, {0, 0, 1}, {200, 900, 0}},
+        {"a rate of 0", CVector2d(0, 0), CVector2d(0, 0), {1000, 100000}, {0, 0}, {1000, 101000}},
+        {"a negative rate", CVector2d(0, 0), CVector2d(-5, -5), {1000}, {0}, {1000}},
+        {"1e9 per second, 1000 a run", CVector2d(0, 0), CVector2d(1e9f, 1e9f), {30, 30}, {1000, 2000}, {}},
+        {"infinite", CVector2d(0, 0), CVector2d(1, kInfinity), {30, 30}, {1000, 2000}, {0, 0}},
     };
     for (const Case& c : cases) {
         CRefHolder<CSpawnerNode> node(newSpawner(nullptr));
