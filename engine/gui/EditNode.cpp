@@ -1,12 +1,13 @@
 #include "engine/gui/EditNode.h"
 
 #include "engine/core/Properties.h"
+#include "engine/gui/GuiEvents.h"
 #include "engine/gui/TextNode.h"
+#include "engine/gui/WidgetParts.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/DeviceEvents.h"
 #include "engine/platform/Timer.h"
 #include "engine/platform/host/HostKeys.h"
-#include "engine/scene/SceneEvents.h"
 
 #include <clocale>
 #include <cwctype>
@@ -216,17 +217,10 @@ void CEditNode::applyTemplate() {
         return;
     }
     CControlNode::applyTemplate();
-    releaseAndClear(m_textPart);
-    releaseAndClear(m_cursorPart);
     static const core::CName s_textName("Text");
     static const core::CName s_cursorName("Cursor");
-    if (const CControlNode* root = getTemplateRoot()) {
-        m_textPart = castTo<CTextNode>(root->findChildByName(s_textName, 1));
-        IReferenceCounted::addRefIfNotNull(m_textPart);
-    }
-    if (m_textPart != nullptr) {
-        m_cursorPart = IReferenceCounted::addRefIfNotNull(m_textPart->findChildByName(s_cursorName, 1));
-    }
+    holdPart(m_textPart, getTemplateRoot(), s_textName);
+    holdPart(m_cursorPart, m_textPart, s_cursorName);
     setText(m_text);
 }
 
@@ -269,9 +263,7 @@ bool CEditNode::isFull() const {
 bool CEditNode::finishEdit() {
     m_text = m_textPart->getText();
     updateCursor();
-    CEventSceneNotifyValueChanged* changed = new CEventSceneNotifyValueChanged(this);
-    postEventToParent(EVENT_PHASE_HANDLER_THEN_PARENT, changed);
-    changed->release();
+    postValueChanged(this);
     return true;
 }
 

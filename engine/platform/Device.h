@@ -149,6 +149,7 @@ public:
     uint32_t getMaxUpdateStep() const { return m_maxUpdateStep; }
     // Keep updating while the application is inactive.
     void setRunInBackground(bool run) { m_runInBackground = run; }
+    bool isRunInBackground() const { return m_runInBackground; }
 
     // The frame runner, once per pass of the pump (times in ms of the timer's device time):
     // without update the timer stops; with update it runs, time beyond lagCap is dropped and,

@@ -15,9 +15,8 @@ namespace os {
 // The static objects of the program's main source, in this order (destroyed in reverse):
 //   const bool g_crashHandler = (tov::os::CCrashHandler::install(true, 0), true);
 //   tov::os::CSingleInstance g_singleInstance("RizeDudida Instance");
-//   tov::core::CStringW g_programPath, g_programFolder, g_workingFolder;
 // main's first call is tov::host::registerMiniDumpWriter() (a fault before it finds no dump
-// library); it returns 0 at once when isAnotherInstanceRunning().
+// library); its body returns 0 at once when isAnotherInstanceRunning().
 class CSingleInstance {
 public:
     // Claims the lock of the instance name (see host::getInstanceLockPath). The first copy

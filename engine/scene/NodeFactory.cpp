@@ -1,8 +1,12 @@
 #include "engine/scene/NodeFactory.h"
 
 #include "engine/audio/SoundNode.h"
+#include "engine/gui/ButtonNode.h"
+#include "engine/gui/CheckBoxNode.h"
 #include "engine/gui/EditNode.h"
 #include "engine/gui/NineGridSpriteNode.h"
+#include "engine/gui/ProgressBarNode.h"
+#include "engine/gui/SliderNode.h"
 #include "engine/gui/SpawnerNode.h"
 #include "engine/gui/SpriteNode.h"
 #include "engine/gui/TabSceneNode.h"
@@ -44,7 +48,12 @@ CNodeFactory::CNodeFactory() {
     registerClass(core::CStringW(u"NineGridSpriteNode"), &createNodeOf<CNineGridSpriteNode>);
     registerClass(core::CStringW(u"TextNode"), &createNodeOf<CTextNode>);
     registerClass(core::CStringW(u"ControlNode"), &createNodeOf<CControlNode>);
+    registerClass(core::CStringW(u"ButtonNode"), &createNodeOf<CButtonNode>);
+    registerClass(core::CStringW(u"BackButtonNode"), &createNodeOf<CBackButtonNode>);
+    registerClass(core::CStringW(u"CheckBoxNode"), &createNodeOf<CCheckBoxNode>);
     registerClass(core::CStringW(u"EditNode"), &createNodeOf<CEditNode>);
+    registerClass(core::CStringW(u"SliderNode"), &createNodeOf<CSliderNode>);
+    registerClass(core::CStringW(u"ProgressBarNode"), &createNodeOf<CProgressBarNode>);
     registerClass(core::CStringW(u"SceneNode"), &createNodeOf<CSceneNode>);
     registerClass(core::CStringW(u"TabSceneNode"), &createNodeOf<CTabSceneNode>);
     registerClass(core::CStringW(u"SoundNode"), &createNodeOf<CSoundNode>);

@@ -245,11 +245,42 @@ class CEventSceneNotifyPress : public CEventScenePress {
     explicit CEventSceneNotifyPress(scene::CBaseNode* control) : CEventScenePress(control) {}
 };
 
-// 68: a control's value changed through input; posted to the control's parent (phase 3), whose
-// handler reads the control's current value.
-class CEventSceneNotifyValueChanged : public detail::CEventSceneControl {
-    TOV_EVENT_TYPE(CEventSceneNotifyValueChanged, detail::CEventSceneControl, 68)
-    explicit CEventSceneNotifyValueChanged(scene::CBaseNode* control) : CEventSceneControl(control) {}
+// 68: posted by a control whose value changed through input (a check box, slider, edit field or
+// list), rising through its ancestors; receivers read the control's value when it arrives.
+class CEventSceneNotifyValueChanged : public CEventScene {
+    TOV_EVENT_TYPE(CEventSceneNotifyValueChanged, CEventScene, 68)
+    explicit CEventSceneNotifyValueChanged(scene::CBaseNode* control) : m_control(control) {}
+    scene::CBaseNode* getControl() const { return m_control; }
+
+private:
+    scene::CBaseNode* m_control;
+};
+
+// 70: posted by a list whose item was pressed: the item's index and the Name of the node pressed.
+class CEventSceneNotifyListItemPress : public CEventScene {
+    TOV_EVENT_TYPE(CEventSceneNotifyListItemPress, CEventScene, 70)
+    CEventSceneNotifyListItemPress(scene::CBaseNode* list, int32_t item, core::CName pressed)
+        : m_list(list), m_item(item), m_pressed(pressed) {}
+    scene::CBaseNode* getList() const { return m_list; }
+    int32_t getItem() const { return m_item; }
+    core::CName getPressedName() const { return m_pressed; }
+
+private:
+    scene::CBaseNode* m_list;
+    int32_t m_item;
+    core::CName m_pressed;
+};
+
+// 72: posted by a list whose item became hovered.
+class CEventSceneNotifyListItemHover : public CEventScene {
+    TOV_EVENT_TYPE(CEventSceneNotifyListItemHover, CEventScene, 72)
+    CEventSceneNotifyListItemHover(scene::CBaseNode* list, int32_t item) : m_list(list), m_item(item) {}
+    scene::CBaseNode* getList() const { return m_list; }
+    int32_t getItem() const { return m_item; }
+
+private:
+    scene::CBaseNode* m_list;
+    int32_t m_item;
 };
 
 // 75: a node action reported its completion.

@@ -73,6 +73,8 @@ public:
     const tov::core::CName& getName() const { return m_name; }
     // In level coordinates; the third component is the road's layer mark as the file gave it.
     const tov::core::CVector3d& getPosition() const { return m_position; }
+    // Replaces the layer mark, the third component of the position.
+    void setLayerMark(float mark) { m_position.z = mark; }
     int32_t getId() const { return m_id; }
     // The points one road away, in linking order (a road listed twice gives its point twice); not
     // owned.

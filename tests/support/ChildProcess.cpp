@@ -1,6 +1,7 @@
 #include "tests/support/ChildProcess.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,6 +11,11 @@ namespace tov {
 namespace test {
 
 SChildExit runProgram(const std::string& path, const std::vector<std::string>& arguments) {
+    return runProgram(path, arguments, std::string());
+}
+
+SChildExit runProgram(const std::string& path, const std::vector<std::string>& arguments,
+                      const std::string& outputPath) {
     std::vector<std::string> words;
     words.push_back(path);
     words.insert(words.end(), arguments.begin(), arguments.end());
@@ -24,6 +30,12 @@ SChildExit runProgram(const std::string& path, const std::vector<std::string>& a
         return result;
     }
     if (child == 0) {
+        if (!outputPath.empty()) {
+            const int output = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            if (output < 0 || dup2(output, 1) < 0 || dup2(output, 2) < 0) {
+                _exit(126);
+            }
+        }
         execv(path.c_str(), argv.data());
         _exit(127);
     }

@@ -19,6 +19,10 @@ struct SChildExit {
 // environment, waits for it and tells how it ended; exited false and signal 0 when it could not
 // be started.
 SChildExit runProgram(const std::string& path, const std::vector<std::string>& arguments);
+// The same with the program's standard output and error written to the file at outputPath
+// (made anew).
+SChildExit runProgram(const std::string& path, const std::vector<std::string>& arguments,
+                      const std::string& outputPath);
 
 // The path of the running test program (/proc/self/exe).
 std::string getTestProgramPath();

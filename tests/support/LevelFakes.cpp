@@ -1,5 +1,6 @@
 #include "tests/support/LevelFakes.h"
 
+#include "engine/scene/NodeFactory.h"
 #include "game/level/ResourceAmounts.h"
 #include "tests/support/XmlSupport.h"
 
@@ -93,6 +94,12 @@ void CFakeWalker::setPathOffset(const core::CVector3d& offset) {
 
 void CFakeWalker::setSpeed(float speed) {
     record(callLine("setSpeed", speed));
+}
+
+void registerFakePeopleNode(scene::CNodeFactory* factory) {
+    factory->registerClass(core::CStringW(u"GPeopleNode"), [](const content::CCreationParams& params) {
+        return static_cast<scene::CBaseNode*>(new CFakePeopleNode(params, nullptr, nullptr));
+    });
 }
 
 void CFakeWorker::setWorkTime(int32_t durationMs) {

@@ -8,6 +8,7 @@
 
 #include "engine/core/MathTypes.h"
 #include "engine/core/Strings.h"
+#include "engine/scene/ControlNode.h"
 #include "game/level/PlayScene.h"
 #include "game/level/Units.h"
 
@@ -17,6 +18,10 @@
 #include <vector>
 
 namespace tov {
+namespace scene {
+class CNodeFactory;
+} // namespace scene
+
 namespace test {
 
 // Calls in the order they arrived.
@@ -100,6 +105,22 @@ public:
     bool walking = false;
     core::CVector3d targetOffset;
 };
+
+// A people walker node as level objects make it through the node factory: a control that logs its
+// walker calls.
+class CFakePeopleNode : public scene::CControlNode, public CFakeWalker {
+public:
+    CFakePeopleNode(const content::CCreationParams& params, scene::CBaseNode* parent,
+                    scene::CSceneManager* sceneManager)
+        : scene::CControlNode(params, parent, sceneManager) {}
+
+protected:
+    ~CFakePeopleNode() override = default;
+};
+
+// Registers CFakePeopleNode under "GPeopleNode" with factory; a class registered under that name
+// before stays.
+void registerFakePeopleNode(scene::CNodeFactory* factory);
 
 // A worker: also keeps its state and cargo.
 class CFakeWorker : public CFakeWalker, public game::IWorker {

@@ -1,5 +1,6 @@
 #include "tests/support/ProfileSupport.h"
 
+#include "game/shell/GameController.h"
 #include "tests/support/ArchiveSupport.h"
 
 #include <filesystem>
@@ -12,18 +13,7 @@ namespace test {
 const char* const kProfileTestKey = "tests-own-key-0123456789abcdefghijkl";
 
 void applyGameProfileDefaults(CProfileManager* manager) {
-    CProfile* player = manager->getPlayerProfileDefaults();
-    player->setFloat("SoundVolume", 50.0f);
-    player->setFloat("MusicVolume", 50.0f);
-    player->setBool("Cartoon", false);
-    for (int32_t level = 2; level <= 45; ++level) {
-        player->setInt("Level" + core::CString(level), 0);
-    }
-    player->setInt("Level1", 4);
-    player->setInt("current_level", 1);
-    player->setBool("WindowsCursor", false);
-    player->setBool("TutorialActive", true);
-    manager->getCommonProfileDefaults()->setBool("FullScreen", true);
+    game::setProfileDefaults(manager);
 }
 
 std::optional<std::string> readDiskFile(const std::string& path) {

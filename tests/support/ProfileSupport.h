@@ -15,7 +15,7 @@ namespace test {
 // A cipher key of the tests' own, as long as the game's.
 extern const char* const kProfileTestKey;
 
-// Sets the player and common defaults the game sets at start-up, in its order.
+// Sets the player and common defaults the game sets at start-up (game::setProfileDefaults).
 void applyGameProfileDefaults(CProfileManager* manager);
 
 // The bytes of a disk file (UTF-8 path); nullopt when it cannot be opened.

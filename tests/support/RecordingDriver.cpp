@@ -86,6 +86,7 @@ void CRecordingDriver::setTransform(uint32_t state, const core::CMatrix44& matri
 
 void CRecordingDriver::setMaterial(const video::CMaterial& material) {
     calls.push_back("setMaterial");
+    materials.push_back(material);
     m_material = material;
 }
 
@@ -129,10 +130,29 @@ void CRecordingDriver::drawImage(video::IDeviceTexture* texture, const core::CPo
     images.push_back(image);
 }
 
-void CRecordingDriver::drawGradientRect(const core::CRect<int32_t>& area, video::CColor, video::CColor,
-                                        video::CColor, video::CColor, const core::CRect<int32_t>*) {
+void CRecordingDriver::drawGradientRect(const core::CRect<int32_t>& area, video::CColor upperLeft,
+                                        video::CColor, video::CColor, video::CColor,
+                                        const core::CRect<int32_t>*) {
     calls.push_back("drawGradientRect");
     gradientRects.push_back(area);
+    gradientColors.push_back(upperLeft);
+}
+
+bool CRecordingDriver::beginFrame(bool clearBackBuffer, bool clearZBuffer, video::CColor clearColor,
+                                  uint32_t windowHandle, const core::CRect<int32_t>* sourceRect) {
+    if (recordFrames) {
+        calls.push_back("beginFrame");
+        clearColors.push_back(clearColor);
+    }
+    return beginFrameResult &&
+           CBaseDriver::beginFrame(clearBackBuffer, clearZBuffer, clearColor, windowHandle, sourceRect);
+}
+
+bool CRecordingDriver::endFrame() {
+    if (recordFrames) {
+        calls.push_back("endFrame");
+    }
+    return CBaseDriver::endFrame();
 }
 
 void CRecordingDriver::setViewport(const core::CRect<int32_t>& area) {
@@ -169,6 +189,9 @@ void CRecordingDriver::clearRecord() {
     draws.clear();
     images.clear();
     gradientRects.clear();
+    gradientColors.clear();
+    clearColors.clear();
+    materials.clear();
     clipRects.clear();
     transforms.clear();
 }

@@ -102,6 +102,12 @@ public:
     explicit CRecordingDriver(const core::CSize& screenSize = core::CSize(800, 600),
                               io::IVirtualFileSystem* fileSystem = nullptr);
 
+    // With recordFrames, recorded as "beginFrame" with the clear colour in clearColors; answers
+    // beginFrameResult.
+    bool beginFrame(bool clearBackBuffer, bool clearZBuffer, video::CColor clearColor,
+                    uint32_t windowHandle = 0, const core::CRect<int32_t>* sourceRect = nullptr) override;
+    // With recordFrames, recorded as "endFrame".
+    bool endFrame() override;
     bool setRenderMode2D() override;
     bool setRenderMode3D() override;
     // Recorded as "setTransform" with the state and the matrix in transforms.
@@ -138,8 +144,13 @@ public:
     std::vector<SRecordedDraw> draws;
     std::vector<SRecordedTransform> transforms;
     std::vector<SRecordedImage> images;
-    // drawGradientRect areas.
+    // drawGradientRect areas and their upper-left colours.
     std::vector<core::CRect<int32_t>> gradientRects;
+    std::vector<video::CColor> gradientColors;
+    // beginFrame clear colours.
+    std::vector<video::CColor> clearColors;
+    // The materials setMaterial was given.
+    std::vector<video::CMaterial> materials;
     // setClipRect areas.
     std::vector<core::CRect<int32_t>> clipRects;
     uint32_t maxPrimitiveCount = 0xFFFFFFFFu;
@@ -151,6 +162,10 @@ public:
     bool failTextures = false;
     // What setRenderMode2D and setRenderMode3D answer.
     bool renderModeResult = true;
+    // What beginFrame answers.
+    bool beginFrameResult = true;
+    // Whether beginFrame and endFrame are recorded.
+    bool recordFrames = false;
 
 private:
     ~CRecordingDriver() override = default;

@@ -2,6 +2,7 @@
 
 #include "engine/audio/SoundCue.h"
 #include "engine/platform/DeviceEvents.h"
+#include "game/shell/GameController.h"
 #include "tests/support/LogCapture.h"
 
 namespace tov {
@@ -90,18 +91,7 @@ CFakeSound* SSoundWorld::currentOf(audio::CSoundCue* cue) {
 }
 
 void setGameSoundGroups(audio::CSoundManager* manager) {
-    struct Group {
-        int32_t id, stealMode, fadeOutTime, fadeInTime;
-        uint32_t maxInstances;
-    };
-    for (const Group& group : {Group{1, 1, 1000, 1000, 1}, Group{0, 1, 500, 0, 16}, Group{2, 1, 500, 0, 16},
-                               Group{3, 1, 1000, 0, 16}}) {
-        audio::SSoundGroupSettings& settings = manager->getGroupSettings(group.id);
-        settings.stealMode = group.stealMode;
-        settings.fadeOutTime = group.fadeOutTime;
-        settings.fadeInTime = group.fadeInTime;
-        settings.maxInstances = group.maxInstances;
-    }
+    game::configureSoundGroups(manager);
 }
 
 const char* const kSoundPackFixture =

@@ -97,8 +97,9 @@ struct SSoundWorld {
     core::CRefHolder<audio::CSoundManager> manager;
 };
 
-// Sets up manager's groups as the game does: group 1 (music) steals with fades of 1000 ms and
-// holds 1 instance; groups 0, 2 and 3 steal, fade out over 500, 500 and 1000 ms and hold 16.
+// Sets up manager's groups as the game does (game::configureSoundGroups): group 1 (music) steals
+// with fades of 1000 ms and holds 1 instance; groups 0, 2 and 3 steal, fade out over 500, 500 and
+// 1000 ms and hold 16.
 void setGameSoundGroups(audio::CSoundManager* manager);
 
 // A sound pack shaped like the game's: cues of several groups, looping and tracked ones, a

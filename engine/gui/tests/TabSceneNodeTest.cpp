@@ -1,6 +1,7 @@
 #include "engine/gui/TabSceneNode.h"
 
 #include "engine/core/Properties.h"
+#include "engine/gui/ButtonNode.h"
 #include "engine/platform/DeviceEvents.h"
 #include "engine/platform/TaskManager.h"
 #include "engine/scene/NodeFactory.h"
@@ -113,7 +114,7 @@ protected:
 
     CControlNode* addButton(int n) {
         const std::string name = "Tab" + std::to_string(n) + "Button";
-        CControlNode* button = new CControlNode(CCreationParams(), tabs, nullptr);
+        CControlNode* button = new tov::scene::CButtonNode(CCreationParams(), tabs, nullptr);
         button->setName(CName(name.c_str()));
         button->release();
         listen(button, name.c_str());

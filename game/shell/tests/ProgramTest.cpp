@@ -1,0 +1,111 @@
+// main's body run in the test's process on a test world, and the built program started as a
+// second copy.
+#include "game/shell/Program.h"
+
+#include "engine/platform/SingleInstance.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/GameSupport.h"
+#include "tests/support/HostForms.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ProfileSupport.h"
+#include "tests/support/RecordingActivation.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace tov;
+using tov::test::CLogCapture;
+
+namespace {
+
+const char kInstanceName[] = "RizeDudida Instance";
+
+class ProgramTest : public testing::Test {
+protected:
+    // Runs main's body with the arguments on a device of the world, the quit message waiting; the
+    // exit code.
+    int runGame(std::vector<std::string> arguments = {"tov"}) {
+        m_world.makeDevice();
+        m_world.devices().windows().postQuitMessage(0);
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) {
+            argv.push_back(&argument[0]);
+        }
+        argv.push_back(nullptr);
+        return game::runProgram(static_cast<int>(arguments.size()), argv.data(), m_instance);
+    }
+
+    test::CGameTestWorld m_world;
+    // The first copy: the world's runtime folder holds its lock.
+    os::CSingleInstance m_instance{kInstanceName};
+};
+
+TEST_F(ProgramTest, AGameThatStartsRunsUntilTheQuitMessageWithoutAnErrorLine) {
+    CLogCapture log;
+    EXPECT_EQ(runGame({"/opt/game/tov", "--any", "arguments"}), 0);
+    EXPECT_EQ(test::countErrorLines(log.lines()), 0u);
+    EXPECT_EQ(test::utf8(game::g_programPath), "/opt/game/tov");
+    EXPECT_EQ(test::utf8(game::g_programFolder), "/opt/game/");
+    EXPECT_EQ(test::utf8(game::g_workingFolder).back(), '/');
+
+    // The lock holds the window for the next copy to bring forward.
+    test::CRecordingActivation activation;
+    test::CScopedActivation scoped(activation);
+    os::CSingleInstance second(kInstanceName);
+    EXPECT_TRUE(second.isAnotherInstanceRunning());
+    ASSERT_EQ(activation.getRequests().size(), 1u);
+    EXPECT_EQ(activation.getRequests()[0].rfind("activate ", 0), 0u);
+}
+
+TEST_F(ProgramTest, AFailedStartEndsWithOneAndSaysSo) {
+    struct Case {
+        const char* name;
+        std::function<void(test::CGameTestWorld&)> arrange;
+    };
+    const Case cases[] = {
+        {"no logos scene",
+         [](test::CGameTestWorld& world) { world.removeFile("assets/scenes/LogosScene.tscn"); }},
+        {"no video driver", [](test::CGameTestWorld& world) { world.withoutVideoDriver(); }},
+    };
+    for (const Case& c : cases) {
+        test::CGameTestWorld world;
+        c.arrange(world);
+        world.makeDevice();
+        CLogCapture log;
+        char program[] = "tov";
+        char* argv[] = {program, nullptr};
+        os::CSingleInstance instance(kInstanceName);
+        EXPECT_EQ(game::runProgram(1, argv, instance), 1) << c.name;
+        const std::vector<std::string> lines = log.lines();
+        ASSERT_FALSE(lines.empty()) << c.name;
+        EXPECT_EQ(lines.back(), "ERR: Failed to initialize game") << c.name;
+    }
+}
+
+TEST_F(ProgramTest, AKeyOfTheWrongLengthIsNamedOnce) {
+    m_world.writeFile("game.cfg", "ProfilesCryptKey=too short\n");
+    CLogCapture log;
+    EXPECT_EQ(runGame(), 0);
+    const std::vector<std::string> lines = log.lines();
+    EXPECT_EQ(test::countErrorLines(lines), 1u);
+    size_t naming = 0;
+    for (const std::string& line : lines) {
+        naming += line.find("ProfilesCryptKey") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(naming, 1u);
+}
+
+TEST_F(ProgramTest, TheProgramStartedAsASecondCopyEndsAtOnceWithZero) {
+    ASSERT_FALSE(m_instance.isAnotherInstanceRunning());
+    ASSERT_TRUE(os::CSingleInstance(kInstanceName).isAnotherInstanceRunning()) << "the lock is held";
+    const std::string output = m_world.file("second-copy.txt");
+    const test::SChildExit exit = test::runProgram(TOV_GAME_PROGRAM_PATH, {"--any"}, output);
+    ASSERT_TRUE(exit.exited);
+    EXPECT_EQ(exit.exitCode, 0);
+    EXPECT_EQ(test::readDiskFile(output).value_or("missing"), "") << "no log line";
+}
+
+} // namespace

@@ -1,0 +1,11 @@
+#include "game/story/DialogScene.h"
+
+namespace game {
+
+TOV_GAME_CLASS_NAME(GDialogScene, u"GDialogScene")
+
+GDialogScene::GDialogScene(const tov::content::CCreationParams& params, tov::scene::CBaseNode* parent,
+                           tov::scene::CSceneManager* sceneManager)
+    : GBaseScene(params, parent, sceneManager) {}
+
+} // namespace game
