@@ -1,10 +1,8 @@
 #include "game/objects/WeatherNode.h"
 
 #include "engine/audio/SoundCue.h"
-#include "engine/audio/SoundManager.h"
 #include "engine/core/Logger.h"
 #include "engine/core/Random.h"
-#include "engine/platform/Device.h"
 #include "engine/platform/EngineServices.h"
 #include "engine/scene/SceneManager.h"
 #include "game/level/WeatherNames.h"
@@ -269,13 +267,7 @@ void GWeatherNode::startEffect(float duration) {
     default:
         break;
     }
-    tov::audio::CSoundCue* playing = nullptr;
-    if (tov::CDevice* device = tov::findDevice()) {
-        if (tov::audio::CSoundManager* sounds = device->getSoundManager()) {
-            playing = sounds->play(cue, false, 0);
-        }
-    }
-    tov::assignReference(m_effectCue, playing);
+    tov::assignReference(m_effectCue, playSoundCue(cue));
 
     m_effectTotal = m_effectRemaining = duration;
     for (const char* part : {"timing_empty", "timing_full"}) {

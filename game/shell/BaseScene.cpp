@@ -1,6 +1,5 @@
 #include "game/shell/BaseScene.h"
 
-#include "engine/audio/SoundManager.h"
 #include "engine/core/Logger.h"
 #include "engine/io/ContentManager.h"
 #include "engine/platform/Device.h"
@@ -107,10 +106,7 @@ GBaseScene::~GBaseScene() {
 }
 
 void GBaseScene::playCue(const core::CName& cue) {
-    CDevice* device = findDevice();
-    if (audio::CSoundManager* sounds = device ? device->getSoundManager() : nullptr) {
-        sounds->play(cue, false, 0);
-    }
+    playSoundCue(cue);
 }
 
 bool GBaseScene::run(uint32_t elapsed) {
