@@ -31,6 +31,11 @@ void CProbedLevelObject::applyState(CName state, scene::StateFallbackFunction fa
     game::CUniversalObjectNode::applyState(state, fallback, reported);
 }
 
+void CProbedLevelObject::runMidStageFunction(uint32_t elapsedMs) {
+    midStageSteps.push_back(elapsedMs);
+    game::CUniversalObjectNode::runMidStageFunction(elapsedMs);
+}
+
 SSceneProperty positionProperty(float x, float y, float z) {
     char text[96];
     std::snprintf(text, sizeof(text), "%.9g;%.9g;%.9g", x, y, z);
@@ -45,6 +50,41 @@ SSceneNodeDesc partDesc(const std::string& type, const std::string& name, float 
 
 SSceneNodeDesc probeDesc(const std::string& name, float x, float y, float z) {
     return partDesc("StateProbe", name, x, y, z);
+}
+
+std::string stageXml(const std::string& name, const std::string& keys) {
+    return "<Stage><stage_name Value=\"" + name + "\"/>" + keys + "</Stage>";
+}
+
+std::string keyXml(const std::string& element, const std::string& value) {
+    return "<" + element + " Value=\"" + value + "\"/>";
+}
+
+std::string objectXml(const std::string& name, const std::string& stages, const std::string& keys) {
+    return "<Object><name Value=\"" + name + "\"/>" + keys + stages + "</Object>";
+}
+
+std::string configXml(const std::string& objects) {
+    return "<GameConfiguration>" + objects + "</GameConfiguration>";
+}
+
+SSceneNodeDesc objectDesc(const std::string& name, std::vector<SSceneNodeDesc> parts, float x, float y) {
+    return SSceneNodeDesc("CUniversalObjectNode", name, {positionProperty(x, y)}, std::move(parts));
+}
+
+CBaseNode* partOf(const game::CUniversalObjectNode* object, const char* name) {
+    return object->getPartsRoot() != nullptr ? object->getPartsRoot()->findChildByName(CName(name), 1)
+                                             : nullptr;
+}
+
+std::vector<std::string> stageLines(CLogCapture& log) {
+    std::vector<std::string> lines;
+    for (const std::string& line : log.lines()) {
+        if (line.find("START ") != std::string::npos || line.find("FINISH ") != std::string::npos) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
 }
 
 std::string takeShown(CBaseNode* node) {
@@ -71,7 +111,8 @@ template <class T> CBaseNode* createNode(const CCreationParams& params) {
 } // namespace
 
 SLevelObjectWorld::SLevelObjectWorld(const std::string& objectsXml)
-    : factory(new scene::CNodeFactory()), manager(new scene::CSceneManager(CCreationParams(), nullptr, nullptr)),
+    : factory(new scene::CNodeFactory()),
+      manager(new scene::CSceneManager(CCreationParams(), nullptr, nullptr)),
       collection(new scene::CTemplateCollectionNode(CCreationParams(), nullptr, nullptr)),
       graph(loadedFromXml(writeRoads(kPoints, {{0, 1}, {1, 2}, {2, 3}}), &game::GGraphMov::loadRoads)),
       config(loadedFromXml(objectsXml, &game::CObjectConfig::load)) {

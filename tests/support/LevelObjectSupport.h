@@ -10,6 +10,7 @@
 #include "game/objects/UniversalObjectNode.h"
 #include "game/story/AwardStats.h"
 #include "tests/support/LevelFakes.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/SceneFileWriter.h"
 
 #include <memory>
@@ -32,15 +33,18 @@ class CTemplateCollectionNode;
 
 namespace test {
 
-// A universal level object that notes the states played on itself.
+// A universal level object that notes the states played on itself and its mid-stage steps.
 class CProbedLevelObject : public game::CUniversalObjectNode {
 public:
     using game::CUniversalObjectNode::CUniversalObjectNode;
 
     void applyState(core::CName state, scene::StateFallbackFunction fallback, core::CName reported) override;
+    void runMidStageFunction(uint32_t elapsedMs) override;
 
     // The states played on the object, in order.
     std::vector<std::string> shown;
+    // The elapsed ms of each mid-stage step.
+    std::vector<uint32_t> midStageSteps;
 
 protected:
     ~CProbedLevelObject() override = default;
@@ -53,6 +57,22 @@ SSceneNodeDesc partDesc(const std::string& type, const std::string& name, float 
 SSceneNodeDesc probeDesc(const std::string& name, float x = 0, float y = 0, float z = 0);
 // A property "Position" of (x, y, z).
 SSceneProperty positionProperty(float x, float y, float z = 0);
+
+// The object configuration's text, written compactly: a "Stage" element with its "stage_name" and
+// further key elements; a key element with its "Value"; an "Object" element with its "name",
+// further object keys and its stages; the "GameConfiguration" root around objects.
+std::string stageXml(const std::string& name, const std::string& keys = "");
+std::string keyXml(const std::string& element, const std::string& value);
+std::string objectXml(const std::string& name, const std::string& stages, const std::string& keys = "");
+std::string configXml(const std::string& objects);
+
+// A level object named name at (x, y) (point 1 for the default) holding parts.
+SSceneNodeDesc objectDesc(const std::string& name, std::vector<SSceneNodeDesc> parts = {}, float x = 100,
+                          float y = 0);
+// The direct child named name of object's parts root, borrowed; null when none.
+scene::CBaseNode* partOf(const game::CUniversalObjectNode* object, const char* name);
+// The "START " and "FINISH " lines among the captured ones.
+std::vector<std::string> stageLines(CLogCapture& log);
 
 // The states a probe part was asked for since the last call, separated by spaces; "none" when
 // node is no probe. The notes are cleared.

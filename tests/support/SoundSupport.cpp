@@ -195,7 +195,8 @@ SCueDeviceWorld::SCueDeviceWorld(const std::vector<std::string>& cues) {
     for (const std::string& cue : cues) {
         sounds.addFile(std::u16string(u"sounds/") + std::u16string(cue.begin(), cue.end()) + u".wav");
         // Cue names are ASCII.
-        text += "<SoundCue Name=\"" + cue + "\" GroupID=\"2\"><Sound Filename=\"" + cue + ".wav\"/></SoundCue>";
+        text +=
+            "<SoundCue Name=\"" + cue + "\" GroupID=\"2\"><Sound Filename=\"" + cue + ".wav\"/></SoundCue>";
     }
     pack = sounds.loadPack(text + "</SoundPack>", false);
     if (pack) {
