@@ -78,6 +78,8 @@ class GBuildingNode : public tov::core::ITask, public tov::scene::CControlNode {
     // Nothing here.
     virtual void showArrow();
 
+    // The building's timing bar (the tower's charge bar), borrowed; null when none.
+    tov::scene::CSpriteNode* getTimingBar() const { return m_timingBar; }
     // The buttons beside the building, borrowed; null when none.
     tov::scene::CControlNode* getUpgradeButton() const { return m_upgradeButton; }
     tov::scene::CControlNode* getDeleteButton() const { return m_deleteButton; }

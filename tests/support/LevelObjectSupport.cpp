@@ -203,6 +203,10 @@ game::GWeatherNode* SLevelObjectWorld::cloud(int32_t weatherType) {
     return made;
 }
 
+CBaseNode* SLevelObjectWorld::interfacePart(const char* name) const {
+    return interfaceNode->findChildByName(CName(name), 1);
+}
+
 std::vector<std::string> SLevelObjectWorld::takeCalls() {
     std::vector<std::string> calls;
     calls.swap(log.calls);

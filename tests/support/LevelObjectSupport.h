@@ -86,7 +86,7 @@ std::string takeShown(scene::CBaseNode* node);
 // and the world's award record, graph, configuration, controllers, interface and scene layer.
 struct SLevelObjectWorld {
     // objectsXml: the object configuration's text ("GameConfiguration" root).
-    explicit SLevelObjectWorld(const std::string& objectsXml = "<GameConfiguration/>");
+    explicit SLevelObjectWorld(const std::string& objectsXml = "<GameConfiguration></GameConfiguration>");
     ~SLevelObjectWorld();
     SLevelObjectWorld(const SLevelObjectWorld&) = delete;
     SLevelObjectWorld& operator=(const SLevelObjectWorld&) = delete;
@@ -107,6 +107,8 @@ struct SLevelObjectWorld {
     // A real cloud of weatherType under a level node of the scene manager (which holds it);
     // borrowed.
     game::GWeatherNode* cloud(int32_t weatherType);
+    // The interface's direct child named name, borrowed; null when none.
+    scene::CBaseNode* interfacePart(const char* name) const;
     // The calls logged since the last call, then forgotten.
     std::vector<std::string> takeCalls();
 
