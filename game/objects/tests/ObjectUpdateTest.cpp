@@ -28,26 +28,17 @@ using tov::scene::CBaseNode;
 using tov::test::CFakeWorker;
 using tov::test::configXml;
 using tov::test::CProbedLevelObject;
+using tov::test::keyXml;
 using tov::test::objectDesc;
+using tov::test::objectXml;
+using tov::test::partOf;
 using tov::test::probeDesc;
 using tov::test::SLevelObjectWorld;
 using tov::test::SSceneNodeDesc;
 using tov::test::stageLines;
+using tov::test::stageXml;
 using tov::test::takeShown;
 using Calls = std::vector<std::string>;
-
-std::string stage(const std::string& name, const std::string& keys = "") {
-    return tov::test::stageXml(name, keys);
-}
-std::string key(const std::string& element, const std::string& value) {
-    return tov::test::keyXml(element, value);
-}
-std::string object(const std::string& name, const std::string& stages, const std::string& keys = "") {
-    return tov::test::objectXml(name, stages, keys);
-}
-CBaseNode* part(const CUniversalObjectNode* object, const char* name) {
-    return tov::test::partOf(object, name);
-}
 
 // A probe that is visible or not.
 SSceneNodeDesc frameDesc(const std::string& name, bool visible) {
@@ -90,11 +81,11 @@ TEST(ObjectUpdateTest, SpeedUpUnitsAndTheSpeedSkillMakeTheWorkRunFaster) {
     };
     for (const Case& c : cases) {
         const std::string workers =
-            c.speedUp ? "<worker_count Value=\"2\" SpeedUp=\"true\"/>" : key("worker_count", "1");
-        SLevelObjectWorld world(
-            configXml(object("field", stage("grow", workers + key("work_time", std::to_string(c.workTime)) +
-                                                        key("next_stage", "2")) +
-                                          stage("grown"))));
+            c.speedUp ? "<worker_count Value=\"2\" SpeedUp=\"true\"/>" : keyXml("worker_count", "1");
+        SLevelObjectWorld world(configXml(
+            objectXml("field", stageXml("grow", workers + keyXml("work_time", std::to_string(c.workTime)) +
+                                                    keyXml("next_stage", "2")) +
+                                   stageXml("grown"))));
         CProbedLevelObject* field = world.setUp(objectDesc("field"));
         ASSERT_NE(field, nullptr) << c.label;
         world.humans.workSpeedFactor = c.factor;
@@ -145,14 +136,14 @@ TEST(ObjectUpdateTest, FrameAnimationsStepThroughTheirChildrenOverTheWorkTime) {
          {}},
     };
     for (const Case& c : cases) {
-        SLevelObjectWorld world(
-            configXml(object("crop", stage("grow", key("worker_count", "1") + key("work_time", "8000") +
-                                                       c.anims + key("next_stage", "2")) +
-                                         stage("ripe"))));
+        SLevelObjectWorld world(configXml(
+            objectXml("crop", stageXml("grow", keyXml("worker_count", "1") + keyXml("work_time", "8000") +
+                                                   c.anims + keyXml("next_stage", "2")) +
+                                  stageXml("ripe"))));
         CProbedLevelObject* crop = world.setUp(objectDesc("crop", c.parts));
         ASSERT_NE(crop, nullptr) << c.label;
         crop->startStage(world.worker());
-        const CBaseNode* frames = part(crop, "grow");
+        const CBaseNode* frames = partOf(crop, "grow");
         std::vector<int> changes;
         int last = 0;
         for (int frame = 1; frame <= 81; ++frame) {
@@ -172,10 +163,10 @@ TEST(ObjectUpdateTest, FrameAnimationsStepThroughTheirChildrenOverTheWorkTime) {
 }
 
 TEST(ObjectUpdateTest, AStageTimeStartsTheStageByItselfWithItsWorkFromZero) {
-    SLevelObjectWorld world(
-        configXml(object("geyser", stage("wait", key("stage_time", "3000") + key("work_time", "2000") +
-                                                     key("next_stage", "2") + "<common_anim A=\"steam\"/>") +
-                                       stage("burst"))));
+    SLevelObjectWorld world(configXml(
+        objectXml("geyser", stageXml("wait", keyXml("stage_time", "3000") + keyXml("work_time", "2000") +
+                                                 keyXml("next_stage", "2") + "<common_anim A=\"steam\"/>") +
+                                stageXml("burst"))));
     CProbedLevelObject* geyser =
         world.setUp(objectDesc("geyser", {SSceneNodeDesc("BaseNode", "steam", {},
                                                          {frameDesc("s0", true), frameDesc("s1", false)})}));
@@ -186,7 +177,7 @@ TEST(ObjectUpdateTest, AStageTimeStartsTheStageByItselfWithItsWorkFromZero) {
         geyser->update(1000);
     }
     EXPECT_TRUE(geyser->isWaitingStageTime()) << "3000 ms are not more than the stage time";
-    EXPECT_FALSE(part(geyser, "steam")->getChild(1)->isVisible()) << "no frames while it waits";
+    EXPECT_FALSE(partOf(geyser, "steam")->getChild(1)->isVisible()) << "no frames while it waits";
     geyser->update(1000);
     EXPECT_FALSE(geyser->isWaitingStageTime());
     EXPECT_EQ(geyser->getWorkElapsed(), 0.0f);
@@ -203,9 +194,9 @@ TEST(ObjectUpdateTest, ALairFromLevel18OnCallsOneEnemyOnceItsWorkReached5000Ms) 
     };
     const Case cases[] = {{18, "lair", 1}, {17, "lair", 0}, {30, "den", 0}};
     for (const Case& c : cases) {
-        SLevelObjectWorld world(configXml(object(
-            c.name, stage("burn", key("worker_count", "1") + key("work_time", "20000") +
-                                      "<common_resource_counter Type=\"food\" StepTimer=\"1000\"/>"))));
+        SLevelObjectWorld world(configXml(objectXml(
+            c.name, stageXml("burn", keyXml("worker_count", "1") + keyXml("work_time", "20000") +
+                                         "<common_resource_counter Type=\"food\" StepTimer=\"1000\"/>"))));
         world.scene.levelNumber = c.level;
         world.scene.food = 100;
         CProbedLevelObject* lair = world.setUp(objectDesc(c.name));
@@ -240,11 +231,11 @@ TEST(ObjectUpdateTest, AResourceCounterStopsTheWorkWhenItsResourceRunsOutEarly) 
         {4, true, 0},
     };
     for (const Case& c : cases) {
-        SLevelObjectWorld world(configXml(
-            object("oven", stage("bake", key("worker_count", "1") + key("work_time", "3000") +
-                                             key("next_stage", "2") +
-                                             "<common_resource_counter Type=\"food\" StepTimer=\"500\"/>") +
-                               stage("baked"))));
+        SLevelObjectWorld world(configXml(objectXml(
+            "oven", stageXml("bake", keyXml("worker_count", "1") + keyXml("work_time", "3000") +
+                                         keyXml("next_stage", "2") +
+                                         "<common_resource_counter Type=\"food\" StepTimer=\"500\"/>") +
+                        stageXml("baked"))));
         world.scene.food = c.food;
         CProbedLevelObject* oven = world.setUp(objectDesc("oven"));
         ASSERT_NE(oven, nullptr) << c.food;
@@ -261,9 +252,10 @@ TEST(ObjectUpdateTest, AResourceCounterStopsTheWorkWhenItsResourceRunsOutEarly) 
 }
 
 TEST(ObjectUpdateTest, HealthRunsOutWhileUnitsAreThereAndEndsInTheDeathStage) {
-    SLevelObjectWorld world(configXml(object(
-        "golem", stage("fight", key("warrior_count", "1") + key("work_time", "100000")) + stage("death"),
-        key("HP_timer", "1000"))));
+    SLevelObjectWorld world(configXml(objectXml(
+        "golem",
+        stageXml("fight", keyXml("warrior_count", "1") + keyXml("work_time", "100000")) + stageXml("death"),
+        keyXml("HP_timer", "1000"))));
     CProbedLevelObject* golem = world.setUp(objectDesc(
         "golem", {SSceneNodeDesc("ControlNode", "HP_timing", {{"string", "TemplateName", "bar"}})}));
     ASSERT_NE(golem, nullptr);
@@ -279,9 +271,9 @@ TEST(ObjectUpdateTest, HealthRunsOutWhileUnitsAreThereAndEndsInTheDeathStage) {
     EXPECT_EQ(golem->getStageIndex(), -1) << "the death stage ends the object";
 
     // Without units at the object the health stays.
-    SLevelObjectWorld quiet(
-        configXml(object("golem", stage("fight", key("stage_time", "1") + key("work_time", "100000")),
-                         key("HP_timer", "1000"))));
+    SLevelObjectWorld quiet(configXml(
+        objectXml("golem", stageXml("fight", keyXml("stage_time", "1") + keyXml("work_time", "100000")),
+                  keyXml("HP_timer", "1000"))));
     CProbedLevelObject* alone = quiet.setUp(objectDesc(
         "golem", {SSceneNodeDesc("ControlNode", "HP_timing", {{"string", "TemplateName", "bar"}})}));
     ASSERT_NE(alone, nullptr);
@@ -297,9 +289,9 @@ TEST(ObjectUpdateTest, TheWorkBarGrowsWithTheWorkWhileTheWorkTimeIsAboveZero) {
     };
     const Case cases[] = {{"4000", 20}, {"0", 80}};
     for (const Case& c : cases) {
-        SLevelObjectWorld world(
-            configXml(object("hut", stage("build", key("worker_count", "1") + key("work_time", c.workTime) +
-                                                       key("next_stage", "1")))));
+        SLevelObjectWorld world(configXml(
+            objectXml("hut", stageXml("build", keyXml("worker_count", "1") + keyXml("work_time", c.workTime) +
+                                                   keyXml("next_stage", "1")))));
         CProbedLevelObject* hut = world.setUp(objectDesc(
             "hut", {SSceneNodeDesc("ControlNode", "timing", {{"string", "TemplateName", "bar"}})}));
         ASSERT_NE(hut, nullptr) << c.workTime;
@@ -322,14 +314,14 @@ TEST(ObjectUpdateTest, TheReadinessMarkerShowsWhetherTheStockAndTheInventoryCove
         {"both needs held", needs, 0, 0, 0, {{"key", 2}, {"seal", 2}}, true},
         {"the seal short", needs, 0, 0, 0, {{"key", 2}, {"seal", 1}}, false},
         {"the key short", needs, 0, 0, 0, {{"key", 1}, {"seal", 2}}, false},
-        {"the stock covers it", key("food", "3") + key("gold", "2"), 3, 0, 2, {}, true},
-        {"food short", key("food", "3") + key("gold", "2"), 2, 0, 2, {}, false},
-        {"gold short", key("food", "3") + key("gold", "2"), 3, 0, 1, {}, false},
-        {"the cost decides over the needs", needs + key("wood", "1"), 0, 1, 0, {}, true},
+        {"the stock covers it", keyXml("food", "3") + keyXml("gold", "2"), 3, 0, 2, {}, true},
+        {"food short", keyXml("food", "3") + keyXml("gold", "2"), 2, 0, 2, {}, false},
+        {"gold short", keyXml("food", "3") + keyXml("gold", "2"), 3, 0, 1, {}, false},
+        {"the cost decides over the needs", needs + keyXml("wood", "1"), 0, 1, 0, {}, true},
         {"nothing to cover", "", 0, 0, 0, {}, false},
     };
     for (const Case& c : cases) {
-        SLevelObjectWorld world(configXml(object("shrine", stage("pray", c.keys))));
+        SLevelObjectWorld world(configXml(objectXml("shrine", stageXml("pray", c.keys))));
         world.scene.food = c.food;
         world.scene.wood = c.wood;
         world.scene.gold = c.gold;
@@ -337,7 +329,7 @@ TEST(ObjectUpdateTest, TheReadinessMarkerShowsWhetherTheStockAndTheInventoryCove
         CProbedLevelObject* shrine = world.setUp(objectDesc("shrine", {frameDesc("marker", false)}));
         ASSERT_NE(shrine, nullptr) << c.label;
         shrine->update(10);
-        EXPECT_EQ(part(shrine, "marker")->isVisible(), c.visible) << c.label;
+        EXPECT_EQ(partOf(shrine, "marker")->isVisible(), c.visible) << c.label;
     }
 }
 
@@ -351,8 +343,9 @@ TEST(ObjectUpdateTest, AClearRoadStageFinishesOnceTheRoadFromHomeIsFree) {
     const Case cases[] = {
         {"free", true, true, true}, {"blocked", false, true, false}, {"no controller", true, false, false}};
     for (const Case& c : cases) {
-        SLevelObjectWorld world(configXml(object(
-            "rocks", stage("block", key("clear_road", "true") + key("next_stage", "2")) + stage("gone"))));
+        SLevelObjectWorld world(configXml(
+            objectXml("rocks", stageXml("block", keyXml("clear_road", "true") + keyXml("next_stage", "2")) +
+                                   stageXml("gone"))));
         world.humans.pathFromHomeFree = c.free;
         if (!c.controller) {
             world.scene.humanController = nullptr;
@@ -365,9 +358,9 @@ TEST(ObjectUpdateTest, AClearRoadStageFinishesOnceTheRoadFromHomeIsFree) {
 }
 
 TEST(ObjectUpdateTest, TheMidStageCommandRunsEachTimeItsPeriodIsExceeded) {
-    SLevelObjectWorld world(
-        configXml(object("tower", stage("shoot", key("worker_count", "1") + key("work_time", "100000") +
-                                                     key("micro_work_time", "250")))));
+    SLevelObjectWorld world(configXml(
+        objectXml("tower", stageXml("shoot", keyXml("worker_count", "1") + keyXml("work_time", "100000") +
+                                                 keyXml("micro_work_time", "250")))));
     CProbedLevelObject* tower = world.setUp(objectDesc("tower"));
     ASSERT_NE(tower, nullptr);
     tower->update(100);
@@ -407,13 +400,13 @@ TEST(ObjectUpdateTest, TheBubblePlaysItsCueAndShowsTheHighlightBeforeAnyWork) {
     };
     for (const Case& c : cases) {
         SLevelObjectWorld world(
-            configXml(object(c.objectName, stage(c.stageName, key("bubble_offset", "10;20;0")))));
+            configXml(objectXml(c.objectName, stageXml(c.stageName, keyXml("bubble_offset", "10;20;0")))));
         CProbedLevelObject* shown = world.setUp(objectDesc(c.objectName, {frameDesc("hit", false)}));
         ASSERT_NE(shown, nullptr) << c.label;
         world.takeCalls();
         shown->showBubble(c.show);
         EXPECT_EQ(world.takeCalls(), c.calls) << c.label;
-        EXPECT_EQ(part(shown, "hit")->isVisible(), c.show) << c.label;
+        EXPECT_EQ(partOf(shown, "hit")->isVisible(), c.show) << c.label;
     }
 
     // An object without a stage only hides the bubble.
@@ -426,15 +419,15 @@ TEST(ObjectUpdateTest, TheBubblePlaysItsCueAndShowsTheHighlightBeforeAnyWork) {
 }
 
 TEST(ObjectUpdateTest, TheBubbleStaysHiddenForAOneUnitStageOnItsWayAndForACloudAtWork) {
-    SLevelObjectWorld world(
-        configXml(object("box", stage("open", key("worker_count", "1") + key("hit_node", "lid")),
-                         key("hit_ready", "true")) +
-                  object("pair", stage("dig", key("worker_count", "2") + key("work_time", "1000")))));
+    SLevelObjectWorld world(configXml(
+        objectXml("box", stageXml("open", keyXml("worker_count", "1") + keyXml("hit_node", "lid")),
+                  keyXml("hit_ready", "true")) +
+        objectXml("pair", stageXml("dig", keyXml("worker_count", "2") + keyXml("work_time", "1000")))));
     CProbedLevelObject* box = world.setUp(objectDesc("box", {frameDesc("lid", false)}));
     CProbedLevelObject* pair = world.setUp(objectDesc("pair", {frameDesc("hit", false)}, 200, 100));
     ASSERT_NE(pair, nullptr);
     box->showBubble(true);
-    EXPECT_TRUE(part(box, "lid")->isVisible()) << "a hit-ready object highlights its hit node";
+    EXPECT_TRUE(partOf(box, "lid")->isVisible()) << "a hit-ready object highlights its hit node";
     box->changeWorkerCount(true, CVector3d());
     world.takeCalls();
     box->showBubble(true);
@@ -446,21 +439,21 @@ TEST(ObjectUpdateTest, TheBubbleStaysHiddenForAOneUnitStageOnItsWayAndForACloudA
     pair->update(10);
     world.takeCalls();
     pair->showBubble(true);
-    EXPECT_FALSE(part(pair, "hit")->isVisible()) << "no highlight once work was done";
+    EXPECT_FALSE(partOf(pair, "hit")->isVisible()) << "no highlight once work was done";
     EXPECT_EQ(world.takeCalls(), (Calls{"playSound 2", "showObjectBubble (200, 100, 0) true"}));
 }
 
 TEST(ObjectUpdateTest, FocusAnimationsReachThePartsTheObjectAndItsBubbleButtons) {
-    SLevelObjectWorld world(configXml(object(
-        "mill", stage("mill_stage1",
-                      "<micro_start_anim A=\"wheel\" B=\"spin\" C=\"this\" D=\"lit\" E=\"upgrade_button\" "
-                      "F=\"show\"/><micro_finish_anim A=\"wheel\" B=\"halt\" C=\"this\" D=\"dim\"/>"))));
+    SLevelObjectWorld world(configXml(objectXml(
+        "mill", stageXml("mill_stage1",
+                         "<micro_start_anim A=\"wheel\" B=\"spin\" C=\"this\" D=\"lit\" E=\"upgrade_button\" "
+                         "F=\"show\"/><micro_finish_anim A=\"wheel\" B=\"halt\" C=\"this\" D=\"dim\"/>"))));
     CProbedLevelObject* mill = world.setUp(objectDesc("mill", {probeDesc("wheel")}));
     ASSERT_NE(mill, nullptr);
     CBaseNode* button = tov::test::CStateProbe::create(world.sceneLayer.get(), "upgrade_button1");
     mill->onFocusGained(true);
     mill->onFocusLost(false);
-    EXPECT_EQ(takeShown(part(mill, "wheel")), "spin halt");
+    EXPECT_EQ(takeShown(partOf(mill, "wheel")), "spin halt");
     EXPECT_EQ(mill->shown, (std::vector<std::string>{"lit", "dim"}));
     EXPECT_EQ(takeShown(button), "show");
 }
@@ -477,7 +470,7 @@ TEST(ObjectUpdateTest, ReleasedUnitsFreeTheirPlacesAndTheLastInterruptsTheWork) 
     };
     for (const Case& c : cases) {
         SLevelObjectWorld world(
-            configXml(object("log", stage("cut", c.workers + key("work_time", "10000")))));
+            configXml(objectXml("log", stageXml("cut", c.workers + keyXml("work_time", "10000")))));
         CProbedLevelObject* log =
             world.setUp(objectDesc("log", {probeDesc("p1", -5, 0), probeDesc("p2", 5, 0)}));
         ASSERT_NE(log, nullptr) << c.label;
@@ -507,45 +500,46 @@ TEST(ObjectUpdateTest, ReleasedUnitsFreeTheirPlacesAndTheLastInterruptsTheWork) 
 }
 
 TEST(ObjectUpdateTest, TheUnitCountOpensAMarkPerUnitAndTheRefusalMarkWithoutUnits) {
-    SLevelObjectWorld world(configXml(object("camp", stage("guard", key("warrior_count", "3")))));
+    SLevelObjectWorld world(configXml(objectXml("camp", stageXml("guard", keyXml("warrior_count", "3")))));
     CProbedLevelObject* camp = world.setUp(
         objectDesc("camp", {probeDesc("g1"), probeDesc("g2"), probeDesc("n1"), probeDesc("p1", 10, 0)}));
     ASSERT_NE(camp, nullptr);
     world.takeCalls();
     camp->changeWorkerCount(false, CVector3d());
     EXPECT_EQ(camp->getAssignedCount(), 0);
-    EXPECT_EQ(takeShown(part(camp, "n1")), "open");
+    EXPECT_EQ(takeShown(partOf(camp, "n1")), "open");
     EXPECT_EQ(world.takeCalls(), Calls{}) << "no bubble either";
 
     camp->changeWorkerCount(true, CVector3d());
     camp->changeWorkerCount(true, CVector3d());
     camp->changeWorkerCount(true, CVector3d());
     EXPECT_EQ(camp->getAssignedCount(), 3);
-    EXPECT_EQ(takeShown(part(camp, "g1")), "open");
-    EXPECT_EQ(takeShown(part(camp, "g2")), "open");
-    EXPECT_FALSE(part(camp, "n1")->isVisible());
+    EXPECT_EQ(takeShown(partOf(camp, "g1")), "open");
+    EXPECT_EQ(takeShown(partOf(camp, "g2")), "open");
+    EXPECT_FALSE(partOf(camp, "n1")->isVisible());
     camp->showRefusalMark();
-    EXPECT_EQ(takeShown(part(camp, "n1")), "") << "units are on their way";
+    EXPECT_EQ(takeShown(partOf(camp, "n1")), "") << "units are on their way";
 
     const CVector3d taken = camp->takeFreeStandPlace();
     camp->changeWorkerCount(false, CVector3d());
     camp->changeWorkerCount(false, taken);
     EXPECT_EQ(camp->getAssignedCount(), 1);
-    EXPECT_FALSE(part(camp, "g2")->isVisible());
+    EXPECT_FALSE(partOf(camp, "g2")->isVisible());
     EXPECT_EQ(camp->takeFreeStandPlace(), taken);
     EXPECT_EQ(world.takeCalls().front(), "playSound 2") << "the bubble shows again";
     camp->hideWorkerMarks();
-    EXPECT_FALSE(part(camp, "g1")->isVisible());
+    EXPECT_FALSE(partOf(camp, "g1")->isVisible());
 }
 
 TEST(ObjectUpdateTest, AnInterruptionKeepsTheWorkSendsTheUnitsAwayAndStopsTheStartAnimations) {
     tov::test::SCueDeviceWorld sounds({"saw", "idle"});
-    SLevelObjectWorld world(configXml(object(
+    SLevelObjectWorld world(configXml(objectXml(
         "mill",
-        stage("mill_build", key("worker_count", "2") + key("work_time", "5000") + key("sound", "saw") +
-                                "<start_anim A=\"wheel\" B=\"spin\" C=\"this\" D=\"lit\" E=\"button_a\" "
-                                "F=\"go\"/>"),
-        key("sound", "idle"))));
+        stageXml("mill_build", keyXml("worker_count", "2") + keyXml("work_time", "5000") +
+                                   keyXml("sound", "saw") +
+                                   "<start_anim A=\"wheel\" B=\"spin\" C=\"this\" D=\"lit\" E=\"button_a\" "
+                                   "F=\"go\"/>"),
+        keyXml("sound", "idle"))));
     CProbedLevelObject* mill =
         world.setUp(objectDesc("mill", {probeDesc("wheel"), probeDesc("g1"), probeDesc("p1", 5)}));
     ASSERT_NE(mill, nullptr);
@@ -559,7 +553,7 @@ TEST(ObjectUpdateTest, AnInterruptionKeepsTheWorkSendsTheUnitsAwayAndStopsTheSta
     mill->startStage(guard);
     mill->startStage(second);
     mill->update(2000);
-    takeShown(part(mill, "wheel"));
+    takeShown(partOf(mill, "wheel"));
     mill->shown.clear();
     first->log().calls.clear();
     second->log().calls.clear();
@@ -570,13 +564,13 @@ TEST(ObjectUpdateTest, AnInterruptionKeepsTheWorkSendsTheUnitsAwayAndStopsTheSta
     EXPECT_FALSE(mill->isWorking());
     EXPECT_EQ(mill->getWorkElapsed(), 2000.0f);
     EXPECT_EQ(mill->getUnitCount(), 0u);
-    EXPECT_FALSE(part(mill, "g1")->isVisible());
+    EXPECT_FALSE(partOf(mill, "g1")->isVisible());
     EXPECT_EQ(first->calls(), (Calls{"setWorkTime 0", "setState 3", "playStaticAnimation ", "stopWork"}));
     EXPECT_EQ(second->calls(), (Calls{"setWorkTime 200", "setState 3", "playStaticAnimation ", "stopWork"}))
         << "timed by its place among all the units";
     EXPECT_EQ(guard->calls(), Calls{}) << "warriors are not sent";
     EXPECT_EQ(world.takeCalls(), (Calls{"releaseWorkersOf object true"}));
-    EXPECT_EQ(takeShown(part(mill, "wheel")), "stop");
+    EXPECT_EQ(takeShown(partOf(mill, "wheel")), "stop");
     EXPECT_EQ(mill->shown, (std::vector<std::string>{"stop"}));
     EXPECT_EQ(takeShown(button), "stop");
     EXPECT_EQ(mill->takeFreeStandPlace(), CVector3d(5, 0, -1)) << "every place is free";

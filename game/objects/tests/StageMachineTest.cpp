@@ -37,27 +37,17 @@ using tov::scene::CBaseNode;
 using tov::test::CFakeWorker;
 using tov::test::configXml;
 using tov::test::CProbedLevelObject;
+using tov::test::keyXml;
 using tov::test::objectDesc;
+using tov::test::objectXml;
+using tov::test::partOf;
 using tov::test::probeDesc;
 using tov::test::SLevelObjectWorld;
 using tov::test::SSceneNodeDesc;
 using tov::test::stageLines;
+using tov::test::stageXml;
 using tov::test::takeShown;
 using Calls = std::vector<std::string>;
-
-// Short names for the configuration text and the parts.
-std::string stage(const std::string& name, const std::string& keys = "") {
-    return tov::test::stageXml(name, keys);
-}
-std::string key(const std::string& element, const std::string& value) {
-    return tov::test::keyXml(element, value);
-}
-std::string object(const std::string& name, const std::string& stages, const std::string& keys = "") {
-    return tov::test::objectXml(name, stages, keys);
-}
-CBaseNode* part(const CUniversalObjectNode* object, const char* name) {
-    return tov::test::partOf(object, name);
-}
 
 TEST(StageMachineTest, UnitsOfATimedStageWaitUntilAllHaveArrived) {
     struct Case {
@@ -70,11 +60,11 @@ TEST(StageMachineTest, UnitsOfATimedStageWaitUntilAllHaveArrived) {
     };
     const Calls working = {"setAnimationPrefix work_", "faceTowards (100, 0, 0)", "playMoveAnimation"};
     for (const Case& c : cases) {
-        SLevelObjectWorld world(configXml(
-            object("pair", stage("dig", key("worker_count", "2") + key("work_time", "6000") +
-                                            key("worker_wait_animation", c.wait) +
-                                            key("worker_animation", "work_") + key("next_stage", "2")) +
-                               stage("dug"))));
+        SLevelObjectWorld world(configXml(objectXml(
+            "pair", stageXml("dig", keyXml("worker_count", "2") + keyXml("work_time", "6000") +
+                                        keyXml("worker_wait_animation", c.wait) +
+                                        keyXml("worker_animation", "work_") + keyXml("next_stage", "2")) +
+                        stageXml("dug"))));
         CProbedLevelObject* pair = world.setUp(objectDesc("pair"));
         ASSERT_NE(pair, nullptr) << c.wait;
         EXPECT_EQ(pair->getWorkTime(), -1) << "the object times the work, " << c.wait;
@@ -106,11 +96,11 @@ TEST(StageMachineTest, UnitsOfATimedStageWaitUntilAllHaveArrived) {
 }
 
 TEST(StageMachineTest, APerUnitStageEndsForTheWorkerThatCarriesTheIncomeHome) {
-    SLevelObjectWorld world(configXml(
-        object("tree", stage("grown",
-                             key("worker_count", "1") + key("work_time", "-4000") +
-                                 "<income Wood=\"4\" Food=\"1\"/><income_object Value=\"log\" Count=\"2\"/>" +
-                                 key("next_stage", "1")))));
+    SLevelObjectWorld world(configXml(objectXml(
+        "tree",
+        stageXml("grown", keyXml("worker_count", "1") + keyXml("work_time", "-4000") +
+                              "<income Wood=\"4\" Food=\"1\"/><income_object Value=\"log\" Count=\"2\"/>" +
+                              keyXml("next_stage", "1")))));
     CProbedLevelObject* tree = world.setUp(objectDesc("tree", {probeDesc("g1"), probeDesc("n1")}));
     ASSERT_NE(tree, nullptr);
     EXPECT_EQ(tree->getWorkTime(), -4000) << "the worker times its own 4000 ms";
@@ -130,7 +120,7 @@ TEST(StageMachineTest, APerUnitStageEndsForTheWorkerThatCarriesTheIncomeHome) {
     EXPECT_EQ(world.scene.getInventoryCount("log"), 2);
     EXPECT_EQ(tree->getUnitCount(), 0u);
     EXPECT_EQ(tree->getAssignedCount(), 0) << "the finished unit is counted off";
-    EXPECT_FALSE(part(tree, "g1")->isVisible());
+    EXPECT_FALSE(partOf(tree, "g1")->isVisible());
     EXPECT_EQ(tree->getStageName(), "grown") << "the stage comes round again";
     EXPECT_EQ(world.takeCalls(), (Calls{"addInventoryObject log 2", "playSound 2",
                                         "showObjectBubble (100, 0, 0) true", "refreshObjectBubble"}));
@@ -142,9 +132,9 @@ TEST(StageMachineTest, APerUnitStageEndsForTheWorkerThatCarriesTheIncomeHome) {
 
 TEST(StageMachineTest, EachSpeedUpUnitAddsHalfToTheWorkSpeedAndTheFirstStartsTheWork) {
     tov::test::SCueDeviceWorld sounds({"saw"});
-    SLevelObjectWorld world(
-        configXml(object("log", stage("cut", "<worker_count Value=\"2\" SpeedUp=\"true\"/>" +
-                                                 key("work_time", "5000") + key("sound", "saw")))));
+    SLevelObjectWorld world(configXml(
+        objectXml("log", stageXml("cut", "<worker_count Value=\"2\" SpeedUp=\"true\"/>" +
+                                             keyXml("work_time", "5000") + keyXml("sound", "saw")))));
     CProbedLevelObject* log = world.setUp(objectDesc("log"));
     ASSERT_NE(log, nullptr);
     EXPECT_EQ(log->getWorkTime(), -1);
@@ -164,7 +154,7 @@ TEST(StageMachineTest, EachSpeedUpUnitAddsHalfToTheWorkSpeedAndTheFirstStartsThe
 
 TEST(StageMachineTest, AStageWithoutUnitsFinishesOnThePress) {
     SLevelObjectWorld world(
-        configXml(object("chest", stage("shut", key("next_stage", "2")) + stage("open"))));
+        configXml(objectXml("chest", stageXml("shut", keyXml("next_stage", "2")) + stageXml("open"))));
     CProbedLevelObject* chest = world.setUp(objectDesc("chest"));
     ASSERT_NE(chest, nullptr);
     tov::test::CLogCapture log;
@@ -179,10 +169,11 @@ TEST(StageMachineTest, AStageWithoutUnitsFinishesOnThePress) {
 
 TEST(StageMachineTest, APressThatTheRoadTheStockOrTheInventoryRefusesOpensTheRefusalMark) {
     const std::string objects =
-        object("site", stage("farm_build", key("worker_count", "1") + key("food", "5") + key("wood", "3"))) +
-        object("gate", stage("lock", key("worker_count", "1") +
-                                         "<need_object Value=\"key\" Count=\"2\" Value1=\"seal\"/>")) +
-        object("post", stage("guard", key("warrior_count", "1")));
+        objectXml("site", stageXml("farm_build",
+                                   keyXml("worker_count", "1") + keyXml("food", "5") + keyXml("wood", "3"))) +
+        objectXml("gate", stageXml("lock", keyXml("worker_count", "1") +
+                                               "<need_object Value=\"key\" Count=\"2\" Value1=\"seal\"/>")) +
+        objectXml("post", stageXml("guard", keyXml("warrior_count", "1")));
     struct Case {
         const char* label;
         const char* name;
@@ -223,10 +214,10 @@ TEST(StageMachineTest, APressThatTheRoadTheStockOrTheInventoryRefusesOpensTheRef
         c.arrange(world);
         world.takeCalls();
         EXPECT_FALSE(pressed->activate()) << c.label;
-        EXPECT_EQ(takeShown(part(pressed, "n1")), c.refused ? "open" : "") << c.label;
-        EXPECT_EQ(takeShown(part(pressed, "g1")), c.refused ? "" : "open") << c.label;
+        EXPECT_EQ(takeShown(partOf(pressed, "n1")), c.refused ? "open" : "") << c.label;
+        EXPECT_EQ(takeShown(partOf(pressed, "g1")), c.refused ? "" : "open") << c.label;
         EXPECT_EQ(pressed->getAssignedCount(), c.refused ? 0 : 1) << c.label;
-        EXPECT_EQ(part(pressed, "n1")->isVisible(), c.refused) << c.label;
+        EXPECT_EQ(partOf(pressed, "n1")->isVisible(), c.refused) << c.label;
         bool sent = false;
         bool spent = false;
         for (const std::string& call : world.takeCalls()) {
@@ -240,9 +231,10 @@ TEST(StageMachineTest, APressThatTheRoadTheStockOrTheInventoryRefusesOpensTheRef
 
 TEST(StageMachineTest, LaterPressesRequestMoreUnitsWithoutTestingOrPayingTheCostAgain) {
     SLevelObjectWorld world(configXml(
-        object("field", stage("plough", key("worker_count", "2") + key("food", "5"))) +
-        object("fast", stage("run", "<worker_count Value=\"2\" SpeedUp=\"true\"/>" + key("food", "5"))) +
-        object("camp", stage("guard", key("warrior_count", "1")))));
+        objectXml("field", stageXml("plough", keyXml("worker_count", "2") + keyXml("food", "5"))) +
+        objectXml("fast",
+                  stageXml("run", "<worker_count Value=\"2\" SpeedUp=\"true\"/>" + keyXml("food", "5"))) +
+        objectXml("camp", stageXml("guard", keyXml("warrior_count", "1")))));
     world.scene.food = 5;
     world.humans.warriorCount = 1;
     CProbedLevelObject* field = world.setUp(objectDesc("field", {probeDesc("g1"), probeDesc("g2")}));
@@ -256,8 +248,8 @@ TEST(StageMachineTest, LaterPressesRequestMoreUnitsWithoutTestingOrPayingTheCost
     field->activate();
     field->activate();
     EXPECT_EQ(field->getAssignedCount(), 2);
-    EXPECT_EQ(takeShown(part(field, "g1")), "open");
-    EXPECT_EQ(takeShown(part(field, "g2")), "open");
+    EXPECT_EQ(takeShown(partOf(field, "g1")), "open");
+    EXPECT_EQ(takeShown(partOf(field, "g2")), "open");
     Calls sends;
     for (const std::string& call : world.takeCalls()) {
         if (call.rfind("send", 0) == 0) {
@@ -277,9 +269,9 @@ TEST(StageMachineTest, LaterPressesRequestMoreUnitsWithoutTestingOrPayingTheCost
 }
 
 TEST(StageMachineTest, AStageThePlayerMayNotPressOrThatWantsWeatherSendsNobody) {
-    SLevelObjectWorld world(
-        configXml(object("statue", stage("stand", key("not_press", "true"))) +
-                  object("well", stage("dry", key("weather", "rain") + key("worker_count", "1")))));
+    SLevelObjectWorld world(configXml(
+        objectXml("statue", stageXml("stand", keyXml("not_press", "true"))) +
+        objectXml("well", stageXml("dry", keyXml("weather", "rain") + keyXml("worker_count", "1")))));
     CProbedLevelObject* statue = world.setUp(objectDesc("statue", {probeDesc("n1")}));
     CProbedLevelObject* well = world.setUp(objectDesc("well", {probeDesc("n1")}, 200, 100));
     ASSERT_NE(well, nullptr);
@@ -288,13 +280,14 @@ TEST(StageMachineTest, AStageThePlayerMayNotPressOrThatWantsWeatherSendsNobody) 
     EXPECT_EQ(world.takeCalls(), Calls{}) << "not even the focus";
     EXPECT_FALSE(well->activate());
     EXPECT_EQ(world.takeCalls(), (Calls{"setFocusedObject object"}));
-    EXPECT_EQ(takeShown(part(well, "n1")), "");
+    EXPECT_EQ(takeShown(partOf(well, "n1")), "");
 }
 
 TEST(StageMachineTest, TheCostIsPaidOnlyBeforeAnyWorkWasDone) {
     SLevelObjectWorld world(configXml(
-        object("mill", stage("mill_build", key("worker_count", "1") + key("work_time", "3000") +
-                                               key("food", "1") + key("wood", "2") + key("gold", "3")))));
+        objectXml("mill", stageXml("mill_build", keyXml("worker_count", "1") + keyXml("work_time", "3000") +
+                                                     keyXml("food", "1") + keyXml("wood", "2") +
+                                                     keyXml("gold", "3")))));
     CProbedLevelObject* mill = world.setUp(objectDesc("mill"));
     ASSERT_NE(mill, nullptr);
     world.takeCalls();
@@ -325,11 +318,11 @@ TEST(StageMachineTest, ACancelledStageIsRefundedAndABuildStageGoesBackToDefault)
         {"repair", {}, "repair"},
     };
     for (const Case& c : cases) {
-        SLevelObjectWorld world(configXml(
-            object("place",
-                   stage("default") + stage(c.stageName, key("worker_count", "1") + key("food", "5") +
-                                                             key("wood", "3") + key("gold", "1")),
-                   key("start_stage", "2"))));
+        SLevelObjectWorld world(configXml(objectXml(
+            "place",
+            stageXml("default") + stageXml(c.stageName, keyXml("worker_count", "1") + keyXml("food", "5") +
+                                                            keyXml("wood", "3") + keyXml("gold", "1")),
+            keyXml("start_stage", "2"))));
         world.scene.farmBuildCount = 3;
         CProbedLevelObject* place = world.setUp(objectDesc("place"));
         ASSERT_NE(place, nullptr) << c.stageName;
@@ -343,8 +336,9 @@ TEST(StageMachineTest, ACancelledStageIsRefundedAndABuildStageGoesBackToDefault)
         EXPECT_EQ(place->getStageName(), c.after) << c.stageName;
     }
 
-    SLevelObjectWorld world(configXml(object(
-        "fast", stage("farm_build", "<worker_count Value=\"1\" SpeedUp=\"true\"/>" + key("food", "5")))));
+    SLevelObjectWorld world(
+        configXml(objectXml("fast", stageXml("farm_build", "<worker_count Value=\"1\" SpeedUp=\"true\"/>" +
+                                                               keyXml("food", "5")))));
     CProbedLevelObject* fast = world.setUp(objectDesc("fast"));
     ASSERT_NE(fast, nullptr);
     world.takeCalls();
@@ -361,7 +355,7 @@ struct SWeatherWorld {
         const char* name = "dry";
         object = world.setUp(objectDesc(name, std::move(parts)));
         if (object != nullptr) {
-            tov::castTo<tov::scene::CSpriteNode>(part(object, "image"))->setAtlasTexture(frame.get());
+            tov::castTo<tov::scene::CSpriteNode>(partOf(object, "image"))->setAtlasTexture(frame.get());
             object->callUpdateAbsoluteTransform();
         }
     }
@@ -374,10 +368,10 @@ struct SWeatherWorld {
 };
 
 TEST(StageMachineTest, ACloudOfTheStagesWeatherDroppedOnThePictureWorksTheStage) {
-    const std::string dry =
-        object("dry", stage("dry", key("weather", "rain") + key("work_time", "3000") +
-                                       key("weather_offset", "10;20;0") + key("next_stage", "2")) +
-                          stage("wet"));
+    const std::string dry = objectXml(
+        "dry", stageXml("dry", keyXml("weather", "rain") + keyXml("work_time", "3000") +
+                                   keyXml("weather_offset", "10;20;0") + keyXml("next_stage", "2")) +
+                   stageXml("wet"));
     SWeatherWorld weather(dry);
     CProbedLevelObject* field = weather.object;
     ASSERT_NE(field, nullptr);
@@ -412,7 +406,8 @@ TEST(StageMachineTest, ACloudOfTheStagesWeatherDroppedOnThePictureWorksTheStage)
     const Calls calls = weather.world.takeCalls();
     EXPECT_NE(std::find(calls.begin(), calls.end(), "removeWeatherNode cloud"), calls.end());
 
-    SWeatherWorld sunny(object("dry", stage("dark", key("weather", "sun") + key("work_time", "100"))));
+    SWeatherWorld sunny(
+        objectXml("dry", stageXml("dark", keyXml("weather", "sun") + keyXml("work_time", "100"))));
     ASSERT_NE(sunny.object, nullptr);
     EXPECT_TRUE(sunny.object->attachWeather(sunny.world.cloud(game::WEATHER_SUN), onPicture));
     EXPECT_EQ(sunny.world.stats.sun_ready, 1);
@@ -420,12 +415,12 @@ TEST(StageMachineTest, ACloudOfTheStagesWeatherDroppedOnThePictureWorksTheStage)
 }
 
 TEST(StageMachineTest, AnUnhittableUnderPartKeepsTheCloudOff) {
-    SWeatherWorld weather(object("dry", stage("dry", key("weather", "wind"))),
+    SWeatherWorld weather(objectXml("dry", stageXml("dry", keyXml("weather", "wind"))),
                           {SSceneNodeDesc("BaseNode", "under")});
     ASSERT_NE(weather.object, nullptr);
     game::GWeatherNode* wind = weather.world.cloud(game::WEATHER_WIND);
-    CBaseNode* picture = part(weather.object, "image");
-    CBaseNode* under = part(weather.object, "under");
+    CBaseNode* picture = partOf(weather.object, "image");
+    CBaseNode* under = partOf(weather.object, "under");
     EXPECT_FALSE(weather.object->acceptsWeather(wind, CVector3d(110, 10, 0)));
     picture->setCanBeHit(true);
     EXPECT_FALSE(weather.object->acceptsWeather(wind, CVector3d(110, 10, 0))) << "the under part decides";
@@ -443,32 +438,32 @@ CRefHolder<tov::test::CFakeWorkerNode> dustyWorker() {
 
 TEST(StageMachineTest, TheStartPlaysTheStagesSoundAnimationsDialogAndDanger) {
     tov::test::SCueDeviceWorld sounds({"hammer", "idle"});
-    SLevelObjectWorld world(configXml(object(
+    SLevelObjectWorld world(configXml(objectXml(
         "forge",
-        stage("heat",
-              key("worker_count", "1") + key("work_time", "3000") + key("worker_animation", "work_") +
-                  key("sound", "hammer") +
-                  "<start_anim A=\"fire\" B=\"burn\" C=\"this\" D=\"glow\" E=\"button_x\" F=\"open\"/>" +
-                  "<start_dialog Left=\"Smith\" Right=\"Boy\" String=\"forge_start\"/>" +
-                  key("start_danger", "true")),
-        key("sound", "idle"))));
+        stageXml("heat",
+                 keyXml("worker_count", "1") + keyXml("work_time", "3000") +
+                     keyXml("worker_animation", "work_") + keyXml("sound", "hammer") +
+                     "<start_anim A=\"fire\" B=\"burn\" C=\"this\" D=\"glow\" E=\"button_x\" F=\"open\"/>" +
+                     "<start_dialog Left=\"Smith\" Right=\"Boy\" String=\"forge_start\"/>" +
+                     keyXml("start_danger", "true")),
+        keyXml("sound", "idle"))));
     CProbedLevelObject* forge = world.setUp(objectDesc(
         "forge", {probeDesc("hit"), probeDesc("fire"),
                   SSceneNodeDesc("ControlNode", "timing",
                                  {{"string", "TemplateName", "bar"}, {"bool", "Visible", "false"}})}));
     ASSERT_NE(forge, nullptr);
     tov::test::CStateProbe::create(world.sceneLayer.get(), "button_x1");
-    part(forge, "hit")->setVisible(true);
+    partOf(forge, "hit")->setVisible(true);
     CRefHolder<tov::test::CFakeWorkerNode> worker = dustyWorker();
     world.takeCalls();
 
     tov::test::CLogCapture log;
     forge->startStage(worker.get());
     EXPECT_EQ(stageLines(log), (std::vector<std::string>{"INF: START heat"}));
-    EXPECT_FALSE(part(forge, "hit")->isVisible());
-    EXPECT_TRUE(part(forge, "timing")->isVisible());
+    EXPECT_FALSE(partOf(forge, "hit")->isVisible());
+    EXPECT_TRUE(partOf(forge, "timing")->isVisible());
     EXPECT_EQ(takeShown(worker->findChildByName(CName("dust"), 1)), "work");
-    EXPECT_EQ(takeShown(part(forge, "fire")), "burn");
+    EXPECT_EQ(takeShown(partOf(forge, "fire")), "burn");
     EXPECT_EQ(forge->shown, (std::vector<std::string>{"glow"}));
     EXPECT_EQ(takeShown(world.sceneLayer->findChildByName(CName("button_x1"), 1)), "")
         << "start animations reach no bubble button";
@@ -479,7 +474,7 @@ TEST(StageMachineTest, TheStartPlaysTheStagesSoundAnimationsDialogAndDanger) {
     EXPECT_EQ(forge->getWorkSound()->getName(), CName("hammer"));
 
     // Another prefix leaves the dust alone.
-    SLevelObjectWorld plain(configXml(object("forge", stage("heat", key("worker_count", "1")))));
+    SLevelObjectWorld plain(configXml(objectXml("forge", stageXml("heat", keyXml("worker_count", "1")))));
     CProbedLevelObject* other = plain.setUp(objectDesc("forge"));
     ASSERT_NE(other, nullptr);
     CRefHolder<tov::test::CFakeWorkerNode> clean = dustyWorker();
@@ -490,19 +485,20 @@ TEST(StageMachineTest, TheStartPlaysTheStagesSoundAnimationsDialogAndDanger) {
 
 TEST(StageMachineTest, TheFinishPaysTheWorkersSoundsTheEndAndHandsOnTheObjectives) {
     tov::test::SCueDeviceWorld sounds({"hammer", "idle", "done"});
-    SLevelObjectWorld world(configXml(object(
+    SLevelObjectWorld world(configXml(objectXml(
         "forge",
-        stage("heat", key("worker_count", "2") + key("work_time", "3000") + key("sound", "hammer") +
-                          key("end_stage_sound", "done") + "<income Food=\"1\" Wood=\"2\" Gold=\"3\"/>" +
-                          "<need_object Value=\"ore\" Count=\"1\" Value1=\"coal\"/>" +
-                          "<income_object Value=\"sword\" Count=\"3\"/>" +
-                          "<income_object_hide Value=\"secret\" Count=\"2\"/>" +
-                          "<finish_anim A=\"fire\" B=\"out\" C=\"upgrade_button\" D=\"show\"/>" +
-                          "<finish_dialog Left=\"Smith\" Right=\"Boy\" String=\"forge_end\"/>" +
-                          "<add_objective A=\"forge\" B=\"none\"/>" + key("start_danger", "true") +
-                          key("hit_node", "glow") + key("next_stage", "2")) +
-            stage("cool"),
-        key("sound", "idle"))));
+        stageXml("heat", keyXml("worker_count", "2") + keyXml("work_time", "3000") +
+                             keyXml("sound", "hammer") + keyXml("end_stage_sound", "done") +
+                             "<income Food=\"1\" Wood=\"2\" Gold=\"3\"/>" +
+                             "<need_object Value=\"ore\" Count=\"1\" Value1=\"coal\"/>" +
+                             "<income_object Value=\"sword\" Count=\"3\"/>" +
+                             "<income_object_hide Value=\"secret\" Count=\"2\"/>" +
+                             "<finish_anim A=\"fire\" B=\"out\" C=\"upgrade_button\" D=\"show\"/>" +
+                             "<finish_dialog Left=\"Smith\" Right=\"Boy\" String=\"forge_end\"/>" +
+                             "<add_objective A=\"forge\" B=\"none\"/>" + keyXml("start_danger", "true") +
+                             keyXml("hit_node", "glow") + keyXml("next_stage", "2")) +
+            stageXml("cool"),
+        keyXml("sound", "idle"))));
     CRefHolder<tov::io::CXmlReader> objectives(tov::test::readerOf(
         "<Objectives><Objective Type=\"Obj_universal\" Object=\"forge\" Count=\"1\" Invisible=\"1\" "
         "InfoStr=\"Sharp\"/></Objectives>"));
@@ -538,10 +534,10 @@ TEST(StageMachineTest, TheFinishPaysTheWorkersSoundsTheEndAndHandsOnTheObjective
     EXPECT_FALSE(forge->isWorking());
     EXPECT_EQ(forge->getWorkElapsed(), 0.0f);
     EXPECT_FALSE(forge->isBlocking()) << "the end danger";
-    EXPECT_FALSE(part(forge, "marker")->isVisible());
-    EXPECT_FALSE(part(forge, "n1")->isVisible());
-    EXPECT_FALSE(part(forge, "glow")->isVisible()) << "the hit node";
-    EXPECT_EQ(takeShown(part(forge, "fire")), "out");
+    EXPECT_FALSE(partOf(forge, "marker")->isVisible());
+    EXPECT_FALSE(partOf(forge, "n1")->isVisible());
+    EXPECT_FALSE(partOf(forge, "glow")->isVisible()) << "the hit node";
+    EXPECT_EQ(takeShown(partOf(forge, "fire")), "out");
     EXPECT_EQ(takeShown(world.sceneLayer->findChildByName(CName("upgrade_button1"), 1)), "show")
         << "the bubble button of the object's place";
     EXPECT_EQ(sounds.playingCount("hammer"), 0);
@@ -559,10 +555,10 @@ TEST(StageMachineTest, TheFinishPaysTheWorkersSoundsTheEndAndHandsOnTheObjective
 TEST(StageMachineTest, APerUnitFinishKeepsTheWorkSoundWhileOtherUnitsWork) {
     tov::test::SCueDeviceWorld sounds({"chop", "idle"});
     SLevelObjectWorld world(
-        configXml(object("grove",
-                         stage("trees", key("worker_count", "2") + key("work_time", "-2000") +
-                                            key("sound", "chop") + key("next_stage", "1")),
-                         key("sound", "idle"))));
+        configXml(objectXml("grove",
+                            stageXml("trees", keyXml("worker_count", "2") + keyXml("work_time", "-2000") +
+                                                  keyXml("sound", "chop") + keyXml("next_stage", "1")),
+                            keyXml("sound", "idle"))));
     CProbedLevelObject* grove = world.setUp(objectDesc("grove"));
     ASSERT_NE(grove, nullptr);
     CFakeWorker* first = world.worker();
@@ -596,9 +592,9 @@ TEST(StageMachineTest, TheNextStageIsTheNumberOrTheNameAndAnyOtherNumberEndsTheL
     };
     for (const Case& c : cases) {
         SLevelObjectWorld world(
-            configXml(object("hut", stage("first", std::string("<next_stage Value=\"") + c.next +
-                                                       "\" Name=\"" + c.nextName + "\"/>") +
-                                        stage("second") + stage("third"))));
+            configXml(objectXml("hut", stageXml("first", std::string("<next_stage Value=\"") + c.next +
+                                                             "\" Name=\"" + c.nextName + "\"/>") +
+                                           stageXml("second") + stageXml("third"))));
         CProbedLevelObject* hut = world.setUp(objectDesc("hut"));
         ASSERT_NE(hut, nullptr) << c.next << " " << c.nextName;
         hut->finishStage(nullptr);
@@ -625,8 +621,8 @@ TEST(StageMachineTest, TheEndOfLifeHidesAnObjectUnlessItsLastStageStaysVisible) 
     };
     for (const Case& c : cases) {
         SLevelObjectWorld world(configXml(
-            object(c.name, stage("closed", std::string("<last_stage Visible=\"") + c.visible + "\"/>"),
-                   key("danger", "true"))));
+            objectXml(c.name, stageXml("closed", std::string("<last_stage Visible=\"") + c.visible + "\"/>"),
+                      keyXml("danger", "true"))));
         CProbedLevelObject* box = world.setUp(objectDesc(c.name, {probeDesc("lid"), probeDesc("gem")}));
         ASSERT_NE(box, nullptr) << c.name;
         world.takeCalls();
@@ -635,8 +631,8 @@ TEST(StageMachineTest, TheEndOfLifeHidesAnObjectUnlessItsLastStageStaysVisible) 
         EXPECT_EQ(world.stats.treasure_ready, c.treasures) << c.name;
         EXPECT_EQ(world.stats.dam_ready, c.dams) << c.name;
         EXPECT_FALSE(box->isBlocking()) << c.name;
-        EXPECT_FALSE(part(box, "lid")->getCanBeHit()) << c.name;
-        EXPECT_FALSE(part(box, "gem")->getCanBeHit()) << c.name;
+        EXPECT_FALSE(partOf(box, "lid")->getCanBeHit()) << c.name;
+        EXPECT_FALSE(partOf(box, "gem")->getCanBeHit()) << c.name;
         EXPECT_EQ(box->getStageIndex(), -1) << c.name;
         EXPECT_EQ(world.takeCalls(),
                   (Calls{"updateBlockedPoints", std::string("addArtefact ") + c.name, "refreshObjectBubble"}))
@@ -670,11 +666,11 @@ TEST(StageMachineTest, FinishedStagesRaiseTheAwardCountersOfTheirObject) {
         // Stages 1 to 3 lead on; the fourth ends the object.
         std::string stages;
         for (int i = 1; i <= 4; ++i) {
-            stages +=
-                stage("s" + std::to_string(i), key("food", "1") + key("wood", "2") + key("gold", "3") +
-                                                   key("next_stage", i < 4 ? std::to_string(i + 1) : "-1"));
+            stages += stageXml("s" + std::to_string(i),
+                               keyXml("food", "1") + keyXml("wood", "2") + keyXml("gold", "3") +
+                                   keyXml("next_stage", i < 4 ? std::to_string(i + 1) : "-1"));
         }
-        SLevelObjectWorld world(configXml(object(c.name, stages, key("start_stage", c.startStage))));
+        SLevelObjectWorld world(configXml(objectXml(c.name, stages, keyXml("start_stage", c.startStage))));
         CProbedLevelObject* finished = world.setUp(objectDesc(c.name));
         ASSERT_NE(finished, nullptr) << c.name << " " << c.startStage;
         finished->finishStage(nullptr);
@@ -699,9 +695,10 @@ TEST(StageMachineTest, ALinkByPlaceEndsTheVisitAndLinksByNameFinishEveryObjectOf
     };
     for (const Case& c : cases) {
         SLevelObjectWorld world(configXml(
-            object("lever", stage("pull", "<linked_object Value=\"door\" StageName=\"open\"/>" +
-                                              key("next_stage", "1"))) +
-            object("door", stage("closed") + stage("open", key("next_stage", "3")) + stage("opened"))));
+            objectXml("lever", stageXml("pull", "<linked_object Value=\"door\" StageName=\"open\"/>" +
+                                                    keyXml("next_stage", "1"))) +
+            objectXml("door", stageXml("closed") + stageXml("open", keyXml("next_stage", "3")) +
+                                  stageXml("opened"))));
         CProbedLevelObject* lever = world.setUp(objectDesc("lever", c.leverParts, 0, 0));
         std::vector<CProbedLevelObject*> doors = {world.setUp(objectDesc("door", {}, 100, 0)),
                                                   world.setUp(objectDesc("door", {}, 200, 100)),
@@ -726,20 +723,22 @@ TEST(StageMachineTest, AFinishThatComesBackThroughLinksEndsOnceANestedFinishOfAn
     };
     const Case cases[] = {
         {"a link to itself",
-         object("loop",
-                stage("turn", "<linked_object Value=\"loop\"/>" + key("next_stage", "2")) + stage("rest")),
+         objectXml("loop", stageXml("turn", "<linked_object Value=\"loop\"/>" + keyXml("next_stage", "2")) +
+                               stageXml("rest")),
          {"INF: FINISH turn"},
          "rest"},
         {"a cycle of two",
-         object("loop",
-                stage("ping", "<linked_object Value=\"pong\"/>" + key("next_stage", "2")) + stage("rest")) +
-             object("pong", stage("pong", "<linked_object Value=\"loop\"/>" + key("next_stage", "1"))),
+         objectXml("loop", stageXml("ping", "<linked_object Value=\"pong\"/>" + keyXml("next_stage", "2")) +
+                               stageXml("rest")) +
+             objectXml("pong",
+                       stageXml("pong", "<linked_object Value=\"loop\"/>" + keyXml("next_stage", "1"))),
          {"INF: FINISH ping", "INF: FINISH pong"},
          "rest"},
         {"a link to another stage of itself",
-         object("loop",
-                stage("a", "<linked_object Value=\"loop\" StageName=\"b\"/>" + key("next_stage", "3")) +
-                    stage("b", key("next_stage", "3")) + stage("c", key("next_stage", "3"))),
+         objectXml(
+             "loop",
+             stageXml("a", "<linked_object Value=\"loop\" StageName=\"b\"/>" + keyXml("next_stage", "3")) +
+                 stageXml("b", keyXml("next_stage", "3")) + stageXml("c", keyXml("next_stage", "3"))),
          {"INF: FINISH a", "INF: FINISH b"},
          "c"},
     };
@@ -762,8 +761,8 @@ TEST(StageMachineTest, AFinishThatComesBackThroughLinksEndsOnceANestedFinishOfAn
 }
 
 TEST(StageMachineTest, SetStageTakesTheFirstStageOfTheNameAndKeepsTheStageForAnUnknownName) {
-    SLevelObjectWorld world(
-        configXml(object("twin", stage("a") + stage("b") + stage("b", key("work_time", "7")))));
+    SLevelObjectWorld world(configXml(
+        objectXml("twin", stageXml("a") + stageXml("b") + stageXml("b", keyXml("work_time", "7")))));
     CProbedLevelObject* twin = world.setUp(objectDesc("twin"));
     ASSERT_NE(twin, nullptr);
     twin->setStage("b");
