@@ -760,6 +760,22 @@ TEST(StageMachineTest, AFinishThatComesBackThroughLinksEndsOnceANestedFinishOfAn
     }
 }
 
+TEST(StageMachineTest, AFinishWhoseLinkEndedTheObjectStopsThere) {
+    // The nested finish of "last" ends the object's life while "first" still finishes.
+    SLevelObjectWorld world(configXml(
+        objectXml("loop", stageXml("first", "<linked_object Value=\"loop\" StageName=\"last\"/>" +
+                                                keyXml("next_stage", "1") + keyXml("hit_node", "glow")) +
+                              stageXml("last"))));
+    CProbedLevelObject* loop = world.setUp(objectDesc("loop", {probeDesc("glow")}));
+    ASSERT_NE(loop, nullptr);
+    tov::test::CLogCapture log;
+    loop->finishStage(nullptr);
+    EXPECT_EQ(stageLines(log), (std::vector<std::string>{"INF: FINISH first", "INF: FINISH last"}));
+    EXPECT_EQ(loop->getStageIndex(), -1);
+    EXPECT_EQ(world.scene.countArtefacts("loop"), 1) << "the life ends once";
+    EXPECT_TRUE(partOf(loop, "glow")->isVisible()) << "no stage is left whose hit node to hide";
+}
+
 TEST(StageMachineTest, SetStageTakesTheFirstStageOfTheNameAndKeepsTheStageForAnUnknownName) {
     SLevelObjectWorld world(configXml(
         objectXml("twin", stageXml("a") + stageXml("b") + stageXml("b", keyXml("work_time", "7")))));
