@@ -389,9 +389,10 @@ std::vector<SFuzzSeed> logosSeeds() {
     return seeds;
 }
 
-// The scene with states as written and as the engine writes it again, and one of the cases the
-// readers must pass over or bound: empty states and actions with content after them, types no one
-// registered, jumps that circle without time or over a long shift, keys and easings out of range.
+// The scene with states as written and as the engine writes it again, one of the cases the readers
+// must pass over or bound (empty states and actions with content after them, types no one
+// registered, jumps that circle without time or over a long shift, keys and easings out of range)
+// and one of the widgets.
 std::vector<SFuzzSeed> sceneSeeds() {
     test::SLoaderWorld world;
     world.addFile(u"scenes/scene.tscn", test::kSceneWithStates);
@@ -414,10 +415,42 @@ std::vector<SFuzzSeed> sceneSeeds() {
         "Value=\"1\"/></properties></Properties><KeyFrame t=\"0\" g=\"2\"/><KeyFrame t=\"0\" g=\"0\" "
         "i=\"31\"/><KeyFrame t=\"1\" g=\"1\" i=\"-7\" Value0=\"1e39;x\"/><KeyFrame t=\"-1\" g=\"99\"/>"
         "<Properties/></Animator></State></States><SceneNode File=\"part.tscn\"/></SceneNode>";
+    // The widgets with values out of range, of other kinds and in an inverted range, and parts
+    // of their own.
+    const std::string widgets =
+        "<SceneNode Type=\"SceneNode\"><SceneNode Type=\"ButtonNode\"><Properties><stringw Name=\"Text\" "
+        "Value=\"%Play%\"/><int Name=\"Image\" Value=\"3\"/></Properties></SceneNode><SceneNode "
+        "Type=\"BackButtonNode\"/><SceneNode Type=\"CheckBoxNode\"><SceneNode Type=\"BaseNode\"><States>"
+        "<State Name=\"NormalCheck\"/></States></SceneNode><Properties><bool Name=\"IsChecked\" "
+        "Value=\"true\"/></Properties></SceneNode><SceneNode Type=\"SliderNode\"><Properties><float "
+        "Name=\"Value\" Value=\"150\"/><float Name=\"MinValue\" Value=\"80\"/><float Name=\"MaxValue\" "
+        "Value=\"20\"/><string Name=\"KnobType\" Value=\"x\"/><float Name=\"DeltaValue\" Value=\"-1e39\"/>"
+        "</Properties></SceneNode><SceneNode Type=\"ProgressBarNode\"><Properties><float Name=\"Value\" "
+        "Value=\"-5\"/><int Name=\"KnobType\" Value=\"1\"/></Properties><SceneNode Type=\"BaseNode\">"
+        "<Properties><string Name=\"Name\" Value=\"SlidingArea\"/></Properties></SceneNode><SceneNode "
+        "Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"Knob\"/></Properties></SceneNode>"
+        "</SceneNode></SceneNode>";
+    // The edit field, the tab scene (a huge count, a missing tab, a far number) and the spawner.
+    const std::string inputs =
+        "<SceneNode Type=\"TabSceneNode\"><Properties><int Name=\"TabsCount\" Value=\"2147483647\"/>"
+        "<int Name=\"ActiveTabIndex\" Value=\"2\"/><bool Name=\"HideTabButtonOnSelect\" Value=\"true\"/>"
+        "</Properties><SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"Tab1\"/>"
+        "</Properties></SceneNode><SceneNode Type=\"SceneNode\"><Properties><string Name=\"Name\" "
+        "Value=\"Tab3\"/></Properties></SceneNode><SceneNode Type=\"ControlNode\"><Properties><string "
+        "Name=\"Name\" Value=\"Tab99999Button\"/></Properties></SceneNode><SceneNode Type=\"EditNode\">"
+        "<Properties><stringw Name=\"Text\" Value=\"a&#13;&#10;b\"/><int Name=\"MaxTextLength\" "
+        "Value=\"-5\"/><string Name=\"InputMask\" Value=\"0aRz\"/></Properties></SceneNode>"
+        "<SceneNode Type=\"SpawnerNode\"><Properties><string Name=\"ObjTemplate\" Value=\" ;a; ;\"/>"
+        "<vector2d Name=\"ObjectsPerSecRange\" Value=\"1e30;-1e30\"/><vector2d "
+        "Name=\"ObjectsSpawnStartDelayRange\" Value=\"-5;5\"/><vector2d Name=\"ObjectsLifeTimeRange\" "
+        "Value=\"1e20;1e20\"/><properties Name=\"ObjectsProperties\"><bool Name=\"Visible\" "
+        "Value=\"false\"/></properties></Properties></SceneNode></SceneNode>";
     return {
         {"states.tscn", bytesOf(test::kSceneWithStates)},
         {"states-utf16.tscn", bytesOf(written)},
         {"edges.tscn", bytesOf(edges)},
+        {"widgets.tscn", bytesOf(widgets)},
+        {"inputs.tscn", bytesOf(inputs)},
     };
 }
 

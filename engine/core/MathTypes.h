@@ -33,6 +33,12 @@ int32_t truncateToInt(float x);
 // x truncated toward zero as an unsigned count; negative values give 0, values beyond the range
 // its largest value, NaN gives 0.
 uint32_t truncateToUnsigned(float x);
+// The value held inside low .. high: min(high, max(low, value)), so NaN gives low and a range
+// with low above high gives high.
+inline float clamp(float value, float low, float high) {
+    const float raised = low < value ? value : low;
+    return high < raised ? high : raised;
+}
 // The smaller of a and b, chosen without a branch. a - b must fit in 32 bits (widths, heights).
 int32_t min(int32_t a, int32_t b);
 // The larger of a and b, chosen by the sign of a - b, which must fit in 32 bits.

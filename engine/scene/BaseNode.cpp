@@ -153,8 +153,11 @@ void CBaseNode::finishClone(CBaseNode* copy, const CBaseNode* source, CBaseNode*
 
 content::IContentObject* CBaseNode::clone() const {
     CBaseNode* copy = clone(nullptr, nullptr);
-    // A content copy belongs to no tree until its requester attaches it.
-    copy->setSceneManager(nullptr, nullptr);
+    // A content copy belongs to no tree until its requester attaches it. A class that cannot be
+    // copied gives none.
+    if (copy != nullptr) {
+        copy->setSceneManager(nullptr, nullptr);
+    }
     return copy;
 }
 

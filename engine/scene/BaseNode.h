@@ -169,7 +169,8 @@ class CBaseNode : public IObjectWithProperties,
     virtual bool OnEventSceneNotifyStateFinished(CEventSceneNotifyStateFinished* event);
     virtual bool OnEventSceneStateFinished(CEventSceneStateFinished* event);
 
-    // A copy of the tree with no parent and no scene manager, count 1 for the caller.
+    // A copy of the tree with no parent and no scene manager, count 1 for the caller; null for a
+    // class that cannot be copied.
     content::IContentObject* clone() const override;
     uint32_t getContentType() const override { return CONTENT_TYPE; }
 

@@ -350,11 +350,12 @@ void CControlNode::deserialize(CProperties* properties) {
     }
 }
 
+bool CControlNode::withholdsInput(const CEvent* event) const {
+    return (!m_enabled || !isVisible()) && event->isKindOf(CEventInput::getStaticTypeId());
+}
+
 bool CControlNode::passToChildren(int32_t phase, CEvent* event) {
-    if ((!m_enabled || !isVisible()) && event->isKindOf(CEventInput::getStaticTypeId())) {
-        return false;
-    }
-    return CBaseNode::passToChildren(phase, event);
+    return !withholdsInput(event) && CBaseNode::passToChildren(phase, event);
 }
 
 void CControlNode::setTemplateName(core::CName name) {

@@ -210,6 +210,12 @@ protected:
     // Releases the template root and the remembered focused child.
     ~CControlNode() override;
 
+    // Whether the control keeps event from what lies below it: input (kind 3) while the control
+    // is disabled or invisible.
+    bool withholdsInput(const CEvent* event) const;
+    // Whether node lies below this control (through its parent chain).
+    bool isAncestorOf(const CBaseNode* node) const;
+
     // The template root counts as the first thing below the control to draw.
     bool hasRenderChildren() const override;
     void collectChildRenderEntries(CRenderList& list) override;
@@ -224,8 +230,6 @@ private:
     void releaseTemplateRoot();
     // The template root when it has parts; null otherwise.
     CControlNode* getTemplateRootWithParts() const;
-    // Whether node lies below this control (through its parent chain).
-    bool isAncestorOf(const CBaseNode* node) const;
     bool isDirectChild(const CBaseNode* node) const;
     // Whether a pointer event's position hits the control's subtree.
     bool isHitBy(const CEventMouse* event);

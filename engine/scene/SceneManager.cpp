@@ -1,5 +1,6 @@
 #include "engine/scene/SceneManager.h"
 
+#include "engine/gui/MessageBoxNode.h"
 #include "engine/platform/CursorControl.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/DeviceEvents.h"
@@ -17,8 +18,6 @@ namespace {
 
 // The scenes' task managers come after every other receiver of the device.
 constexpr int32_t kSceneTaskManagerPriority = 1000;
-// Message boxes (a kind of scene) play only their own half when they close.
-constexpr int32_t kMessageBoxTypeId = 7;
 
 // The four default transition states, interned once on first use in this order.
 enum ENavigationName : uint32_t { NAV_TO, NAV_FROM, NAV_BACK_TO, NAV_BACK_FROM, NAV_NAME_COUNT };
@@ -29,8 +28,9 @@ core::CName navigationName(ENavigationName which) {
     return s_names[which];
 }
 
+// Message boxes (a kind of scene) play only their own half when they close.
 bool isMessageBox(const CSceneNode* scene) {
-    return scene != nullptr && scene->isKindOf(kMessageBoxTypeId);
+    return scene != nullptr && scene->isKindOf(CMessageBoxNode::getStaticTypeId());
 }
 
 core::CName orDefault(core::CName state, core::CName fallback) {
@@ -470,6 +470,44 @@ bool CSceneManager::navigateBack(CSceneNode* from, CSceneNode* to, core::CName f
     return true;
 }
 
+CMessageBoxNode* CSceneManager::showMessageBox(CSceneNode* owner, core::CName templateName,
+                                               const core::CArray<core::CStringW>& buttonTexts,
+                                               const core::CStringW& titleText,
+                                               const core::CStringW& bodyText) {
+    const CBaseNode* design =
+        m_templateCollection != nullptr ? m_templateCollection->findTemplate(templateName) : nullptr;
+    if (owner == nullptr || isInTransition(owner) || design == nullptr) {
+        return nullptr;
+    }
+    // Once it has entered, its parent holds it; the creation reference goes at the end.
+    const core::CRefHolder<CMessageBoxNode> box(
+        new CMessageBoxNode(content::CCreationParams(), nullptr, nullptr));
+    const core::CVector3d& size = design->getBoundsRef();
+    box->setBounds(size);
+    // Without a scene manager nothing is built yet: the box keeps the texts for its template.
+    box->setTemplateName(templateName);
+    box->setButtonTexts(buttonTexts);
+    box->setTitleText(titleText);
+    box->setBodyText(bodyText);
+    const core::CVector3d& place = owner->getPosition();
+    const core::CVector3d& ownerSize = owner->getBoundsRef();
+    box->setPosition(core::CVector3d(place.x + (ownerSize.x - size.x) * 0.5f,
+                                     place.y + (ownerSize.y - size.y) * 0.5f, place.z));
+    const core::CRefHolder<CSceneNode> heldOwner(IReferenceCounted::addRefIfNotNull(owner));
+    owner->setFocus(false);
+    box->setPreviousScene(owner);
+    enterScene(box.get(), owner->getParent() != nullptr ? owner->getParent() : this, owner);
+    m_currentScene = box.get();
+    STransition transition;
+    transition.from = owner;
+    transition.to = box.get();
+    transition.toState = getNavToName();
+    transition.keepFromVisible = true;
+    m_transitions.push_back(transition);
+    box->setState(getNavToName(), nullptr);
+    return box.get();
+}
+
 bool CSceneManager::OnEventSceneStateFinished(CEventSceneStateFinished* event) {
     CSceneNode* scene = castTo<CSceneNode>(event->getNode());
     if (scene == nullptr || scene->getSceneManager() != this) {
@@ -514,7 +552,13 @@ void CSceneManager::completeEntry(const STransition& transition) {
 
 void CSceneManager::completeExit(const STransition& transition) {
     CSceneNode* scene = transition.from;
-    if (!isMessageBox(scene)) {
+    if (isMessageBox(scene)) {
+        // A scene of the box's kind but not of its class has no button to report.
+        const CMessageBoxNode* box = dynamic_cast<const CMessageBoxNode*>(scene);
+        CSceneNode* owner = transition.to;
+        sendEvent(new CEventSceneNotifyMessageBoxResult(box != nullptr ? box->getResult() : 0),
+                  [this, owner](CEvent* event) { queueEvent(owner, EVENT_PHASE_HANDLER_ONLY, event); });
+    } else {
         sendEvent(
             new CEventSceneNotifyNavigate(scene, transition.to, transition.forward,
                                           transition.keepFromVisible),

@@ -10,6 +10,7 @@
 namespace tov {
 namespace scene {
 
+class CMessageBoxNode;
 class CSceneNode;
 class CTemplateCollectionNode;
 
@@ -134,10 +135,21 @@ public:
     bool navigateBack(CSceneNode* from, CSceneNode* to, core::CName fromState = core::CName(),
                       core::CName toState = core::CName());
 
+    // Opens a message box built from the template named templateName of the collection over
+    // owner: the box takes the template's Bounds, the texts (shown once its template applies),
+    // owner's depth and the place centred on owner's box; it enters right after owner under
+    // owner's parent, links back to owner, becomes current and plays "NavTo" while owner stays
+    // drawn. Pressing one of its buttons closes it back to owner, which is told the button's index
+    // (48) once the box's exit has finished. The box, held by its parent (borrowed); null, with
+    // nothing changed, when owner is null or in a transition, or without such a template.
+    CMessageBoxNode* showMessageBox(CSceneNode* owner, core::CName templateName,
+                                    const core::CArray<core::CStringW>& buttonTexts,
+                                    const core::CStringW& titleText, const core::CStringW& bodyText);
+
     // A scene reported a state finished: completes the transition half that played it. The
     // entered scene is told 46 at the next run, takes the focus and gets a mouse move at the
-    // cursor; the scene left is told 46 and is hidden, kept visible or released. Other reports
-    // are ignored. False, so the event goes on.
+    // cursor; the scene left is told 46 (a message box's owner 48 with its result) and is hidden,
+    // kept visible or released. Other reports are ignored. False, so the event goes on.
     bool OnEventSceneStateFinished(CEventSceneStateFinished* event) override;
 
 protected:

@@ -120,6 +120,14 @@ bool CSceneNode::navigateBackToType(int32_t typeId, core::CName fromState, core:
     return false;
 }
 
+CMessageBoxNode* CSceneNode::showMessageBox(core::CName templateName,
+                                            const core::CArray<core::CStringW>& buttonTexts,
+                                            const core::CStringW& titleText, const core::CStringW& bodyText) {
+    CSceneManager* manager = getSceneManager();
+    return manager != nullptr ? manager->showMessageBox(this, templateName, buttonTexts, titleText, bodyText)
+                              : nullptr;
+}
+
 void CSceneNode::stopChildState(core::CName state) {
     // Held across the stops, whose reports may end the transition and release the scene.
     addRef();

@@ -10,6 +10,8 @@ class ITaskManager;
 
 namespace scene {
 
+class CMessageBoxNode;
+
 // The root node of one screen ("SceneNode", type id 6): a control that the scene manager makes
 // current, links to the scene it was entered from and runs on a task manager of the scene's own.
 // It routes events through the control's map and publishes a list of its own with the control's
@@ -66,6 +68,12 @@ class CSceneNode : public CControlNode {
     // there is none.
     bool navigateBackToType(int32_t typeId, core::CName fromState = core::CName(),
                             core::CName toState = core::CName());
+
+    // Opens a message box over this scene, built from the template named templateName, with the
+    // button captions, title and body given (the scene manager's showMessageBox). The box,
+    // borrowed; null without a scene manager or when the manager refuses.
+    CMessageBoxNode* showMessageBox(core::CName templateName, const core::CArray<core::CStringW>& buttonTexts,
+                                    const core::CStringW& titleText, const core::CStringW& bodyText);
 
     // The scenes of the previous-scene chain, nearest first, borrowed. The walk ends at a null link
     // or at a scene it has passed already (this one included), so a cycle of links ends too.

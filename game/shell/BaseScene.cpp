@@ -1,6 +1,7 @@
 #include "game/shell/BaseScene.h"
 
 #include "engine/core/Logger.h"
+#include "engine/gui/ButtonNode.h"
 #include "engine/io/ContentManager.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/DeviceEvents.h"
@@ -21,8 +22,8 @@ using namespace tov;
 
 namespace {
 
-// The type id of the engine's button node: the controls whose clicks and hovers sound.
-constexpr int32_t kButtonTypeId = 9;
+// The controls whose clicks and hovers sound.
+constexpr int32_t kButtonTypeId = scene::CButtonNode::getStaticTypeId();
 // Virtual keys that go back with key navigation.
 constexpr uint32_t kKeyEscape = 27;
 constexpr uint32_t kKeyEnter = 13;

@@ -3,6 +3,7 @@
 #include "engine/platform/TaskManager.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
+#include "engine/scene/TemplateCollectionNode.h"
 #include "tests/support/SceneSupport.h"
 
 namespace tov {
@@ -92,6 +93,23 @@ std::string CControlWorld::runQueue() {
     }
     m_log.clear();
     return ids;
+}
+
+scene::CTemplateCollectionNode* CControlWorld::templates() {
+    if (m_manager->getTemplateCollection() == nullptr) {
+        scene::CTemplateCollectionNode* collection =
+            new scene::CTemplateCollectionNode(content::CCreationParams(), nullptr, nullptr);
+        m_manager->setTemplateCollection(collection);
+        collection->release();
+    }
+    return m_manager->getTemplateCollection();
+}
+
+scene::CBaseNode* addTemplate(scene::CTemplateCollectionNode* collection, const char* name) {
+    scene::CBaseNode* root =
+        addNode<scene::CBaseNode>(collection, name, core::CVector3d(), core::CVector3d(40, 20, 0));
+    collection->addTemplate(root);
+    return root;
 }
 
 bool deliverInput(scene::CBaseNode* node, CEvent* event) {

@@ -15,6 +15,7 @@ class CTaskManager;
 namespace scene {
 class CSceneManager;
 class CSceneNode;
+class CTemplateCollectionNode;
 } // namespace scene
 
 namespace test {
@@ -76,6 +77,8 @@ public:
     scene::CSceneManager* manager() const { return m_manager.get(); }
     scene::CSceneNode* scene() const { return m_scene; }
     scene::CBaseNode* panel() const { return m_panel; }
+    // The manager's template collection, made and given to the manager on first use; borrowed.
+    scene::CTemplateCollectionNode* templates();
 
 private:
     // Declared so that the tree goes first, before the task manager and the panel's log.
@@ -86,6 +89,25 @@ private:
     scene::CSceneNode* m_scene = nullptr;
     scene::CBaseNode* m_panel = nullptr;
 };
+
+// A node of class T named name under parent (which holds its only reference; null: the caller
+// holds it), at position with bounds. Borrowed.
+template <class T>
+T* addNode(scene::CBaseNode* parent, const char* name, const core::CVector3d& position = core::CVector3d(),
+           const core::CVector3d& bounds = core::CVector3d(100, 100, 0)) {
+    T* node = new T(content::CCreationParams(), parent, nullptr);
+    node->setName(core::CName(name));
+    node->setPosition(position);
+    node->setBounds(bounds);
+    if (parent != nullptr) {
+        node->release();
+    }
+    return node;
+}
+
+// An empty template named name (Bounds 40 x 20) registered in collection, which holds it; its
+// parts are added by the caller. Borrowed.
+scene::CBaseNode* addTemplate(scene::CTemplateCollectionNode* collection, const char* name);
 
 // Delivers event to node as the scene manager delivers input (children first, phase 2), then
 // releases it; whether it was consumed.

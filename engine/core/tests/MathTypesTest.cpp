@@ -258,6 +258,32 @@ TEST(Scalars, MinAndMax) {
     }
 }
 
+TEST(Scalars, ClampHoldsTheValueInsideTheRange) {
+    struct Case {
+        float value;
+        float low;
+        float high;
+        float expected;
+    };
+    const float infinity = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {50.0f, 0.0f, 100.0f, 50.0f},
+        {150.0f, 0.0f, 100.0f, 100.0f},
+        {-0.5f, 0.0f, 100.0f, 0.0f},
+        {100.0f, 0.0f, 100.0f, 100.0f},
+        {infinity, -1.0f, 1.0f, 1.0f},
+        {-infinity, -1.0f, 1.0f, -1.0f},
+        {kNaN, 2.0f, 3.0f, 2.0f},
+        // An inverted range gives its upper end, whatever the value.
+        {0.0f, 10.0f, 5.0f, 5.0f},
+        {20.0f, 10.0f, 5.0f, 5.0f},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(tov::core::clamp(c.value, c.low, c.high), c.expected)
+            << "clamp(" << c.value << ", " << c.low << ", " << c.high << ")";
+    }
+}
+
 TEST(Scalars, AngleConstants) {
     EXPECT_EQ(tov::core::INV_PI, 0.31830987f);
     EXPECT_EQ(tov::core::HALF_PI, 1.5707964f);

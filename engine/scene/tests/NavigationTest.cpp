@@ -164,7 +164,8 @@ TEST_F(NavigationTest, ClosingAMessageBoxPlaysOnlyItsExit) {
     EXPECT_EQ(stage.manager->getCurrentScene(), owner);
     ASSERT_TRUE(stage.finish(box));
     stage.run();
-    EXPECT_EQ(stage.take(), Trace{}) << "no 46 for the box";
+    EXPECT_EQ(stage.take(), Trace{"A 48 0"})
+        << "no 46 for the box; the owner learns the result (none pressed)";
     EXPECT_EQ(childNames(stage.manager.get()), "A");
 }
 

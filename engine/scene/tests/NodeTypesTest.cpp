@@ -1,4 +1,5 @@
 #include "engine/core/ReferenceCounted.h"
+#include "engine/gui/ButtonNode.h"
 #include "engine/scene/Animator.h"
 #include "engine/scene/BaseAction.h"
 #include "engine/scene/BaseNode.h"
@@ -32,16 +33,25 @@ struct SClassCase {
     bool kindOf0;
     bool kindOf5;
     bool kindOf6;
+    bool kindOf9;
 };
 
 const SClassCase kClasses[] = {
-    {u"BaseNode", 0, true, false, false},
-    {u"TemplateCollectionNode", 21, true, false, false},
-    {u"TextNode", 2, true, false, false},
-    {u"SpriteNode", 3, true, false, false},
-    {u"NineGridSpriteNode", 4, true, false, false},
-    {u"ControlNode", 5, true, true, false},
-    {u"SceneNode", 6, true, true, true},
+    {u"BaseNode", 0, true, false, false, false},
+    {u"TemplateCollectionNode", 21, true, false, false, false},
+    {u"TextNode", 2, true, false, false, false},
+    {u"SpriteNode", 3, true, false, false, false},
+    {u"NineGridSpriteNode", 4, true, false, false, false},
+    {u"ControlNode", 5, true, true, false, false},
+    {u"ButtonNode", 9, true, true, false, true},
+    {u"BackButtonNode", 10, true, true, false, true},
+    {u"CheckBoxNode", 11, true, true, false, true},
+    {u"SliderNode", 17, true, true, false, false},
+    {u"ProgressBarNode", 16, true, true, false, false},
+    {u"SceneNode", 6, true, true, true, false},
+    {u"EditNode", 12, true, true, false, false},
+    {u"TabSceneNode", 8, true, true, true, false},
+    {u"SpawnerNode", 20, true, false, false, false},
 };
 
 std::string label(const char16_t* text) {
@@ -65,14 +75,16 @@ TEST(NodeTypesTest, FactoryCreatesTheRegisteredClassesByExactName) {
         EXPECT_EQ(node->isKindOf(5), c.kindOf5) << label(c.className);
         EXPECT_EQ(node->isKindOf(6), c.kindOf6) << label(c.className);
         EXPECT_FALSE(node->isKindOf(1)) << label(c.className);
-        EXPECT_FALSE(node->isKindOf(9)) << label(c.className);
+        EXPECT_EQ(node->isKindOf(9), c.kindOf9) << label(c.className);
         EXPECT_EQ(node->getReferenceCount(), 1) << label(c.className);
         EXPECT_EQ(node->getParent(), nullptr) << label(c.className);
         EXPECT_EQ(node->getSceneManager(), nullptr) << label(c.className);
         EXPECT_EQ(units(node->getCreationParams().getName()), u"scenes/Menu.tscn") << label(c.className);
     }
-    const char16_t* unknown[] = {u"basenode",   u"BASENODE",       u"Scene Node", u"SceneNode ",   u"",
-                                 u"spritenode", u"MessageBoxNode", u"CBaseNode",  u"SceneManager", u"Base"};
+    const char16_t* unknown[] = {
+        u"basenode",           u"BASENODE",       u"Scene Node", u"SceneNode ",   u"",
+        u"spritenode",         u"MessageBoxNode", u"CBaseNode",  u"SceneManager", u"Base",
+        u"BaseProgressBarNode"};
     for (const char16_t* name : unknown) {
         EXPECT_EQ(newNode(factory.get(), name), nullptr) << label(name);
     }
@@ -169,6 +181,8 @@ TEST(NodeTypesTest, CastsFollowTheKindTests) {
         EXPECT_EQ(tov::castTo<CBaseNode>(node.get()), node.get()) << label(c.className);
         EXPECT_EQ(tov::castTo<CControlNode>(node.get()) != nullptr, c.kindOf5) << label(c.className);
         EXPECT_EQ(tov::castTo<CSceneNode>(node.get()) != nullptr, c.kindOf6) << label(c.className);
+        EXPECT_EQ(tov::castTo<tov::scene::CButtonNode>(node.get()) != nullptr, c.kindOf9)
+            << label(c.className);
         if (CControlNode* control = tov::castTo<CControlNode>(node.get())) {
             EXPECT_EQ(static_cast<CBaseNode*>(control), node.get()) << label(c.className);
         }

@@ -1,4 +1,5 @@
 #include "engine/core/Logger.h"
+#include "engine/core/MathTypes.h"
 #include "engine/video/MaterialRenderer.h"
 #include "engine/video/Vertex.h"
 #include "engine/video/backends/GLDriver.h"
@@ -317,7 +318,7 @@ void CGLDriver::applyBasicStates(const CMaterial& material, const CMaterial& las
             glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, color);
         }
         // OpenGL takes exponents up to 128 only.
-        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::min(std::max(material.shininess, 0.0f), 128.0f));
+        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, core::clamp(material.shininess, 0.0f, 128.0f));
         const bool separate = hasExtension(EXT_EXT_separate_specular_color);
         if (material.shininess != 0.0f && tracking != 4) {
             toFloats(material.specularColor, color);
@@ -433,8 +434,8 @@ void CGLDriver::applyBasicStates(const CMaterial& material, const CMaterial& las
     }
     if (resetAll || material.thickness != last.thickness) {
         const float thickness = material.thickness > 0.0f ? material.thickness : 1.0f;
-        glPointSize(std::min(std::max(thickness, m_caps.pointSize[0]), m_caps.pointSize[1]));
-        glLineWidth(std::min(std::max(thickness, m_caps.lineWidth[0]), m_caps.lineWidth[1]));
+        glPointSize(core::clamp(thickness, m_caps.pointSize[0], m_caps.pointSize[1]));
+        glLineWidth(core::clamp(thickness, m_caps.lineWidth[0], m_caps.lineWidth[1]));
     }
     if (resetAll || material.antiAliasing != last.antiAliasing) {
         const uint8_t bits = material.antiAliasing;
@@ -547,7 +548,7 @@ void CGLDriver::drawPrimitiveList(const void* vertices, uint32_t vertexCount, co
     }
 
     if (points) {
-        const float size = std::min(std::max(m_material.thickness, m_caps.pointSize[0]), m_caps.pointSize[1]);
+        const float size = core::clamp(m_material.thickness, m_caps.pointSize[0], m_caps.pointSize[1]);
         glPointSize(size);
         if (m_caps.pointParameterfv && m_caps.pointParameterf) {
             const GLfloat attenuation[3] = {1.0f, 1.0f, 0.0f};
