@@ -1,6 +1,7 @@
 #include "game/objects/BuildingNode.h"
 
 #include "engine/core/Logger.h"
+#include "engine/gui/ButtonNode.h"
 #include "engine/gui/TextNode.h"
 #include "engine/io/Dictionary.h"
 #include "engine/platform/EngineServices.h"

@@ -9,6 +9,7 @@
 
 namespace tov {
 namespace scene {
+class CButtonNode;
 class CSpriteNode;
 } // namespace scene
 } // namespace tov
@@ -81,8 +82,8 @@ class GBuildingNode : public tov::core::ITask, public tov::scene::CControlNode {
     // The building's timing bar (the tower's charge bar), borrowed; null when none.
     tov::scene::CSpriteNode* getTimingBar() const { return m_timingBar; }
     // The buttons beside the building, borrowed; null when none.
-    tov::scene::CControlNode* getUpgradeButton() const { return m_upgradeButton; }
-    tov::scene::CControlNode* getDeleteButton() const { return m_deleteButton; }
+    tov::scene::CButtonNode* getUpgradeButton() const { return m_upgradeButton; }
+    tov::scene::CButtonNode* getDeleteButton() const { return m_deleteButton; }
 
     // What attachToScene and setSelected keep.
     IGamePlayScene* getScene() const { return m_scene; }
@@ -116,8 +117,8 @@ protected:
     uint32_t m_speedUp = 0;
     int32_t m_level = 1;
     // One reference each.
-    tov::scene::CControlNode* m_upgradeButton = nullptr;
-    tov::scene::CControlNode* m_deleteButton = nullptr;
+    tov::scene::CButtonNode* m_upgradeButton = nullptr;
+    tov::scene::CButtonNode* m_deleteButton = nullptr;
     int32_t m_amount = 0;
     int32_t m_pointId = 0;
     bool m_attached = false;

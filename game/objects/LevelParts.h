@@ -9,6 +9,7 @@
 namespace tov {
 namespace scene {
 class CBaseNode;
+class CSpriteNode;
 } // namespace scene
 } // namespace tov
 
@@ -24,6 +25,10 @@ tov::scene::CBaseNode* findInterfacePart(const IGamePlayScene* scene, const char
 // The play scene's scene-layer part named name, borrowed; null without the scene, its layer or the
 // part.
 tov::scene::CBaseNode* findSceneLayerPart(const IGamePlayScene* scene, const char* name);
+
+// The "full" sprite of a bar: a direct child of the template root of bar, a control; borrowed,
+// null when bar is no control or has no such sprite.
+tov::scene::CSpriteNode* findBarSprite(const tov::scene::CBaseNode* bar);
 
 // Plays state on node, without a fallback; nothing for a null node.
 void playState(tov::scene::CBaseNode* node, const char* state);

@@ -100,7 +100,7 @@ const StageDesc* CUniversalObjectNode::getCurrentStage() const {
 }
 
 CBaseNode* CUniversalObjectNode::findPart(const char* name) const {
-    return m_partsRoot != nullptr ? m_partsRoot->findChildByName(CName(name), 1) : nullptr;
+    return findDirectChild(m_partsRoot, name);
 }
 
 IHumanController* CUniversalObjectNode::getHumanController() const {
@@ -173,12 +173,6 @@ CVector3d CUniversalObjectNode::getLevelPosition(const CBaseNode* part) const {
     return part->getPosition() + getPosition() - CVector3d(pivot.x, pivot.y, 0.0f);
 }
 
-CSpriteNode* CUniversalObjectNode::findBarSprite(const char* barName) const {
-    const tov::scene::CControlNode* bar = tov::castTo<const tov::scene::CControlNode>(findPart(barName));
-    const tov::scene::CControlNode* root = bar != nullptr ? bar->getTemplateRoot() : nullptr;
-    return root != nullptr ? tov::castTo<CSpriteNode>(root->findChildByName(CName("full"), 1)) : nullptr;
-}
-
 void CUniversalObjectNode::rebuildStandPlaces() {
     m_standPlaces.clear();
     const StageDesc* stage = getCurrentStage();
@@ -244,10 +238,10 @@ void CUniversalObjectNode::setUp(IGamePlayScene* scene) {
     setName(CName(placeName));
 
     m_health = static_cast<float>(m_desc.hpTimer);
-    if ((m_timingBar = findBarSprite("timing")) != nullptr) {
+    if ((m_timingBar = findBarSprite(findPart("timing"))) != nullptr) {
         m_timingBarSize = m_timingBar->getBoundsRef();
     }
-    if ((m_healthBar = findBarSprite("HP_timing")) != nullptr) {
+    if ((m_healthBar = findBarSprite(findPart("HP_timing"))) != nullptr) {
         m_healthBarSize = m_healthBar->getBoundsRef();
     }
 

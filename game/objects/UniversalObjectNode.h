@@ -294,9 +294,6 @@ protected:
 private:
     // Where a part stands in level coordinates: its Position + the node's Position - PivotPoint.
     tov::core::CVector3d getLevelPosition(const tov::scene::CBaseNode* part) const;
-    // The "full" sprite among the direct children of the template root of part barName; null
-    // when there is none.
-    tov::scene::CSpriteNode* findBarSprite(const char* barName) const;
     // The set-up steps that read the current stage.
     void setUpStage(StageDesc& stage);
     // The people walker of a road-clearing stage, from the part "people".

@@ -6,6 +6,7 @@
 #include "engine/platform/EngineServices.h"
 #include "engine/scene/SceneManager.h"
 #include "game/level/WeatherNames.h"
+#include "game/objects/LevelParts.h"
 #include "game/shell/SoundCueNames.h"
 
 #include <cmath>
@@ -306,14 +307,11 @@ void GWeatherNode::endEffect() {
 }
 
 CBaseNode* GWeatherNode::findPart(const char* name) const {
-    const tov::scene::CControlNode* root = getTemplateRoot();
-    return root != nullptr ? root->findChildByName(CName(name), 1) : nullptr;
+    return findDirectChild(getTemplateRoot(), name);
 }
 
 void GWeatherNode::playOnPart(const char* part, const char* state) const {
-    if (CBaseNode* node = findPart(part)) {
-        node->applyState(CName(state), nullptr, CName());
-    }
+    playState(findPart(part), state);
 }
 
 } // namespace game

@@ -56,11 +56,7 @@ void GWeatherTowerNode::attachToScene(IGamePlayScene* scene) {
         }
     }
     m_chargeTime = 5000;
-    const tov::scene::CControlNode* timing = tov::castTo<tov::scene::CControlNode>(findPart("timing"));
-    m_timingBar =
-        timing != nullptr
-            ? tov::castTo<tov::scene::CSpriteNode>(findDirectChild(timing->getTemplateRoot(), "full"))
-            : nullptr;
+    m_timingBar = findBarSprite(findPart("timing"));
     if (m_timingBar != nullptr) {
         m_timingBarSize = m_timingBar->getBoundsRef();
     }

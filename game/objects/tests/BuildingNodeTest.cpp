@@ -4,6 +4,7 @@
 
 #include "game/objects/BuildingNode.h"
 
+#include "engine/gui/ButtonNode.h"
 #include "engine/gui/TextNode.h"
 #include "engine/io/Dictionary.h"
 #include "engine/platform/EngineServices.h"
@@ -49,7 +50,7 @@ public:
     void setSelectable(bool selectable) { m_selectable = selectable; }
     void setKind(int32_t kind) { m_kind = kind; }
     // Hold a reference of the building's own.
-    void giveButtons(CControlNode* upgrade, CControlNode* remove) {
+    void giveButtons(tov::scene::CButtonNode* upgrade, tov::scene::CButtonNode* remove) {
         tov::assignReference(m_upgradeButton, upgrade);
         tov::assignReference(m_deleteButton, remove);
     }
@@ -229,7 +230,8 @@ TEST(BuildingNodeTest, TheInformationBubbleShowsTheUpgradeCostRedWhereTheStockFa
         ASSERT_NE(building, nullptr);
         building->attachToScene(&world.world.scene);
         building->setKind(c.kind);
-        CRefHolder<CControlNode> button(new CControlNode(CCreationParams(), nullptr, nullptr));
+        CRefHolder<tov::scene::CButtonNode> button(
+            new tov::scene::CButtonNode(CCreationParams(), nullptr, nullptr));
         button->setPosition(CVector3d(40, 50, 7));
         building->giveButtons(button.get(), nullptr);
         bubble->setVisible(false);
@@ -268,7 +270,8 @@ TEST(BuildingNodeTest, KindThirteenOnlyColoursTheFocusBubblesCountByTheFoodStock
     ASSERT_NE(building, nullptr);
     building->attachToScene(&world.world.scene);
     building->setKind(13);
-    CRefHolder<CControlNode> button(new CControlNode(CCreationParams(), nullptr, nullptr));
+    CRefHolder<tov::scene::CButtonNode> button(
+        new tov::scene::CButtonNode(CCreationParams(), nullptr, nullptr));
     building->giveButtons(button.get(), nullptr);
     CBaseNode* bubble = world.interfacePart("bubble");
     bubble->setVisible(false);
@@ -295,7 +298,8 @@ TEST(BuildingNodeTest, TheDeleteBubbleTakesThePlaceOfTheFocusBubbleBesideTheDele
     building->showDeleteBubble(true);
     EXPECT_TRUE(focus->isVisible()) << "no delete button, nothing changes";
 
-    CRefHolder<CControlNode> button(new CControlNode(CCreationParams(), nullptr, nullptr));
+    CRefHolder<tov::scene::CButtonNode> button(
+        new tov::scene::CButtonNode(CCreationParams(), nullptr, nullptr));
     button->setPosition(CVector3d(60, 70, 0));
     building->giveButtons(nullptr, button.get());
     remove->setVisible(false);
@@ -360,8 +364,10 @@ TEST(BuildingNodeTest, DestroyingReleasesOnlyTheMembersThatAreSet) {
         tov::test::CLogCapture quiet;
         CRefHolder<CTestBuilding> empty(new CTestBuilding(CCreationParams(), nullptr, nullptr));
     }
-    CRefHolder<CControlNode> upgrade(new CControlNode(CCreationParams(), nullptr, nullptr));
-    CRefHolder<CControlNode> remove(new CControlNode(CCreationParams(), nullptr, nullptr));
+    CRefHolder<tov::scene::CButtonNode> upgrade(
+        new tov::scene::CButtonNode(CCreationParams(), nullptr, nullptr));
+    CRefHolder<tov::scene::CButtonNode> remove(
+        new tov::scene::CButtonNode(CCreationParams(), nullptr, nullptr));
     CRefHolder<game::GPeopleNode> worker(new game::GPeopleNode(CCreationParams(), nullptr, nullptr));
     {
         tov::test::CLogCapture quiet;
