@@ -375,25 +375,19 @@ void CListNode::selectPressedItem(int32_t slot, const CBaseNode* pressed) {
 }
 
 bool CListNode::OnEventSceneNotifyHoverSet(CEventSceneNotifyHoverSet* event) {
-    const int32_t slot = indexOfSlot(event->getNewNode());
-    if (slot < 0) {
-        return false;
-    }
-    if (getItemCount() > 0) {
-        postListEvent<CEventSceneNotifyListItemHover>(this, wrapIndex(m_topItem + slot));
-    }
-    return true;
+    return notifySlotHover<CEventSceneNotifyListItemHover>(event->getNewNode());
 }
 
 bool CListNode::OnEventSceneNotifyHoverKill(CEventSceneNotifyHoverKill* event) {
-    const int32_t slot = indexOfSlot(event->getOldNode());
-    if (slot < 0) {
-        return false;
+    return notifySlotHover<CEventSceneNotifyListItemHoverKill>(event->getOldNode());
+}
+
+template <class Event> bool CListNode::notifySlotHover(const CBaseNode* node) {
+    const int32_t slot = indexOfSlot(node);
+    if (slot >= 0 && getItemCount() > 0) {
+        postListEvent<Event>(this, wrapIndex(m_topItem + slot));
     }
-    if (getItemCount() > 0) {
-        postListEvent<CEventSceneNotifyListItemHoverKill>(this, wrapIndex(m_topItem + slot));
-    }
-    return true;
+    return slot >= 0;
 }
 
 bool CListNode::OnEventSceneNotifyValueChanged(CEventSceneNotifyValueChanged* event) {

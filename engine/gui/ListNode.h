@@ -172,6 +172,9 @@ private:
     void showItemInSlot(CBaseNode* slot, uint32_t item);
     // Scrolls to top (already clamped) by the buttons or the slider.
     void scrollBy(int32_t top);
+    // Posts Event with the item of node when node is a slot (nothing without items); whether it is
+    // one.
+    template <class Event> bool notifySlotHover(const CBaseNode* node);
 
     int32_t m_topItem = 0;
     int32_t m_separationItemIndex = -1;
