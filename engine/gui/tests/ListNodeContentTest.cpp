@@ -152,6 +152,18 @@ TEST(ListNodeContentTest, ItemsShowTheirTextsImagesFlagsAndTemplatesAfterARefres
     w.list->refreshItems();
     EXPECT_EQ(slotText(w.list, 1, 2), "second") << "text column 1 is the Element's child 2";
 
+    // An item without texts gets every column up to the one set, the first ones empty.
+    w.list->setItemCount(3);
+    w.list->setItemText(2, 2, CStringW(u"z"));
+    w.list->setItemText(2, 1, CStringW(u"y"));
+    EXPECT_TRUE(w.list->getItemText(2, 0).empty());
+    EXPECT_EQ(utf8(units(w.list->getItemText(2, 2))), "z");
+    EXPECT_EQ(slotText(w.list, 2, 2), "") << "not shown before the refresh";
+    w.list->refreshItems();
+    EXPECT_EQ(slotText(w.list, 2, 2), "y");
+    EXPECT_EQ(w.list->getStrings().size(), 3u);
+    w.list->setItemCount(2);
+
     CRefHolder<SAtlasTexture> frame(tov::test::makeFrameWithoutTexture());
     w.list->setItemImage(0, 0, frame.get());
     EXPECT_EQ(frame->getReferenceCount(), 2);
