@@ -9,6 +9,10 @@ namespace game {
 
 using namespace tov;
 
+bool GGamePlayScene::isResourceType(int32_t type) {
+    return type == RESOURCE_FOOD || type == RESOURCE_WOOD || type == RESOURCE_GOLD;
+}
+
 const GGamePlayScene::SResourceSlot& GGamePlayScene::getResourceSlot(int32_t type) {
     static const SResourceSlot kSlots[] = {
         {&GGamePlayScene::m_food, &GGamePlayScene::m_collectedFood, "food_text", "ADD FOOD"},
@@ -81,36 +85,29 @@ void GGamePlayScene::spendGold(int32_t amount) {
     spendResourceSlot(getResourceSlot(RESOURCE_GOLD), amount);
 }
 
+void GGamePlayScene::setResourceSlot(const SResourceSlot& slot, int32_t value) {
+    this->*slot.stock = value;
+    showStockText(slot.textName, value);
+}
+
 void GGamePlayScene::setFood(int32_t value) {
-    m_food = value;
-    showStockText("food_text", value);
+    setResourceSlot(getResourceSlot(RESOURCE_FOOD), value);
 }
 
 void GGamePlayScene::setWood(int32_t value) {
-    m_wood = value;
-    showStockText("wood_text", value);
+    setResourceSlot(getResourceSlot(RESOURCE_WOOD), value);
 }
 
 void GGamePlayScene::setGold(int32_t value) {
-    m_gold = value;
-    showStockText("gold_text", value);
+    setResourceSlot(getResourceSlot(RESOURCE_GOLD), value);
 }
 
 int32_t GGamePlayScene::getResource(int32_t type) const {
-    switch (type) {
-    case RESOURCE_FOOD:
-        return m_food;
-    case RESOURCE_WOOD:
-        return m_wood;
-    case RESOURCE_GOLD:
-        return m_gold;
-    default:
-        return 0;
-    }
+    return isResourceType(type) ? this->*getResourceSlot(type).stock : 0;
 }
 
 void GGamePlayScene::spendResource(int32_t type, int32_t amount) {
-    if (type == RESOURCE_FOOD || type == RESOURCE_WOOD || type == RESOURCE_GOLD) {
+    if (isResourceType(type)) {
         spendResourceSlot(getResourceSlot(type), amount);
     }
 }
@@ -126,7 +123,7 @@ void GGamePlayScene::deliverResource(int32_t type, int32_t amount, bool atBuildi
         {&GGamePlayScene::m_lumberCamp, &AwardStats::wood_lumbercamp},
         {&GGamePlayScene::m_mine, &AwardStats::gold_mine},
     };
-    if (amount == 0 || (type != RESOURCE_FOOD && type != RESOURCE_WOOD && type != RESOURCE_GOLD)) {
+    if (amount == 0 || !isResourceType(type)) {
         return;
     }
     const SDelivery& delivery = kDeliveries[type];

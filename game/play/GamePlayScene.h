@@ -265,8 +265,12 @@ protected:
         const char* textName;
         const char* logLine;
     };
+    // True for food, wood and gold.
+    static bool isResourceType(int32_t type);
+    // The slot of one of those types.
     static const SResourceSlot& getResourceSlot(int32_t type);
     void addResource(const SResourceSlot& slot, int32_t amount);
+    void setResourceSlot(const SResourceSlot& slot, int32_t value);
     void spendResourceSlot(const SResourceSlot& slot, int32_t amount);
     // The index of the inventory entry of name; -1 when none.
     int32_t findInventoryEntry(const tov::core::CString& name) const;
