@@ -1,8 +1,7 @@
 #include "game/shell/BaseScene.h"
 
-#include "engine/audio/SoundManager.h"
-#include "engine/gui/ButtonNode.h"
 #include "engine/core/Logger.h"
+#include "engine/gui/ButtonNode.h"
 #include "engine/io/ContentManager.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/DeviceEvents.h"
@@ -108,10 +107,7 @@ GBaseScene::~GBaseScene() {
 }
 
 void GBaseScene::playCue(const core::CName& cue) {
-    CDevice* device = findDevice();
-    if (audio::CSoundManager* sounds = device ? device->getSoundManager() : nullptr) {
-        sounds->play(cue, false, 0);
-    }
+    playSoundCue(cue);
 }
 
 bool GBaseScene::run(uint32_t elapsed) {
