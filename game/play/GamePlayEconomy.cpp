@@ -4,6 +4,9 @@
 #include "engine/core/Logger.h"
 #include "engine/core/Numbers.h"
 #include "engine/gui/TextNode.h"
+#include "engine/gui/WidgetParts.h"
+#include "game/objects/LevelParts.h"
+#include "game/shell/SoundCueNames.h"
 
 namespace game {
 
@@ -23,7 +26,8 @@ const GGamePlayScene::SResourceSlot& GGamePlayScene::getResourceSlot(int32_t typ
 }
 
 void GGamePlayScene::showStockText(const char* textName, int32_t value) {
-    if (scene::CTextNode* text = castTo<scene::CTextNode>(findInterfaceNode(textName))) {
+    if (scene::CTextNode* text =
+            scene::findPart<scene::CTextNode>(getInterfaceNode(), core::CName(textName))) {
         text->setText(core::CStringW(value));
     }
 }
@@ -31,7 +35,7 @@ void GGamePlayScene::showStockText(const char* textName, int32_t value) {
 void GGamePlayScene::refreshAfterStockChange() {
     updateBuildButtons();
     refreshObjectBubble();
-    const scene::CBaseNode* bubble = findInterfaceNode("bubble");
+    const scene::CBaseNode* bubble = findInterfacePart(this, "bubble");
     if (bubble != nullptr && bubble->isVisible()) {
         showBuildingBubble(core::CString());
     }
@@ -41,10 +45,10 @@ void GGamePlayScene::addResource(const SResourceSlot& slot, int32_t amount) {
     core::getLogger()->log(slot.logLine, core::LOG_INFO);
     this->*slot.stock = core::addSaturated(this->*slot.stock, amount);
     this->*slot.collected = core::addSaturated(this->*slot.collected, amount);
-    playCue(core::CName("Add_Resource"));
+    playSoundCue(getSoundCueNames().Add_Resource);
     showStockText(slot.textName, this->*slot.stock);
     if (amount != 0) {
-        scene::CBaseNode* text = findInterfaceNode(slot.textName);
+        scene::CBaseNode* text = findInterfacePart(this, slot.textName);
         if (scene::CBaseNode* star =
                 text != nullptr ? text->findChildByName(core::CName("star"), 1) : nullptr) {
             star->applyState(core::CName("work"), nullptr, core::CName());

@@ -4,13 +4,16 @@
 #include "engine/core/Numbers.h"
 #include "engine/gui/SpriteNode.h"
 #include "engine/gui/TextNode.h"
+#include "engine/gui/WidgetParts.h"
 #include "engine/io/ContentManager.h"
 #include "engine/scene/Animator.h"
 #include "engine/video/AtlasTexture.h"
 #include "game/level/GameConfiguration.h"
 #include "game/level/GraphMov.h"
+#include "game/objects/LevelParts.h"
 #include "game/objects/WeatherNode.h"
 #include "game/shell/GameController.h"
+#include "game/shell/SoundCueNames.h"
 #include "game/units/WarriorNode.h"
 
 #include <algorithm>
@@ -30,41 +33,27 @@ constexpr uint32_t kAllItems = 0xFFFFFFFFu;
 const video::CColor kCovered(255, 0, 0, 0);
 const video::CColor kUncovered(255, 255, 0, 0);
 
-scene::CBaseNode* findChild(const scene::CBaseNode* parent, const char* name) {
-    return parent != nullptr ? parent->findChildByName(core::CName(name), 1) : nullptr;
-}
-
-scene::CBaseNode* findChild(const scene::CBaseNode* parent, const core::CString& name) {
-    return parent != nullptr ? parent->findChildByName(core::CName(name), 1) : nullptr;
-}
-
-void showNode(scene::CBaseNode* node, bool visible) {
-    if (node != nullptr) {
-        node->setVisible(visible);
-    }
-}
-
 // The slot at place (1-based) by its name.
 scene::CBaseNode* findSlot(const scene::CBaseNode* panel, uint32_t place) {
-    return findChild(panel, core::CString(place));
+    return findDirectChild(panel, core::CString(place).c_str());
 }
 
 // The number a slot's "count" shows; 0 without the text.
 int32_t readSlotCount(const scene::CBaseNode* slot) {
-    const scene::CTextNode* text = castTo<scene::CTextNode>(findChild(slot, "count"));
+    const scene::CTextNode* text = scene::findPart<scene::CTextNode>(slot, core::CName("count"));
     return text != nullptr ? core::CString(text->getText()).toInt() : 0;
 }
 
 void writeSlotCount(const scene::CBaseNode* slot, int32_t count) {
-    if (scene::CTextNode* text = castTo<scene::CTextNode>(findChild(slot, "count"))) {
+    if (scene::CTextNode* text = scene::findPart<scene::CTextNode>(slot, core::CName("count"))) {
         text->setText(core::CStringW(count));
     }
 }
 
 // Shows or hides the slot's number with its decoration.
 void showSlotCount(const scene::CBaseNode* slot, bool shown) {
-    showNode(findChild(slot, "count_text"), shown);
-    showNode(findChild(slot, "count"), shown);
+    setVisibleIfAny(findDirectChild(slot, "count_text"), shown);
+    setVisibleIfAny(findDirectChild(slot, "count"), shown);
 }
 
 // Adds a copy of the holder's state of that name to slot. A copy of its own: an animator acts on
@@ -104,7 +93,7 @@ const SBuildKind kBuildKinds[] = {
 
 // Writes a cost into the bubble's text of that name, tinted by whether stock covers it.
 void showCost(const scene::CBaseNode* bubble, const char* name, float cost, int32_t stock) {
-    if (scene::CTextNode* text = castTo<scene::CTextNode>(findChild(bubble, name))) {
+    if (scene::CTextNode* text = scene::findPart<scene::CTextNode>(bubble, core::CName(name))) {
         text->setText(core::CStringW(static_cast<double>(cost)));
         text->setTintColor(cost <= static_cast<float>(stock) ? kCovered : kUncovered);
     }
@@ -117,16 +106,16 @@ void GGamePlayScene::showInventoryIcon(core::CString name, uint32_t count) {
     if (kinds >= kSlotCount) {
         return;
     }
-    playCue(core::CName("Add_invent"));
-    const scene::CBaseNode* panel = findInterfaceNode("objects");
+    playSoundCue(core::CName("Add_invent"));
+    const scene::CBaseNode* panel = findInterfacePart(this, "objects");
     const int32_t entry = findInventoryEntry(name);
     if (entry >= 0) {
         const scene::CBaseNode* slot = findSlot(panel, static_cast<uint32_t>(entry) + 1);
         const int32_t added = static_cast<int32_t>(std::min<uint32_t>(count, INT32_MAX));
         const int32_t shown = core::addSaturated(readSlotCount(slot), added);
-        showNode(findChild(slot, "count_text"), true);
+        setVisibleIfAny(findDirectChild(slot, "count_text"), true);
         writeSlotCount(slot, shown);
-        showNode(findChild(slot, "count"), true);
+        setVisibleIfAny(findDirectChild(slot, "count"), true);
         return;
     }
     const GGameController* controller = GGameController::getInstance();
@@ -140,15 +129,15 @@ void GGamePlayScene::showInventoryIcon(core::CString name, uint32_t count) {
     }
     scene::CBaseNode* slot = findSlot(panel, kinds + 1);
     if (slot != nullptr) {
-        slot->applyState(core::CName("open"), nullptr, core::CName());
+        playState(slot, "open");
         slot->setVisible(true);
-        if (scene::CSpriteNode* sprite = castTo<scene::CSpriteNode>(findChild(slot, "hg"))) {
+        if (scene::CSpriteNode* sprite = scene::findPart<scene::CSpriteNode>(slot, core::CName("hg"))) {
             sprite->setAtlasTexture(icon);
         }
         if (count > 1) {
-            showNode(findChild(slot, "count_text"), true);
+            setVisibleIfAny(findDirectChild(slot, "count_text"), true);
             writeSlotCount(slot, static_cast<int32_t>(std::min<uint32_t>(count, INT32_MAX)));
-            showNode(findChild(slot, "count"), true);
+            setVisibleIfAny(findDirectChild(slot, "count"), true);
         }
     }
     releaseContent(icon);
@@ -156,7 +145,7 @@ void GGamePlayScene::showInventoryIcon(core::CString name, uint32_t count) {
 
 void GGamePlayScene::removeInventoryIcon(core::CString name, uint32_t count) {
     const uint32_t kinds = m_inventoryNames.size();
-    scene::CBaseNode* panel = findInterfaceNode("objects");
+    scene::CBaseNode* panel = findInterfacePart(this, "objects");
     if (kinds == 0 || panel == nullptr) {
         return;
     }
@@ -167,7 +156,7 @@ void GGamePlayScene::removeInventoryIcon(core::CString name, uint32_t count) {
             places[place - 1] = slot->getPosition();
         }
     }
-    const scene::CBaseNode* holder = findChild(panel, "tmp");
+    const scene::CBaseNode* holder = findDirectChild(panel, "tmp");
     const core::CName emptiedName("-");
     uint32_t kept = 0;
     bool emptied = false;
@@ -182,11 +171,11 @@ void GGamePlayScene::removeInventoryIcon(core::CString name, uint32_t count) {
             if (count != kAllItems && shown > count) {
                 const bool stillMany = static_cast<uint64_t>(shown) > static_cast<uint64_t>(count) + 1;
                 if (!stillMany) {
-                    showNode(findChild(slot, "count_text"), false);
+                    setVisibleIfAny(findDirectChild(slot, "count_text"), false);
                 }
                 writeSlotCount(slot, static_cast<int32_t>(shown - count));
                 if (!stillMany) {
-                    showNode(findChild(slot, "count"), false);
+                    setVisibleIfAny(findDirectChild(slot, "count"), false);
                 }
                 return;
             }
@@ -224,7 +213,7 @@ void GGamePlayScene::setFieldCanBeHit(bool on) {
             m_weatherClouds[i]->setCanBeHit(on);
         }
     }
-    if (scene::CBaseNode* background = findChild(findChild(this, "Scene"), "bg")) {
+    if (scene::CBaseNode* background = findDirectChild(findDirectChild(this, "Scene"), "bg")) {
         background->setCanBeHit(on);
     }
     if (m_humanController != nullptr) {
@@ -244,11 +233,11 @@ void GGamePlayScene::setFieldCanBeHit(bool on) {
 }
 
 scene::CBaseNode* GGamePlayScene::findPanelNode(const core::CString& name) const {
-    return findChild(findInterfaceNode("active_panel"), name);
+    return findDirectChild(findInterfacePart(this, "active_panel"), name.c_str());
 }
 
 void GGamePlayScene::updateBuildButtons() {
-    const scene::CBaseNode* panel = findInterfaceNode("active_panel");
+    const scene::CBaseNode* panel = findInterfacePart(this, "active_panel");
     const scene::CAnimator* state = panel != nullptr ? panel->getCurrentStateAnimator() : nullptr;
     // A closed panel, or one that never took a state, is not refreshed.
     if (state == nullptr || state->getStateId() != core::CName("open") || m_graph == nullptr ||
@@ -261,9 +250,9 @@ void GGamePlayScene::updateBuildButtons() {
         scene::CBaseNode* button = findPanelNode(name + "_build");
         scene::CBaseNode* bubble = findPanelNode(name + "_bubble");
         if (!(offered.*kind.offered)) {
-            showNode(findPanelNode("close_" + name), true);
+            setVisibleIfAny(findPanelNode("close_" + name), true);
             enableControl(button, false);
-            showNode(bubble, false);
+            setVisibleIfAny(bubble, false);
             continue;
         }
         const core::CVector3d& cost = m_gameConfig->*kind.cost;
@@ -276,10 +265,10 @@ void GGamePlayScene::updateBuildButtons() {
 }
 
 void GGamePlayScene::showBuildPanel(const core::CString& kind, bool closed) {
-    showNode(findPanelNode("close_" + kind), closed);
+    setVisibleIfAny(findPanelNode("close_" + kind), closed);
     scene::CBaseNode* button = findPanelNode(kind + "_build");
     enableControl(button, !closed);
-    showNode(findPanelNode(kind + "_bubble"), !closed);
+    setVisibleIfAny(findPanelNode(kind + "_bubble"), !closed);
     if (button != nullptr) {
         button->setCanBeHit(!closed);
     }
@@ -293,13 +282,13 @@ void GGamePlayScene::showBuildingBubble(core::CString name) {
 
 void GGamePlayScene::hideBuildingBubble() {
     m_bubbleAnchor = nullptr;
-    showNode(findInterfaceNode("bubble"), false);
+    setVisibleIfAny(findInterfacePart(this, "bubble"), false);
 }
 
 void GGamePlayScene::showObjectBubble(const ObjectDesc&, const core::CVector3d&, bool) {}
 
 void GGamePlayScene::hideObjectBubble() {
-    showNode(findInterfaceNode("simple_bubble"), false);
+    setVisibleIfAny(findInterfacePart(this, "simple_bubble"), false);
 }
 
 } // namespace game

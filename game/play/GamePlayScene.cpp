@@ -14,9 +14,11 @@
 #include "game/level/GraphMov.h"
 #include "game/level/LevelTutorial.h"
 #include "game/level/WeatherNames.h"
+#include "game/objects/LevelParts.h"
 #include "game/objects/WeatherNode.h"
 #include "game/objects/WeatherTowerNode.h"
 #include "game/shell/GameController.h"
+#include "game/shell/SoundCueNames.h"
 #include "game/units/WarriorNode.h"
 
 namespace game {
@@ -174,12 +176,8 @@ GWeatherTowerNode* GGamePlayScene::getWeatherTower(uint32_t index) const {
     return index < m_weatherTowers.size() ? m_weatherTowers[index] : nullptr;
 }
 
-scene::CBaseNode* GGamePlayScene::findInterfaceNode(const char* name) const {
-    return m_interfaceNode != nullptr ? m_interfaceNode->findChildByName(core::CName(name), 1) : nullptr;
-}
-
 scene::CBaseNode* GGamePlayScene::findFocusBubble() const {
-    return findInterfaceNode("focus_bubble");
+    return findInterfacePart(this, "focus_bubble");
 }
 
 void GGamePlayScene::setFocusedObject(CUniversalObjectNode* object) {
@@ -207,7 +205,7 @@ void GGamePlayScene::playSound(int32_t index) {
         return;
     }
     setCursor(index);
-    playCue(core::CName(cue));
+    playSoundCue(core::CName(cue));
 }
 
 void GGamePlayScene::showDialog(const core::CString&, const core::CStringW&, const core::CStringW&) {}
@@ -219,13 +217,10 @@ void GGamePlayScene::setFreezeSkill(bool on) {
     }
     m_freezeElapsedMs = 0;
     if (!on) {
-        playCue(core::CName("Skill_Stop"));
+        playSoundCue(getSoundCueNames().Skill_Stop);
     }
-    const core::CName state(on ? "open" : "close");
     for (const char* name : {"timing_freeze", "clock_freeze"}) {
-        if (scene::CBaseNode* node = findInterfaceNode(name)) {
-            node->applyState(state, nullptr, core::CName());
-        }
+        playState(findInterfacePart(this, name), on ? "open" : "close");
     }
 }
 

@@ -174,6 +174,9 @@ class GGamePlayScene : public GBaseScene, public IGamePlayScene {
     // Closes (closed) or reopens one kind ("farm", "mill", ...): its closed marker, and its
     // button's enabled and hit flags and cost bubble the other way.
     void showBuildPanel(const tov::core::CString& kind, bool closed) override;
+    // How many times "farm_build" was pressed on a free building site, less the farm builds given up.
+    int32_t getFarmBuildCount() const override { return m_farmBuildPresses; }
+    void setFarmBuildCount(int32_t count) override { m_farmBuildPresses = count; }
 
     // The building bubble ("bubble" of the interface): opened for a button name, or, with an empty
     // name, rebuilt while one is open. Only closing is built yet; showing changes nothing.
@@ -250,8 +253,6 @@ protected:
     // "------ END DESTRUCTOR " + the current level index, all at INF.
     ~GGamePlayScene() override;
 
-    // The interface's direct child named name, borrowed; null without it or before the level loads.
-    tov::scene::CBaseNode* findInterfaceNode(const char* name) const;
     // The build panel's direct child named name; null without it.
     tov::scene::CBaseNode* findPanelNode(const tov::core::CString& name) const;
     // Writes value into the interface text node of that name.

@@ -3,6 +3,7 @@
 
 #include "game/level/GraphMov.h"
 #include "game/level/WeatherNames.h"
+#include "game/objects/LevelParts.h"
 #include "game/objects/WeatherNode.h"
 #include "game/objects/WeatherTowerNode.h"
 
@@ -36,20 +37,39 @@ void GGamePlayScene::removeWeatherNode(GWeatherNode* cloud) {
     if (index < 0) {
         return;
     }
+    // A re-armed tower appends its new cloud, behind the index.
+    for (uint32_t i = 0; i < m_weatherTowers.size(); ++i) {
+        if (m_weatherTowers[i]->getWeatherType() == cloud->getWeatherType()) {
+            m_weatherTowers[i]->rearm(cloud);
+        }
+    }
     m_weatherClouds.erase(static_cast<uint32_t>(index));
     cloud->detachFromParent();
     cloud->release();
 }
 
 void GGamePlayScene::cancelActiveWeathers() {
+    // Clouds the towers start meanwhile come after the walk's position.
     for (uint32_t i = m_weatherClouds.size(); i-- > 0;) {
-        if (i < m_weatherClouds.size() && m_weatherClouds[i]->isActive()) {
-            removeWeatherNode(m_weatherClouds[i]);
+        GWeatherNode* cloud = m_weatherClouds[i];
+        if (!cloud->isActive()) {
+            continue;
         }
+        for (uint32_t t = 0; t < m_weatherTowers.size(); ++t) {
+            if (m_weatherTowers[t]->getWeatherType() == cloud->getWeatherType()) {
+                playState(findDirectChild(m_weatherTowers[t], "shaman_weather"), "work");
+            }
+        }
+        removeWeatherNode(cloud);
     }
 }
 
-GWeatherTowerNode* GGamePlayScene::findTower(int32_t) const {
+GWeatherTowerNode* GGamePlayScene::findTower(int32_t weatherType) const {
+    for (uint32_t i = 0; i < m_weatherTowers.size(); ++i) {
+        if (m_weatherTowers[i]->getWeatherType() == weatherType) {
+            return m_weatherTowers[i];
+        }
+    }
     return nullptr;
 }
 

@@ -32,8 +32,15 @@ using content::CCreationParams;
 using core::CName;
 using core::CStringW;
 
-SSeededRandom::SSeededRandom(uint32_t seed) : seed(seed), oracle(seed) {
-    getEngineServices()->getRandom()->seed(seed);
+SSeededRandom::SSeededRandom(uint32_t seed)
+    : seed(seed), m_saved(new core::CRandom(*getEngineServices()->getRandom())) {
+    core::CRandom* random = getEngineServices()->getRandom();
+    random->seed(seed);
+    oracle = core::CRefHolder<core::CRandom>(new core::CRandom(*random));
+}
+
+SSeededRandom::~SSeededRandom() {
+    *getEngineServices()->getRandom() = *m_saved.get();
 }
 
 CRecordingCursorControl::CRecordingCursorControl() : os::CCursorControl(0) {}
@@ -94,6 +101,9 @@ void CTestPlayScene::bindLevel(game::GGraphMov* graph, game::CObjectConfig* conf
         while (altars->getChildCount() != 0) {
             scene::CBaseNode* node = altars->getChild(altars->getChildCount() - 1);
             game::GWeatherTowerNode* tower = castTo<game::GWeatherTowerNode>(node);
+            if (tower != nullptr) {
+                tower->attachToScene(this);
+            }
             node->setParent(m_levelSceneNode);
             if (tower != nullptr) {
                 m_weatherTowers.push_back(tower);

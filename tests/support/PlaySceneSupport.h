@@ -14,7 +14,6 @@
 #include "tests/support/SceneFileWriter.h"
 
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -26,19 +25,29 @@ class GGraphMov;
 } // namespace game
 
 namespace tov {
+namespace core {
+class CRandom;
+} // namespace core
 namespace scene {
 class CNodeFactory;
 } // namespace scene
 
 namespace test {
 
-// The engine's random generator seeded with seed while the object lives; the oracle is a standard
-// twister with the same seed, whose draws are the engine's next draws. Print seed with failures.
+// The engine's random generator seeded with seed while the object lives, its former state back
+// afterwards. The oracle is a copy of it as seeded: it draws what the engine will draw next.
+// Print seed with failures.
 struct SSeededRandom {
     explicit SSeededRandom(uint32_t seed);
+    ~SSeededRandom();
+    SSeededRandom(const SSeededRandom&) = delete;
+    SSeededRandom& operator=(const SSeededRandom&) = delete;
 
     const uint32_t seed;
-    std::mt19937 oracle;
+    core::CRefHolder<core::CRandom> oracle;
+
+private:
+    core::CRefHolder<core::CRandom> m_saved;
 };
 
 // A cursor control that only notes the cursors it is given, as "<image file name> <x> <y>", the

@@ -2,9 +2,11 @@
 // area, cursor, interface cues and the flags the level rules read.
 #include "game/play/GamePlayScene.h"
 
+#include "engine/core/Random.h"
 #include "engine/io/ContentManager.h"
 #include "engine/io/ProfileManager.h"
 #include "engine/platform/DeviceEvents.h"
+#include "engine/platform/EngineServices.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/video/Driver.h"
 #include "game/level/GameConfiguration.h"
@@ -268,4 +270,22 @@ TEST(PlaySceneWeatherUseKeyTest, EachWeatherHasItsUseKey) {
     for (int32_t weather = 0; weather <= 6; ++weather) {
         EXPECT_EQ(GGamePlayScene::getWeatherUseKey(weather), core::CString(keys[weather])) << weather;
     }
+}
+
+TEST(PlaySceneSeededRandomTest, TheSeedHoldsWhileTheObjectLivesAndTheFormerStateComesBack) {
+    core::CRandom* engine = getEngineServices()->getRandom();
+    engine->next();
+    CRefHolder<core::CRandom> before(new core::CRandom(*engine));
+    {
+        test::SSeededRandom random(20250614u);
+        CRefHolder<core::CRandom> fresh(new core::CRandom());
+        fresh->seed(random.seed);
+        for (int draw = 0; draw < 3; ++draw) {
+            const uint32_t expected = fresh->next();
+            EXPECT_EQ(random.oracle->next(), expected) << "seed " << random.seed << ", draw " << draw;
+            EXPECT_EQ(engine->next(), expected) << "seed " << random.seed << ", draw " << draw;
+        }
+    }
+    EXPECT_EQ(engine->next(), before->next());
+    EXPECT_EQ(engine->nextMwc(), before->nextMwc());
 }
