@@ -18,6 +18,7 @@
 #include "game/units/WorkerNode.h"
 #include "tests/support/ControlSupport.h"
 #include "tests/support/ImageFixtures.h"
+#include "tests/support/LevelObjectSupport.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/SceneSupport.h"
 #include "tests/support/SoundSupport.h"
@@ -204,25 +205,13 @@ SSceneNodeDesc levelObjectDesc(const std::string& name, float x, float y) {
 
 std::string objectConfigEntry(const std::string& name, const std::vector<std::string>& stages, int32_t start,
                               bool danger) {
-    std::string text = "<Object><name Value=\"" + name + "\"/><start_stage Value=\"" + std::to_string(start) +
-                       "\"/><danger Value=\"" + (danger ? "true" : "false") + "\"/>";
+    std::string stageText;
     for (const std::string& stage : stages) {
-        text += "<Stage><stage_name Value=\"" + stage + "\"/></Stage>";
+        stageText += stageXml(stage);
     }
-    return text + "</Object>";
-}
-
-std::string takeProbeStates(scene::CBaseNode* node) {
-    CStateProbe* probe = dynamic_cast<CStateProbe*>(node);
-    if (probe == nullptr) {
-        return "none";
-    }
-    std::string states;
-    for (const std::string& state : probe->shown) {
-        states += (states.empty() ? "" : " ") + state;
-    }
-    probe->shown.clear();
-    return states;
+    return objectXml(name, stageText,
+                     keyXml("start_stage", std::to_string(start)) +
+                         keyXml("danger", danger ? "true" : "false"));
 }
 
 SPlaySceneWorld::SPlaySceneWorld() {

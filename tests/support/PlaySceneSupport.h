@@ -134,10 +134,6 @@ SSceneNodeDesc levelObjectDesc(const std::string& name, float x, float y);
 std::string objectConfigEntry(const std::string& name, const std::vector<std::string>& stages,
                               int32_t start = 1, bool danger = false);
 
-// The states a "StateProbe" node was asked for since the last call, separated by spaces; "none"
-// when node is no probe. The notes are cleared.
-std::string takeProbeStates(scene::CBaseNode* node);
-
 // The started game and one play scene. The game's cues are registered over fake sounds named
 // after them (and "Add_invent"), the device's cursor control records, an active player "Ann"
 // exists, the game configuration holds no entry until writeGameConfiguration, and a 4 x 4 PNG

@@ -7,6 +7,7 @@
 #include "game/units/EnemyControllerNode.h"
 #include "game/units/HumanControllerNode.h"
 #include "game/units/WarriorNode.h"
+#include "tests/support/LevelObjectSupport.h"
 #include "tests/support/PlaySceneSupport.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ std::string describeSlot(scene::CBaseNode* slot) {
     const bool countShown = count->isVisible() && child(slot, "count_text")->isVisible();
     const bool countHidden = !count->isVisible() && !child(slot, "count_text")->isVisible();
     text += countShown ? "+" : countHidden ? "" : "?";
-    const std::string states = test::takeProbeStates(slot);
+    const std::string states = test::takeShown(slot);
     if (!states.empty()) {
         text += " [" + states + "]";
     }
@@ -213,7 +214,7 @@ TEST_F(ObjectsPanelTest, APanelOfFewerSlotsIsNeverAddressedBeyondThem) {
     }
     scene::CBaseNode* objects = world.interfacePart("objects");
     for (uint32_t i = 0; i < 2; ++i) {
-        test::takeProbeStates(objects->getChild(i));
+        test::takeShown(objects->getChild(i));
     }
     scene->removeInventoryObject("A", 1);
     EXPECT_EQ(describeSlot(objects->getChild(0)), "2 200 hidden 1 icon");

@@ -12,6 +12,7 @@
 #include "game/level/GameConfiguration.h"
 #include "game/shell/GameController.h"
 #include "game/shell/LogosScene.h"
+#include "tests/support/LevelObjectSupport.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/PlaySceneSupport.h"
 
@@ -251,8 +252,8 @@ TEST_F(PlaySceneObjectTest, TheFreezeSkillStoresItsFlagAndPlaysItsDisplay) {
     scene->setFreezeSkill(true);
     EXPECT_TRUE(scene->isFreezeActive());
     EXPECT_TRUE(scene->getEnemyController()->isFrozen());
-    EXPECT_EQ(test::takeProbeStates(world.interfacePart("timing_freeze")), "open");
-    EXPECT_EQ(test::takeProbeStates(world.interfacePart("clock_freeze")), "open");
+    EXPECT_EQ(test::takeShown(world.interfacePart("timing_freeze")), "open");
+    EXPECT_EQ(test::takeShown(world.interfacePart("clock_freeze")), "open");
     EXPECT_TRUE(world.takeCues().empty());
     // Switching off plays its cue even when the skill was off.
     for (int pass = 0; pass < 2; ++pass) {
@@ -261,7 +262,7 @@ TEST_F(PlaySceneObjectTest, TheFreezeSkillStoresItsFlagAndPlaysItsDisplay) {
         EXPECT_FALSE(scene->getEnemyController()->isFrozen());
         EXPECT_EQ(scene->getFreezeElapsed(), 0);
         EXPECT_EQ(world.takeCues(), std::vector<std::string>{"Skill_Stop"}) << pass;
-        EXPECT_EQ(test::takeProbeStates(world.interfacePart("clock_freeze")), "close") << pass;
+        EXPECT_EQ(test::takeShown(world.interfacePart("clock_freeze")), "close") << pass;
     }
 }
 

@@ -2,6 +2,7 @@
 #include "game/play/GamePlayScene.h"
 
 #include "engine/gui/TextNode.h"
+#include "tests/support/LevelObjectSupport.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/PlaySceneSupport.h"
 
@@ -48,7 +49,7 @@ protected:
     }
     std::string label(const char* name) { return textOf(world.interfacePart(name)); }
     std::string star(const char* name) {
-        return test::takeProbeStates(world.interfacePart(name)->findChildByName(core::CName("star"), 1));
+        return test::takeShown(world.interfacePart(name)->findChildByName(core::CName("star"), 1));
     }
 
     test::SPlaySceneWorld world;
@@ -273,7 +274,7 @@ TEST_F(ResourcesTest, DeliveriesCountTheBuildingsMultiplierWhereTheyArrive) {
             EXPECT_EQ(scene->getResource(type), type == c.type ? c.stock : 0) << type;
             EXPECT_EQ(counters[type], type == c.type ? c.buildingCounter : 0) << type;
             const std::string effect =
-                test::takeProbeStates(buildings[type]->findChildByName(core::CName("addResource"), 1));
+                test::takeShown(buildings[type]->findChildByName(core::CName("addResource"), 1));
             EXPECT_EQ(effect, type == c.type ? c.effect : "") << type;
         }
         EXPECT_EQ(stats.all_resource_on_level, c.allResources);

@@ -4,6 +4,7 @@
 #include "game/level/GraphMov.h"
 #include "game/objects/WeatherNode.h"
 #include "game/objects/WeatherTowerNode.h"
+#include "tests/support/LevelObjectSupport.h"
 #include "tests/support/PlaySceneSupport.h"
 
 #include <gtest/gtest.h>
@@ -118,11 +119,10 @@ TEST_F(WeatherCloudsTest, CancellingRemovesOnlyTheActiveCloudsAfterTheirTowersBr
     scene->cancelActiveWeathers();
     EXPECT_EQ(rain->getParent(), nullptr);
     for (const char* name : {"R1", "R2"}) {
-        EXPECT_EQ(test::takeProbeStates(tower(name)->findChildByName(core::CName("shaman_weather"), 1)),
-                  "work")
+        EXPECT_EQ(test::takeShown(tower(name)->findChildByName(core::CName("shaman_weather"), 1)), "work")
             << name;
     }
-    EXPECT_EQ(test::takeProbeStates(tower("S")->findChildByName(core::CName("shaman_weather"), 1)), "");
+    EXPECT_EQ(test::takeShown(tower("S")->findChildByName(core::CName("shaman_weather"), 1)), "");
     // The inactive sun cloud stays; the rain towers charge new clouds.
     EXPECT_EQ(clouds(), (std::vector<GWeatherNode*>{sun, tower("R2")->getCloud(), tower("R1")->getCloud()}));
     rain->release();
