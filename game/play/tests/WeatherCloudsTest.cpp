@@ -88,6 +88,9 @@ TEST_F(WeatherCloudsTest, ARemovedCloudReArmsTheTowersOfItsKindInTowerOrder) {
     EXPECT_EQ(clouds(), (std::vector<GWeatherNode*>{tower("C")->getCloud(), tower("A")->getCloud()}));
     EXPECT_EQ(tower("B")->getCloud(), nullptr);
     cloud->release();
+    // The objects count the weather used; a removal counts nothing.
+    const game::AwardStats& stats = *scene->getLevelStats();
+    EXPECT_EQ(stats.sun_ready + stats.rain_ready + stats.rain_on_level_ready, 0);
 
     // Removing one of those re-arms only the tower it came from; the other's cloud stays.
     GWeatherNode* first = tower("C")->getCloud();
