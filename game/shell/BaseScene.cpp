@@ -1,8 +1,8 @@
 #include "game/shell/BaseScene.h"
 
 #include "engine/audio/SoundManager.h"
-#include "engine/gui/ButtonNode.h"
 #include "engine/core/Logger.h"
+#include "engine/gui/ButtonNode.h"
 #include "engine/io/ContentManager.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/DeviceEvents.h"
@@ -114,6 +114,13 @@ void GBaseScene::playCue(const core::CName& cue) {
     }
 }
 
+scene::CSceneNode* GBaseScene::openSceneFile(const char16_t* path, bool keepVisible, const char* fromState,
+                                             const char* toState) {
+    return navigateToFile(core::CStringW(path), keepVisible,
+                          fromState ? core::CName(fromState) : core::CName(),
+                          toState ? core::CName(toState) : core::CName());
+}
+
 bool GBaseScene::run(uint32_t elapsed) {
     if (isFocused()) {
         m_elapsedTime += static_cast<int32_t>(elapsed);
@@ -146,7 +153,9 @@ bool GBaseScene::navigateToIntroScene(int32_t mode, const core::CString& target)
 
 void GBaseScene::focusOnly(const core::CArray<scene::CControlNode*>& nodes, const core::CVector3d& point) {
     for (scene::CControlNode* node : nodes) {
-        node->setFocus(node->findNodeAtPoint(point) != nullptr);
+        if (node != nullptr) {
+            node->setFocus(node->findNodeAtPoint(point) != nullptr);
+        }
     }
 }
 
