@@ -12,6 +12,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
 #include "game/shell/GameController.h"
+#include "game/shell/GameSecrets.h"
 #include "game/shell/LogosScene.h"
 #include "tests/support/HostForms.h"
 #include "tests/support/LogCapture.h"
@@ -228,6 +229,14 @@ std::vector<std::string> CShellTestWorld::playerNames() const {
 std::string CShellTestWorld::activePlayer() const {
     const CProfile* active = profiles()->getActiveProfile();
     return active != nullptr ? utf8(active->getName()) : "";
+}
+
+core::CRefHolder<CProfileManager> CShellTestWorld::savedProfiles() const {
+    core::CRefHolder<CProfileManager> saved(
+        new CProfileManager(m_device->getFileSystem(), m_device->getSettings()));
+    saved->setCipherKey(core::CString(game::kDefaultProfilesCryptKey));
+    saved->loadUserProfiles();
+    return saved;
 }
 
 void CShellTestWorld::addCues(const std::vector<std::pair<std::string, int32_t>>& cues) {

@@ -104,6 +104,8 @@ public:
     std::vector<std::string> playerNames() const;
     // The active player's name, UTF-8; empty when none.
     std::string activePlayer() const;
+    // The user profile file as saved last, read by a new profile manager with the game's key.
+    core::CRefHolder<CProfileManager> savedProfiles() const;
     // Registers a sound pack of cues (name, group), each with a sound that plays until stopped.
     void addCues(const std::vector<std::pair<std::string, int32_t>>& cues);
     // Whether a cue of that name plays.
