@@ -430,11 +430,27 @@ std::vector<SFuzzSeed> sceneSeeds() {
         "<Properties><string Name=\"Name\" Value=\"SlidingArea\"/></Properties></SceneNode><SceneNode "
         "Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"Knob\"/></Properties></SceneNode>"
         "</SceneNode></SceneNode>";
+    // The edit field, the tab scene (a huge count, a missing tab, a far number) and the spawner.
+    const std::string inputs =
+        "<SceneNode Type=\"TabSceneNode\"><Properties><int Name=\"TabsCount\" Value=\"2147483647\"/>"
+        "<int Name=\"ActiveTabIndex\" Value=\"2\"/><bool Name=\"HideTabButtonOnSelect\" Value=\"true\"/>"
+        "</Properties><SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"Tab1\"/>"
+        "</Properties></SceneNode><SceneNode Type=\"SceneNode\"><Properties><string Name=\"Name\" "
+        "Value=\"Tab3\"/></Properties></SceneNode><SceneNode Type=\"ControlNode\"><Properties><string "
+        "Name=\"Name\" Value=\"Tab99999Button\"/></Properties></SceneNode><SceneNode Type=\"EditNode\">"
+        "<Properties><stringw Name=\"Text\" Value=\"a&#13;&#10;b\"/><int Name=\"MaxTextLength\" "
+        "Value=\"-5\"/><string Name=\"InputMask\" Value=\"0aRz\"/></Properties></SceneNode>"
+        "<SceneNode Type=\"SpawnerNode\"><Properties><string Name=\"ObjTemplate\" Value=\" ;a; ;\"/>"
+        "<vector2d Name=\"ObjectsPerSecRange\" Value=\"1e30;-1e30\"/><vector2d "
+        "Name=\"ObjectsSpawnStartDelayRange\" Value=\"-5;5\"/><vector2d Name=\"ObjectsLifeTimeRange\" "
+        "Value=\"1e20;1e20\"/><properties Name=\"ObjectsProperties\"><bool Name=\"Visible\" "
+        "Value=\"false\"/></properties></Properties></SceneNode></SceneNode>";
     return {
         {"states.tscn", bytesOf(test::kSceneWithStates)},
         {"states-utf16.tscn", bytesOf(written)},
         {"edges.tscn", bytesOf(edges)},
         {"widgets.tscn", bytesOf(widgets)},
+        {"inputs.tscn", bytesOf(inputs)},
     };
 }
 

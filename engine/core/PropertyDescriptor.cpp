@@ -11,6 +11,16 @@ const PropertyList& IObjectWithProperties::getStaticPropertyList() {
     return s_list;
 }
 
+void IObjectWithProperties::setPropertyByName(IObjectWithProperties* object, const core::CString& name,
+                                              const CPropertyDataPtr& value) {
+    if (object == nullptr) {
+        return;
+    }
+    if (const CPropertyDescriptor* descriptor = findProperty(object->getPropertyList(), name)) {
+        descriptor->set(object, value);
+    }
+}
+
 void appendPropertyList(PropertyList& derived, const PropertyList& base) {
     // By index and count read first: derived may be base itself.
     const uint32_t count = base.size();

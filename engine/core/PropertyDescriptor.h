@@ -52,6 +52,10 @@ public:
     virtual const PropertyList& getPropertyList() const;
     // The interface's empty list, the start of every class's list.
     static const PropertyList& getStaticPropertyList();
+    // Gives value to the setter of the first entry of object's list named exactly name; nothing
+    // for a null object or a name the list lacks.
+    static void setPropertyByName(IObjectWithProperties* object, const core::CString& name,
+                                  const CPropertyDataPtr& value);
 
 protected:
     virtual ~IObjectWithProperties() = default;

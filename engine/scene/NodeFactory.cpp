@@ -3,10 +3,13 @@
 #include "engine/audio/SoundNode.h"
 #include "engine/gui/ButtonNode.h"
 #include "engine/gui/CheckBoxNode.h"
+#include "engine/gui/EditNode.h"
 #include "engine/gui/NineGridSpriteNode.h"
 #include "engine/gui/ProgressBarNode.h"
 #include "engine/gui/SliderNode.h"
+#include "engine/gui/SpawnerNode.h"
 #include "engine/gui/SpriteNode.h"
+#include "engine/gui/TabSceneNode.h"
 #include "engine/gui/TextNode.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/ControlNode.h"
@@ -48,10 +51,13 @@ CNodeFactory::CNodeFactory() {
     registerClass(core::CStringW(u"ButtonNode"), &createNodeOf<CButtonNode>);
     registerClass(core::CStringW(u"BackButtonNode"), &createNodeOf<CBackButtonNode>);
     registerClass(core::CStringW(u"CheckBoxNode"), &createNodeOf<CCheckBoxNode>);
+    registerClass(core::CStringW(u"EditNode"), &createNodeOf<CEditNode>);
     registerClass(core::CStringW(u"SliderNode"), &createNodeOf<CSliderNode>);
     registerClass(core::CStringW(u"ProgressBarNode"), &createNodeOf<CProgressBarNode>);
     registerClass(core::CStringW(u"SceneNode"), &createNodeOf<CSceneNode>);
+    registerClass(core::CStringW(u"TabSceneNode"), &createNodeOf<CTabSceneNode>);
     registerClass(core::CStringW(u"SoundNode"), &createNodeOf<CSoundNode>);
+    registerClass(core::CStringW(u"SpawnerNode"), &createNodeOf<CSpawnerNode>);
 
     registerAction(core::CStringW(u"KeyFrame"), &createActionOf<CKeyFrame>);
     registerAction(core::CStringW(u"SetProps"), &createActionOf<CSetProps>);

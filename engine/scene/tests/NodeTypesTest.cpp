@@ -49,6 +49,9 @@ const SClassCase kClasses[] = {
     {u"SliderNode", 17, true, true, false, false},
     {u"ProgressBarNode", 16, true, true, false, false},
     {u"SceneNode", 6, true, true, true, false},
+    {u"EditNode", 12, true, true, false, false},
+    {u"TabSceneNode", 8, true, true, true, false},
+    {u"SpawnerNode", 20, true, false, false, false},
 };
 
 std::string label(const char16_t* text) {

@@ -168,6 +168,30 @@ TEST(PropertyListTest, LookupsAreExactAndTakeTheFirstMatch) {
     EXPECT_EQ(tov::findProperty(doubled, CString("Rotation")), &doubled[3]);
 }
 
+TEST(PropertyListTest, SetByNameCallsTheSetterOfTheNamedEntryOnly) {
+    CRefHolder<CProbeControl> control(new CProbeControl());
+    const CVector3d before = control->getPosition();
+    struct Case {
+        const char* name;
+        CPropertyDataPtr value;
+    } cases[] = {
+        {"Position", tov::makePropertyData(CVector3d(1, 2, 3))},
+        {"TemplateName", tov::makePropertyData(CString("Button"))},
+        {"position", tov::makePropertyData(CVector3d(9, 9, 9))},
+        {"LifeTime", tov::makePropertyData(int32_t(5))},
+        {"", tov::makePropertyData(int32_t(5))},
+    };
+    for (const Case& c : cases) {
+        tov::IObjectWithProperties::setPropertyByName(control.get(), CString(c.name), c.value);
+    }
+    EXPECT_EQ(control->getPosition(), CVector3d(1, 2, 3)) << "exact names only";
+    EXPECT_NE(control->getPosition(), before);
+    EXPECT_EQ(control->getTemplateName(), CName("Button"));
+    EXPECT_EQ(control->templateApplications, 1) << "through the entry's setter";
+    // No object, nothing to do.
+    tov::IObjectWithProperties::setPropertyByName(nullptr, CString("Position"), cases[0].value);
+}
+
 TEST(PropertyListTest, LayoutFieldsSetOnlyTheirOwnBits) {
     struct Case {
         uint32_t start;
