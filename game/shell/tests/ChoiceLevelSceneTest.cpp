@@ -35,11 +35,6 @@ SSceneNodeDesc probe() {
     return SSceneNodeDesc("BaseNode", "t", {}, {}, test::transitionStates());
 }
 
-// A scene of the base class named name, with a probe.
-SSceneNodeDesc plainScene(const char* name) {
-    return SSceneNodeDesc("GBaseSceneNode", name, {}, {probe()});
-}
-
 SSceneNodeDesc decoration(const char* name, std::initializer_list<const char*> states) {
     return SSceneNodeDesc("ControlNode", name, {},
                           {SSceneNodeDesc("BaseNode", "bg", {}, {}, test::plainStates(states))});
@@ -68,15 +63,15 @@ SSceneNodeDesc mainMenu() {
 struct SMenuGame {
     SMenuGame() {
         world.writeScene("scenes/MainMenuScene.tscn", mainMenu());
-        world.writeScene("scenes/Start.tscn", plainScene("start"));
+        world.writeScene("scenes/Start.tscn", test::probeScene("start"));
         world.writeScene("scenes/IntroScene.tscn", {"GIntroScene", "intro"});
         world.writeScene("scenes/MapScene.tscn", {"GMapScene", "map"});
-        world.writeScene("scenes/QuitScene.tscn", plainScene("quit"));
-        world.writeScene("scenes/OptionsScene.tscn", plainScene("options"));
-        world.writeScene("scenes/AuthorsScene.tscn", plainScene("authors"));
-        world.writeScene("scenes/SelectPlayerScene.tscn", plainScene("select"));
-        world.writeScene("scenes/SelectPlayerInputNameScene.tscn", plainScene("name"));
-        world.writeScene("scenes/ProfileErrorScene.tscn", plainScene("error"));
+        world.writeScene("scenes/QuitScene.tscn", test::probeScene("quit"));
+        world.writeScene("scenes/OptionsScene.tscn", test::probeScene("options"));
+        world.writeScene("scenes/AuthorsScene.tscn", test::probeScene("authors"));
+        world.writeScene("scenes/SelectPlayerScene.tscn", test::probeScene("select"));
+        world.writeScene("scenes/SelectPlayerInputNameScene.tscn", test::probeScene("name"));
+        world.writeScene("scenes/ProfileErrorScene.tscn", test::probeScene("error"));
         world.writeStrings({{"MainMenu_WelcomeTxt", "Welcome, #p!"}});
     }
 
@@ -146,7 +141,7 @@ TEST_F(ChoiceLevelSceneTest, TheFirstGameOfAPlayerLoadsTheCartoonAndLaterOnesOpe
 }
 
 TEST_F(ChoiceLevelSceneTest, AMapOfAnotherClassLeavesTheMenu) {
-    world.writeScene("scenes/MapScene.tscn", plainScene("map"));
+    world.writeScene("scenes/MapScene.tscn", test::probeScene("map"));
     start();
     world.profiles()->getActiveProfile()->setBool("Cartoon", true);
     EXPECT_FALSE(press("GameButton"));

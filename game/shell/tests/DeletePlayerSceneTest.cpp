@@ -39,9 +39,7 @@ SSceneNodeDesc button(const char* name, const char* position) {
 class DeletePlayerSceneTest : public testing::Test {
 protected:
     void SetUp() override {
-        world.writeScene(
-            "scenes/Start.tscn",
-            {"GBaseSceneNode", "start", {}, {{"BaseNode", "t", {}, {}, test::transitionStates()}}});
+        world.writeScene("scenes/Start.tscn", test::probeScene("start"));
         world.writeScene("scenes/DeletePlayerScene.tscn",
                          {"GDeletePlayerScene",
                           "delete",

@@ -69,20 +69,15 @@ SSceneNodeDesc mapScene() {
                            SSceneNodeDesc("ButtonNode", "PlayButton")});
 }
 
-SSceneNodeDesc plainScene(const char* name) {
-    return SSceneNodeDesc("GBaseSceneNode", name, {},
-                          {SSceneNodeDesc("BaseNode", "t", {}, {}, test::transitionStates())});
-}
-
 // The game with the map, the files of levels 1 to 5, 45 and 46, three road pictures and the
 // button templates; the player "Ann" active with the defaults of a new player.
 struct SMapGame {
     SMapGame() {
         world.writeScene("scenes/MapScene.tscn", mapScene());
-        world.writeScene("scenes/Start.tscn", plainScene("start"));
+        world.writeScene("scenes/Start.tscn", test::probeScene("start"));
         world.writeScene("scenes/IntroScene.tscn", {"GIntroScene", "intro"});
-        world.writeScene("scenes/AchivmentsScene.tscn", plainScene("achievements"));
-        world.writeScene("scenes/MapTutorScene2.tscn", plainScene("hint"));
+        world.writeScene("scenes/AchivmentsScene.tscn", test::probeScene("achievements"));
+        world.writeScene("scenes/MapTutorScene2.tscn", test::probeScene("hint"));
         for (int32_t n : {1, 2, 3, 4, 5, 45, 46}) {
             world.writeScene("levels/" + std::to_string(n) + "/Scene.tscn", {"BaseNode", "level"});
         }

@@ -48,9 +48,7 @@ SSceneNodeDesc nameEntry() {
 // entry opened over a plain scene standing for the player selection.
 struct SNameEntryGame {
     SNameEntryGame() {
-        world.writeScene(
-            "scenes/Start.tscn",
-            {"GBaseSceneNode", "select", {}, {{"BaseNode", "t", {}, {}, test::transitionStates()}}});
+        world.writeScene("scenes/Start.tscn", test::probeScene("select"));
         world.writeScene("scenes/SelectPlayerInputNameScene.tscn", nameEntry());
         world.writeScene(
             "scenes/Templates.tscn",
