@@ -1,11 +1,248 @@
 #include "game/shell/SelectPlayerScene.h"
 
+#include "engine/io/ContentManager.h"
+#include "engine/io/ProfileManager.h"
+#include "engine/platform/DeviceEvents.h"
+#include "engine/scene/ControlNode.h"
+#include "engine/scene/SceneEvents.h"
+#include "engine/scene/SceneManager.h"
+#include "game/shell/DeletePlayerScene.h"
+#include "game/shell/GameController.h"
+#include "game/shell/SceneParts.h"
+#include "game/story/AwardStats.h"
+
+#include <algorithm>
+
+// The list node comes with the widgets; until it does, the screen runs without its list.
+#if __has_include("engine/gui/ListNode.h")
+#include "engine/gui/ListNode.h"
+#define GAME_HAS_LIST_NODE 1
+#else
+#define GAME_HAS_LIST_NODE 0
+#endif
+
 namespace game {
+
+using namespace tov;
+
+namespace {
+
+constexpr uint32_t kKeyEnter = 13;
+constexpr uint32_t kKeyEscape = 27;
+
+uint32_t getPlayerCount() {
+    const CProfileManager* profiles = findProfileManager();
+    return profiles != nullptr ? profiles->getProfileCount() : 0;
+}
+
+void setEnabledIfAny(scene::CControlNode* control, bool enabled) {
+    if (control != nullptr) {
+        control->setEnabled(enabled);
+    }
+}
+
+// What the screen does with its list, each step nothing for a null list.
+#if GAME_HAS_LIST_NODE
+scene::CListNode* findPlayersList(const scene::CBaseNode* panel) {
+    return findPartAs<scene::CListNode>(panel, "PlayersList");
+}
+
+void showPlayers(scene::CListNode* list, const CProfileManager* profiles, bool selectActive) {
+    const uint32_t count = profiles != nullptr ? profiles->getProfileCount() : 0;
+    list->setItemCount(static_cast<int32_t>(count));
+    for (uint32_t i = 0; i < count; ++i) {
+        const CProfile* player = profiles->getProfile(i);
+        list->setItemText(static_cast<int32_t>(i), 0, escapeForDisplay(player->getName()));
+        if (selectActive && player == profiles->getActiveProfile()) {
+            list->selectItem(static_cast<int32_t>(i));
+        }
+    }
+    list->refreshItems();
+}
+
+void selectAndShow(scene::CListNode* list, int32_t index) {
+    list->selectItem(index);
+    list->refreshItems();
+}
+
+int32_t getSelectedItem(const scene::CListNode* list) {
+    return list->getSelectedIndex();
+}
+
+void focusList(scene::CListNode* list) {
+    list->setFocus(true);
+}
+#else
+scene::CListNode* findPlayersList(const scene::CBaseNode*) {
+    return nullptr;
+}
+void showPlayers(scene::CListNode*, const CProfileManager*, bool) {}
+void selectAndShow(scene::CListNode*, int32_t) {}
+int32_t getSelectedItem(const scene::CListNode*) {
+    return 0;
+}
+void focusList(scene::CListNode*) {}
+#endif
+
+} // namespace
 
 TOV_GAME_CLASS_NAME(GSelectPlayerScene, u"GSelectPlayerScene")
 
-GSelectPlayerScene::GSelectPlayerScene(const tov::content::CCreationParams& params,
-                                       tov::scene::CBaseNode* parent, tov::scene::CSceneManager* sceneManager)
+GSelectPlayerScene::GSelectPlayerScene(const content::CCreationParams& params, scene::CBaseNode* parent,
+                                       scene::CSceneManager* sceneManager)
     : GBaseScene(params, parent, sceneManager) {}
+
+void GSelectPlayerScene::onPostLoad() {
+    GBaseScene::onPostLoad();
+    scene::CBaseNode* panel = findPart(this, "Scene");
+    if (panel == nullptr) {
+        return;
+    }
+    m_playersList = findPlayersList(panel);
+    m_okButton = findPartAs<scene::CControlNode>(panel, "OkButton");
+    m_newPlayerButton = findPartAs<scene::CControlNode>(panel, "NewPlayerButton");
+    m_deletePlayerButton = findPartAs<scene::CControlNode>(panel, "DeletePlayerButton");
+}
+
+int32_t GSelectPlayerScene::getSelectedIndex() const {
+    return m_playersList != nullptr ? getSelectedItem(m_playersList) : 0;
+}
+
+void GSelectPlayerScene::fillPlayersList(bool selectActive) {
+    if (m_playersList != nullptr) {
+        showPlayers(m_playersList, findProfileManager(), selectActive);
+    }
+}
+
+void GSelectPlayerScene::updatePlayerButtons() {
+    const uint32_t count = getPlayerCount();
+    setEnabledIfAny(m_newPlayerButton, count < MAX_PLAYERS);
+    setEnabledIfAny(m_deletePlayerButton, count > 0);
+}
+
+void GSelectPlayerScene::refreshAfterDeletion(int32_t index) {
+    fillPlayersList(false);
+    const uint32_t count = getPlayerCount();
+    if (count > 0) {
+        if (m_playersList != nullptr) {
+            selectAndShow(m_playersList, std::min(index, static_cast<int32_t>(count) - 1));
+        }
+    } else {
+        setEnabledIfAny(m_okButton, false);
+    }
+    updatePlayerButtons();
+}
+
+void GSelectPlayerScene::confirmSelection() {
+    CProfileManager* profiles = findProfileManager();
+    if (profiles == nullptr) {
+        return;
+    }
+    // A negative index is out of range like one past the end.
+    profiles->setActiveProfile(static_cast<uint32_t>(getSelectedIndex()));
+    if (profiles->getActiveProfile() == nullptr) {
+        return;
+    }
+    profiles->saveUserProfiles();
+    if (GGameController* controller = GGameController::getInstance()) {
+        controller->applyVolumes();
+        controller->applyCursor();
+        controller->getAwardStats().reset();
+        controller->getAwardStats().loadFromProfile();
+    }
+    navigateBack(0, scene::getNavBackFromName(), core::CName("NavBackToSlide"));
+}
+
+bool GSelectPlayerScene::OnEventKeyUp(CEventKeyUp* event) {
+    const bool taken = GBaseScene::OnEventKeyUp(event);
+    const uint32_t key = event->getKeyCode();
+    if (key != kKeyEscape && key != kKeyEnter) {
+        return taken;
+    }
+    confirmSelection();
+    return true;
+}
+
+bool GSelectPlayerScene::OnEventMessageBoxResult(CEventSceneNotifyMessageBoxResult* event) {
+    GBaseScene::OnEventMessageBoxResult(event);
+    if (event->getResult() != 0 || m_playersList == nullptr) {
+        return true;
+    }
+    const int32_t index = getSelectedIndex();
+    if (CProfileManager* profiles = findProfileManager()) {
+        // A negative index is out of range like one past the end.
+        const uint32_t player = static_cast<uint32_t>(index);
+        if (GGameController* controller = GGameController::getInstance()) {
+            controller->deletePlayerFiles(profiles->getProfile(player));
+        }
+        profiles->deleteProfile(player);
+        profiles->saveUserProfiles();
+    }
+    refreshAfterDeletion(index);
+    return true;
+}
+
+bool GSelectPlayerScene::OnEventSceneNotifyNavigatePreview(CEventSceneNotifyNavigatePreview* event) {
+    if (GBaseScene::OnEventSceneNotifyNavigatePreview(event)) {
+        return true;
+    }
+    const uint32_t count = getPlayerCount();
+    if (event->getToScene() == this) {
+        if (event->isForward()) {
+            fillPlayersList(true);
+            m_knownPlayerCount = count;
+        } else {
+            fillPlayersList(false);
+            if (m_playersList != nullptr) {
+                // A player was created (or deleted) over this screen: the newest one is selected.
+                if (m_knownPlayerCount != count && count > 0) {
+                    selectAndShow(m_playersList, static_cast<int32_t>(count) - 1);
+                }
+                focusList(m_playersList);
+            }
+        }
+        setEnabledIfAny(m_okButton, count > 0);
+        updatePlayerButtons();
+        return true;
+    }
+    if (event->getFromScene() == this) {
+        m_knownPlayerCount = count;
+        return true;
+    }
+    return false;
+}
+
+bool GSelectPlayerScene::OnEventSceneNotifyPress(CEventSceneNotifyPress* event) {
+    if (GBaseScene::OnEventSceneNotifyPress(event)) {
+        return true;
+    }
+    const scene::CBaseNode* control = event->getControl();
+    if (hasName(control, "OkButton")) {
+        confirmSelection();
+        return true;
+    }
+    if (hasName(control, "NewPlayerButton")) {
+        openSceneFile(u"scenes/SelectPlayerInputNameScene.tscn", true, "NavFrom", "NavTo");
+        return true;
+    }
+    if (!hasName(control, "DeletePlayerButton")) {
+        return false;
+    }
+    content::CContentManager* contents = findContentManager();
+    scene::CBaseNode* root = contents != nullptr ? contents->createContent<scene::CBaseNode>(
+                                                       core::CStringW(u"scenes/DeletePlayerScene.tscn"), true)
+                                                 : nullptr;
+    GDeletePlayerScene* question = castTo<GDeletePlayerScene>(root);
+    if (question == nullptr) {
+        tov::releaseContent(root);
+        return false;
+    }
+    const int32_t index = getSelectedIndex();
+    question->setPlayerIndex(index);
+    navigateTo(question, true, scene::getNavFromName(), scene::getNavToName());
+    question->release();
+    refreshAfterDeletion(index);
+    return true;
+}
 
 } // namespace game
