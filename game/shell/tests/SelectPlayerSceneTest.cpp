@@ -14,7 +14,9 @@
 #include "game/shell/DeletePlayerScene.h"
 #include "game/shell/GameController.h"
 #include "game/shell/SelectPlayerInputNameScene.h"
+#include "tests/support/DeviceSupport.h"
 #include "tests/support/HostForms.h"
+#include "tests/support/ImageFixtures.h"
 #include "tests/support/ShellSupport.h"
 
 #include <gtest/gtest.h>
@@ -220,9 +222,15 @@ TEST_F(SelectPlayerSceneTest, AConfirmationActivatesSavesAppliesAndGoesBack) {
     const Case cases[] = {{"OkButton", 0}, {"Escape", kEscape}, {"Enter", kEnter}};
     for (const Case& c : cases) {
         SSelectionGame game;
+        const test::Bytes png =
+            test::writePng(test::samplePngRecipe(test::PNG_FIXTURE_RGBA, 8, 4, 4, false, false, 3));
+        game.world.writeAsset("levels/common/cursor.png", std::string(png.begin(), png.end()));
         game.start({"Ann", "Bob", "Cid"}, 0);
         ASSERT_FALSE(HasFatalFailure());
+        host::CFakeWindowSystem& windows = game.world.game().devices().windows();
+        ASSERT_NE(windows.getShownCursor(), windows.getStandardArrow()) << "the game's cursor at first";
         CProfile* cid = game.world.profiles()->getProfile(2);
+        cid->setBool("WindowsCursor", true);
         cid->setFloat("MusicVolume", 40.0f);
         cid->setInt("wood_ready", 7);
         game.world.controller()->getAwardStats().building_ready = 3;
@@ -234,6 +242,7 @@ TEST_F(SelectPlayerSceneTest, AConfirmationActivatesSavesAppliesAndGoesBack) {
         ASSERT_NE(saved, nullptr) << c.way;
         EXPECT_EQ(test::utf8(saved->getName()), "Cid") << c.way;
         EXPECT_FLOAT_EQ(game.world.sounds()->getGroupSettings(1).volume, 0.4f) << c.way;
+        EXPECT_EQ(windows.getShownCursor(), windows.getStandardArrow()) << c.way;
         EXPECT_EQ(game.world.controller()->getAwardStats().wood_ready, 7) << c.way;
         EXPECT_EQ(game.world.controller()->getAwardStats().building_ready, 0) << c.way << ": cleared first";
         EXPECT_EQ(test::nameOf(game.world.current()), "start") << c.way;
