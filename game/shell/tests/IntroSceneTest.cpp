@@ -423,6 +423,7 @@ TEST(LevelTemplates, ABrokenCollectionOrWarriorFileEndsOrSkipsWithAnError) {
     struct Case {
         const char* name;
         const char* file;
+        // No type: the file is removed.
         SSceneNodeDesc replacement;
         std::vector<std::string> templates;
         size_t retained;
@@ -441,10 +442,26 @@ TEST(LevelTemplates, ABrokenCollectionOrWarriorFileEndsOrSkipsWithAnError) {
          {"flag", "ogre", "yetti"},
          2,
          "ERR: Could not load the warrior templates levels/TemplateWarrior.tscn"},
+        {"the collection is missing",
+         "levels/TemplateCollection.tscn",
+         {},
+         {},
+         0,
+         "ERR: Could not load the level templates levels/TemplateCollection.tscn"},
+        {"the warriors are missing",
+         "levels/TemplateWarrior.tscn",
+         {},
+         {"flag", "ogre", "yetti"},
+         2,
+         "ERR: Could not load the warrior templates levels/TemplateWarrior.tscn"},
     };
     for (const Case& c : cases) {
         SLevelTemplatesGame level;
-        level.world.writeScene(c.file, c.replacement);
+        if (c.replacement.type.empty()) {
+            level.world.game().removeFile(std::string("assets/") + c.file);
+        } else {
+            level.world.writeScene(c.file, c.replacement);
+        }
         level.start();
         GIntroScene* intro = level.enter(game::LoadLevel);
         ASSERT_NE(intro, nullptr) << c.name;
@@ -452,7 +469,9 @@ TEST(LevelTemplates, ABrokenCollectionOrWarriorFileEndsOrSkipsWithAnError) {
         intro->loadLevelTemplates();
         EXPECT_EQ(level.templateNames(), c.templates) << c.name;
         EXPECT_EQ(level.world.controller()->getRetainedContent().size(), c.retained) << c.name;
-        EXPECT_TRUE(test::containsLine(log.lines(), c.error)) << c.name;
+        const std::vector<std::string> lines = log.lines();
+        EXPECT_TRUE(test::containsLine(lines, c.error)) << c.name;
+        EXPECT_EQ(test::countErrorLines(lines), 1u) << c.name;
     }
 }
 
@@ -535,7 +554,9 @@ TEST_F(IntroSceneTest, ALastStepThatCannotOpenItsSceneLeavesTheIntroWithAnError)
         (intro->*intro->getSteps()[intro->getStepCount() - 1].step)();
         world.tick(0);
         EXPECT_EQ(world.current(), intro) << c.name;
-        EXPECT_TRUE(test::containsLine(log.lines(), c.error)) << c.name;
+        const std::vector<std::string> lines = log.lines();
+        EXPECT_TRUE(test::containsLine(lines, c.error)) << c.name;
+        EXPECT_EQ(test::countErrorLines(lines), 1u) << c.name;
     }
 }
 
