@@ -72,11 +72,6 @@ std::vector<SSceneState> transitionStates() {
                         "NavFromSlide", "NavBackToSlide", "NavBackFromSlide"});
 }
 
-SSceneNodeDesc probeScene(const char* name) {
-    return SSceneNodeDesc("GBaseSceneNode", name, {},
-                          {SSceneNodeDesc("BaseNode", "t", {}, {}, transitionStates())});
-}
-
 std::string currentState(const scene::CBaseNode* node) {
     const scene::CAnimator* animator = node != nullptr ? node->getCurrentStateAnimator() : nullptr;
     return animator != nullptr ? animator->getStateName().c_str() : "";

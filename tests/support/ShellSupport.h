@@ -39,9 +39,6 @@ namespace test {
 // "NavBackFrom", "NoTransTo" and the four slide states), without animators: a node holding them
 // keeps the last one it played as its current state.
 std::vector<SSceneState> transitionStates();
-// A scene of the base class ("GBaseSceneNode") named name whose child "t" holds the transition
-// states, so that it keeps the last transition its scene played.
-SSceneNodeDesc probeScene(const char* name);
 // States of the given names without animators.
 std::vector<SSceneState> plainStates(std::initializer_list<const char*> names);
 // The state the node played last (its current state animator's); empty when none or null.

@@ -13,6 +13,7 @@
 #include "game/shell/MapScene.h"
 #include "tests/support/HostForms.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/MenuSceneSupport.h"
 #include "tests/support/ShellSupport.h"
 
 #include <gtest/gtest.h>
@@ -30,11 +31,6 @@ using tov::test::SSceneNodeDesc;
 
 namespace {
 
-// A node that keeps the transitions its scene plays.
-SSceneNodeDesc probe() {
-    return SSceneNodeDesc("BaseNode", "t", {}, {}, test::transitionStates());
-}
-
 SSceneNodeDesc decoration(const char* name, std::initializer_list<const char*> states) {
     return SSceneNodeDesc("ControlNode", name, {},
                           {SSceneNodeDesc("BaseNode", "bg", {}, {}, test::plainStates(states))});
@@ -43,7 +39,7 @@ SSceneNodeDesc decoration(const char* name, std::initializer_list<const char*> s
 SSceneNodeDesc mainMenu() {
     SSceneNodeDesc menu(
         "GChoiceLevelScene", "menu", {},
-        {probe(),
+        {test::transitionProbe(),
          SSceneNodeDesc("SceneNode", "Scene", {}, {SSceneNodeDesc("TextNode", "WelcomeText")},
                         test::plainStates({"navTo", "navFrom"})),
          decoration("sunduk", {"open", "close"}), decoration("tree", {"bottom", "up"}),
@@ -63,15 +59,15 @@ SSceneNodeDesc mainMenu() {
 struct SMenuGame {
     SMenuGame() {
         world.writeScene("scenes/MainMenuScene.tscn", mainMenu());
-        world.writeScene("scenes/Start.tscn", test::probeScene("start"));
+        world.writeScene("scenes/Start.tscn", test::probedScene("start"));
         world.writeScene("scenes/IntroScene.tscn", {"GIntroScene", "intro"});
         world.writeScene("scenes/MapScene.tscn", {"GMapScene", "map"});
-        world.writeScene("scenes/QuitScene.tscn", test::probeScene("quit"));
-        world.writeScene("scenes/OptionsScene.tscn", test::probeScene("options"));
-        world.writeScene("scenes/AuthorsScene.tscn", test::probeScene("authors"));
-        world.writeScene("scenes/SelectPlayerScene.tscn", test::probeScene("select"));
-        world.writeScene("scenes/SelectPlayerInputNameScene.tscn", test::probeScene("name"));
-        world.writeScene("scenes/ProfileErrorScene.tscn", test::probeScene("error"));
+        world.writeScene("scenes/QuitScene.tscn", test::probedScene("quit"));
+        world.writeScene("scenes/OptionsScene.tscn", test::probedScene("options"));
+        world.writeScene("scenes/AuthorsScene.tscn", test::probedScene("authors"));
+        world.writeScene("scenes/SelectPlayerScene.tscn", test::probedScene("select"));
+        world.writeScene("scenes/SelectPlayerInputNameScene.tscn", test::probedScene("name"));
+        world.writeScene("scenes/ProfileErrorScene.tscn", test::probedScene("error"));
         world.writeStrings({{"MainMenu_WelcomeTxt", "Welcome, #p!"}});
     }
 
@@ -90,21 +86,7 @@ struct SMenuGame {
     bool press(const char* name) {
         scene::CBaseNode* control = part(name);
         EXPECT_NE(control, nullptr) << name;
-        CEvent* event = new CEventSceneNotifyPress(control);
-        const bool taken = menu->dispatch(EVENT_PHASE_HANDLER_ONLY, event);
-        event->release();
-        world.tick(0);
-        world.tick(0);
-        return taken;
-    }
-    // The scenes from the current one back along the previous-scene links.
-    std::vector<std::string> chain() const {
-        std::vector<std::string> names;
-        for (const scene::CSceneNode* scene = world.current(); scene != nullptr;
-             scene = scene->getPreviousScene()) {
-            names.push_back(test::nameOf(scene));
-        }
-        return names;
+        return test::notifyPress(world, menu, control);
     }
     // The number of playing instances of the cue.
     int playing(const char* cue) const {
@@ -141,7 +123,7 @@ TEST_F(ChoiceLevelSceneTest, TheFirstGameOfAPlayerLoadsTheCartoonAndLaterOnesOpe
 }
 
 TEST_F(ChoiceLevelSceneTest, AMapOfAnotherClassLeavesTheMenu) {
-    world.writeScene("scenes/MapScene.tscn", test::probeScene("map"));
+    world.writeScene("scenes/MapScene.tscn", test::probedScene("map"));
     start();
     world.profiles()->getActiveProfile()->setBool("Cartoon", true);
     EXPECT_FALSE(press("GameButton"));
@@ -171,11 +153,11 @@ TEST_F(ChoiceLevelSceneTest, TheButtonsOpenTheirScreens) {
         menuProbe->addRef();
         EXPECT_TRUE(press(c.button)) << c.button;
         std::vector<std::string> expected = c.chain;
-        std::vector<std::string> seen = chain();
+        std::vector<std::string> seen = test::sceneChain(world);
         seen.resize(std::min(seen.size(), expected.size()));
         EXPECT_EQ(seen, expected) << c.button;
         EXPECT_EQ(test::currentState(menuProbe), c.menuState) << c.button;
-        EXPECT_EQ(test::currentState(test::findPath(world.current(), "t")), c.enteredState) << c.button;
+        EXPECT_EQ(test::probeState(world.current()), c.enteredState) << c.button;
         EXPECT_TRUE(c.chain[0] == "start" || menu->isVisible())
             << c.button << ": the menu stays drawn under the new screen";
         menuProbe->release();
@@ -201,7 +183,7 @@ TEST_F(ChoiceLevelSceneTest, EnterOpensThePlayerSelectionAndEscapeTheQuitDialog)
         world.tick(0);
         EXPECT_EQ(test::nameOf(world.current()), c.opened) << c.key;
         EXPECT_EQ(world.current()->getPreviousScene(), menu) << c.key;
-        EXPECT_EQ(test::currentState(part("t")), c.menuState) << c.key;
+        EXPECT_EQ(test::probeState(menu), c.menuState) << c.key;
         EXPECT_TRUE(menu->isVisible()) << c.key << ": the menu stays drawn";
     }
     menu = castTo<GChoiceLevelScene>(world.open("scenes/MainMenuScene.tscn"));
@@ -248,18 +230,19 @@ TEST_F(ChoiceLevelSceneTest, AnArrivalWithoutAPlayerOpensThePlayerScreens) {
             game.world.writeUncheckedProfileFile();
         }
         game.start({});
-        EXPECT_EQ(game.chain(), c.chain) << c.name;
+        EXPECT_EQ(test::sceneChain(game.world), c.chain) << c.name;
         EXPECT_TRUE(game.menu->isVisible()) << c.name << ": the player screens open over the menu";
     }
     start();
-    EXPECT_EQ(chain(), (std::vector<std::string>{"menu", "start"})) << "with a player nothing opens";
+    EXPECT_EQ(test::sceneChain(world), (std::vector<std::string>{"menu", "start"}))
+        << "with a player nothing opens";
 }
 
 TEST_F(ChoiceLevelSceneTest, TheGameButtonWithoutAPlayerOpensThePlayerScreens) {
     start();
     world.profiles()->deleteProfile(0);
     EXPECT_TRUE(press("GameButton"));
-    EXPECT_EQ(chain(), (std::vector<std::string>{"name", "select", "menu", "start"}));
+    EXPECT_EQ(test::sceneChain(world), (std::vector<std::string>{"name", "select", "menu", "start"}));
 }
 
 TEST_F(ChoiceLevelSceneTest, TheGreetingShowsThePlayersNameAsTyped) {

@@ -10,6 +10,7 @@
 #include "engine/scene/SceneManager.h"
 #include "game/shell/GameController.h"
 #include "tests/support/HostForms.h"
+#include "tests/support/MenuSceneSupport.h"
 #include "tests/support/ShellSupport.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,7 @@ SSceneNodeDesc button(const char* name, const char* position) {
 class DeletePlayerSceneTest : public testing::Test {
 protected:
     void SetUp() override {
-        world.writeScene("scenes/Start.tscn", test::probeScene("start"));
+        world.writeScene("scenes/Start.tscn", test::probedScene("start"));
         world.writeScene("scenes/DeletePlayerScene.tscn",
                          {"GDeletePlayerScene",
                           "delete",
@@ -85,7 +86,7 @@ protected:
     // Back at the start scene, which played "NoTransTo".
     void expectBack() {
         EXPECT_EQ(test::nameOf(world.current()), "start");
-        EXPECT_EQ(test::currentState(test::findPath(world.current(), "t")), "NoTransTo");
+        EXPECT_EQ(test::probeState(world.current()), "NoTransTo");
     }
     Names savedNames() const {
         Names names;

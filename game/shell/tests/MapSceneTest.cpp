@@ -17,6 +17,7 @@
 #include "tests/support/ContentLoaderSupport.h"
 #include "tests/support/HostForms.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/MenuSceneSupport.h"
 #include "tests/support/ShellSupport.h"
 
 #include <gtest/gtest.h>
@@ -74,10 +75,10 @@ SSceneNodeDesc mapScene() {
 struct SMapGame {
     SMapGame() {
         world.writeScene("scenes/MapScene.tscn", mapScene());
-        world.writeScene("scenes/Start.tscn", test::probeScene("start"));
+        world.writeScene("scenes/Start.tscn", test::probedScene("start"));
         world.writeScene("scenes/IntroScene.tscn", {"GIntroScene", "intro"});
-        world.writeScene("scenes/AchivmentsScene.tscn", test::probeScene("achievements"));
-        world.writeScene("scenes/MapTutorScene2.tscn", test::probeScene("hint"));
+        world.writeScene("scenes/AchivmentsScene.tscn", test::probedScene("achievements"));
+        world.writeScene("scenes/MapTutorScene2.tscn", test::probedScene("hint"));
         for (int32_t n : {1, 2, 3, 4, 5, 45, 46}) {
             world.writeScene("levels/" + std::to_string(n) + "/Scene.tscn", {"BaseNode", "level"});
         }
@@ -247,7 +248,7 @@ TEST_F(MapSceneTest, TheAchievementsAndTheWayBack) {
     press("AchivmentsButton");
     EXPECT_EQ(test::nameOf(world.current()), "achievements");
     EXPECT_EQ(world.current()->getPreviousScene(), map);
-    EXPECT_EQ(test::currentState(part("t")), "NoTransTo");
+    EXPECT_EQ(test::probeState(map), "NoTransTo");
     EXPECT_TRUE(map->isVisible()) << "the map stays drawn";
     EXPECT_FALSE(part("Scene/arrow_tutorial")->isVisible());
     world.current()->navigateBack(0);

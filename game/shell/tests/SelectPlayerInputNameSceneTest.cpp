@@ -11,6 +11,7 @@
 #include "engine/scene/TemplateCollectionNode.h"
 #include "game/shell/GameController.h"
 #include "tests/support/HostForms.h"
+#include "tests/support/MenuSceneSupport.h"
 #include "tests/support/ShellSupport.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +49,7 @@ SSceneNodeDesc nameEntry() {
 // entry opened over a plain scene standing for the player selection.
 struct SNameEntryGame {
     SNameEntryGame() {
-        world.writeScene("scenes/Start.tscn", test::probeScene("select"));
+        world.writeScene("scenes/Start.tscn", test::probedScene("select"));
         world.writeScene("scenes/SelectPlayerInputNameScene.tscn", nameEntry());
         world.writeScene(
             "scenes/Templates.tscn",

@@ -17,6 +17,7 @@
 #include "tests/support/DeviceSupport.h"
 #include "tests/support/HostForms.h"
 #include "tests/support/ImageFixtures.h"
+#include "tests/support/MenuSceneSupport.h"
 #include "tests/support/ShellSupport.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +60,7 @@ SSceneNodeDesc selection() {
 // start scene.
 struct SSelectionGame {
     SSelectionGame() {
-        world.writeScene("scenes/Start.tscn", test::probeScene("start"));
+        world.writeScene("scenes/Start.tscn", test::probedScene("start"));
         world.writeScene("scenes/SelectPlayerScene.tscn", selection());
         world.writeScene(
             "scenes/SelectPlayerInputNameScene.tscn",
@@ -105,25 +106,13 @@ struct SSelectionGame {
         }
         return states;
     }
-    // The pressed notification of the scene's part name offered to scene; whether it was taken.
-    bool press(scene::CBaseNode* scene, const char* name) {
-        scene::CBaseNode* control = test::findPath(scene, name);
-        EXPECT_NE(control, nullptr) << name;
-        CEvent* event = new CEventSceneNotifyPress(control);
-        const bool taken = scene->dispatch(EVENT_PHASE_HANDLER_ONLY, event);
-        event->release();
-        world.tick(0);
-        world.tick(0);
-        return taken;
+    // The pressed notification of the part at path of scene offered to scene; whether it was taken.
+    bool press(scene::CBaseNode* scene, const char* path) {
+        scene::CBaseNode* control = test::findPath(scene, path);
+        EXPECT_NE(control, nullptr) << path;
+        return test::notifyPress(world, scene, control);
     }
-    bool key(uint32_t code) {
-        CEvent* event = new CEventKeyUp(0, code, false, false, false);
-        const bool taken = select->dispatch(EVENT_PHASE_HANDLER_ONLY, event);
-        event->release();
-        world.tick(0);
-        world.tick(0);
-        return taken;
-    }
+    bool key(uint32_t code) { return test::keyUpIn(world, select, code); }
     bool atSelection() const { return world.current() == select; }
 
     CShellTestWorld world;
@@ -246,7 +235,7 @@ TEST_F(SelectPlayerSceneTest, AConfirmationActivatesSavesAppliesAndGoesBack) {
         EXPECT_EQ(game.world.controller()->getAwardStats().wood_ready, 7) << c.way;
         EXPECT_EQ(game.world.controller()->getAwardStats().building_ready, 0) << c.way << ": cleared first";
         EXPECT_EQ(test::nameOf(game.world.current()), "start") << c.way;
-        EXPECT_EQ(test::currentState(test::findPath(game.world.current(), "t")), "NavBackToSlide") << c.way;
+        EXPECT_EQ(test::probeState(game.world.current()), "NavBackToSlide") << c.way;
     }
 }
 
