@@ -128,11 +128,7 @@ bool GChoiceLevelScene::continueGame() {
         navigateToIntroScene(LoadCartoon, core::CString());
         return true;
     }
-    content::CContentManager* contents = findContentManager();
-    scene::CBaseNode* root =
-        contents != nullptr
-            ? contents->createContent<scene::CBaseNode>(core::CStringW(u"scenes/MapScene.tscn"), true)
-            : nullptr;
+    scene::CBaseNode* root = loadContent<scene::CBaseNode>(core::CStringW(u"scenes/MapScene.tscn"));
     GMapScene* map = castTo<GMapScene>(root);
     scene::CSceneManager* manager = getSceneManager();
     const bool opened =

@@ -127,21 +127,13 @@ const char16_t* getLevelBackground(int32_t n) {
 
 // Sets the atlas texture at path on the sprite; a texture that does not load changes nothing.
 void setSpriteImage(scene::CSpriteNode* sprite, const char16_t* path) {
-    content::CContentManager* contents = findContentManager();
-    if (sprite == nullptr || contents == nullptr) {
+    if (sprite == nullptr) {
         return;
     }
-    scene::SAtlasTexture* image = contents->createContent<scene::SAtlasTexture>(core::CStringW(path), true);
-    if (image != nullptr) {
+    if (scene::SAtlasTexture* image = loadContent<scene::SAtlasTexture>(core::CStringW(path))) {
         sprite->setAtlasTexture(image);
         image->release();
     }
-}
-
-// The scene file at path as a node tree (one reference for the caller); null when it does not load.
-scene::CBaseNode* loadSceneFile(const core::CStringW& path) {
-    content::CContentManager* contents = findContentManager();
-    return contents != nullptr ? contents->createContent<scene::CBaseNode>(path, true) : nullptr;
 }
 
 scene::CSceneManager* getMainSceneManager() {
@@ -335,11 +327,7 @@ void GIntroScene::updateProgressBar() {
 }
 
 void GIntroScene::loadSoundPack() {
-    content::CContentManager* contents = findContentManager();
-    audio::CSoundPack* pack =
-        contents != nullptr
-            ? contents->createContent<audio::CSoundPack>(core::CStringW(u"sounds/SoundPack.xml"), true)
-            : nullptr;
+    audio::CSoundPack* pack = loadContent<audio::CSoundPack>(core::CStringW(u"sounds/SoundPack.xml"));
     if (pack == nullptr) {
         return;
     }
@@ -353,12 +341,8 @@ void GIntroScene::loadFonts() {
     static const char16_t* const kFonts[] = {u"fonts/font_dark.tfnt", u"fonts/book_bold.tfnt",
                                              u"fonts/book_regular.tfnt", u"fonts/book_white.tfnt"};
     GGameController* controller = GGameController::getInstance();
-    content::CContentManager* contents = findContentManager();
-    if (contents == nullptr) {
-        return;
-    }
     for (const char16_t* path : kFonts) {
-        if (video::CFont* font = contents->createContent<video::CFont>(core::CStringW(path), true)) {
+        if (video::CFont* font = loadContent<video::CFont>(core::CStringW(path))) {
             controller->retainFont(font);
             font->release();
         }
@@ -366,12 +350,8 @@ void GIntroScene::loadFonts() {
 }
 
 void GIntroScene::loadMainMenuAtlas() {
-    content::CContentManager* contents = findContentManager();
-    scene::CAtlasTextureCollection* atlas =
-        contents != nullptr ? contents->createContent<scene::CAtlasTextureCollection>(
-                                  core::CStringW(u"atlasCollection/atlasCollectionMainMenu.xml"), true)
-                            : nullptr;
-    if (atlas != nullptr) {
+    if (scene::CAtlasTextureCollection* atlas = loadContent<scene::CAtlasTextureCollection>(
+            core::CStringW(u"atlasCollection/atlasCollectionMainMenu.xml"))) {
         m_heldContent.push_back(atlas);
     }
 }
@@ -379,12 +359,8 @@ void GIntroScene::loadMainMenuAtlas() {
 void GIntroScene::skipStep() {}
 
 void GIntroScene::retainAtlas(const char16_t* path) {
-    content::CContentManager* contents = findContentManager();
-    scene::CAtlasTextureCollection* atlas =
-        contents != nullptr
-            ? contents->createContent<scene::CAtlasTextureCollection>(core::CStringW(path), true)
-            : nullptr;
-    if (atlas != nullptr) {
+    if (scene::CAtlasTextureCollection* atlas =
+            loadContent<scene::CAtlasTextureCollection>(core::CStringW(path))) {
         GGameController::getInstance()->retainContent(atlas);
         atlas->release();
     }
@@ -415,7 +391,8 @@ void GIntroScene::loadAnimalsAtlas() {
 }
 
 void GIntroScene::loadMenuTemplates() {
-    scene::CBaseNode* root = loadSceneFile(core::CStringW(u"scenes/TemplateCollectionMenu.tscn"));
+    scene::CBaseNode* root =
+        loadContent<scene::CBaseNode>(core::CStringW(u"scenes/TemplateCollectionMenu.tscn"));
     if (root == nullptr) {
         return;
     }
@@ -429,7 +406,7 @@ void GIntroScene::loadMenuTemplates() {
 }
 
 void GIntroScene::loadLevelTemplates() {
-    scene::CBaseNode* root = loadSceneFile(core::CStringW(kLevelTemplates));
+    scene::CBaseNode* root = loadContent<scene::CBaseNode>(core::CStringW(kLevelTemplates));
     scene::CTemplateCollectionNode* collection = castTo<scene::CTemplateCollectionNode>(root);
     if (collection == nullptr) {
         // Without the collection there is nowhere to add the level's templates.
@@ -437,7 +414,7 @@ void GIntroScene::loadLevelTemplates() {
         logError("Could not load the level templates ", core::CStringW(kLevelTemplates));
         return;
     }
-    scene::CBaseNode* warriorRoot = loadSceneFile(core::CStringW(kWarriorFile));
+    scene::CBaseNode* warriorRoot = loadContent<scene::CBaseNode>(core::CStringW(kWarriorFile));
     if (GBaseScene* warriors = castTo<GBaseScene>(warriorRoot)) {
         for (const char* name : kWarriorTemplates) {
             collection->addTemplate(findPart(warriors, name));
@@ -479,10 +456,6 @@ void GIntroScene::readEnemyKinds() {
 
 void GIntroScene::loadEnemyTemplates(scene::CTemplateCollectionNode* collection) {
     readEnemyKinds();
-    content::CContentManager* contents = findContentManager();
-    if (contents == nullptr) {
-        return;
-    }
     bool loaded[sizeof(kEnemyKinds) / sizeof(kEnemyKinds[0])] = {};
     for (const core::CString& name : m_enemyKinds) {
         for (uint32_t k = 0; k < sizeof(kEnemyKinds) / sizeof(kEnemyKinds[0]); ++k) {
@@ -492,7 +465,7 @@ void GIntroScene::loadEnemyTemplates(scene::CTemplateCollectionNode* collection)
             }
             loaded[k] = true;
             retainAtlas(kind.atlasCollection);
-            scene::CBaseNode* root = loadSceneFile(core::CStringW(kind.templateFile));
+            scene::CBaseNode* root = loadContent<scene::CBaseNode>(core::CStringW(kind.templateFile));
             if (GBaseScene* templates = castTo<GBaseScene>(root)) {
                 collection->addTemplate(findPart(templates, kind.templateNode));
             }
@@ -532,7 +505,7 @@ void GIntroScene::openLevel() {
     core::CStringW path(u"levels/");
     path += core::CStringW(getLevelNumber());
     path += u"/Scene.tscn";
-    scene::CBaseNode* root = loadSceneFile(path);
+    scene::CBaseNode* root = loadContent<scene::CBaseNode>(path);
     GGamePlayScene* play = castTo<GGamePlayScene>(root);
     scene::CSceneManager* manager = getSceneManager();
     if (play == nullptr || manager == nullptr) {

@@ -160,12 +160,10 @@ void GMapScene::showLevels() {
         }
         placeArrow(kLevelCount);
     }
-    content::CContentManager* contents = findContentManager();
     core::CStringW road(u"images/map scene/road/");
     road += core::CStringW(m_currentLevelIndex);
     road += u".png";
-    scene::SAtlasTexture* overlay =
-        contents != nullptr ? contents->createContent<scene::SAtlasTexture>(road, true) : nullptr;
+    scene::SAtlasTexture* overlay = loadContent<scene::SAtlasTexture>(road);
     if (overlay != nullptr) {
         logInfo("LOAD KONTUR");
         if (scene::CSpriteNode* kontur = findPartAs<scene::CSpriteNode>(m_sceneRoot, "kontur")) {

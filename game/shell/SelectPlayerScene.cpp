@@ -228,10 +228,7 @@ bool GSelectPlayerScene::OnEventSceneNotifyPress(CEventSceneNotifyPress* event) 
     if (!hasName(control, "DeletePlayerButton")) {
         return false;
     }
-    content::CContentManager* contents = findContentManager();
-    scene::CBaseNode* root = contents != nullptr ? contents->createContent<scene::CBaseNode>(
-                                                       core::CStringW(u"scenes/DeletePlayerScene.tscn"), true)
-                                                 : nullptr;
+    scene::CBaseNode* root = loadContent<scene::CBaseNode>(core::CStringW(u"scenes/DeletePlayerScene.tscn"));
     GDeletePlayerScene* question = castTo<GDeletePlayerScene>(root);
     if (question == nullptr) {
         tov::releaseContent(root);
