@@ -1,6 +1,5 @@
 #include "game/shell/SelectPlayerScene.h"
 
-#include "engine/io/ContentManager.h"
 #include "engine/io/ProfileManager.h"
 #include "engine/platform/DeviceEvents.h"
 #include "engine/scene/ControlNode.h"
@@ -41,7 +40,7 @@ void setEnabledIfAny(scene::CControlNode* control, bool enabled) {
     }
 }
 
-// What the screen does with its list, each step nothing for a null list.
+// What the screen does with its list, which is there.
 #if GAME_HAS_LIST_NODE
 scene::CListNode* findPlayersList(const scene::CBaseNode* panel) {
     return findPartAs<scene::CListNode>(panel, "PlayersList");
