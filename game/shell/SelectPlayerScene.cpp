@@ -1,5 +1,6 @@
 #include "game/shell/SelectPlayerScene.h"
 
+#include "engine/gui/ListNode.h"
 #include "engine/io/ProfileManager.h"
 #include "engine/platform/DeviceEvents.h"
 #include "engine/scene/ControlNode.h"
@@ -11,14 +12,6 @@
 #include "game/story/AwardStats.h"
 
 #include <algorithm>
-
-// The list node comes with the widgets; until it does, the screen runs without its list.
-#if __has_include("engine/gui/ListNode.h")
-#include "engine/gui/ListNode.h"
-#define GAME_HAS_LIST_NODE 1
-#else
-#define GAME_HAS_LIST_NODE 0
-#endif
 
 namespace game {
 
@@ -40,49 +33,6 @@ void setEnabledIfAny(scene::CControlNode* control, bool enabled) {
     }
 }
 
-// What the screen does with its list, which is there.
-#if GAME_HAS_LIST_NODE
-scene::CListNode* findPlayersList(const scene::CBaseNode* panel) {
-    return findPartAs<scene::CListNode>(panel, "PlayersList");
-}
-
-void showPlayers(scene::CListNode* list, const CProfileManager* profiles, bool selectActive) {
-    const uint32_t count = profiles != nullptr ? profiles->getProfileCount() : 0;
-    list->setItemCount(static_cast<int32_t>(count));
-    for (uint32_t i = 0; i < count; ++i) {
-        const CProfile* player = profiles->getProfile(i);
-        list->setItemText(static_cast<int32_t>(i), 0, escapeForDisplay(player->getName()));
-        if (selectActive && player == profiles->getActiveProfile()) {
-            list->selectItem(static_cast<int32_t>(i));
-        }
-    }
-    list->refreshItems();
-}
-
-void selectAndShow(scene::CListNode* list, int32_t index) {
-    list->selectItem(index);
-    list->refreshItems();
-}
-
-int32_t getSelectedItem(const scene::CListNode* list) {
-    return list->getSelectedIndex();
-}
-
-void focusList(scene::CListNode* list) {
-    list->setFocus(true);
-}
-#else
-scene::CListNode* findPlayersList(const scene::CBaseNode*) {
-    return nullptr;
-}
-void showPlayers(scene::CListNode*, const CProfileManager*, bool) {}
-void selectAndShow(scene::CListNode*, int32_t) {}
-int32_t getSelectedItem(const scene::CListNode*) {
-    return 0;
-}
-void focusList(scene::CListNode*) {}
-#endif
-
 } // namespace
 
 TOV_GAME_CLASS_NAME(GSelectPlayerScene, u"GSelectPlayerScene")
@@ -97,19 +47,37 @@ void GSelectPlayerScene::onPostLoad() {
     if (panel == nullptr) {
         return;
     }
-    m_playersList = findPlayersList(panel);
+    m_playersList = findPartAs<scene::CListNode>(panel, "PlayersList");
     m_okButton = findPartAs<scene::CControlNode>(panel, "OkButton");
     m_newPlayerButton = findPartAs<scene::CControlNode>(panel, "NewPlayerButton");
     m_deletePlayerButton = findPartAs<scene::CControlNode>(panel, "DeletePlayerButton");
 }
 
 int32_t GSelectPlayerScene::getSelectedIndex() const {
-    return m_playersList != nullptr ? getSelectedItem(m_playersList) : 0;
+    return m_playersList != nullptr ? m_playersList->getSelectedIndex() : 0;
 }
 
 void GSelectPlayerScene::fillPlayersList(bool selectActive) {
+    const CProfileManager* profiles = findProfileManager();
+    if (m_playersList == nullptr || profiles == nullptr) {
+        return;
+    }
+    const uint32_t count = profiles->getProfileCount();
+    m_playersList->setItemCount(static_cast<int32_t>(count));
+    for (uint32_t i = 0; i < count; ++i) {
+        const CProfile* player = profiles->getProfile(i);
+        m_playersList->setItemText(static_cast<int32_t>(i), 0, escapeForDisplay(player->getName()));
+        if (selectActive && player == profiles->getActiveProfile()) {
+            m_playersList->selectItem(static_cast<int32_t>(i));
+        }
+    }
+    m_playersList->refreshItems();
+}
+
+void GSelectPlayerScene::selectPlayer(int32_t index) {
     if (m_playersList != nullptr) {
-        showPlayers(m_playersList, findProfileManager(), selectActive);
+        m_playersList->selectItem(index);
+        m_playersList->refreshItems();
     }
 }
 
@@ -123,9 +91,7 @@ void GSelectPlayerScene::refreshAfterDeletion(int32_t index) {
     fillPlayersList(false);
     const uint32_t count = getPlayerCount();
     if (count > 0) {
-        if (m_playersList != nullptr) {
-            selectAndShow(m_playersList, std::min(index, static_cast<int32_t>(count) - 1));
-        }
+        selectPlayer(std::min(index, static_cast<int32_t>(count) - 1));
     } else {
         setEnabledIfAny(m_okButton, false);
     }
@@ -195,9 +161,9 @@ bool GSelectPlayerScene::OnEventSceneNotifyNavigatePreview(CEventSceneNotifyNavi
             if (m_playersList != nullptr) {
                 // A player was created (or deleted) over this screen: the newest one is selected.
                 if (m_knownPlayerCount != count && count > 0) {
-                    selectAndShow(m_playersList, static_cast<int32_t>(count) - 1);
+                    selectPlayer(static_cast<int32_t>(count) - 1);
                 }
-                focusList(m_playersList);
+                m_playersList->setFocus(true);
             }
         }
         setEnabledIfAny(m_okButton, count > 0);

@@ -62,6 +62,8 @@ protected:
     ~GSelectPlayerScene() override = default;
 
 private:
+    // Selects the item at index, with its notification, and shows it; nothing without a list.
+    void selectPlayer(int32_t index);
     // After a deletion: the list again with index (held in range) selected, "OkButton" disabled
     // when no player is left, then the button states.
     void refreshAfterDeletion(int32_t index);

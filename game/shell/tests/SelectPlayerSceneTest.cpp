@@ -4,6 +4,7 @@
 #include "game/shell/SelectPlayerScene.h"
 
 #include "engine/audio/SoundManager.h"
+#include "engine/gui/ListNode.h"
 #include "engine/gui/TextNode.h"
 #include "engine/io/ContentManager.h"
 #include "engine/io/ProfileManager.h"
@@ -24,13 +25,6 @@
 
 #include <string>
 #include <vector>
-
-#if __has_include("engine/gui/ListNode.h")
-#include "engine/gui/ListNode.h"
-#define TEST_HAS_LIST_NODE 1
-#else
-#define TEST_HAS_LIST_NODE 0
-#endif
 
 using game::GSelectPlayerScene;
 using namespace tov;
@@ -175,8 +169,6 @@ TEST(SelectPlayerScene, AQuestionThatDoesNotLoadLeavesThePressUntaken) {
         EXPECT_EQ(game.world.playerNames(), (Names{"Ann", "Bob"})) << root;
     }
 }
-
-#if TEST_HAS_LIST_NODE
 
 scene::CListNode* listOf(const SSelectionGame& game) {
     return game.select->getPlayersList();
@@ -334,7 +326,5 @@ TEST_F(SelectPlayerSceneTest, AMessageBoxResultOfZeroDeletesTheSelectedPlayer) {
         }
     }
 }
-
-#endif
 
 } // namespace
