@@ -95,6 +95,7 @@ TEST(UnitListsTest, TheHumanControllerListsItsUnitsInCreationOrderAndLetsThemGoL
 
     CRefHolder<CWarriorNode> kept(humans->getWarrior(1));
     kept->addRef();
+    humans->detachFromParent();
     CLogCapture log;
     world.humans.set(nullptr);
     EXPECT_EQ(log.lines(), (std::vector<std::string>{"INF: CHumanControllerNode DESTRUCT ",
