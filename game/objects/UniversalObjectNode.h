@@ -183,6 +183,11 @@ class CUniversalObjectNode : public tov::core::ITask, public tov::scene::CContro
     // "stone_dam_finish": the dam opens a road.
     void stoneDamFinish();
 
+    // Danger zones. Whether the object stops a walker at position: workers and warriors ask with
+    // forEnemy false, enemies other than spirits with true; spirits ask isBlockingSpiritAt.
+    bool isBlockingAt(const tov::core::CVector3d& position, bool forEnemy);
+    bool isBlockingSpiritAt(const tov::core::CVector3d& position);
+
     // What the level rules read (ILevelObject).
     tov::core::CString getConfigName() const override { return m_desc.name; }
     int32_t getStageIndex() const override { return m_desc.startStage; }

@@ -165,16 +165,23 @@ public:
     int32_t getState() const override { return state; }
     void attackTarget() override;
     bool takeHit(int32_t damage, int32_t blastDelayMs) override;
+    // Answers inZone, whatever the point.
+    bool isPointInZone(const core::CVector3d& point, bool ignoreFrozen) override;
+    void pauseForScare() override;
 
     int32_t kind = 0;
     int32_t state = 0;
     bool dies = false;
+    bool inZone = false;
 };
 
 class CFakeHumanController : public game::IHumanController, public CRecordingFake {
 public:
     uint32_t getWorkerCount() const override { return workerCount; }
-    uint32_t getWarriorCount() const override { return warriorCount; }
+    // warriorCount while no warriors are listed, else their number.
+    uint32_t getWarriorCount() const override;
+    // The entry of warriors; null outside them.
+    game::IWarrior* getWarrior(uint32_t index) const override;
     int32_t getHomePoint() const override { return homePoint; }
     float getWorkSpeedFactor() const override { return workSpeedFactor; }
     // Logged; answers pathFromHomeFree.
@@ -182,6 +189,7 @@ public:
     bool sendNearestWorker(game::CUniversalObjectNode* object, bool pay) override;
     bool sendNearestWarrior(game::CUniversalObjectNode* object, bool pay) override;
     void releaseWorkersOf(game::CUniversalObjectNode* object, bool all) override;
+    void dropUnreachableRequests() override;
     void addWorker(int32_t fromPoint) override;
     void recallUndeliverableWorkers() override;
     void scareAllWorkers() override;
@@ -192,6 +200,8 @@ public:
 
     uint32_t workerCount = 0;
     uint32_t warriorCount = 0;
+    // Not owned.
+    std::vector<game::IWarrior*> warriors;
     int32_t homePoint = 0;
     float workSpeedFactor = 1.0f;
     bool pathFromHomeFree = true;
@@ -251,6 +261,10 @@ public:
     void setLumberCamp(game::CUniversalObjectNode* object) override;
     void setMill(game::CUniversalObjectNode* object) override;
     void setMine(game::CUniversalObjectNode* object) override;
+    // The objects the setters gave last.
+    game::CUniversalObjectNode* getMill() const override { return mill; }
+    game::CUniversalObjectNode* getLumberCamp() const override { return lumberCamp; }
+    game::CUniversalObjectNode* getMine() const override { return mine; }
 
     int32_t getInventoryCount(const core::CString& name) const override;
     void addInventoryObject(const core::CString& name, int32_t count) override;
@@ -272,6 +286,7 @@ public:
     scene::CBaseNode* findFocusBubble() const override { return focusBubble; }
     game::GBaseScene* getInterfaceNode() const override { return interfaceNode; }
     scene::CSceneNode* getLevelSceneNode() const override { return levelSceneNode; }
+    scene::CBaseNode* getWorkerTemplate() const override { return workerTemplate; }
     void showDialog(const core::CString& key, const core::CStringW& left,
                     const core::CStringW& right) override;
     void playSound(int32_t index) override;
@@ -306,6 +321,10 @@ public:
     scene::CBaseNode* focusBubble = nullptr;
     game::GBaseScene* interfaceNode = nullptr;
     scene::CSceneNode* levelSceneNode = nullptr;
+    scene::CBaseNode* workerTemplate = nullptr;
+    game::CUniversalObjectNode* mill = nullptr;
+    game::CUniversalObjectNode* lumberCamp = nullptr;
+    game::CUniversalObjectNode* mine = nullptr;
     game::GWeatherNode* nextCloud = nullptr;
     std::function<game::GWeatherNode*(int32_t weatherType)> makeCloud;
     game::AwardStats* levelStats = nullptr;
