@@ -297,12 +297,7 @@ void CUniversalObjectNode::finishCurrentStage(IWalker* unit, StageDesc& stage) {
     if (m_timingBar != nullptr) {
         setPartVisible("timing", false);
     }
-    if (m_weatherCloud != nullptr) {
-        GWeatherNode* cloud = m_weatherCloud;
-        m_weatherCloud = nullptr;
-        cloud->endEffect();
-        m_scene->removeWeatherNode(cloud);
-    }
+    removeAttachedWeather();
     setPartVisible("marker", false);
     if (!stage.needObject.empty()) {
         m_scene->removeInventoryObject(stage.needObject, stage.needObjectCount);
@@ -475,6 +470,18 @@ void CUniversalObjectNode::endLife(const StageDesc& lastStage) {
     m_desc.startStage = -1;
     m_scene->addArtefact(m_desc.name);
     m_scene->refreshObjectBubble();
+}
+
+void CUniversalObjectNode::removeAttachedWeather() {
+    if (m_weatherCloud == nullptr) {
+        return;
+    }
+    GWeatherNode* cloud = m_weatherCloud;
+    m_weatherCloud = nullptr;
+    cloud->endEffect();
+    if (m_scene != nullptr) {
+        m_scene->removeWeatherNode(cloud);
+    }
 }
 
 } // namespace game
