@@ -47,7 +47,12 @@ void CEnemyControllerNode::initLevel(IGamePlayScene* scene) {
         record.needObject = spawn.needObject;
         record.stopObject = spawn.stopObject;
         record.firstReady = spawn.firstReady;
-        record.kinds = spawn.kinds;
+        // A record without a "type1" reads as one empty name: no kind.
+        for (uint32_t k = 0; k < spawn.kinds.size(); ++k) {
+            if (!spawn.kinds[k].empty()) {
+                record.kinds.push_back(spawn.kinds[k]);
+            }
+        }
         GLevelPoint* point = graph->getPoint(spawn.point);
         if (point != nullptr && scene->getObjectByPlace(spawn.point) == nullptr) {
             point->setSpawnBlocked(true);
