@@ -132,7 +132,7 @@ void CUniversalObjectNode::towerAttack() {
 
     StageDesc* stage = getCurrentStage();
     for (const STowerShot& shot : kTowerShots) {
-        if (stage->name.find(shot.weather) != -1) {
+        if (stage != nullptr && stage->name.find(shot.weather) != -1) {
             target->takeHit(shot.damage, shot.blastDelayMs);
             playSoundCue(CName(shot.cue));
             stage->microWorkTime = shot.microWorkTime;

@@ -5,11 +5,11 @@
 #include "game/objects/UniversalObjectNode.h"
 
 #include "engine/core/Random.h"
-#include "engine/platform/EngineServices.h"
 #include "game/level/GraphMov.h"
 #include "tests/support/LevelObjectSupport.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/MathPrinters.h"
+#include "tests/support/PlaySceneSupport.h"
 #include "tests/support/SoundSupport.h"
 
 #include <gtest/gtest.h>
@@ -94,11 +94,8 @@ TEST(LevelEventsTest, ABossFiresAtARandomUnbrokenField) {
     meadow->setPivotPoint(tov::core::CVector2d(10, 20));
     level.world.setLetterboxScale(2.0f);
 
-    const uint32_t seed = 20261227;
-    SCOPED_TRACE("random seed " + std::to_string(seed));
-    tov::getEngineServices()->getRandom()->seed(seed);
-    tov::core::CRefHolder<tov::core::CRandom> oracle(new tov::core::CRandom());
-    oracle->seed(seed);
+    const tov::test::SSeededRandom random(20261227);
+    SCOPED_TRACE("random seed " + std::to_string(random.seed));
     const std::vector<CProbedLevelObject*> candidates = {pump, trees, meadow};
     // From the golem on point 20 (0, 200), in window units (the letterbox doubles the field) then
     // divided back: the target's PivotPoint and the 90 that aim lower at the trees count in window
@@ -108,7 +105,7 @@ TEST(LevelEventsTest, ABossFiresAtARandomUnbrokenField) {
     std::vector<int> hits(3, 0);
     for (int shot = 0; shot < 12; ++shot) {
         golem->attackObject();
-        const uint32_t index = oracle->next() % 3;
+        const uint32_t index = random.oracle->next() % 3;
         ++hits[index];
         EXPECT_EQ(golem->getAttackTarget(), candidates[index]) << "shot " << shot;
         EXPECT_EQ(flightEnd(partOf(golem, "bullet"), "work"), aimTexts[index]) << "shot " << shot;
