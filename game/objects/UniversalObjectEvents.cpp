@@ -139,14 +139,21 @@ void CUniversalObjectNode::attackObjectDark() {
     humans->scareAllWorkers();
 }
 
-void CUniversalObjectNode::killGreenBoss() {
+CUniversalObjectNode* CUniversalObjectNode::findLevelObject(const char* configName) const {
     for (uint32_t i = 0; i < m_scene->getLevelObjectCount(); ++i) {
         CUniversalObjectNode* object = levelObjectAt(m_scene, i);
-        if (object != nullptr && object->getConfigName() == "30_level_body") {
-            object->setStage(CString("death"));
-            object->finishStage(nullptr);
-            return;
+        if (object != nullptr && object->getConfigName() == configName) {
+            return object;
         }
+    }
+    return nullptr;
+}
+
+void CUniversalObjectNode::killGreenBoss() {
+    // Later bodies of the name are left alone.
+    if (CUniversalObjectNode* body = findLevelObject("30_level_body")) {
+        body->setStage(CString("death"));
+        body->finishStage(nullptr);
     }
 }
 

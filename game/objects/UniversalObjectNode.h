@@ -380,8 +380,11 @@ private:
     // The level object at the road point given by the marker number of part "linked_object";
     // null without the part or such an object.
     CUniversalObjectNode* findLinkedObject() const;
-    // The factory's text: the counter text with count, or empty for a negative count.
-    void showFactoryText(int32_t count);
+    // The factory's text: the counter text with count, or an empty text when not shown.
+    void showFactoryText(int32_t count, bool shown = true);
+    // The first of the play scene's level objects whose configuration name is configName,
+    // borrowed; null when none is.
+    CUniversalObjectNode* findLevelObject(const char* configName) const;
     // Places part "ball" on the snowball path: distance along the segment from point index.
     void placeSnowball(int32_t index, float distance);
 };

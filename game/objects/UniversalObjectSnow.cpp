@@ -64,12 +64,12 @@ float segmentLength(int32_t index) {
 
 } // namespace
 
-void CUniversalObjectNode::showFactoryText(int32_t count) {
+void CUniversalObjectNode::showFactoryText(int32_t count, bool shown) {
     tov::scene::CTextNode* text = tov::castTo<tov::scene::CTextNode>(findPart("text"));
     if (text == nullptr) {
         return;
     }
-    if (count < 0) {
+    if (!shown) {
         text->setText(tov::core::CStringW());
         return;
     }
@@ -82,14 +82,10 @@ void CUniversalObjectNode::showFactoryText(int32_t count) {
 
 void CUniversalObjectNode::snowFactoryWork() {
     const int32_t stage = m_desc.startStage;
-    showFactoryText(stage != SNOW_BOSS_HITS ? SNOW_BOSS_HITS - stage : -1);
-    for (uint32_t i = 0; i < m_scene->getLevelObjectCount(); ++i) {
-        CUniversalObjectNode* object = dynamic_cast<CUniversalObjectNode*>(m_scene->getLevelObject(i));
-        if (object != nullptr && object->getConfigName() == "43_level_snow_boss") {
-            object->takeScriptedHit(0);
-            m_scene->addInventoryObject(CString("factory_success"), 1);
-            return;
-        }
+    showFactoryText(SNOW_BOSS_HITS - stage, stage != SNOW_BOSS_HITS);
+    if (CUniversalObjectNode* boss = findLevelObject("43_level_snow_boss")) {
+        boss->takeScriptedHit(0);
+        m_scene->addInventoryObject(CString("factory_success"), 1);
     }
 }
 
