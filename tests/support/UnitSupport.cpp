@@ -31,10 +31,10 @@ SUnitWorld::SUnitWorld(const std::string& objectsXml) : objects(objectsXml) {
          SSceneNodeDesc("BaseNode", "workers", {},
                         {hidden("BaseNode", "w0"), hidden("BaseNode", "w1"), hidden("BaseNode", "w2")}),
          SSceneNodeDesc("BaseNode", "warriors", {}, {warriorIndicator("h0"), warriorIndicator("h1")})}));
-    objects.addTemplate(SSceneNodeDesc(
-        "BaseNode", "warrior", {},
-        {probeDesc("worker"), probeDesc("arrow"),
-         SSceneNodeDesc("ControlNode", "timing", {{"string", "TemplateName", "bar"}})}));
+    objects.addTemplate(
+        SSceneNodeDesc("BaseNode", "warrior", {},
+                       {probeDesc("worker"), probeDesc("arrow"),
+                        SSceneNodeDesc("ControlNode", "timing", {{"string", "TemplateName", "bar"}})}));
     workerTemplate = objects.load(SSceneNodeDesc(
         "BaseNode", "worker_new", {},
         {probeDesc("worker"), probeDesc("dust"),
