@@ -379,3 +379,15 @@ TEST(HumanControllerTest, TheHomeShowsTheIndicatorOfEachWorkerAtHomeAsFarAsItHas
         EXPECT_TRUE(indicators->getChild(i)->isVisible()) << i;
     }
 }
+
+TEST(HumanControllerTest, AnObjectWithoutARoadFromTheWorkersWaitsForOne) {
+    SUnitWorld world(fieldsXml({"island"}));
+    world.setRoads({{0, 0, 1}, {100, 0, 1}, {500, 500, 1}}, {{0, 1}});
+    CUniversalObjectNode* island = world.objects.setUp(objectDesc("island", {}, 500, 500));
+    ASSERT_EQ(island->getPlace(), 2);
+    CLogCapture quiet;
+    CHumanControllerNode* humans = world.startLevel();
+    humans->sendNearestWorker(island, false);
+    EXPECT_EQ(humans->getWorker(0)->getState(), 0);
+    EXPECT_EQ(humans->getPendingWorkerCount(), 1u);
+}
