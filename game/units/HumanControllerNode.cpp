@@ -35,6 +35,29 @@ const float kSkillBonus = 2.0f;
 const float kSlowMalus = 2.5f;
 const float kSkillWorkFactor = 1.8f;
 
+// The unit of units whose road route to point, from the point fromPoint gives it, is the
+// shortest, the earlier one on a tie; among those isFree accepts; null when none has a route of
+// fewer than kNoRoute points. Read by index: the list may grow meanwhile.
+template <class T, class Free, class From>
+T* findNearest(const core::CArray<T*>& units, GGraphMov* graph, int32_t point, Free isFree, From fromPoint) {
+    T* best = nullptr;
+    int32_t bestLength = kNoRoute;
+    for (uint32_t i = 0; graph != nullptr && i < units.size(); ++i) {
+        T* unit = units[i];
+        if (!isFree(unit)) {
+            continue;
+        }
+        const uint32_t size = graph->getPathIds(point, fromPoint(unit)).size();
+        // No route is no road distance.
+        const int32_t length = size == 0 ? kNoRoute : static_cast<int32_t>(size);
+        if (bestLength > length) {
+            best = unit;
+            bestLength = length;
+        }
+    }
+    return best;
+}
+
 } // namespace
 
 TOV_GAME_CLASS_NAME(CHumanControllerNode, u"CHumanControllerNode")
@@ -229,22 +252,13 @@ CUniversalObjectNode* CHumanControllerNode::getPendingWorker(uint32_t index) con
 
 bool CHumanControllerNode::isFreeWorker(const CWorkerNode* worker) {
     const int32_t state = worker->getState();
-    return (state == CWorkerNode::STATE_HOME || state == CWorkerNode::STATE_RETURNING) && worker->isCargoEmpty();
+    return (state == CWorkerNode::STATE_HOME || state == CWorkerNode::STATE_RETURNING) &&
+           worker->isCargoEmpty();
 }
 
 bool CHumanControllerNode::isFreeWarrior(const CWarriorNode* warrior) {
     const int32_t state = warrior->getState();
     return state == CWarriorNode::STATE_PATROLLING || state == CWarriorNode::STATE_RETURNING;
-}
-
-int32_t CHumanControllerNode::roadDistance(int32_t toPoint, int32_t fromPoint) {
-    GGraphMov* graph = getGraph();
-    if (graph == nullptr) {
-        return kNoRoute;
-    }
-    const uint32_t size = graph->getPathIds(toPoint, fromPoint).size();
-    // No route is no road distance.
-    return size == 0 ? kNoRoute : static_cast<int32_t>(size);
 }
 
 bool CHumanControllerNode::isPathFromHomeFree(int32_t point, bool mark) {
@@ -296,19 +310,10 @@ bool CHumanControllerNode::sendNearestWorker(CUniversalObjectNode* object, bool 
     if (!checkPoint(object->getPlace())) {
         return true;
     }
-    CWorkerNode* best = nullptr;
-    int32_t bestLength = kNoRoute;
-    for (uint32_t i = 0; i < m_workers.size(); ++i) {
-        CWorkerNode* worker = m_workers[i];
-        if (!isFreeWorker(worker)) {
-            continue;
-        }
-        const int32_t length = roadDistance(object->getPlace(), worker->getCurrentPathPoint(getGraph()));
-        if (bestLength > length) {
-            best = worker;
-            bestLength = length;
-        }
-    }
+    GGraphMov* graph = getGraph();
+    CWorkerNode* best =
+        findNearest(m_workers, graph, object->getPlace(), &isFreeWorker,
+                    [graph](const CWorkerNode* worker) { return worker->getCurrentPathPoint(graph); });
     if (best != nullptr) {
         sendWorker(best, object);
     } else {
@@ -336,23 +341,17 @@ bool CHumanControllerNode::sendNearestWarrior(CUniversalObjectNode* object, bool
     if (!checkPoint(object->getPlace())) {
         return true;
     }
+    // A free warrior in the skin the object asks for goes whatever the distance.
     const int32_t wanted = object->getObjectDesc().warriorType;
     CWarriorNode* best = nullptr;
-    int32_t bestLength = kNoRoute;
-    for (uint32_t i = 0; i < m_warriors.size(); ++i) {
-        CWarriorNode* warrior = m_warriors[i];
-        if (!isFreeWarrior(warrior)) {
-            continue;
+    for (uint32_t i = 0; wanted != 0 && best == nullptr && i < m_warriors.size(); ++i) {
+        if (isFreeWarrior(m_warriors[i]) && m_warriors[i]->getWeatherType() == wanted) {
+            best = m_warriors[i];
         }
-        if (wanted != 0 && wanted == warrior->getWeatherType()) {
-            best = warrior;
-            break;
-        }
-        const int32_t length = roadDistance(object->getPlace(), warrior->getDestinationPoint());
-        if (bestLength > length) {
-            best = warrior;
-            bestLength = length;
-        }
+    }
+    if (best == nullptr) {
+        best = findNearest(m_warriors, getGraph(), object->getPlace(), &isFreeWarrior,
+                           [](const CWarriorNode* warrior) { return warrior->getDestinationPoint(); });
     }
     if (best != nullptr) {
         sendWarrior(best, object);
@@ -420,19 +419,9 @@ bool CHumanControllerNode::sendWarriorToEnemy(CNewEnemyNode* enemy) {
             return false;
         }
     }
-    CWarriorNode* best = nullptr;
-    int32_t bestLength = kNoRoute;
-    for (uint32_t i = 0; i < m_warriors.size(); ++i) {
-        CWarriorNode* warrior = m_warriors[i];
-        if (!isFreeWarrior(warrior)) {
-            continue;
-        }
-        const int32_t length = roadDistance(target, warrior->getNextPathPoint(graph));
-        if (bestLength > length) {
-            best = warrior;
-            bestLength = length;
-        }
-    }
+    CWarriorNode* best =
+        findNearest(m_warriors, graph, target, &isFreeWarrior,
+                    [graph](const CWarriorNode* warrior) { return warrior->getNextPathPoint(graph); });
     if (!enemy->setWarriorMark(true)) {
         return false;
     }

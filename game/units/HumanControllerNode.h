@@ -134,9 +134,6 @@ protected:
     tov::core::CVector3d computePathOffset() const;
     // A new worker at home as initLevel and addWorker make it, in state.
     CWorkerNode* createWorker(int32_t state);
-    // The road distance between two points: the size of their id route; 1000 (never the nearest)
-    // when they are not connected.
-    int32_t roadDistance(int32_t toPoint, int32_t fromPoint);
     // Sends worker or warrior to one of object's stand places.
     void sendWorker(CWorkerNode* worker, CUniversalObjectNode* object);
     void sendWarrior(CWarriorNode* warrior, CUniversalObjectNode* object);

@@ -29,7 +29,8 @@ CWorkerNode::~CWorkerNode() {
 
 void CWorkerNode::bindToScene(IGamePlayScene* scene) {
     m_scene = scene;
-    if (const tov::scene::CBaseNode* workerTemplate = scene != nullptr ? scene->getWorkerTemplate() : nullptr) {
+    if (const tov::scene::CBaseNode* workerTemplate =
+            scene != nullptr ? scene->getWorkerTemplate() : nullptr) {
         workerTemplate->cloneChildrenAndStatesTo(this);
     }
     tov::scene::CBaseNode* full = findDirectChild(findDirectChild(this, "timing"), "full");
@@ -229,7 +230,8 @@ bool CWorkerNode::updateWorking(uint32_t elapsedMs) {
     }
     IHumanController* humans = m_scene != nullptr ? m_scene->getHumanController() : nullptr;
     const float factor = humans != nullptr ? humans->getWorkSpeedFactor() : 1.0f;
-    m_workElapsed = tov::core::truncateToInt(static_cast<float>(elapsedMs) * factor + static_cast<float>(m_workElapsed));
+    m_workElapsed =
+        tov::core::truncateToInt(static_cast<float>(elapsedMs) * factor + static_cast<float>(m_workElapsed));
     if (m_fullBar != nullptr && m_workDuration != 0) {
         const float fraction = static_cast<float>(m_workElapsed) / static_cast<float>(m_workDuration);
         m_fullBar->setBounds(CVector3d(m_fullBounds.x * fraction, m_fullBounds.y, m_fullBounds.z));

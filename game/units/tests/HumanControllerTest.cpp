@@ -25,11 +25,11 @@ using game::CWorkerNode;
 using tov::core::CName;
 using tov::core::CVector3d;
 using tov::test::CLogCapture;
-using tov::test::SUnitWorld;
 using tov::test::keyXml;
 using tov::test::objectDesc;
 using tov::test::objectXml;
 using tov::test::stageXml;
+using tov::test::SUnitWorld;
 
 namespace {
 
@@ -88,7 +88,8 @@ TEST(HumanControllerTest, AHomePointOutsideTheRoadsIsReportedOnceAndMakesNoUnits
     world.humans->initLevel(&world.objects.scene);
     world.humans->addWorker(1);
     world.humans->addWarrior();
-    EXPECT_EQ(log.lines(), std::vector<std::string>{"ERR: Human controller: point 17 is not a road point of the level"});
+    EXPECT_EQ(log.lines(),
+              std::vector<std::string>{"ERR: Human controller: point 17 is not a road point of the level"});
     EXPECT_EQ(world.humans->getWorkerCount(), 0u);
     EXPECT_EQ(world.humans->getWarriorCount(), 0u);
 }
@@ -303,4 +304,90 @@ TEST(HumanControllerTest, OnOnOffOfTheSkillOrTheSlowEffectLeavesEveryWorkerAtIts
             EXPECT_FLOAT_EQ(humans->getWorker(i)->getSpeed(), 6.0f) << skill << " worker " << i;
         }
     }
+}
+
+TEST(HumanControllerTest, WithdrawingAnObjectTurnsBackTheWorkersOnTheirWayButNotThoseAtWork) {
+    SUnitWorld world(fieldsXml({"near"}));
+    CUniversalObjectNode* near = world.objects.setUp(objectDesc("near", {}, 100, 0));
+    CLogCapture quiet;
+    CHumanControllerNode* humans = world.startLevel();
+    humans->addWorker(3);
+    CWorkerNode* working = humans->getWorker(0);
+    CWorkerNode* walking = humans->getWorker(1);
+    ASSERT_TRUE(world.tickUntilState(walking, 0));
+    humans->sendNearestWorker(near, false);
+    ASSERT_TRUE(world.tickUntilState(working, 2));
+    humans->sendNearestWorker(near, false);
+    ASSERT_EQ(walking->getState(), 1);
+
+    world.objects.takeCalls();
+    humans->releaseWorkersOf(near, true);
+    EXPECT_EQ(working->getState(), 2);
+    EXPECT_EQ(working->getTargetObject(), near);
+    EXPECT_EQ(walking->getState(), 3);
+    EXPECT_EQ(walking->getTargetObject(), nullptr);
+    EXPECT_EQ(walking->getIgnoredObject(), near);
+    EXPECT_TRUE(contains(world.objects.takeCalls(), "addFood 5"));
+    world.tick(30);
+    EXPECT_EQ(walking->getState(), 4);
+    EXPECT_EQ(walking->getDestinationPoint(), 0);
+}
+
+TEST(HumanControllerTest, ABlockedRoadWithdrawsTheRequestsAndSendsBackTheWorkersItCuts) {
+    SUnitWorld world(fieldsXml({"beyond", "before"}));
+    CUniversalObjectNode* beyond = world.objects.setUp(objectDesc("beyond", {}, 300, 100));
+    CUniversalObjectNode* before = world.objects.setUp(objectDesc("before", {}, 100, 0));
+    CLogCapture quiet;
+    CHumanControllerNode* humans = world.startLevel();
+    humans->sendNearestWorker(beyond, false);
+    humans->sendNearestWorker(before, false);
+    humans->sendNearestWorker(beyond, false);
+    ASSERT_EQ(humans->getPendingWorkerCount(), 2u);
+    CWorkerNode* worker = humans->getWorker(0);
+    ASSERT_EQ(worker->getTargetObject(), beyond);
+
+    world.objects.graph->getPoint(2)->setObjectBlocked(true);
+    world.objects.takeCalls();
+    humans->dropUnreachableRequests();
+    ASSERT_EQ(humans->getPendingWorkerCount(), 1u);
+    EXPECT_EQ(humans->getPendingWorker(0), before);
+    EXPECT_EQ(worker->getState(), 3);
+    EXPECT_EQ(worker->getTargetObject(), nullptr);
+    const std::vector<std::string> calls = world.objects.takeCalls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "addFood 5"), 2) << "two stages refunded";
+}
+
+TEST(HumanControllerTest, TheHomeShowsTheIndicatorOfEachWorkerAtHomeAsFarAsItHasOne) {
+    SUnitWorld world;
+    CLogCapture quiet;
+    CHumanControllerNode* humans = world.startLevel();
+    const tov::scene::CBaseNode* indicators = game::findDirectChild(humans->getTemplateRoot(), "workers");
+    world.tick(30);
+    EXPECT_TRUE(indicators->getChild(0)->isVisible());
+    for (int i = 0; i < 3; ++i) {
+        humans->addWorker(2);
+    }
+    world.tick(30);
+    EXPECT_TRUE(indicators->getChild(0)->isVisible());
+    EXPECT_FALSE(indicators->getChild(1)->isVisible());
+    EXPECT_FALSE(indicators->getChild(2)->isVisible());
+    for (uint32_t i = 1; i < humans->getWorkerCount(); ++i) {
+        ASSERT_TRUE(world.tickUntilState(humans->getWorker(i), 0)) << i;
+    }
+    world.tick(30);
+    for (uint32_t i = 0; i < indicators->getChildCount(); ++i) {
+        EXPECT_TRUE(indicators->getChild(i)->isVisible()) << i;
+    }
+}
+
+TEST(HumanControllerTest, AnObjectWithoutARoadFromTheWorkersWaitsForOne) {
+    SUnitWorld world(fieldsXml({"island"}));
+    world.setRoads({{0, 0, 1}, {100, 0, 1}, {500, 500, 1}}, {{0, 1}});
+    CUniversalObjectNode* island = world.objects.setUp(objectDesc("island", {}, 500, 500));
+    ASSERT_EQ(island->getPlace(), 2);
+    CLogCapture quiet;
+    CHumanControllerNode* humans = world.startLevel();
+    humans->sendNearestWorker(island, false);
+    EXPECT_EQ(humans->getWorker(0)->getState(), 0);
+    EXPECT_EQ(humans->getPendingWorkerCount(), 1u);
 }

@@ -1,6 +1,6 @@
 // The walker of the road graph: direction names, depth from the layer marks, walks and re-routing.
-#include "game/level/GraphMov.h"
 #include "game/units/PeopleNode.h"
+#include "game/level/GraphMov.h"
 
 #include "tests/support/ControlSupport.h"
 #include "tests/support/LevelFiles.h"
@@ -54,11 +54,11 @@ TEST(PeopleNodeTest, DirectionNamesFollowTheLongerDistanceUnlessTheShorterIsMore
         const char* name;
     };
     const Case cases[] = {
-        {10, 0, "right"},         {-10, 0, "left"},         {0, -10, "top"},          {0, 10, "bottom"},
-        {0, 0, "bottom"},         {10, -10, "right_top"},   {-10, -10, "left_top"},   {-10, 10, "left_bottom"},
-        {10, 10, "right_bottom"}, {10, -5, "right"},        {5, -10, "top"},          {-10, -5, "left"},
-        {-5, 10, "bottom"},       {10, 5, "right"},         {5, 10, "bottom"},        {-5, -10, "top"},
-        {10, -6, "right_top"},    {-6, 10, "left_bottom"},  {10, 6, "right_bottom"},  {-10, 6, "left_bottom"},
+        {10, 0, "right"},         {-10, 0, "left"},        {0, -10, "top"},         {0, 10, "bottom"},
+        {0, 0, "bottom"},         {10, -10, "right_top"},  {-10, -10, "left_top"},  {-10, 10, "left_bottom"},
+        {10, 10, "right_bottom"}, {10, -5, "right"},       {5, -10, "top"},         {-10, -5, "left"},
+        {-5, 10, "bottom"},       {10, 5, "right"},        {5, 10, "bottom"},       {-5, -10, "top"},
+        {10, -6, "right_top"},    {-6, 10, "left_bottom"}, {10, 6, "right_bottom"}, {-10, 6, "left_bottom"},
     };
     SWalker walker;
     walker.node->setPathOffset(CVector3d(100, 200, 7));
@@ -74,8 +74,8 @@ TEST(PeopleNodeTest, DirectionNamesFollowTheLongerDistanceUnlessTheShorterIsMore
 
 TEST(PeopleNodeTest, DepthComesFromTheLayerMarksOfTheSegmentsEnds) {
     // 0 -> 1 marked 1 at both ends, 1 -> 2 mixed, 2 -> 3 marked 0 at both ends, 3 -> 4 mixed.
-    CRefHolder<GGraphMov> graph = roads(
-        {{0, 0, 1}, {100, 0, 1}, {100, 100, 0}, {200, 100, 0}, {200, 200, 1}}, {{0, 1}, {1, 2}, {2, 3}, {3, 4}});
+    CRefHolder<GGraphMov> graph = roads({{0, 0, 1}, {100, 0, 1}, {100, 100, 0}, {200, 100, 0}, {200, 200, 1}},
+                                        {{0, 1}, {1, 2}, {2, 3}, {3, 4}});
     SWalker walker;
     walker.node->setPathOffset(CVector3d(0, 50, 0));
     walker.node->setSpeed(10.0f);
@@ -187,8 +187,8 @@ TEST(PeopleNodeTest, AWalkerSentToThePointItStandsOnWalksATwoPointRouteToItsStan
 
 TEST(PeopleNodeTest, RoutesThatCannotBeWalkedEndCleanly) {
     // Points 0 and 1 share their place; 4 is linked to nothing.
-    CRefHolder<GGraphMov> graph = roads({{0, 0, 1}, {0, 0, 1}, {100, 0, 1}, {200, 0, 1}, {500, 500, 1}},
-                                        {{0, 1}, {1, 2}, {2, 3}});
+    CRefHolder<GGraphMov> graph =
+        roads({{0, 0, 1}, {0, 0, 1}, {100, 0, 1}, {200, 0, 1}, {500, 500, 1}}, {{0, 1}, {1, 2}, {2, 3}});
     struct Case {
         const char* name;
         int32_t from, to;

@@ -98,9 +98,9 @@ TEST(UnitListsTest, TheHumanControllerListsItsUnitsInCreationOrderAndLetsThemGoL
     humans->detachFromParent();
     CLogCapture log;
     world.humans.set(nullptr);
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{"INF: CHumanControllerNode DESTRUCT ",
-                                                     "INF: >>>>>>>>>>> REMOVE WORKER",
-                                                     "INF: >>>>>>>>>>> REMOVE WORKER"}));
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{"INF: CHumanControllerNode DESTRUCT ",
+                                        "INF: >>>>>>>>>>> REMOVE WORKER", "INF: >>>>>>>>>>> REMOVE WORKER"}));
     EXPECT_EQ(kept->getParent(), nullptr);
     EXPECT_EQ(kept->getReferenceCount(), 1);
 }

@@ -1,9 +1,9 @@
 // The worker's day on a small level: home at road point 0, level objects at points 1 to 3, the
 // mill at point 3; its work timers, deliveries, obstacles, flight and recall.
+#include "game/units/WorkerNode.h"
 #include "engine/scene/BaseNode.h"
 #include "game/objects/LevelParts.h"
 #include "game/units/HumanControllerNode.h"
-#include "game/units/WorkerNode.h"
 
 #include "tests/support/LevelFakes.h"
 #include "tests/support/LogCapture.h"
@@ -41,7 +41,8 @@ std::string workStage(const std::string& workers, const std::string& workTime) {
 // ms itself), "rock" (dangerous, its first part over the whole level) and "mill".
 const std::string kObjects = tov::test::configXml(
     objectXml("field", workStage("1", "600")) + objectXml("pair", workStage("2", "600")) +
-    objectXml("solo", workStage("1", "-3000")) + objectXml("rock", stageXml("sit"), keyXml("danger", "true")) +
+    objectXml("solo", workStage("1", "-3000")) +
+    objectXml("rock", stageXml("sit"), keyXml("danger", "true")) +
     objectXml("mill", stageXml("stage1_work")));
 
 struct SWorkerLevel {
@@ -194,9 +195,11 @@ TEST(WorkerNodeTest, ANegativeWorkTimeIsTheWorkersOwnTimerShortenedByTheSpeedSki
 
 TEST(WorkerNodeTest, AnObstacleOnTheWayIsReportedOnceAndTheWorkerWalksOn) {
     SWorkerLevel level;
-    CUniversalObjectNode* rock = level.world.objects.setUp(objectDesc(
-        "rock", {tov::test::partDesc("SpriteNode", "image", -1000, -1000, 0, {{"vector3d", "Bounds", "5000;5000;0"}})},
-        100, 0));
+    CUniversalObjectNode* rock =
+        level.world.objects.setUp(objectDesc("rock",
+                                             {tov::test::partDesc("SpriteNode", "image", -1000, -1000, 0,
+                                                                  {{"vector3d", "Bounds", "5000;5000;0"}})},
+                                             100, 0));
     ASSERT_TRUE(rock->isBlocking());
     rock->callUpdateAbsoluteTransform();
     tov::test::partOf(rock, "image")->callUpdateAbsoluteTransform();
