@@ -33,7 +33,6 @@ void SEnemyWorld::addSpawns(const std::string& enemyElements) {
 }
 
 void SEnemyWorld::startLevel(int32_t levelNumber, bool withoutHumans) {
-    CLogCapture quiet;
     if (withoutHumans) {
         units.objects.scene.levelNumber = levelNumber;
         units.objects.scene.humanController = nullptr;

@@ -50,8 +50,8 @@ struct SWarriorLevel {
         if (holder != nullptr) {
             world.units.objects.setUp(objectDesc(holder, {}, 400, 100));
         }
-        world.startLevel(levelNumber);
         CLogCapture quiet;
+        world.startLevel(levelNumber);
         warrior = world.addWarrior();
     }
     tov::scene::CBaseNode* part(const char* name) const {
