@@ -63,6 +63,25 @@ void CNewEnemyNode::startAttack(int32_t durationMs, const char* prefix) {
     runObjectSequence();
 }
 
+namespace {
+
+// The stages an attack puts its target through: first, finished, then second (or, with third,
+// second finished too, then third).
+void breakObject(CUniversalObjectNode* target, const char* first, const char* second,
+                 const char* third = nullptr) {
+    target->interruptWork();
+    target->removeAttachedWeather();
+    target->setStage(CString(first));
+    target->finishStage(nullptr);
+    target->setStage(CString(second));
+    if (third != nullptr) {
+        target->finishStage(nullptr);
+        target->setStage(CString(third));
+    }
+}
+
+} // namespace
+
 void CNewEnemyNode::runObjectSequence() {
     // Held as a plain pointer across the object's operations: objects live as long as the level.
     CUniversalObjectNode* target = m_targetObject;
@@ -76,39 +95,21 @@ void CNewEnemyNode::runObjectSequence() {
         break;
     case KIND_FIRE_GOLEM:
     case KIND_BOSS:
-        target->interruptWork();
-        target->removeAttachedWeather();
-        target->setStage(CString("start_fire_stage"));
-        target->finishStage(nullptr);
-        target->setStage(CString("fire_broken_stage"));
+        breakObject(target, "start_fire_stage", "fire_broken_stage");
         if (m_kind == KIND_FIRE_GOLEM) {
             playSoundCue(CName("Magma_Golem_Fire"));
         }
         break;
     case KIND_EVIL_FLOWER:
-        target->interruptWork();
-        target->removeAttachedWeather();
-        target->setStage(CString("start_roots_stage"));
-        target->finishStage(nullptr);
-        target->setStage(CString("roots_broken_stage"));
+        breakObject(target, "start_roots_stage", "roots_broken_stage");
         break;
     case KIND_SNOWMAN:
     case KIND_YETI:
-        target->interruptWork();
-        target->removeAttachedWeather();
-        target->setStage(CString("start_freeze_stage"));
-        target->finishStage(nullptr);
-        target->setStage(CString("freeze_broken_stage"));
+        breakObject(target, "start_freeze_stage", "freeze_broken_stage");
         break;
     case KIND_GOBLIN:
     case KIND_BIRDMAN:
-        target->interruptWork();
-        target->removeAttachedWeather();
-        target->setStage(CString("simple_broken_stage"));
-        target->finishStage(nullptr);
-        target->setStage(CString("reset_stage"));
-        target->finishStage(nullptr);
-        target->setStage(CString("water_stage"));
+        breakObject(target, "simple_broken_stage", "reset_stage", "water_stage");
         break;
     default:
         break;

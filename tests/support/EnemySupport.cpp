@@ -78,5 +78,10 @@ game::CWarriorNode* SEnemyWorld::addWarrior() {
     return units.humans->getWarrior(units.humans->getWarriorCount() - 1);
 }
 
+bool playedSince(scene::CBaseNode* probe, const char* state) {
+    const std::string shown = " " + takeShown(probe) + " ";
+    return shown.find(std::string(" ") + state + " ") != std::string::npos;
+}
+
 } // namespace test
 } // namespace tov

@@ -53,5 +53,9 @@ struct SEnemyWorld {
     core::CRefHolder<game::CEnemyControllerNode> enemies;
 };
 
+// Whether the probe part was asked for state since the last look (the engine's own focus states
+// aside); the notes are cleared.
+bool playedSince(scene::CBaseNode* probe, const char* state);
+
 } // namespace test
 } // namespace tov

@@ -31,15 +31,11 @@ using tov::test::containsLine;
 using tov::test::keyXml;
 using tov::test::objectDesc;
 using tov::test::objectXml;
+using tov::test::playedSince;
 using tov::test::stageXml;
 using tov::test::takeShown;
 
 namespace {
-
-bool played(tov::scene::CBaseNode* probe, const char* state) {
-    const std::string shown = " " + takeShown(probe) + " ";
-    return shown.find(std::string(" ") + state + " ") != std::string::npos;
-}
 
 const std::string kObjects =
     tov::test::configXml(objectXml("pump_field", stageXml("grow") + stageXml("ripe")));
@@ -256,8 +252,8 @@ TEST(EnemyControllerTest, TheTutorialArrowsPlayShowOnEveryEnemy) {
     CNewEnemyNode* first = level.world.spawn("ogre", 4);
     CNewEnemyNode* second = level.world.spawn("spirit", 4);
     level.enemies()->showEnemyArrows();
-    EXPECT_TRUE(played(findDirectChild(first->getTemplateRoot(), "arrow"), "show"));
-    EXPECT_TRUE(played(findDirectChild(second->getTemplateRoot(), "arrow"), "show"));
+    EXPECT_TRUE(playedSince(findDirectChild(first->getTemplateRoot(), "arrow"), "show"));
+    EXPECT_TRUE(playedSince(findDirectChild(second->getTemplateRoot(), "arrow"), "show"));
 }
 
 TEST(HumanControllerWithEnemiesTest, AWarriorIsSentOnlyAfterAnEnemyItCanReach) {
@@ -299,7 +295,7 @@ TEST(HumanControllerWithEnemiesTest, AWarriorIsSentOnlyAfterAnEnemyItCanReach) {
             EXPECT_TRUE(containsLine(lines, line)) << c.name << ": " << line;
         }
         if (!c.sent && !c.dying) {
-            EXPECT_TRUE(played(findDirectChild(enemy->getTemplateRoot(), "n1"), "open")) << c.name;
+            EXPECT_TRUE(playedSince(findDirectChild(enemy->getTemplateRoot(), "n1"), "open")) << c.name;
         }
         if (c.sent) {
             EXPECT_EQ(warrior->getState(), CWarriorNode::STATE_CHASING) << c.name;

@@ -27,16 +27,11 @@ using tov::test::CLogCapture;
 using tov::test::keyXml;
 using tov::test::objectDesc;
 using tov::test::objectXml;
+using tov::test::playedSince;
 using tov::test::stageXml;
 using tov::test::takeShown;
 
 namespace {
-
-// Whether the probe was asked for state since the last look (the engine's focus states aside).
-bool played(tov::scene::CBaseNode* probe, const char* state) {
-    const std::string shown = " " + takeShown(probe) + " ";
-    return shown.find(std::string(" ") + state + " ") != std::string::npos;
-}
 
 const std::string kObjects =
     tov::test::configXml(objectXml("rock", stageXml("sit"), keyXml("danger", "true")) +
@@ -88,7 +83,7 @@ TEST(EnemyNodeTest, EachKindNameTakesItsRowOfTheKindTable) {
         EXPECT_EQ(enemy->getMaxHealth(), c.health) << c.name;
         EXPECT_EQ(enemy->getDamage(), c.damage) << c.name;
         EXPECT_EQ(enemy->getAttackPeriod(), c.period) << c.name;
-        EXPECT_EQ(played(level.part(enemy, "anim"), "work"), c.kind == 11) << c.name;
+        EXPECT_EQ(playedSince(level.part(enemy, "anim"), "work"), c.kind == 11) << c.name;
         EXPECT_TRUE(enemy->isMoving()) << c.name;
     }
     EXPECT_EQ(level.world.enemies->getEnemy(0)->getName().getString(), CString("enemy1"));
@@ -118,7 +113,7 @@ TEST(EnemyNodeTest, ADelayedHitWaitsForUnfrozenUnpausedTicksThatAddUpToItsDelay)
     CNewEnemyNode* enemy = level.world.spawn("ogre", 4);
     takeShown(level.part(enemy, "blast"));
     EXPECT_FALSE(enemy->takeHit(40, 200));
-    EXPECT_TRUE(played(level.part(enemy, "blast"), "start"));
+    EXPECT_TRUE(playedSince(level.part(enemy, "blast"), "start"));
     EXPECT_EQ(enemy->getPendingHitCount(), 1u);
 
     enemy->setFrozen(true);
@@ -164,7 +159,7 @@ TEST(EnemyNodeTest, DeathPlaysItsAnimationAndTheControllerRemovesTheEnemyAfter28
     EXPECT_TRUE(enemy->takeHit(100, 0));
     EXPECT_TRUE(enemy->takeHit(5, 0));
     EXPECT_EQ(enemy->getState(), 5);
-    EXPECT_TRUE(played(level.part(enemy, "worker"), "death_"));
+    EXPECT_TRUE(playedSince(level.part(enemy, "worker"), "death_"));
     EXPECT_EQ(enemy->getPosition().z, 20.0f);
     EXPECT_FALSE(enemy->getCanBeHit());
     EXPECT_FALSE(level.part(enemy, "timing")->isVisible());
@@ -194,7 +189,7 @@ TEST(EnemyNodeTest, AfterScaringAWorkerTheEnemyStandsAbout1100MsThenWalksOnWithT
     level.world.tick(1);
     EXPECT_EQ(enemy->getScarePause(), 0);
     EXPECT_EQ(enemy->getAnimationPrefix(), CString());
-    EXPECT_TRUE(played(level.part(enemy, "worker"), enemy->getDirection().c_str()));
+    EXPECT_TRUE(playedSince(level.part(enemy, "worker"), enemy->getDirection().c_str()));
     EXPECT_EQ(enemy->getPosition(), stand);
     level.world.tick(30);
     EXPECT_NE(enemy->getPosition(), stand);
@@ -262,19 +257,19 @@ TEST(EnemyNodeTest, TheWarriorMarkSwitchesOnOnceAndNeverOnABirdman) {
     CNewEnemyNode* ogre = level.world.spawn("ogre", 4);
     CNewEnemyNode* birdman = level.world.spawn("birdman", 4);
     EXPECT_TRUE(ogre->setWarriorMark(true));
-    EXPECT_TRUE(played(level.part(ogre, "g1"), "open"));
+    EXPECT_TRUE(playedSince(level.part(ogre, "g1"), "open"));
     level.part(ogre, "g1")->setVisible(true);
     EXPECT_FALSE(ogre->setWarriorMark(true));
     EXPECT_FALSE(ogre->setWarriorMark(false));
     EXPECT_FALSE(level.part(ogre, "g1")->isVisible());
-    EXPECT_TRUE(played(level.part(ogre, "n1"), "open"));
+    EXPECT_TRUE(playedSince(level.part(ogre, "n1"), "open"));
 
     takeShown(level.part(birdman, "g1"));
     takeShown(level.part(birdman, "n1"));
     EXPECT_FALSE(birdman->setWarriorMark(true));
     EXPECT_FALSE(birdman->setWarriorMark(false));
-    EXPECT_FALSE(played(level.part(birdman, "g1"), "open"));
-    EXPECT_FALSE(played(level.part(birdman, "n1"), "open"));
+    EXPECT_FALSE(playedSince(level.part(birdman, "g1"), "open"));
+    EXPECT_FALSE(playedSince(level.part(birdman, "n1"), "open"));
 }
 
 TEST(EnemyNodeTest, HoveringShowsTheBarAndTheAttackCursorUnlessTheSpawnObjectIsUnderCover) {

@@ -22,6 +22,7 @@ using tov::core::CString;
 using tov::test::CLogCapture;
 using tov::test::objectDesc;
 using tov::test::objectXml;
+using tov::test::playedSince;
 using tov::test::stageXml;
 using tov::test::takeShown;
 
@@ -53,11 +54,6 @@ struct SRulesLevel {
     tov::test::SEnemyWorld world;
     CUniversalObjectNode* field = nullptr;
 };
-
-bool played(tov::scene::CBaseNode* probe, const char* state) {
-    const std::string shown = " " + takeShown(probe) + " ";
-    return shown.find(std::string(" ") + state + " ") != std::string::npos;
-}
 
 } // namespace
 
@@ -230,7 +226,7 @@ TEST(EnemyRulesTest, TheBossTimerStopWakesAHiddenBossAndRunsTheWalkingRuleAtOnce
     hidden->attackTarget();
     EXPECT_TRUE(hidden->isVisible());
     EXPECT_EQ(hidden->getState(), 0);
-    EXPECT_TRUE(played(findDirectChild(hidden->getTemplateRoot(), "anim"), "work"));
+    EXPECT_TRUE(playedSince(findDirectChild(hidden->getTemplateRoot(), "anim"), "work"));
     EXPECT_EQ(hidden->getDestinationPoint(), 0);
 
     level.world.units.objects.setUp(objectDesc("17_level_dinamit_place", {}, 200, 100));

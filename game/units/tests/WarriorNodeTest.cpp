@@ -29,15 +29,11 @@ using tov::test::CLogCapture;
 using tov::test::keyXml;
 using tov::test::objectDesc;
 using tov::test::objectXml;
+using tov::test::playedSince;
 using tov::test::stageXml;
 using tov::test::takeShown;
 
 namespace {
-
-bool played(tov::scene::CBaseNode* probe, const char* state) {
-    const std::string shown = " " + takeShown(probe) + " ";
-    return shown.find(std::string(" ") + state + " ") != std::string::npos;
-}
 
 const std::string kObjects = tov::test::configXml(
     objectXml("camp", stageXml("fight") + stageXml("attack_object") + stageXml("calm")) +
@@ -124,7 +120,7 @@ TEST(WarriorNodeTest, ABeatenGuardLeavesItsObjectUnderAttackAndHeals8000MsAtHome
     EXPECT_FALSE(level.part("health")->isVisible());
     EXPECT_EQ(level.warrior->getHealth(), 100);
     EXPECT_TRUE(level.healing(0)->isVisible());
-    EXPECT_TRUE(played(findDirectChild(level.healing(0), "timing"), "work"));
+    EXPECT_TRUE(playedSince(findDirectChild(level.healing(0), "timing"), "work"));
     level.world.tick(1000, 7);
     EXPECT_EQ(level.warrior->getState(), CWarriorNode::STATE_HEALING);
     level.world.tick(1000);
@@ -151,7 +147,7 @@ TEST(WarriorNodeTest, AWoundedWarriorPressedHeals1500MsAndAHealthyOneIgnoresTheP
     takeShown(findDirectChild(level.healing(0), "timing"));
     ASSERT_TRUE(
         level.world.tickUntil([&] { return level.warrior->getState() == CWarriorNode::STATE_HEALING; }));
-    EXPECT_TRUE(played(findDirectChild(level.healing(0), "timing"), "work_fast"));
+    EXPECT_TRUE(playedSince(findDirectChild(level.healing(0), "timing"), "work_fast"));
     level.world.tick(1000);
     EXPECT_EQ(level.warrior->getState(), CWarriorNode::STATE_HEALING);
     level.world.tick(500);
@@ -211,7 +207,7 @@ TEST(WarriorNodeTest, TheRingShowsOnlyInsideTheWeatherZoneAndASkinEndsAfter10000
     ASSERT_TRUE(level.warrior->applyWeather(cloud, level.inZone()));
     EXPECT_EQ(level.warrior->getTemplateRoot()->getChildCount(), 7u);
     EXPECT_TRUE(level.part("health")->isVisible());
-    EXPECT_TRUE(played(level.part("anim"), "work"));
+    EXPECT_TRUE(playedSince(level.part("anim"), "work"));
     const tov::scene::CSpriteNode* full = game::findBarSprite(level.part("timing"));
     ASSERT_NE(full, nullptr);
     EXPECT_EQ(full->getBoundsRef(), CVector3d(80.0f * 90 / 100, 10, 0));
