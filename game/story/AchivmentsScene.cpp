@@ -29,6 +29,10 @@ constexpr uint32_t kAllButOne = 47;
 const char* const kPlainPages[] = {"4_flag", "7_flag"};
 const char* const kTierPages[] = {"1_flag", "8_flag"};
 
+// The two page holders and their pagers.
+const GAchivmentsScene::SPager kAchievementPager = {"flagAchiv", "Forward", "Backward"};
+const GAchivmentsScene::SPager kHeroPager = {"flagHero", "ForwardHero", "BackwardHero"};
+
 // A segment of the hero's path, lit by a finished level's flag or by the level index reached.
 struct SSegment {
     const char* name;
@@ -104,7 +108,7 @@ void GAchivmentsScene::onPostLoad() {
     GBaseScene::onPostLoad();
     m_sceneNode = findDirectChild(this, "Scene");
     m_bubble = part("bubble");
-    showAchievementsTab();
+    showPagesTab(kAchievementPager, kHeroPager);
     const uint32_t collected = lightAchievements();
     if (collected == kAllButOne) {
         scene::CBaseNode* all = findNodePath(m_sceneNode, "flagAchiv/7_flag/all_medals");
@@ -211,14 +215,14 @@ void GAchivmentsScene::turnPage(const char* holderName, int32_t step) {
     holder->getChild(m_currentPage % count)->setVisible(true);
 }
 
-void GAchivmentsScene::showAchievementsTab() {
-    showFirstPage("flagAchiv");
+void GAchivmentsScene::showPagesTab(const SPager& shown, const SPager& hidden) {
+    showFirstPage(shown.holder);
     showChild(m_sceneNode, "2_flag", false);
-    showChild(m_sceneNode, "flagHero", false);
-    showChild(m_sceneNode, "Forward", true);
-    showChild(m_sceneNode, "Backward", true);
-    showChild(m_sceneNode, "ForwardHero", false);
-    showChild(m_sceneNode, "BackwardHero", false);
+    showChild(m_sceneNode, hidden.holder, false);
+    showChild(m_sceneNode, shown.forward, true);
+    showChild(m_sceneNode, shown.backward, true);
+    showChild(m_sceneNode, hidden.forward, false);
+    showChild(m_sceneNode, hidden.backward, false);
 }
 
 void GAchivmentsScene::showPathTab() {
@@ -229,17 +233,6 @@ void GAchivmentsScene::showPathTab() {
     showChild(part("2_flag"), "start_seg", true);
     setTextAt(m_sceneNode, "txt", getDictionaryText("start_seg"));
     showChild(m_sceneNode, "txt", true);
-}
-
-void GAchivmentsScene::showHeroTab() {
-    showFirstPage("flagHero");
-    showChild(m_sceneNode, "2_flag", false);
-    showChild(m_sceneNode, "flagAchiv", false);
-    showChild(m_sceneNode, "ForwardHero", true);
-    showChild(m_sceneNode, "BackwardHero", true);
-    showChild(m_sceneNode, "Forward", false);
-    showChild(m_sceneNode, "Backward", false);
-    showChild(m_sceneNode, "txt", false);
 }
 
 void GAchivmentsScene::exit() {
@@ -259,21 +252,18 @@ bool GAchivmentsScene::OnEventSceneNotifyPress(CEventSceneNotifyPress* event) {
         exit();
         return true;
     }
-    if (hasName(control, "1")) {
-        showAchievementsTab();
+    if (hasName(control, "1") || hasName(control, "3")) {
+        const bool heroes = hasName(control, "3");
+        showPagesTab(heroes ? kHeroPager : kAchievementPager, heroes ? kAchievementPager : kHeroPager);
         showChild(m_sceneNode, "txt", false);
     } else if (hasName(control, "2")) {
         showPathTab();
-    } else if (hasName(control, "3")) {
-        showHeroTab();
-    } else if (hasName(control, "Forward")) {
-        turnPage("flagAchiv", 1);
-    } else if (hasName(control, "Backward")) {
-        turnPage("flagAchiv", -1);
-    } else if (hasName(control, "ForwardHero")) {
-        turnPage("flagHero", 1);
-    } else if (hasName(control, "BackwardHero")) {
-        turnPage("flagHero", -1);
+    } else {
+        for (const SPager* pager : {&kAchievementPager, &kHeroPager}) {
+            if (hasName(control, pager->forward) || hasName(control, pager->backward)) {
+                turnPage(pager->holder, hasName(control, pager->forward) ? 1 : -1);
+            }
+        }
     }
     return false;
 }

@@ -32,6 +32,13 @@ class GAchivmentsScene : public GBaseScene {
     // The index of the page the open pager shows.
     uint32_t getCurrentPage() const { return m_currentPage; }
 
+    // A part of "Scene" holding pages and its two buttons that turn them.
+    struct SPager {
+        const char* holder;
+        const char* forward;
+        const char* backward;
+    };
+
 protected:
     // Logs ">>>>>>>Achivements destruct".
     ~GAchivmentsScene() override;
@@ -43,10 +50,10 @@ private:
     void showFirstPage(const char* holder);
     // Moves the page of holder by step (1 or -1), cyclically; nothing without pages.
     void turnPage(const char* holder, int32_t step);
-    // The tabs: the achievement pages, the hero's path, the hero pages.
-    void showAchievementsTab();
+    // The tabs: the pages of shown with its pager, the other holder and its pager hidden; the
+    // hero's path.
+    void showPagesTab(const SPager& shown, const SPager& hidden);
     void showPathTab();
-    void showHeroTab();
     // Lights the achievements from the profile; how many were collected.
     uint32_t lightAchievements();
     void lightPath();

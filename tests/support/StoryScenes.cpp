@@ -1,5 +1,8 @@
 #include "tests/support/StoryScenes.h"
 
+#include "engine/gui/TextNode.h"
+#include "tests/support/HostForms.h"
+
 #include "tests/support/MenuSceneSupport.h"
 #include "tests/support/ShellSupport.h"
 
@@ -22,6 +25,11 @@ SSceneProperty position(const std::string& value) {
 const SSceneProperty kHidden = {"bool", "Visible", "false"};
 
 } // namespace
+
+std::string textAt(const scene::CBaseNode* root, const std::string& path) {
+    const scene::CTextNode* node = castTo<scene::CTextNode>(findPath(root, path));
+    return node != nullptr ? utf8(node->getText()) : "-";
+}
 
 SSceneNodeDesc dialogSceneDesc() {
     SSceneNodeDesc left("BaseNode", "bubble_left", {}, {textNode("text")},

@@ -9,7 +9,15 @@
 #include <string>
 
 namespace tov {
+namespace scene {
+class CBaseNode;
+} // namespace scene
+
 namespace test {
+
+// The text the text node at path below root stores (names separated by "/"), UTF-8; "-" when
+// there is no text node there.
+std::string textAt(const scene::CBaseNode* root, const std::string& path);
 
 // A "GDialogScene" named "dialog": "Scene" (a scene node) with "bubble_left" and "bubble_right"
 // (each with the state "open" and a text node "text"; the left one also with the speaker states

@@ -19,53 +19,55 @@ tov::core::CStringW wideOf(const std::u16string& text) {
 
 } // namespace
 
-TEST(DataPathsTest, NamesMayNotClimbOutOfTheirFolder) {
+TEST(DataPathsTest, NamesAndPathsStayInsideTheData) {
     struct Case {
-        std::u16string name;
+        // A name joined into a path, or a whole path.
+        bool path;
+        std::u16string text;
         bool safe;
     };
     const Case cases[] = {
-        {u"worm", true},  {u"23_boy ghost", true}, {u"", true},      {u"a.b", true},
-        {u"..", false},   {u"../x", false},        {u"x..y", false}, {u"a/b", false},
-        {u"a\\b", false}, {u"c:x", false},         {u"/etc", false}, {std::u16string(u"a\0b", 3), false},
+        {false, u"worm", true},
+        {false, u"23_boy ghost", true},
+        {false, u"", true},
+        {false, u"a.b", true},
+        {false, u"..", false},
+        {false, u"../x", false},
+        {false, u"x..y", false},
+        {false, u"a/b", false},
+        {false, u"a\\b", false},
+        {false, u"c:x", false},
+        {false, u"/etc", false},
+        {false, std::u16string(u"a\0b", 3), false},
+        {true, u"levels/common/achivments/medal17.png", true},
+        {true, u"a..b/c.png", true},
+        {true, u"./a.png", true},
+        {true, u"..a/b", true},
+        {true, u"../a.png", false},
+        {true, u"a/../../b.png", false},
+        {true, u"a/..", false},
+        {true, u"..", false},
+        {true, u"/etc/passwd", false},
+        {true, u"a\\b.png", false},
+        {true, u"c:/a.png", false},
+        {true, std::u16string(u"a\0.png", 6), false},
     };
     for (const Case& c : cases) {
-        CLogCapture capture;
-        const tov::core::CStringW name = wideOf(c.name);
-        EXPECT_EQ(game::isSafeDataName(name), c.safe) << tov::test::utf8(name);
-        EXPECT_EQ(capture.lines().size(), c.safe ? 0u : 1u) << tov::test::utf8(name);
+        const tov::core::CStringW text = wideOf(c.text);
+        const std::string what = std::string(c.path ? "path " : "name ") + tov::test::utf8(text);
+        std::vector<std::string> lines;
+        bool safe = false;
+        {
+            CLogCapture capture;
+            safe = c.path ? game::isSafeDataPath(text) : game::isSafeDataName(text);
+            lines = capture.lines();
+        }
+        EXPECT_EQ(safe, c.safe) << what;
+        EXPECT_EQ(lines.size(), c.safe ? 0u : 1u) << what;
     }
     CLogCapture capture;
     game::isSafeDataName(wideOf(u"../x"));
-    EXPECT_EQ(capture.lines(), std::vector<std::string>{"ERR: Refused a name from data: ../x"});
-}
-
-TEST(DataPathsTest, PathsStayUnderTheMountedData) {
-    struct Case {
-        std::u16string path;
-        bool safe;
-    };
-    const Case cases[] = {
-        {u"levels/common/achivments/medal17.png", true},
-        {u"a..b/c.png", true},
-        {u"./a.png", true},
-        {u"..a/b", true},
-        {u"../a.png", false},
-        {u"a/../../b.png", false},
-        {u"a/..", false},
-        {u"..", false},
-        {u"/etc/passwd", false},
-        {u"a\\b.png", false},
-        {u"c:/a.png", false},
-        {std::u16string(u"a\0.png", 6), false},
-    };
-    for (const Case& c : cases) {
-        CLogCapture capture;
-        const tov::core::CStringW path = wideOf(c.path);
-        EXPECT_EQ(game::isSafeDataPath(path), c.safe) << tov::test::utf8(path);
-        EXPECT_EQ(capture.lines().size(), c.safe ? 0u : 1u) << tov::test::utf8(path);
-    }
-    CLogCapture capture;
     game::isSafeDataPath(wideOf(u"/etc/passwd"));
-    EXPECT_EQ(capture.lines(), std::vector<std::string>{"ERR: Refused a path from data: /etc/passwd"});
+    EXPECT_EQ(capture.lines(), (std::vector<std::string>{"ERR: Refused a name from data: ../x",
+                                                         "ERR: Refused a path from data: /etc/passwd"}));
 }

@@ -12,6 +12,7 @@
 #include "tests/support/MathPrinters.h"
 #include "tests/support/MenuSceneSupport.h"
 #include "tests/support/ShellSupport.h"
+#include "tests/support/StoryScenes.h"
 
 #include <gtest/gtest.h>
 
@@ -126,9 +127,7 @@ public:
 
     CProfile* player() const { return world.profiles()->getActiveProfile(); }
     scene::CBaseNode* part(const std::string& path) const { return test::findPath(screen, "Scene/" + path); }
-    std::string text(const std::string& path) const {
-        return test::utf8(castTo<scene::CTextNode>(part(path))->getText());
-    }
+    std::string text(const std::string& path) const { return test::textAt(screen, "Scene/" + path); }
     // The parts of an achievement that are lit: images tinted white or shown, marks shown,
     // threshold texts tinted black.
     std::string lit(const std::string& path) const {

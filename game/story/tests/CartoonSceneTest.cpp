@@ -15,6 +15,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/MenuSceneSupport.h"
 #include "tests/support/ShellSupport.h"
+#include "tests/support/StoryScenes.h"
 
 #include <gtest/gtest.h>
 
@@ -159,9 +160,7 @@ public:
         }
         return shown;
     }
-    std::string caption(const char* node) const {
-        return test::utf8(castTo<scene::CTextNode>(part((std::string("list/") + node).c_str()))->getText());
-    }
+    std::string caption(const char* node) const { return test::textAt(cartoon, std::string("list/") + node); }
     scene::SAtlasTexture* logo(const char* name) const {
         return castTo<scene::CSpriteNode>(part((std::string("Scene/") + name).c_str()))->getAtlasTexture();
     }

@@ -87,8 +87,7 @@ protected:
         for (const char* side : {"left", "right"}) {
             const scene::CBaseNode* bubble = part((std::string("Scene/bubble_") + side).c_str());
             if (bubble->isVisible()) {
-                const auto* text = castTo<scene::CTextNode>(test::findPath(bubble, "text"));
-                shown += std::string(side[0] == 'l' ? "L[" : "R[") + test::utf8(text->getText()) + "]" +
+                shown += std::string(side[0] == 'l' ? "L[" : "R[") + test::textAt(bubble, "text") + "]" +
                          (test::currentState(bubble) == "open" ? "*" : "") + " ";
             }
         }

@@ -126,10 +126,7 @@ protected:
     }
 
     scene::CBaseNode* part(const char* path) const { return test::findPath(m_results.get(), path); }
-    std::string text(const char* path) const {
-        const auto* node = castTo<scene::CTextNode>(part(path));
-        return node != nullptr ? test::utf8(node->getText()) : "-";
-    }
+    std::string text(const char* path) const { return test::textAt(m_results.get(), path); }
 
     // The award row's slots in order: the tag and the file name of the image, "-" when empty.
     std::vector<std::string> badges() const {
