@@ -9,6 +9,7 @@
 #include "engine/scene/SceneManager.h"
 #include "game/objects/LevelParts.h"
 #include "game/shell/GameController.h"
+#include "game/shell/SceneParts.h"
 #include "game/story/AwardStats.h"
 #include "game/story/StoryParts.h"
 
@@ -54,10 +55,6 @@ const SSegment kSegments[] = {
     {"seg11", &AwardStats::level_30, 0},
 };
 
-bool hasName(const scene::CBaseNode* node, const char* name) {
-    return node != nullptr && node->getName() == core::CName(name);
-}
-
 bool parentIs(const scene::CBaseNode* node, std::initializer_list<const char*> names) {
     const scene::CBaseNode* parent = node != nullptr ? node->getParent() : nullptr;
     for (const char* name : names) {
@@ -72,10 +69,6 @@ void tint(scene::CBaseNode* node, video::CColor color) {
     if (node != nullptr) {
         node->setTintColor(color);
     }
-}
-
-void showChild(const scene::CBaseNode* parent, const char* name, bool visible) {
-    setVisibleIfAny(findDirectChild(parent, name), visible);
 }
 
 // Whether node is a segment of the hero's path: it has the parts "seg" and "img".
@@ -113,7 +106,7 @@ void GAchivmentsScene::onPostLoad() {
     if (collected == kAllButOne) {
         scene::CBaseNode* all = findNodePath(m_sceneNode, "flagAchiv/7_flag/all_medals");
         tint(findDirectChild(all, "img1"), kLit);
-        showChild(all, "g1", true);
+        showPart(all, "g1", true);
     }
     lightPath();
 }
@@ -128,7 +121,7 @@ uint32_t GAchivmentsScene::lightAchievements() {
             scene::CBaseNode* achievement = page->getChild(i);
             if (profile != nullptr && profile->getBool(achievement->getName().getString())) {
                 tint(findDirectChild(achievement, "img1"), kLit);
-                showChild(achievement, "g1", true);
+                showPart(achievement, "g1", true);
                 ++collected;
             }
         }
@@ -154,7 +147,7 @@ uint32_t GAchivmentsScene::lightAchievements() {
                 } else {
                     setVisibleIfAny(image, true);
                 }
-                showChild(achievement, kMarks[tier], true);
+                showPart(achievement, kMarks[tier], true);
                 tint(findDirectChild(achievement, kTexts[tier]), kReached);
                 if (tier == 2) {
                     ++collected;
@@ -217,22 +210,22 @@ void GAchivmentsScene::turnPage(const char* holderName, int32_t step) {
 
 void GAchivmentsScene::showPagesTab(const SPager& shown, const SPager& hidden) {
     showFirstPage(shown.holder);
-    showChild(m_sceneNode, "2_flag", false);
-    showChild(m_sceneNode, hidden.holder, false);
-    showChild(m_sceneNode, shown.forward, true);
-    showChild(m_sceneNode, shown.backward, true);
-    showChild(m_sceneNode, hidden.forward, false);
-    showChild(m_sceneNode, hidden.backward, false);
+    showPart(m_sceneNode, "2_flag", false);
+    showPart(m_sceneNode, hidden.holder, false);
+    showPart(m_sceneNode, shown.forward, true);
+    showPart(m_sceneNode, shown.backward, true);
+    showPart(m_sceneNode, hidden.forward, false);
+    showPart(m_sceneNode, hidden.backward, false);
 }
 
 void GAchivmentsScene::showPathTab() {
-    showChild(m_sceneNode, "2_flag", true);
+    showPart(m_sceneNode, "2_flag", true);
     for (const char* name : {"flagHero", "flagAchiv", "Forward", "Backward", "ForwardHero", "BackwardHero"}) {
-        showChild(m_sceneNode, name, false);
+        showPart(m_sceneNode, name, false);
     }
-    showChild(part("2_flag"), "start_seg", true);
-    setTextAt(m_sceneNode, "txt", getDictionaryText("start_seg"));
-    showChild(m_sceneNode, "txt", true);
+    showPart(part("2_flag"), "start_seg", true);
+    setTextAt(m_sceneNode, "txt", findDictionary()->getText("start_seg"));
+    showPart(m_sceneNode, "txt", true);
 }
 
 void GAchivmentsScene::exit() {
@@ -255,7 +248,7 @@ bool GAchivmentsScene::OnEventSceneNotifyPress(CEventSceneNotifyPress* event) {
     if (hasName(control, "1") || hasName(control, "3")) {
         const bool heroes = hasName(control, "3");
         showPagesTab(heroes ? kHeroPager : kAchievementPager, heroes ? kAchievementPager : kHeroPager);
-        showChild(m_sceneNode, "txt", false);
+        showPart(m_sceneNode, "txt", false);
     } else if (hasName(control, "2")) {
         showPathTab();
     } else {
@@ -287,27 +280,24 @@ bool GAchivmentsScene::OnEventSceneNotifyHoverSet(CEventSceneNotifyHoverSet* eve
     const core::CString name = control->getName().getString();
     core::getLogger()->log(core::CString("hover set - ") + name, core::LOG_INFO);
     if (parentIs(control, {"2_flag"})) {
-        showChild(part("2_flag"), "start_seg", false);
+        showPart(part("2_flag"), "start_seg", false);
     }
     if (isSegment(control)) {
         scene::CBaseNode* seg = findDirectChild(control, "seg");
         seg->setPositionZ(10.0f);
         playState(seg, "hover_set");
         playState(findDirectChild(control, "img"), "visible");
-        setTextAt(m_sceneNode, "txt", getDictionaryText(name));
-        showChild(m_sceneNode, "txt", true);
+        setTextAt(m_sceneNode, "txt", findDictionary()->getText(name));
+        showPart(m_sceneNode, "txt", true);
     }
     const bool tiers = parentIs(control, {"1_flag", "8_flag"});
     if (tiers || parentIs(control, {"4_flag", "7_flag"})) {
-        setTextAt(m_bubble, "Name", getDictionaryText(name + "_name"));
-        setTextAt(m_bubble, "Text", getDictionaryText(name + "_text"));
+        setTextAt(m_bubble, "Name", findDictionary()->getText(name + "_name"));
+        setTextAt(m_bubble, "Text", findDictionary()->getText(name + "_text"));
         if (tiers) {
-            setTextAt(m_bubble, "Text2",
-                      getEngineServices()->getDictionary()->format(
-                          "Collected", core::CStringW(profileInt(name)), core::CStringW(), core::CStringW(),
-                          core::CStringW()));
+            setTextAt(m_bubble, "Text2", formatText("Collected", core::CStringW(profileInt(name))));
         }
-        showChild(m_bubble, "Text2", tiers);
+        showPart(m_bubble, "Text2", tiers);
         if (m_bubble != nullptr) {
             m_bubble->setPosition(control->getPosition() + kTooltipOffset);
             m_bubble->setVisible(true);
@@ -327,8 +317,8 @@ bool GAchivmentsScene::OnEventSceneNotifyHoverKill(CEventSceneNotifyHoverKill* e
             // The last segment lies over its neighbours.
             seg->setPositionZ(hasName(control, "seg11") ? 3.0f : 2.0f);
         }
-        showChild(part("2_flag"), "start_seg", true);
-        setTextAt(m_sceneNode, "txt", getDictionaryText("start_seg"));
+        showPart(part("2_flag"), "start_seg", true);
+        setTextAt(m_sceneNode, "txt", findDictionary()->getText("start_seg"));
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #include "engine/core/Logger.h"
 #include "engine/gui/SpriteNode.h"
 #include "engine/io/ContentManager.h"
+#include "engine/io/Dictionary.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/DeviceEvents.h"
 #include "engine/scene/SceneEvents.h"
@@ -13,6 +14,7 @@
 #include "game/shell/GameController.h"
 #include "game/shell/LogosConfig.h"
 #include "game/shell/MapScene.h"
+#include "game/shell/SceneParts.h"
 #include "game/shell/SoundCueNames.h"
 #include "game/story/StoryParts.h"
 
@@ -298,7 +300,7 @@ void GCartoonScene::showSlide(int32_t number) {
     scene::CBaseNode* sceneNode = findDirectChild(this, "Scene");
     scene::CBaseNode* list = findDirectChild(this, "list");
     if (slide.cue != nullptr) {
-        playSoundCue(getSoundCueNames().*slide.cue, true);
+        playCueOnce(getSoundCueNames().*slide.cue);
     }
     if (slide.sceneState != nullptr) {
         playState(sceneNode, slide.sceneState);
@@ -324,7 +326,7 @@ void GCartoonScene::showSlide(int32_t number) {
     if (slide.captions[0] != nullptr) {
         static const char* const kCaptionNodes[] = {"Text", "Text1"};
         for (uint32_t i = 0; i < 2 && slide.captions[i] != nullptr; ++i) {
-            setTextAt(list, kCaptionNodes[i], getDictionaryText(core::CString(slide.captions[i])));
+            setTextAt(list, kCaptionNodes[i], findDictionary()->getText(core::CString(slide.captions[i])));
         }
         setVisibleIfAny(list, true);
         playState(list, "work");
@@ -355,7 +357,8 @@ bool GCartoonScene::selectNextLogo() {
     if (config != nullptr && !config->getSlides().empty()) {
         core::CArray<GLogosConfig::SLogo>& slides = config->getSlides();
         const GLogosConfig::SLogo record = slides[0];
-        scene::SAtlasTexture* image = isSafeDataPath(record.Image) ? loadAtlasFrame(record.Image) : nullptr;
+        scene::SAtlasTexture* image =
+            isSafeDataPath(record.Image) ? loadContent<scene::SAtlasTexture>(record.Image) : nullptr;
         m_countdown = record.Time;
         m_skippable = record.Skippable;
         slides.erase(0);
@@ -392,12 +395,7 @@ bool GCartoonScene::run(uint32_t elapsed) {
         selectNextLogo();
         return true;
     }
-    GGameController* controller = GGameController::getInstance();
-    content::CContentManager* content = controller != nullptr ? controller->getContentManager() : nullptr;
-    scene::CSceneNode* loaded =
-        content != nullptr
-            ? content->createContent<scene::CSceneNode>(core::CStringW(u"scenes/MapScene.tscn"), true)
-            : nullptr;
+    scene::CSceneNode* loaded = loadContent<scene::CSceneNode>(core::CStringW(u"scenes/MapScene.tscn"));
     GMapScene* map = castTo<GMapScene>(loaded);
     if (map == nullptr) {
         tov::releaseContent(loaded);
@@ -457,12 +455,11 @@ bool GCartoonScene::OnEventKeyUp(CEventKeyUp* event) {
 
 bool GCartoonScene::OnEventSceneNotifyPress(CEventSceneNotifyPress* event) {
     const scene::CBaseNode* control = event->getControl();
-    const core::CName name = control != nullptr ? control->getName() : core::CName();
-    if (name == core::CName("SkipButton")) {
+    if (hasName(control, "SkipButton")) {
         skip();
         return true;
     }
-    if (name == core::CName("ContinueButton")) {
+    if (hasName(control, "ContinueButton")) {
         if (m_skippable) {
             m_countdown = 0;
             m_skippable = false;

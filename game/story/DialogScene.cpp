@@ -2,12 +2,14 @@
 
 #include "engine/core/Name.h"
 #include "engine/gui/SpriteNode.h"
+#include "engine/io/Dictionary.h"
 #include "engine/platform/DeviceEvents.h"
 #include "engine/scene/SceneEvents.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/video/AtlasTexture.h"
 #include "game/level/DataPaths.h"
 #include "game/objects/LevelParts.h"
+#include "game/shell/SceneParts.h"
 #include "game/story/StoryParts.h"
 
 namespace game {
@@ -49,10 +51,6 @@ const SPortrait kPortraits[] = {
 
 const char16_t kPortraitFolder[] = u"images/dialog/image/";
 
-bool controlIs(const scene::CBaseNode* control, const char* name) {
-    return control != nullptr && control->getName() == core::CName(name);
-}
-
 } // namespace
 
 TOV_GAME_CLASS_NAME(GDialogScene, u"GDialogScene")
@@ -69,7 +67,7 @@ GDialogScene::GDialogScene(const content::CCreationParams& params, scene::CBaseN
 core::CStringW GDialogScene::lineText(uint32_t line) const {
     core::CString key = m_dialogKey;
     key.appendUInt(line);
-    return getDictionaryText(key);
+    return findDictionary()->getText(key);
 }
 
 bool GDialogScene::isMissing(uint32_t line, const core::CStringW& text) const {
@@ -106,7 +104,8 @@ bool GDialogScene::showPortrait(const char* sprite, const core::CStringW& name, 
     if (!isSafeDataName(name)) {
         return false;
     }
-    scene::SAtlasTexture* image = loadAtlasFrame(core::CStringW(kPortraitFolder) + name + ".png");
+    scene::SAtlasTexture* image =
+        loadContent<scene::SAtlasTexture>(core::CStringW(kPortraitFolder) + name + ".png");
     if (image == nullptr) {
         return false;
     }
@@ -203,9 +202,9 @@ bool GDialogScene::OnEventSceneNotifyPress(CEventSceneNotifyPress* event) {
         return true;
     }
     const scene::CBaseNode* control = event->getControl();
-    if (controlIs(control, "SkipButton")) {
+    if (hasName(control, "SkipButton")) {
         close();
-    } else if (controlIs(control, "BackButton")) {
+    } else if (hasName(control, "BackButton")) {
         stepBack();
     } else {
         advance();

@@ -16,6 +16,7 @@
 #include "game/shell/ChoiceLevelScene.h"
 #include "game/shell/GameController.h"
 #include "game/shell/IntroScene.h"
+#include "game/shell/SceneParts.h"
 #include "game/story/StoryParts.h"
 
 namespace game {
@@ -48,10 +49,6 @@ int32_t profileInt(const CProfile* profile, const core::CString& key) {
 
 bool profileBool(const CProfile* profile, const core::CString& key) {
     return profile != nullptr && profile->getBool(key);
-}
-
-bool controlIs(const scene::CBaseNode* control, const char* name) {
-    return control != nullptr && control->getName() == core::CName(name);
 }
 
 struct SMedalLook {
@@ -121,7 +118,7 @@ void GLevelResultsScene::fillSlot(uint32_t slot, const core::CString& path, cons
     if (!isSafeDataPath(widePath)) {
         return;
     }
-    scene::SAtlasTexture* image = loadAtlasFrame(widePath);
+    scene::SAtlasTexture* image = loadContent<scene::SAtlasTexture>(widePath);
     if (image == nullptr) {
         return;
     }
@@ -146,7 +143,7 @@ void GLevelResultsScene::showMedal(uint32_t levelNumber) {
         setVisibleIfAny(node, true);
         playState(node, "work");
         playState(findDirectChild(m_sceneNode, "lenta"), look.node);
-        setTextAt(m_sceneNode, "Congrats", getDictionaryText(core::CString(look.congrats)));
+        setTextAt(m_sceneNode, "Congrats", findDictionary()->getText(core::CString(look.congrats)));
         // A stored medal only improves.
         if (profile != nullptr &&
             (m_medal == MEDAL_GOLD || !profile->hasProperty(key) || profile->getInt(key) > m_medal)) {
@@ -186,9 +183,7 @@ bool GLevelResultsScene::OnEventSceneNotifyNavigatePreview(CEventSceneNotifyNavi
 
     if (m_victory) {
         setTextAt(m_sceneNode, "LevelCompleteText",
-                  getEngineServices()->getDictionary()->format("Level_Complete", core::CStringW(levelNumber),
-                                                               core::CStringW(), core::CStringW(),
-                                                               core::CStringW()));
+                  formatText("Level_Complete", core::CStringW(levelNumber)));
     }
     // Whole milliseconds; a time the clock cannot have given shows as none.
     const float time = m_levelTime > 0.0f && m_levelTime < 4294967040.0f ? m_levelTime : 0.0f;
@@ -215,7 +210,7 @@ bool GLevelResultsScene::OnEventSceneNotifyNavigatePreview(CEventSceneNotifyNavi
     if (profile != nullptr && m_levelIndex + 2 <= kLastOpenedLevel && profile->getInt(nextKey) == 0) {
         profile->setInt(nextKey, MEDAL_OPEN);
     }
-    if (CProfileManager* profiles = getDeviceProfileManager()) {
+    if (CProfileManager* profiles = findProfileManager()) {
         profiles->saveUserProfiles();
     }
     return true;
@@ -224,7 +219,7 @@ bool GLevelResultsScene::OnEventSceneNotifyNavigatePreview(CEventSceneNotifyNavi
 bool GLevelResultsScene::OnEventSceneNotifyPress(CEventSceneNotifyPress* event) {
     const scene::CBaseNode* control = event->getControl();
     GGameController* controller = GGameController::getInstance();
-    if (controlIs(control, "MainMenuButton")) {
+    if (hasName(control, "MainMenuButton")) {
         if (controller == nullptr) {
             return false;
         }
@@ -246,14 +241,14 @@ bool GLevelResultsScene::OnEventSceneNotifyPress(CEventSceneNotifyPress* event) 
         choice->release();
         return true;
     }
-    if (controlIs(control, "ContinueButton")) {
+    if (hasName(control, "ContinueButton")) {
         const int32_t index = controller != nullptr ? controller->getLevelIndex() : 0;
         bool cartoon = false;
         for (const int32_t level : kCartoonLevels) {
             cartoon = cartoon || level == index;
         }
         navigateToIntroScene(cartoon ? LoadCartoon : LoadMap, core::CString());
-    } else if (controlIs(control, "RestartButton")) {
+    } else if (hasName(control, "RestartButton")) {
         navigateToIntroScene(LoadLevel, core::CString());
     }
     return true;
@@ -262,12 +257,12 @@ bool GLevelResultsScene::OnEventSceneNotifyPress(CEventSceneNotifyPress* event) 
 bool GLevelResultsScene::OnEventSceneNotifyHoverSet(CEventSceneNotifyHoverSet* event) {
     scene::CBaseNode* control = event->getNewNode();
     scene::CBaseNode* row = control != nullptr ? control->getParent() : nullptr;
-    if (!controlIs(row, "achiv_medal")) {
+    if (!hasName(row, "achiv_medal")) {
         return false;
     }
     const core::CString tag(getTextAt(control, "dic_tag"));
-    setTextAt(m_bubble, "Name", getDictionaryText(tag + "_name"));
-    setTextAt(m_bubble, "Text", getDictionaryText(tag + "_text"));
+    setTextAt(m_bubble, "Name", findDictionary()->getText(tag + "_name"));
+    setTextAt(m_bubble, "Text", findDictionary()->getText(tag + "_text"));
     if (m_bubble != nullptr) {
         m_bubble->setPosition(control->getPosition() + row->getPosition() + kTooltipOffset);
         m_bubble->setVisible(true);
@@ -278,7 +273,7 @@ bool GLevelResultsScene::OnEventSceneNotifyHoverSet(CEventSceneNotifyHoverSet* e
 bool GLevelResultsScene::OnEventSceneNotifyHoverKill(CEventSceneNotifyHoverKill* event) {
     const scene::CBaseNode* control = event->getOldNode();
     for (const char* slot : {"1", "2", "3", "4", "5", "6"}) {
-        if (controlIs(control, slot)) {
+        if (hasName(control, slot)) {
             setVisibleIfAny(m_bubble, false);
             return true;
         }

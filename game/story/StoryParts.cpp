@@ -2,13 +2,7 @@
 
 #include "engine/core/Name.h"
 #include "engine/gui/TextNode.h"
-#include "engine/io/ContentManager.h"
-#include "engine/io/Dictionary.h"
-#include "engine/platform/Device.h"
-#include "engine/platform/EngineServices.h"
 #include "engine/scene/BaseNode.h"
-#include "engine/video/AtlasTexture.h"
-#include "game/shell/GameController.h"
 
 #include <cstring>
 
@@ -42,21 +36,6 @@ void setTextAt(const scene::CBaseNode* root, const char* path, const core::CStri
 core::CStringW getTextAt(const scene::CBaseNode* root, const char* path) {
     const scene::CTextNode* node = castTo<scene::CTextNode>(findNodePath(root, path));
     return node != nullptr ? node->getText() : core::CStringW();
-}
-
-core::CStringW getDictionaryText(const core::CString& key) {
-    return getEngineServices()->getDictionary()->getText(key);
-}
-
-scene::SAtlasTexture* loadAtlasFrame(const core::CStringW& path) {
-    GGameController* controller = GGameController::getInstance();
-    content::CContentManager* content = controller != nullptr ? controller->getContentManager() : nullptr;
-    return content != nullptr ? content->createContent<scene::SAtlasTexture>(path, true) : nullptr;
-}
-
-CProfileManager* getDeviceProfileManager() {
-    CDevice* device = findDevice();
-    return device != nullptr ? device->getProfileManager() : nullptr;
 }
 
 } // namespace game
