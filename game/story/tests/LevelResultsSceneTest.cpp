@@ -345,6 +345,11 @@ TEST_F(LevelResultsSceneTest, TheTextsAndTheMedalShow) {
     ASSERT_NE(show(16, game::MEDAL_GOLD, 0.0f, AwardStats(), awardsFile({}), false), nullptr);
     EXPECT_EQ(text("Scene/LevelCompleteText"), "");
     EXPECT_EQ(text("Scene/TimeText"), "00:00");
+    m_results->navigateBack(0);
+    m_world.tick(0);
+    // A time no clock gives shows as none.
+    ASSERT_NE(show(16, game::MEDAL_GOLD, -5.0f, AwardStats()), nullptr);
+    EXPECT_EQ(text("Scene/TimeText"), "00:00");
 }
 
 TEST_F(LevelResultsSceneTest, TheProfileKeepsTheBestMedalTheLatestTimeAndOpensTheNextLevel) {
