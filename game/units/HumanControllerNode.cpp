@@ -291,6 +291,37 @@ bool CHumanControllerNode::findPathBlocker(int32_t fromPoint, int32_t toPoint, b
     return true;
 }
 
+bool CHumanControllerNode::acceptRequest(CUniversalObjectNode* object, bool pay) {
+    if (object == nullptr) {
+        return false;
+    }
+    if (pay) {
+        object->payStageCost();
+    }
+    return checkPoint(object->getPlace());
+}
+
+bool CHumanControllerNode::withdrawRequests(core::CArray<CUniversalObjectNode*>& queue,
+                                            CUniversalObjectNode* object, bool all, bool warriors) {
+    // Each entry leaves its queue before the object is told, so that what the object does
+    // meanwhile finds the queue as it stands.
+    for (uint32_t i = queue.size(); i-- > 0;) {
+        if (i >= queue.size() || queue[i] != object) {
+            continue;
+        }
+        queue.erase(i);
+        object->cancelStage();
+        object->changeWorkerCount(false, CVector3d());
+        if (warriors) {
+            dispatchWarriorRequest();
+        }
+        if (!all) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void CHumanControllerNode::sendWorker(CWorkerNode* worker, CUniversalObjectNode* object) {
     worker->setVisible(true);
     worker->setState(CWorkerNode::STATE_TO_OBJECT);
@@ -301,13 +332,7 @@ void CHumanControllerNode::sendWorker(CWorkerNode* worker, CUniversalObjectNode*
 }
 
 bool CHumanControllerNode::sendNearestWorker(CUniversalObjectNode* object, bool pay) {
-    if (object == nullptr) {
-        return true;
-    }
-    if (pay) {
-        object->payStageCost();
-    }
-    if (!checkPoint(object->getPlace())) {
+    if (!acceptRequest(object, pay)) {
         return true;
     }
     GGraphMov* graph = getGraph();
@@ -332,13 +357,7 @@ void CHumanControllerNode::sendWarrior(CWarriorNode* warrior, CUniversalObjectNo
 }
 
 bool CHumanControllerNode::sendNearestWarrior(CUniversalObjectNode* object, bool pay) {
-    if (object == nullptr) {
-        return true;
-    }
-    if (pay) {
-        object->payStageCost();
-    }
-    if (!checkPoint(object->getPlace())) {
+    if (!acceptRequest(object, pay)) {
         return true;
     }
     // A free warrior in the skin the object asks for goes whatever the distance.
@@ -489,18 +508,8 @@ void CHumanControllerNode::releaseWorkersOf(CUniversalObjectNode* object, bool a
     if (object == nullptr) {
         return;
     }
-    // Each entry leaves its queue before the object is told, so that what the object does
-    // meanwhile finds the queue as it stands.
-    for (uint32_t i = m_pendingWorkers.size(); i-- > 0;) {
-        if (i >= m_pendingWorkers.size() || m_pendingWorkers[i] != object) {
-            continue;
-        }
-        m_pendingWorkers.erase(i);
-        object->cancelStage();
-        object->changeWorkerCount(false, CVector3d());
-        if (!all) {
-            return;
-        }
+    if (withdrawRequests(m_pendingWorkers, object, all, false)) {
+        return;
     }
     for (uint32_t i = 0; i < m_workers.size(); ++i) {
         CWorkerNode* worker = m_workers[i];
@@ -518,17 +527,8 @@ void CHumanControllerNode::releaseWorkersOf(CUniversalObjectNode* object, bool a
             return;
         }
     }
-    for (uint32_t i = m_pendingWarriors.size(); i-- > 0;) {
-        if (i >= m_pendingWarriors.size() || m_pendingWarriors[i] != object) {
-            continue;
-        }
-        m_pendingWarriors.erase(i);
-        object->cancelStage();
-        object->changeWorkerCount(false, CVector3d());
-        dispatchWarriorRequest();
-        if (!all) {
-            return;
-        }
+    if (withdrawRequests(m_pendingWarriors, object, all, true)) {
+        return;
     }
     for (uint32_t i = 0; i < m_warriors.size(); ++i) {
         CWarriorNode* warrior = m_warriors[i];

@@ -134,6 +134,13 @@ protected:
     tov::core::CVector3d computePathOffset() const;
     // A new worker at home as initLevel and addWorker make it, in state.
     CWorkerNode* createWorker(int32_t state);
+    // The start of a request for object: with pay its stage's cost paid; false for no object or
+    // one whose place is no road point.
+    bool acceptRequest(CUniversalObjectNode* object, bool pay);
+    // The object's entries of queue withdrawn, newest first: each refunds the stage and counts
+    // one unit less (a warrior entry then serves a warrior request); true when only one was to go.
+    bool withdrawRequests(tov::core::CArray<CUniversalObjectNode*>& queue, CUniversalObjectNode* object,
+                          bool all, bool warriors);
     // Sends worker or warrior to one of object's stand places.
     void sendWorker(CWorkerNode* worker, CUniversalObjectNode* object);
     void sendWarrior(CWarriorNode* warrior, CUniversalObjectNode* object);
