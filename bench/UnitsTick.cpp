@@ -3,8 +3,9 @@
 // spawn schedule and its enemies walking, acting on fields, fighting warriors) and the level
 // objects' updates, in the play scene's order. The level: 100 road points, 40 level objects (20
 // fields worked by workers, 20 idle buildings), 20 workers with 10 more requests queued, 3
-// warriors and 30 enemies of five kinds. The play scene, its controllers and its units are the
-// game's own classes, bound as a level load binds them.
+// warriors and 30 enemies of five kinds, kept so: every 1000 ticks the dead enemies are replaced
+// and the broken fields grow again and ask for a worker. The play scene, its controllers and its units are
+// the game's own classes, bound as a level load binds them.
 
 #include "bench/BenchSupport.h"
 #include "engine/core/Logger.h"
@@ -45,34 +46,35 @@ const char* const kLooks[] = {"warrior", "ogre", "goblin", "golem", "spirit", "g
 
 std::string objectsXml() {
     return "<GameConfiguration>" +
-           objectXml("pump_field", stageXml("grow", keyXml("worker_count", "1") + keyXml("work_time", "1000000000")) +
-                                       stageXml("simple_broken_stage") + stageXml("reset_stage") +
-                                       stageXml("water_stage") + stageXml("start_fire_stage") +
-                                       stageXml("fire_broken_stage")) +
+           objectXml("pump_field",
+                     stageXml("grow", keyXml("worker_count", "1") + keyXml("work_time", "1000000000")) +
+                         stageXml("simple_broken_stage") + stageXml("reset_stage") + stageXml("water_stage") +
+                         stageXml("start_fire_stage") + stageXml("fire_broken_stage")) +
            objectXml("building", stageXml("default", keyXml("food", "50"))) + "</GameConfiguration>";
 }
 
 // A road zig-zagging over the play field, marked for patrols.
 core::CVector3d roadPoint(uint32_t i) {
-    return core::CVector3d(40.0f * static_cast<float>(i % 25), 60.0f * static_cast<float>(i / 25) +
-                                                                   (i % 2 == 0 ? 0.0f : 20.0f),
-                           1.0f);
+    return core::CVector3d(40.0f * static_cast<float>(i % 25),
+                           60.0f * static_cast<float>(i / 25) + (i % 2 == 0 ? 0.0f : 20.0f), 1.0f);
 }
 
 struct SBusyLevel {
     SBusyLevel() {
         test::CLogCapture quiet;
         templates.set(new scene::CTemplateCollectionNode(content::CCreationParams(), nullptr, nullptr));
-        addTemplate(SSceneNodeDesc("BaseNode", "bar", {},
-                                   {SSceneNodeDesc("SpriteNode", "full", {{"vector3d", "Bounds", "80;10;0"}})}));
+        addTemplate(
+            SSceneNodeDesc("BaseNode", "bar", {},
+                           {SSceneNodeDesc("SpriteNode", "full", {{"vector3d", "Bounds", "80;10;0"}})}));
         for (const char* look : kLooks) {
-            addTemplate(SSceneNodeDesc(
-                "BaseNode", look, {},
-                {SSceneNodeDesc("BaseNode", "worker"), SSceneNodeDesc("BaseNode", "g1"),
-                 SSceneNodeDesc("BaseNode", "n1"), SSceneNodeDesc("BaseNode", "health"),
-                 SSceneNodeDesc("ControlNode", "timing", {{"string", "TemplateName", "bar"}}),
-                 SSceneNodeDesc("BaseNode", "zone",
-                                {{"vector3d", "Position", "-20;-20;0"}, {"vector3d", "Bounds", "40;40;0"}})}));
+            addTemplate(
+                SSceneNodeDesc("BaseNode", look, {},
+                               {SSceneNodeDesc("BaseNode", "worker"), SSceneNodeDesc("BaseNode", "g1"),
+                                SSceneNodeDesc("BaseNode", "n1"), SSceneNodeDesc("BaseNode", "health"),
+                                SSceneNodeDesc("ControlNode", "timing", {{"string", "TemplateName", "bar"}}),
+                                SSceneNodeDesc("BaseNode", "zone",
+                                               {{"vector3d", "Position", "-20;-20;0"},
+                                                {"vector3d", "Bounds", "40;40;0"}})}));
         }
         world.controller->getSceneManager()->setTemplateCollection(templates.get());
 
@@ -105,10 +107,7 @@ struct SBusyLevel {
         for (uint32_t i = 0; i < kFields + kQueued; ++i) {
             humans->sendNearestWorker(scene->getLevelObject(i % kFields), false);
         }
-        game::CEnemyControllerNode* enemies = scene->getEnemyController();
-        for (uint32_t i = 0; i < kEnemies; ++i) {
-            enemies->spawnEnemy(core::CString(kKinds[i % 5]), static_cast<int32_t>(kRoadPoints - 1 - 2 * i));
-        }
+        topUp();
         scene->callUpdateAbsoluteTransform();
         // Under way: workers at their fields, warriors on patrol, enemies on the roads.
         for (uint32_t ms = 0; ms < 3000; ms += kTickMs) {
@@ -117,9 +116,26 @@ struct SBusyLevel {
     }
 
     void addTemplate(const SSceneNodeDesc& root) {
-        core::CRefHolder<scene::CBaseNode> node(new scene::CBaseNode(content::CCreationParams(), nullptr, nullptr));
+        core::CRefHolder<scene::CBaseNode> node(
+            new scene::CBaseNode(content::CCreationParams(), nullptr, nullptr));
         if (test::loadSceneText(node.get(), test::writeSceneFile(root), world.factory.get())) {
             templates->addTemplate(node.get());
+        }
+    }
+
+    // Keeps the level busy: as many enemies as at the start (the dead replaced at the far end of
+    // the road), and every field an enemy broke growing again with a worker asked for it.
+    void topUp() {
+        game::CEnemyControllerNode* enemies = scene->getEnemyController();
+        for (uint32_t i = enemies->getEnemyCount(); i < kEnemies; ++i) {
+            enemies->spawnEnemy(core::CString(kKinds[i % 5]), static_cast<int32_t>(kRoadPoints - 1 - 2 * i));
+        }
+        for (uint32_t i = 0; i < kFields; ++i) {
+            game::CUniversalObjectNode* field = scene->getLevelObject(i);
+            if (field->getStageName() != "grow") {
+                field->setStage(core::CString("grow"));
+                scene->getHumanController()->sendNearestWorker(field, false);
+            }
         }
     }
 
@@ -152,11 +168,12 @@ struct SBusyLevel {
             const int32_t state = enemies->getEnemy(i)->getState();
             walking += state == 0 || state == 1 ? 1 : 0;
         }
-        std::printf("Level: %u road points, %u objects, %u workers (%u working, %u requests queued), %u warriors "
-                    "(%u fighting), %u enemies (%u walking)\n",
-                    kRoadPoints, scene->getLevelObjectCount(), humans->getWorkerCount(), working,
-                    humans->getPendingWorkerCount(), humans->getWarriorCount(), fighting,
-                    enemies->getEnemyCount(), walking);
+        std::printf(
+            "Level: %u road points, %u objects, %u workers (%u working, %u requests queued), %u warriors "
+            "(%u fighting), %u enemies (%u walking)\n",
+            kRoadPoints, scene->getLevelObjectCount(), humans->getWorkerCount(), working,
+            humans->getPendingWorkerCount(), humans->getWarriorCount(), fighting, enemies->getEnemyCount(),
+            walking);
     }
 
     test::SPlaySceneWorld world;
@@ -176,7 +193,14 @@ int main(int argc, char** argv) {
     level->describe();
     const std::string comparison = "units tick, 20 workers, 3 warriors, 30 enemies";
     SBusyLevel* running = level.get();
-    tov::bench::addSide(comparison, tov::bench::kOurs, 0, 1, "ticks", [running]() { running->tick(); });
+    uint32_t ticks = 0;
+    tov::bench::addSide(comparison, tov::bench::kOurs, 0, 1, "ticks", [running, &ticks]() {
+        running->tick();
+        // Every 15 s of play.
+        if (++ticks % 1000 == 0) {
+            running->topUp();
+        }
+    });
     tov::bench::addGoal(comparison, kGoalSeconds, "ticks");
     // The walkers' re-routings log at INF; the runs would fill the output with them.
     tov::core::getLogger()->setThreshold(tov::core::LOG_WARNING);
