@@ -37,6 +37,8 @@ namespace {
 
 const std::string kObjects = tov::test::configXml(
     objectXml("camp", stageXml("fight") + stageXml("attack_object") + stageXml("calm")) +
+    objectXml("post", stageXml("watch", keyXml("warrior_count", "1")) + stageXml("fight")) +
+    objectXml("rock", stageXml("sit"), keyXml("danger", "true")) +
     objectXml("artef_box", stageXml("closed")) + objectXml("40_level_prison", stageXml("locked")));
 
 struct SWarriorLevel {
@@ -273,4 +275,45 @@ TEST(WarriorNodeTest, WithoutMarkedRoadPointsAReturningWarriorPatrolsToItsHomeWi
     ASSERT_TRUE(world.tickUntil([&] { return warrior->getState() == CWarriorNode::STATE_RETURNING; }));
     ASSERT_TRUE(world.tickUntil([&] { return warrior->getState() == CWarriorNode::STATE_PATROLLING; }));
     EXPECT_EQ(warrior->getDestinationPoint(), 0);
+}
+
+TEST(WarriorNodeTest, ASentWarriorGuardsItsObjectUntilTheObjectHasNoStageThenWalksHome) {
+    SWarriorLevel level;
+    CLogCapture quiet;
+    CUniversalObjectNode* post = level.world.units.objects.setUp(objectDesc("post", {}, 300, 100));
+    level.world.units.humans->sendNearestWarrior(post, false);
+    ASSERT_EQ(level.warrior->getState(), CWarriorNode::STATE_TO_OBJECT);
+    EXPECT_EQ(level.warrior->getAnimationPrefix(), CString("fast_"));
+    ASSERT_TRUE(
+        level.world.tickUntil([&] { return level.warrior->getState() == CWarriorNode::STATE_GUARDING; }));
+    EXPECT_EQ(post->getStageName(), CString("fight"));
+    EXPECT_EQ(level.warrior->getAnimationPrefix(), CString("work_"));
+    level.world.tick(1000, 5);
+    EXPECT_EQ(level.warrior->getState(), CWarriorNode::STATE_GUARDING);
+
+    post->finishStage(nullptr);
+    ASSERT_EQ(post->getStageIndex(), -1);
+    level.world.tick(30);
+    EXPECT_EQ(level.warrior->getState(), CWarriorNode::STATE_RETURNING);
+    EXPECT_EQ(level.warrior->getTargetObject(), nullptr);
+    EXPECT_EQ(level.warrior->getDestinationPoint(), 0);
+}
+
+TEST(WarriorNodeTest, APatrolMeetingADangerousObjectTurnsHomeAndForgetsItThere) {
+    SWarriorLevel level;
+    CLogCapture quiet;
+    CUniversalObjectNode* rock = level.world.units.objects.setUp(
+        objectDesc("rock",
+                   {tov::test::partDesc("SpriteNode", "image", -1000, -1000, 0,
+                                        {{"vector3d", "Bounds", "5000;5000;0"}})},
+                   200, 100));
+    rock->callUpdateAbsoluteTransform();
+    level.world.tick(30, 2);
+    EXPECT_EQ(level.warrior->getState(), CWarriorNode::STATE_RETURNING);
+    EXPECT_EQ(level.warrior->getIgnoredObject(), rock);
+    EXPECT_EQ(level.warrior->getDestinationPoint(), 0);
+    EXPECT_FLOAT_EQ(level.warrior->getSpeed(), 1.5f);
+    ASSERT_TRUE(
+        level.world.tickUntil([&] { return level.warrior->getState() == CWarriorNode::STATE_PATROLLING; }));
+    EXPECT_EQ(level.warrior->getIgnoredObject(), nullptr);
 }
