@@ -1,9 +1,10 @@
 #include "game/shell/BaseScene.h"
 
 #include "engine/audio/SoundManager.h"
-#include "engine/gui/ButtonNode.h"
 #include "engine/core/Logger.h"
+#include "engine/gui/ButtonNode.h"
 #include "engine/io/ContentManager.h"
+#include "engine/platform/CursorControl.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/DeviceEvents.h"
 #include "engine/platform/DisplayModeList.h"
@@ -114,6 +115,13 @@ void GBaseScene::playCue(const core::CName& cue) {
     }
 }
 
+scene::CSceneNode* GBaseScene::openSceneFile(const char16_t* path, bool keepVisible, const char* fromState,
+                                             const char* toState) {
+    return navigateToFile(core::CStringW(path), keepVisible,
+                          fromState ? core::CName(fromState) : core::CName(),
+                          toState ? core::CName(toState) : core::CName());
+}
+
 bool GBaseScene::run(uint32_t elapsed) {
     if (isFocused()) {
         m_elapsedTime += static_cast<int32_t>(elapsed);
@@ -146,7 +154,9 @@ bool GBaseScene::navigateToIntroScene(int32_t mode, const core::CString& target)
 
 void GBaseScene::focusOnly(const core::CArray<scene::CControlNode*>& nodes, const core::CVector3d& point) {
     for (scene::CControlNode* node : nodes) {
-        node->setFocus(node->findNodeAtPoint(point) != nullptr);
+        if (node != nullptr) {
+            node->setFocus(node->findNodeAtPoint(point) != nullptr);
+        }
     }
 }
 
@@ -296,6 +306,16 @@ bool GBaseScene::OnEventDisplayChange(CEventVideoDriverCreated* event) {
         setState(state, nullptr);
     }
     return false;
+}
+
+core::CVector3d GBaseScene::getCursorPoint() {
+    CDevice* device = findDevice();
+    const os::CCursorControl* cursor = device != nullptr ? device->getCursor() : nullptr;
+    if (cursor == nullptr) {
+        return core::CVector3d();
+    }
+    const core::CPoint2d position = cursor->getPosition();
+    return core::CVector3d(static_cast<float>(position.x), static_cast<float>(position.y), 0.0f);
 }
 
 } // namespace game
