@@ -18,8 +18,8 @@ struct SMenuButton {
     const char16_t* file;
 };
 const SMenuButton kMenuButtons[] = {
-    {"MainMenuButton", u"scenes/GoToMapScene.tscn"},  {"RestartButton", u"scenes/ReplayScene.tscn"},
-    {"OptionsButton", u"scenes/OptionsScene.tscn"},   {"AchivementsButton", u"scenes/AchivmentsScene.tscn"},
+    {"MainMenuButton", u"scenes/GoToMapScene.tscn"}, {"RestartButton", u"scenes/ReplayScene.tscn"},
+    {"OptionsButton", u"scenes/OptionsScene.tscn"},  {"AchivementsButton", u"scenes/AchivmentsScene.tscn"},
     {"ExitButton", u"scenes/GoToMainScene.tscn"},
 };
 

@@ -65,7 +65,8 @@ bool GLoadingLevelScene::run(uint32_t elapsed) {
 
 void GLoadingLevelScene::loadDueCollection() {
     const int32_t count = static_cast<int32_t>(m_collections.size());
-    if (m_nextStep >= count || m_elapsed < m_duration / static_cast<float>(count) * static_cast<float>(m_nextStep)) {
+    if (m_nextStep >= count ||
+        m_elapsed < m_duration / static_cast<float>(count) * static_cast<float>(m_nextStep)) {
         return;
     }
     const core::CStringW& path = m_collections[static_cast<uint32_t>(m_nextStep)];
@@ -99,8 +100,9 @@ void GLoadingLevelScene::openMap() {
     }
     trimContentCache();
     content::CContentManager* contents = findContentManager();
-    scene::CBaseNode* root =
-        contents != nullptr ? contents->createContent<scene::CBaseNode>(core::CStringW(kMapScene), true) : nullptr;
+    scene::CBaseNode* root = contents != nullptr
+                                 ? contents->createContent<scene::CBaseNode>(core::CStringW(kMapScene), true)
+                                 : nullptr;
     GMapScene* map = castTo<GMapScene>(root);
     scene::CSceneManager* manager = getSceneManager();
     if (map != nullptr && manager != nullptr) {
