@@ -167,6 +167,8 @@ public:
     const SBuildButtons& getBuildButtons() const { return m_buildButtons; }
     // What the weather towers multiply their elapsed time by; 1, and no key sets it.
     int32_t getTowerTimeFactor() const { return m_towerTimeFactor; }
+    // Sets that factor, which no level file can.
+    void setTowerTimeFactor(int32_t factor) { m_towerTimeFactor = factor; }
     // The level's objectives (not referenced for the caller; they live as long as the graph).
     GLevelObjectives* getObjectives() const { return m_objectives; }
     // The "Enemy" records in file order.

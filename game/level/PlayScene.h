@@ -119,6 +119,9 @@ public:
     virtual void showBuildPanel(const tov::core::CString& kind, bool open) = 0;
     // Refreshes the build panel against the stock.
     virtual void updateBuildButtons() = 0;
+    // How many times "farm_build" was pressed in the level, less the farm builds given up.
+    virtual int32_t getFarmBuildCount() const = 0;
+    virtual void setFarmBuildCount(int32_t count) = 0;
     // Fills, places and shows (show) or hides the object bubble for a copy of an object's record.
     virtual void showObjectBubble(const ObjectDesc& record, const tov::core::CVector3d& position,
                                   bool show) = 0;

@@ -9,7 +9,9 @@
 #include "engine/scene/NodeFactory.h"
 #include "game/level/GraphMov.h"
 #include "game/level/Units.h"
+#include "game/objects/LevelParts.h"
 #include "game/objects/WeatherNode.h"
+#include "game/shell/SoundCueNames.h"
 
 namespace game {
 
@@ -25,6 +27,8 @@ namespace {
 // Levels whose objects wear their snow skins: above 30, up to 43.
 constexpr int32_t FIRST_SNOW_LEVEL = 31;
 constexpr int32_t LAST_SNOW_LEVEL = 43;
+// The worker state after its work: it leaves on its next update.
+constexpr int32_t WORKER_STATE_DONE = 3;
 
 // The configuration name a node's Name stands for: a mirrored copy ("_flip" anywhere) loses its
 // last five characters, then a field set ("tr_field_2set", "tr_field_3set") five more.
@@ -49,10 +53,7 @@ CUniversalObjectNode::CUniversalObjectNode(const tov::content::CCreationParams& 
 
 CUniversalObjectNode::~CUniversalObjectNode() {
     tov::core::getLogger()->log(CString("CUniversalObjectNode DESTRUCT ") + m_desc.name, tov::core::LOG_INFO);
-    if (m_workSound != nullptr) {
-        m_workSound->stop(0);
-        tov::releaseAndClear(m_workSound);
-    }
+    stopWorkSound();
     if (m_people != nullptr) {
         m_people->detachFromParent();
         m_peopleWalker = nullptr;
@@ -67,32 +68,6 @@ bool CUniversalObjectNode::run(uint32_t elapsed) {
     return true;
 }
 
-void CUniversalObjectNode::update(uint32_t) {}
-
-bool CUniversalObjectNode::activate() {
-    return false;
-}
-
-void CUniversalObjectNode::showBubble(bool) {}
-
-void CUniversalObjectNode::startStage(IWalker*) {}
-
-void CUniversalObjectNode::runMidStageFunction(uint32_t) {}
-
-void CUniversalObjectNode::finishStage(IWalker*) {}
-
-void CUniversalObjectNode::onFocusLost(bool) {}
-
-void CUniversalObjectNode::onFocusGained(bool) {}
-
-bool CUniversalObjectNode::attachWeather(GWeatherNode*, const CVector3d&) {
-    return false;
-}
-
-void CUniversalObjectNode::payStageCost() {}
-
-void CUniversalObjectNode::cancelStage() {}
-
 CVector3d CUniversalObjectNode::takeFreeStandPlace() {
     for (SStandPlace& place : m_standPlaces) {
         if (place.free) {
@@ -102,6 +77,8 @@ CVector3d CUniversalObjectNode::takeFreeStandPlace() {
     }
     return CVector3d();
 }
+
+void CUniversalObjectNode::runMidStageFunction(uint32_t) {}
 
 CString CUniversalObjectNode::getStageName() const {
     const StageDesc* stage = getCurrentStage();
@@ -123,18 +100,77 @@ const StageDesc* CUniversalObjectNode::getCurrentStage() const {
 }
 
 CBaseNode* CUniversalObjectNode::findPart(const char* name) const {
-    return m_partsRoot != nullptr ? m_partsRoot->findChildByName(CName(name), 1) : nullptr;
+    return findDirectChild(m_partsRoot, name);
+}
+
+IHumanController* CUniversalObjectNode::getHumanController() const {
+    return m_scene != nullptr ? m_scene->getHumanController() : nullptr;
+}
+
+void CUniversalObjectNode::playOnPart(const char* name, const char* state) const {
+    playState(findPart(name), state);
+}
+
+void CUniversalObjectNode::setPartVisible(const char* name, bool visible) const {
+    setVisibleIfAny(findPart(name), visible);
+}
+
+void CUniversalObjectNode::applyStagePairs(const tov::core::CArray<StageAnimPair>& pairs, bool buttons,
+                                           const char* state) {
+    for (const StageAnimPair& pair : pairs) {
+        const char* played = state != nullptr ? state : pair.second.c_str();
+        playState(pair.first == "this" ? this : findPart(pair.first.c_str()), played);
+        if (buttons && pair.first.find("button") != -1) {
+            // Bubble buttons live on the scene layer, named after their object's place.
+            CString button = pair.first;
+            button.appendInt(m_place);
+            playState(findSceneLayerPart(m_scene, button.c_str()), played);
+        }
+    }
+}
+
+void CUniversalObjectNode::stopWorkSound() {
+    if (m_workSound != nullptr) {
+        m_workSound->stop(0);
+        tov::releaseAndClear(m_workSound);
+    }
+}
+
+void CUniversalObjectNode::holdWorkSound(const CString& cue) {
+    if (!cue.empty()) {
+        tov::assignReference(m_workSound, playSoundCue(CName(cue)));
+    }
+}
+
+void CUniversalObjectNode::freeStandPlaces(const CVector3d& offset) {
+    for (SStandPlace& place : m_standPlaces) {
+        if (place.offset == offset) {
+            place.free = true;
+        }
+    }
+}
+
+void CUniversalObjectNode::sendWorkersAway(const tov::core::CArray<IWalker*>& units,
+                                           const SResourceAmounts* income) {
+    for (uint32_t i = 0; i < units.size(); ++i) {
+        IWorker* worker = dynamic_cast<IWorker*>(units[i]);
+        if (worker == nullptr) {
+            continue;
+        }
+        // One after the other, so that they do not leave as one.
+        worker->setWorkTime(static_cast<int32_t>(i) * 100);
+        worker->setState(WORKER_STATE_DONE);
+        if (income != nullptr) {
+            worker->setCargo(income->food, income->wood, income->gold);
+        }
+        worker->playStaticAnimation(CString());
+        worker->stopWork();
+    }
 }
 
 CVector3d CUniversalObjectNode::getLevelPosition(const CBaseNode* part) const {
     const tov::core::CVector2d& pivot = getPivotPoint();
     return part->getPosition() + getPosition() - CVector3d(pivot.x, pivot.y, 0.0f);
-}
-
-CSpriteNode* CUniversalObjectNode::findBarSprite(const char* barName) const {
-    const tov::scene::CControlNode* bar = tov::castTo<const tov::scene::CControlNode>(findPart(barName));
-    const tov::scene::CControlNode* root = bar != nullptr ? bar->getTemplateRoot() : nullptr;
-    return root != nullptr ? tov::castTo<CSpriteNode>(root->findChildByName(CName("full"), 1)) : nullptr;
 }
 
 void CUniversalObjectNode::rebuildStandPlaces() {
@@ -202,10 +238,10 @@ void CUniversalObjectNode::setUp(IGamePlayScene* scene) {
     setName(CName(placeName));
 
     m_health = static_cast<float>(m_desc.hpTimer);
-    if ((m_timingBar = findBarSprite("timing")) != nullptr) {
+    if ((m_timingBar = findBarSprite(findPart("timing"))) != nullptr) {
         m_timingBarSize = m_timingBar->getBoundsRef();
     }
-    if ((m_healthBar = findBarSprite("HP_timing")) != nullptr) {
+    if ((m_healthBar = findBarSprite(findPart("HP_timing"))) != nullptr) {
         m_healthBarSize = m_healthBar->getBoundsRef();
     }
 

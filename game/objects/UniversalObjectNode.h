@@ -23,6 +23,7 @@ class CSpriteNode;
 namespace game {
 
 class GWeatherNode;
+class IHumanController;
 class IWalker;
 
 // The data-driven level object ("CUniversalObjectNode", type id 1191): building sites and
@@ -43,40 +44,144 @@ class CUniversalObjectNode : public tov::core::ITask, public tov::scene::CContro
     // The task step: update (elapsed); stays scheduled (true).
     bool run(uint32_t elapsed) override;
 
-    // The object's own operations, in the order of its table. The stage machine (activate,
-    // startStage, finishStage, payStageCost, cancelStage, attachWeather) and the per-frame work
-    // (update, showBubble, runMidStageFunction, the focus pair) take their behaviour from the stage
-    // machine; until it is built they do nothing, and activate and attachWeather refuse (false).
+    // The object's own operations, in the order of its table.
 
-    // The per-frame step of the running level, elapsed ms.
+    // The per-frame step of the running level, elapsed ms: the road-clearing test, the readiness
+    // marker, then while the stage works its timer (sped up by the units and the speed skill), the
+    // work and health bars, the cloud's effect, the frame animations, the resource counter, the
+    // stage-time delay, the finish once the work time is exceeded and the mid-stage command.
     virtual void update(uint32_t elapsedMs);
     // Binds the object to scene (not owned) at level load: finds its record by the node's Name
     // ("_flip" and the field sets' "_2set"/"_3set" cut off), binds its parts, stands on the
     // nearest road point and takes its Name from it. Without a record, or with a start stage that
     // is not one of its stages, the object has no current stage and never acts.
     virtual void setUp(IGamePlayScene* scene);
-    // The player pressed the object; false.
+    // The player pressed the object: it takes the focus and, for a stage worked by units whose
+    // road, cost and needed objects allow it, requests one more unit (a stage without units
+    // finishes at once); a refusal opens the "n1" mark. Always false.
     virtual bool activate();
-    // Shows (show) or hides the object's bubble.
+    // Shows (show) or hides the object's bubble and its "hit" highlight, playing interface cue 0
+    // (hide), 2 or 3 (show a "default" stage of a "building").
     virtual void showBubble(bool show);
-    // A unit (null: none) arrived and starts the current stage; the unit is not owned.
+    // A unit (null: none; not owned) arrived, or the stage starts by itself: logs "START " + the
+    // stage name; a unit that leaves the stage short of units waits, otherwise the work runs with
+    // its sound, animations, dialog, danger and start command.
     virtual void startStage(IWalker* unit);
     // The current stage's periodic command, elapsed ms.
     virtual void runMidStageFunction(uint32_t elapsedMs);
-    // Ends the current stage, for the unit (null: for the object) that finished it.
+    // Ends the current stage for the unit that finished it (null: for the object): logs "FINISH " +
+    // the stage name, pays the income, hands on to linked objects and objectives, runs the finish
+    // command and moves to the next stage or ends the object's life. A finish asked again for a
+    // stage number that is finishing already (a link back to the object) does nothing.
     virtual void finishStage(IWalker* unit);
-    // The object lost or gained the play scene's focus; the flag is not used.
+    // The object lost or gained the play scene's focus: the stage's focus animations; the flag is
+    // not used.
     virtual void onFocusLost(bool flag);
     virtual void onFocusGained(bool flag);
     // Takes the first free stand place, in the order the places were added ("p1" first), and
     // gives its offset from the object's road point; (0, 0, 0) when none is free.
     virtual tov::core::CVector3d takeFreeStandPlace();
-    // A cloud (not owned) dropped at a window point: true when the current stage takes it.
+    // A cloud (not owned) dropped at a window point: when no cloud works the stage yet, the cloud
+    // is of the stage's weather and the first part is a sprite hit there, the cloud works the
+    // stage, which starts; false otherwise.
     virtual bool attachWeather(GWeatherNode* cloud, const tov::core::CVector3d& point);
-    // Spends the current stage's cost through the play scene.
+    // Spends the current stage's cost through the play scene, unless work was done on it already.
     virtual void payStageCost();
-    // Undoes a requested stage.
+    // Undoes a requested stage (not a SpeedUp one): refunds its cost, reopens the build panel of a
+    // building stage and sends a build stage back to "default".
     virtual void cancelStage();
+
+    // Whether a cloud (not owned) dropped at a window point would work the current stage: its
+    // weather is the stage's, the first part is a sprite hit there and no unhittable own part
+    // "under" covers the object.
+    bool acceptsWeather(GWeatherNode* cloud, const tov::core::CVector3d& point);
+    // Makes the first stage named name current; an empty name or one no stage has changes nothing.
+    void setStage(const tov::core::CString& name);
+    // The duration a unit arriving at the stage works on its own, ms: the stage's work time, but -1
+    // (the object times the work) for a timed stage of more than one unit; -1 without a stage.
+    int32_t getWorkTime() const;
+    // The animation prefix of the stage's working units; empty without a stage.
+    tov::core::CString getWorkerAnimation() const;
+    // A unit (not owned) leaves the object: its stand place is freed; the last one to leave
+    // interrupts the work, a SpeedUp stage loses 0.5 of its work speed for each other.
+    void releaseWorker(IWalker* unit);
+    // One more unit requested (add), or one less (its stand place at offset freed, the bubble
+    // shown again); with none requested, less opens the "n1" mark.
+    void changeWorkerCount(bool add, const tov::core::CVector3d& offset);
+    // Hides the unit marks "g1" to "g3".
+    void hideWorkerMarks();
+    // Opens the "n1" mark while no unit is requested.
+    void showRefusalMark();
+    // Stops the stage's work and sends its units and the units on their way back; the work done
+    // is kept. The start animations get "stop".
+    void interruptWork();
+    // Runs the stage's finish command (finish) or start command by its name.
+    void runStageCommand(bool finish);
+
+    // A stage command: an operation of the object without arguments.
+    using StageCommand = void (CUniversalObjectNode::*)();
+    // The command a stage names, matched exactly (case counts); null for any other text.
+    static StageCommand findStageCommand(const tov::core::CString& name);
+
+    // The stage commands, by the names stages give them.
+    // "build_place_press": opens the build panel for this building site.
+    void buildPlacePress();
+    // "end_construction": a building is finished.
+    void endConstruction();
+    // "altar_ready": a skill altar is ready.
+    void altarReady();
+    // "altar_finish": a skill has run out.
+    void altarFinish();
+    // "crystal_ready": the object becomes an artefact of the player.
+    void crystalReady();
+    // "crystal_finish": the grow skill has run out.
+    void crystalFinish();
+    // "attack_object": fires at a random field.
+    void attackObject();
+    // "break_object" and "fireball_blast": breaks the attacked field.
+    void breakObject();
+    // "attack_object_dark": hits every warrior and scares every worker.
+    void attackObjectDark();
+    // "dark_boss_next": the dark boss changes its weather.
+    void darkBossNext();
+    // "break_weather_object": cancels every active weather cloud.
+    void breakWeatherObject();
+    // "attack_object_ogre": enemies at all spawn points.
+    void attackObjectOgre();
+    // "pause_finish": stops the level's victory check.
+    void pauseFinish();
+    // "overground": makes the objects under this one hittable.
+    void overground();
+    // "weather_active": unlocks every weather tower.
+    void weatherActive();
+    // "boss_timer_start": starts a boss timer.
+    void bossTimerStart();
+    // "boss_timer_stop": the boss warriors act.
+    void bossTimerStop();
+    // "slow_effect_start" and "slow_effect_stop": the workers slowed and back to speed.
+    void slowEffectStart();
+    void slowEffectStop();
+    // "kill_green_boss": the level-30 boss dies.
+    void killGreenBoss();
+    // "grow_field": watered fields grow.
+    void growField();
+    // "snow_factory_work": the factory hits the snow boss.
+    void snowFactoryWork();
+    // "snowball_start": the snowball starts rolling.
+    void snowballStart();
+    // "break_snow_field" and "ready_snow_field": the linked field breaks, or finishes its stage.
+    void breakSnowField();
+    void readySnowField();
+    // "fireball_start": the bad santa casts.
+    void fireballStart();
+    // "gorgul_death": a light of the bad santa goes out.
+    void gorgulDeath();
+    // "monkey_start": monkeys appear.
+    void monkeyStart();
+    // "uncle_kill": the uncle boss dies.
+    void uncleKill();
+    // "stone_dam_finish": the dam opens a road.
+    void stoneDamFinish();
 
     // What the level rules read (ILevelObject).
     tov::core::CString getConfigName() const override { return m_desc.name; }
@@ -113,6 +218,18 @@ class CUniversalObjectNode : public tov::core::ITask, public tov::scene::CContro
     // Whether the current stage's work runs, and whether it waits for its stage time first.
     bool isWorking() const { return m_working; }
     bool isWaitingStageTime() const { return m_waitingStageTime; }
+    // The work done on the current stage, ms, and the rate it grows at.
+    float getWorkElapsed() const { return m_workElapsed; }
+    float getWorkSpeed() const { return m_workSpeed; }
+    // Units requested for the stage and not yet released.
+    int32_t getAssignedCount() const { return m_assignedCount; }
+    // The units at the object in arrival order, not owned; null for an index outside them.
+    uint32_t getUnitCount() const { return m_units.size(); }
+    IWalker* getUnit(uint32_t index) const { return index < m_units.size() ? m_units[index] : nullptr; }
+    // The cloud working the stage, not owned; null when none.
+    GWeatherNode* getWeatherCloud() const { return m_weatherCloud; }
+    // The looping work or idle sound playing, borrowed; null when none.
+    tov::audio::CSoundCue* getWorkSound() const { return m_workSound; }
 
 protected:
     // Logs "CUniversalObjectNode DESTRUCT " + the configuration name at INF, stops the work
@@ -171,19 +288,60 @@ protected:
     // Not owned.
     CUniversalObjectNode* m_attackTarget = nullptr;
     bool m_stageStarted = false;
+    // The stage numbers whose finish runs, the outermost first.
+    tov::core::CArray<int32_t> m_finishingStages;
 
 private:
     // Where a part stands in level coordinates: its Position + the node's Position - PivotPoint.
     tov::core::CVector3d getLevelPosition(const tov::scene::CBaseNode* part) const;
-    // The "full" sprite among the direct children of the template root of part barName; null
-    // when there is none.
-    tov::scene::CSpriteNode* findBarSprite(const char* barName) const;
     // The set-up steps that read the current stage.
     void setUpStage(StageDesc& stage);
     // The people walker of a road-clearing stage, from the part "people".
     void createPeopleWalker(const tov::scene::CBaseNode* peoplePart);
     // The invisible "hit" highlight over the object's picture.
     void createHitOverlay(const tov::scene::CSpriteNode* picture);
+
+    // The level's human controller; null without a scene or a controller.
+    IHumanController* getHumanController() const;
+    // Plays state on part name when it exists; sets its Visible when it exists.
+    void playOnPart(const char* name, const char* state) const;
+    void setPartVisible(const char* name, bool visible) const;
+    // Applies each (part, state) pair: "this" is the object itself; with buttons, a part name
+    // containing "button" also names the scene-layer node of that name + the place. A state given
+    // replaces the pairs' own.
+    void applyStagePairs(const tov::core::CArray<StageAnimPair>& pairs, bool buttons,
+                         const char* state = nullptr);
+    // Stops the work or idle sound at once and lets it go.
+    void stopWorkSound();
+    // Plays cue (none for an empty name) as the looping sound the object holds.
+    void holdWorkSound(const tov::core::CString& cue);
+    // Frees every stand place at offset.
+    void freeStandPlaces(const tov::core::CVector3d& offset);
+    // Sends the workers among units (not the warriors) away after their work, one 100 ms after the
+    // other, with income as their cargo when given.
+    void sendWorkersAway(const tov::core::CArray<IWalker*>& units, const SResourceAmounts* income);
+    // The first part (the picture hit tests read) as a sprite hit at point.
+    bool isFirstPartHitAt(const tov::core::CVector3d& point);
+
+    // The finish of stage, the current one, which is not finishing already.
+    void finishCurrentStage(IWalker* unit, StageDesc& stage);
+    // Income and cargo of a finished stage.
+    void payStageIncome(IWalker* unit, const StageDesc& stage);
+    // The linked objects of a finished stage: the one by place ends the visit, all by name.
+    void finishLinkedObjects(const StageDesc& stage);
+    // The level's award counters a finished stage raises.
+    void countStageAwards();
+    // Makes the stage after stage current, or ends the object's life.
+    void enterNextStage(const StageDesc& stage);
+    void endLife(const StageDesc& lastStage);
+    // The readiness marker of update.
+    void updateReadinessMarker(const StageDesc& stage);
+    // The frame animations of update.
+    void updateFrameAnimations(const StageDesc& stage);
+    // The work and health bars of update; false when the object's health ran out.
+    bool updateBars(const StageDesc& stage, float dt);
+    // The resource counter of update; false when the update stops.
+    bool updateResourceCounter(const StageDesc& stage, float dt);
 };
 
 } // namespace game

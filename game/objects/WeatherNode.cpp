@@ -1,13 +1,12 @@
 #include "game/objects/WeatherNode.h"
 
 #include "engine/audio/SoundCue.h"
-#include "engine/audio/SoundManager.h"
 #include "engine/core/Logger.h"
 #include "engine/core/Random.h"
-#include "engine/platform/Device.h"
 #include "engine/platform/EngineServices.h"
 #include "engine/scene/SceneManager.h"
 #include "game/level/WeatherNames.h"
+#include "game/objects/LevelParts.h"
 #include "game/shell/SoundCueNames.h"
 
 #include <cmath>
@@ -269,13 +268,7 @@ void GWeatherNode::startEffect(float duration) {
     default:
         break;
     }
-    tov::audio::CSoundCue* playing = nullptr;
-    if (tov::CDevice* device = tov::findDevice()) {
-        if (tov::audio::CSoundManager* sounds = device->getSoundManager()) {
-            playing = sounds->play(cue, false, 0);
-        }
-    }
-    tov::assignReference(m_effectCue, playing);
+    tov::assignReference(m_effectCue, playSoundCue(cue));
 
     m_effectTotal = m_effectRemaining = duration;
     for (const char* part : {"timing_empty", "timing_full"}) {
@@ -314,14 +307,11 @@ void GWeatherNode::endEffect() {
 }
 
 CBaseNode* GWeatherNode::findPart(const char* name) const {
-    const tov::scene::CControlNode* root = getTemplateRoot();
-    return root != nullptr ? root->findChildByName(CName(name), 1) : nullptr;
+    return findDirectChild(getTemplateRoot(), name);
 }
 
 void GWeatherNode::playOnPart(const char* part, const char* state) const {
-    if (CBaseNode* node = findPart(part)) {
-        node->applyState(CName(state), nullptr, CName());
-    }
+    playState(findPart(part), state);
 }
 
 } // namespace game

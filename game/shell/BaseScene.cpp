@@ -1,6 +1,5 @@
 #include "game/shell/BaseScene.h"
 
-#include "engine/audio/SoundManager.h"
 #include "engine/core/Logger.h"
 #include "engine/gui/ButtonNode.h"
 #include "engine/io/ContentManager.h"
@@ -109,10 +108,7 @@ GBaseScene::~GBaseScene() {
 }
 
 void GBaseScene::playCue(const core::CName& cue) {
-    CDevice* device = findDevice();
-    if (audio::CSoundManager* sounds = device ? device->getSoundManager() : nullptr) {
-        sounds->play(cue, false, 0);
-    }
+    playSoundCue(cue);
 }
 
 scene::CSceneNode* GBaseScene::openSceneFile(const char16_t* path, bool keepVisible, const char* fromState,

@@ -1,5 +1,8 @@
 #include "game/shell/SoundCueNames.h"
 
+#include "engine/audio/SoundManager.h"
+#include "engine/platform/Device.h"
+
 #include <cassert>
 
 namespace game {
@@ -39,6 +42,12 @@ const SoundCueNames& getSoundCueNames() {
     // initialisation across files, and safely if two threads make that call at once.
     static const SoundCueNames names;
     return names;
+}
+
+tov::audio::CSoundCue* playSoundCue(const tov::core::CName& cue, bool skipWhenPlaying) {
+    tov::CDevice* device = tov::findDevice();
+    tov::audio::CSoundManager* sounds = device != nullptr ? device->getSoundManager() : nullptr;
+    return sounds != nullptr ? sounds->play(cue, skipWhenPlaying, 0) : nullptr;
 }
 
 } // namespace game

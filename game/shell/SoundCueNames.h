@@ -7,6 +7,12 @@
 
 #include <cstdint>
 
+namespace tov {
+namespace audio {
+class CSoundCue;
+} // namespace audio
+} // namespace tov
+
 namespace game {
 
 // Every cue as (field, text), in declaration order. Use_Snow and Use_Lightning carry the texts of
@@ -136,5 +142,10 @@ private:
 
 // The game's one set, built on the first call.
 const SoundCueNames& getSoundCueNames();
+
+// Plays cue through the process-wide device's sound manager with the group's default fade-in;
+// with skipWhenPlaying nothing new starts while the cue plays. The playing cue, borrowed (a
+// holder adds a reference); null without a device, a sound manager or such a cue.
+tov::audio::CSoundCue* playSoundCue(const tov::core::CName& cue, bool skipWhenPlaying = false);
 
 } // namespace game

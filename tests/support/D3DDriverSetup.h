@@ -29,7 +29,6 @@ host::d3d::SAdapterProfile makeD3DTestProfile(int32_t width, int32_t height);
 // Windowed video parameters of driverType with a window of width x height and 32-bit colour.
 video::SVideoParams makeD3DTestParams(uint32_t driverType, int32_t width, int32_t height);
 
-
 // What a Direct3D driver test needs of the process, for its own life: "d3d9.dll" and "d3d8.dll"
 // in the module registry, profile as the adapter the library entry points create from (the
 // default profile again afterwards) and a sleep that returns at once and records what was asked.

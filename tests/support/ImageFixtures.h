@@ -55,7 +55,7 @@ size_t pngRowBytes(const SPngRecipe& recipe);
 // with alphas when transparency) drawn from a std::mt19937 seeded with seed; with transparency
 // grey and RGB pictures get a transparent colour that some pixels have.
 SPngRecipe samplePngRecipe(int colorType, int bitDepth, uint32_t width, uint32_t height, bool interlaced,
-                       bool transparency, uint32_t seed);
+                           bool transparency, uint32_t seed);
 // The PNG file libpng writes for recipe; empty (after a test failure) when libpng refuses it.
 Bytes writePng(const SPngRecipe& recipe);
 

@@ -357,6 +357,11 @@ void CFakePlayScene::updateBuildButtons() {
     record(callLine("updateBuildButtons"));
 }
 
+void CFakePlayScene::setFarmBuildCount(int32_t count) {
+    record(callLine("setFarmBuildCount", count));
+    farmBuildCount = count;
+}
+
 void CFakePlayScene::showObjectBubble(const game::ObjectDesc&, const core::CVector3d& position, bool show) {
     record(callLine("showObjectBubble", position, show));
 }
@@ -384,7 +389,7 @@ void CFakePlayScene::playSound(int32_t index) {
 
 game::GWeatherNode* CFakePlayScene::createWeatherNode(int32_t weatherType) {
     record(callLine("createWeatherNode", weatherType));
-    return nextCloud;
+    return makeCloud ? makeCloud(weatherType) : nextCloud;
 }
 
 void CFakePlayScene::removeWeatherNode(game::GWeatherNode* cloud) {

@@ -13,6 +13,7 @@
 #include "game/level/Units.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -136,6 +137,17 @@ public:
     int32_t cargoGold = 0;
 };
 
+// A worker that is a node too, so that its parts ("dust") can be reached.
+class CFakeWorkerNode : public scene::CBaseNode, public CFakeWorker {
+public:
+    CFakeWorkerNode(const content::CCreationParams& params, scene::CBaseNode* parent,
+                    scene::CSceneManager* sceneManager)
+        : scene::CBaseNode(params, parent, sceneManager) {}
+
+protected:
+    ~CFakeWorkerNode() override = default;
+};
+
 // A warrior: takeHit answers beatenByHit.
 class CFakeWarrior : public CFakeWalker, public game::IWarrior {
 public:
@@ -250,6 +262,8 @@ public:
     void updateBlockedPoints() override;
     void showBuildPanel(const core::CString& kind, bool open) override;
     void updateBuildButtons() override;
+    int32_t getFarmBuildCount() const override { return farmBuildCount; }
+    void setFarmBuildCount(int32_t count) override;
     void showObjectBubble(const game::ObjectDesc& record, const core::CVector3d& position,
                           bool show) override;
     void hideObjectBubble() override;
@@ -262,7 +276,7 @@ public:
                     const core::CStringW& right) override;
     void playSound(int32_t index) override;
 
-    // Logged; answers nextCloud.
+    // Logged; answers what makeCloud makes when it is set, else nextCloud.
     game::GWeatherNode* createWeatherNode(int32_t weatherType) override;
     void removeWeatherNode(game::GWeatherNode* cloud) override;
     void cancelActiveWeathers() override;
@@ -293,11 +307,13 @@ public:
     game::GBaseScene* interfaceNode = nullptr;
     scene::CSceneNode* levelSceneNode = nullptr;
     game::GWeatherNode* nextCloud = nullptr;
+    std::function<game::GWeatherNode*(int32_t weatherType)> makeCloud;
     game::AwardStats* levelStats = nullptr;
 
     int32_t food = 0;
     int32_t wood = 0;
     int32_t gold = 0;
+    int32_t farmBuildCount = 0;
     // By name, in name order.
     std::map<std::string, int32_t> inventory;
     std::vector<std::string> artefacts;

@@ -190,5 +190,30 @@ SAudioDeviceWorld::~SAudioDeviceWorld() {
     device.set(nullptr);
 }
 
+SCueDeviceWorld::SCueDeviceWorld(const std::vector<std::string>& cues) {
+    std::string text = "<SoundPack>";
+    for (const std::string& cue : cues) {
+        sounds.addFile(std::u16string(u"sounds/") + std::u16string(cue.begin(), cue.end()) + u".wav");
+        // Cue names are ASCII.
+        text +=
+            "<SoundCue Name=\"" + cue + "\" GroupID=\"2\"><Sound Filename=\"" + cue + ".wav\"/></SoundCue>";
+    }
+    pack = sounds.loadPack(text + "</SoundPack>", false);
+    if (pack) {
+        pack->registerCues(manager());
+    }
+    setGameSoundGroups(manager());
+}
+
+int SCueDeviceWorld::playingCount(const char* cue) const {
+    int count = 0;
+    for (audio::CSoundCue* playing : manager()->getPlaying()) {
+        if (playing->getName() == core::CName(cue) && playing->getState() == audio::CUE_PLAYING) {
+            ++count;
+        }
+    }
+    return count;
+}
+
 } // namespace test
 } // namespace tov

@@ -12,6 +12,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace tov {
 namespace test {
@@ -139,6 +140,22 @@ struct SAudioDeviceWorld {
 
     CDeviceTestWorld world;
     core::CRefHolder<CAudioTestDevice> device;
+};
+
+// A device whose sound manager holds one cue per name, each over a fake sound of its own in group
+// 2 of the game's groups; the process-wide device while it lives. Make it while no log capture
+// runs.
+struct SCueDeviceWorld {
+    explicit SCueDeviceWorld(const std::vector<std::string>& cues);
+
+    audio::CSoundManager* manager() const { return device.device->getSoundManager(); }
+    // How many instances of the cue play now.
+    int playingCount(const char* cue) const;
+
+    core::CRefHolder<CFakeSoundDriver> driver{new CFakeSoundDriver()};
+    SAudioDeviceWorld device{driver.get()};
+    SSoundWorld sounds{driver.get()};
+    core::CRefHolder<audio::CSoundPack> pack;
 };
 
 } // namespace test
