@@ -7,6 +7,7 @@
 #include "engine/platform/Device.h"
 #include "engine/platform/EngineServices.h"
 #include "game/shell/GameController.h"
+#include "game/shell/SoundCueNames.h"
 #include "game/story/AwardStats.h"
 
 namespace game {
@@ -14,23 +15,15 @@ namespace game {
 using namespace tov;
 
 scene::CBaseNode* findPart(const scene::CBaseNode* parent, const char* name) {
-    return parent != nullptr ? parent->findChildByName(core::CName(name), 1) : nullptr;
+    return findDirectChild(parent, name);
 }
 
 void showPart(const scene::CBaseNode* parent, const char* name, bool visible) {
-    if (scene::CBaseNode* part = findPart(parent, name)) {
-        part->setVisible(visible);
-    }
+    setVisibleIfAny(findDirectChild(parent, name), visible);
 }
 
 bool hasName(const scene::CBaseNode* node, const char* name) {
     return node != nullptr && node->getName().getString() == name;
-}
-
-void playState(scene::CBaseNode* node, const char* state) {
-    if (node != nullptr) {
-        node->applyState(core::CName(state), nullptr, core::CName());
-    }
 }
 
 audio::CSoundManager* findSoundManager() {
@@ -64,9 +57,7 @@ CDictionary* findDictionary() {
 }
 
 void playCueOnce(const core::CName& cue) {
-    if (audio::CSoundManager* sounds = findSoundManager()) {
-        sounds->play(cue, true, 0);
-    }
+    playSoundCue(cue, true);
 }
 
 core::CStringW formatText(const char* key, const core::CStringW& argument) {

@@ -7,6 +7,7 @@
 #include "engine/core/ReferenceCounted.h"
 #include "engine/core/Strings.h"
 #include "engine/scene/BaseNode.h"
+#include "game/objects/LevelParts.h"
 
 namespace tov {
 class CDictionary;
@@ -34,8 +35,6 @@ template <class T> T* findPartAs(const tov::scene::CBaseNode* parent, const char
 void showPart(const tov::scene::CBaseNode* parent, const char* name, bool visible);
 // Whether node is not null and its Name is name.
 bool hasName(const tov::scene::CBaseNode* node, const char* name);
-// Plays the node's own state (no fallback); nothing for a null node.
-void playState(tov::scene::CBaseNode* node, const char* state);
 
 // The process-wide device's services, borrowed; null without a device or the service.
 tov::audio::CSoundManager* findSoundManager();

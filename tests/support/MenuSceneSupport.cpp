@@ -1,8 +1,11 @@
 #include "tests/support/MenuSceneSupport.h"
 
+#include "engine/io/ContentManager.h"
 #include "engine/platform/DeviceEvents.h"
 #include "engine/scene/SceneEvents.h"
 #include "engine/scene/SceneNode.h"
+#include "game/shell/GameController.h"
+#include "tests/support/HostForms.h"
 #include "tests/support/ShellSupport.h"
 
 #include <utility>
@@ -56,6 +59,11 @@ bool notifyPress(CShellTestWorld& world, scene::CBaseNode* scene, scene::CBaseNo
 
 bool keyUpIn(CShellTestWorld& world, scene::CBaseNode* scene, uint32_t keyCode) {
     return offerToScene(world, scene, new CEventKeyUp(0, keyCode, false, false, false));
+}
+
+core::CRefHolder<scene::CBaseNode> loadSceneTree(CShellTestWorld& world, const std::string& path) {
+    return core::CRefHolder<scene::CBaseNode>(
+        world.controller()->getContentManager()->createContent<scene::CBaseNode>(wide(path), true));
 }
 
 } // namespace test

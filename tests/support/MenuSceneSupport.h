@@ -4,6 +4,8 @@
 // transitions they play, a control's press as the scene hears it, and the chain of scenes a
 // navigation left behind.
 
+#include "engine/core/ReferenceCounted.h"
+#include "engine/scene/BaseNode.h"
 #include "tests/support/SceneFileWriter.h"
 
 #include <string>
@@ -42,6 +44,24 @@ bool offerToScene(CShellTestWorld& world, scene::CBaseNode* scene, CEvent* event
 bool notifyPress(CShellTestWorld& world, scene::CBaseNode* scene, scene::CBaseNode* control);
 // A key released, offered to scene as offerToScene does.
 bool keyUpIn(CShellTestWorld& world, scene::CBaseNode* scene, uint32_t keyCode);
+
+// The tree of the scene file at path (under "assets"), loaded through the controller's content
+// manager; null when it does not load.
+core::CRefHolder<scene::CBaseNode> loadSceneTree(CShellTestWorld& world, const std::string& path);
+
+// A scene of class T that no scene file can name, built as its clone builds one: a new T gets a
+// copy of the tree of the scene file at path (a root of any scene class), then its post-load step.
+// Held by the result; null when the file does not load.
+template <class T> core::CRefHolder<T> buildUnregistered(CShellTestWorld& world, const std::string& path) {
+    const core::CRefHolder<scene::CBaseNode> tree = loadSceneTree(world, path);
+    if (!tree) {
+        return core::CRefHolder<T>();
+    }
+    core::CRefHolder<T> built(new T(tree->getCreationParams(), nullptr, nullptr));
+    built->copyFrom(tree.get(), nullptr);
+    built->onPostLoad();
+    return built;
+}
 
 } // namespace test
 } // namespace tov
