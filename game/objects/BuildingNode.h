@@ -81,6 +81,10 @@ class GBuildingNode : public tov::core::ITask, public tov::scene::CControlNode {
 
     // The building's timing bar (the tower's charge bar), borrowed; null when none.
     tov::scene::CSpriteNode* getTimingBar() const { return m_timingBar; }
+    // The timing bar (borrowed, null for none) and its full Bounds.
+    void setTimingBar(tov::scene::CSpriteNode* bar, const tov::core::CVector3d& fullSize);
+    // The building's own worker (null for none); the building holds a reference of its own.
+    void setWorker(GPeopleNode* worker);
     // The buttons beside the building, borrowed; null when none.
     tov::scene::CButtonNode* getUpgradeButton() const { return m_upgradeButton; }
     tov::scene::CButtonNode* getDeleteButton() const { return m_deleteButton; }
@@ -101,6 +105,20 @@ protected:
 
     // The direct child of the template root named name, borrowed; null when none.
     tov::scene::CBaseNode* findPart(const char* name) const;
+    // The Name read as an integer: an optional sign and the leading digits; 0 when it starts
+    // otherwise.
+    int32_t readPointId() const;
+    // Places the interface marker "active_building" at the building's absolute position taken
+    // back to scene coordinates (the scene manager's scale and x offset undone) plus (dx, dy), at
+    // depth, and shows (on) or hides it. Nothing without the marker or a scene manager.
+    void placeMarker(float dx, float dy, float depth, bool on);
+    // The interface "focus_bubble" at Position + offset, depth 5100, shown (on) or hidden, with
+    // all its children hidden; borrowed, null (nothing done) when there is none.
+    tov::scene::CBaseNode* placeFocusBubble(const tov::core::CVector3d& offset, bool on);
+    // When part is a text node: it shows text and is made visible.
+    static void showTextPart(tov::scene::CBaseNode* part, const tov::core::CStringW& text);
+    // The dictionary's text for key.
+    static tov::core::CStringW getDictionaryText(const char* key);
 
     bool m_selectable = true;
     bool m_selected = false;
