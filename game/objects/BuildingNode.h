@@ -95,6 +95,8 @@ class GBuildingNode : public tov::core::ITask, public tov::scene::CControlNode {
     bool isAttached() const { return m_attached; }
     bool isSelected() const { return m_selected; }
     bool isSelectable() const { return m_selectable; }
+    // The amount of one delivery.
+    int32_t getAmount() const { return m_amount; }
     // The building kind: 0 farm, 1 mill, 2 lumber camp, 3 mine, 5 sun tower pick the upgrade cost
     // the information bubble shows; 13 shows the food stock's colour only.
     int32_t getKind() const { return m_kind; }
@@ -141,6 +143,31 @@ protected:
     int32_t m_pointId = 0;
     bool m_attached = false;
     int32_t m_kind = 57;
+};
+
+// The timer, work state and production period that the building classes of the class tree add
+// to the building base.
+class GBuildingWork {
+public:
+    GBuildingWork(int32_t workState, uint32_t productionPeriod)
+        : m_workState(workState), m_productionPeriod(productionPeriod) {}
+
+    // The timer's elapsed and full time, ms (elapsed 0: idle).
+    uint32_t getTimerElapsed() const { return m_timerElapsed; }
+    uint32_t getTimerDuration() const { return m_timerDuration; }
+    // The work state (100: waiting).
+    int32_t getWorkState() const { return m_workState; }
+    // The timer length of one production cycle, ms.
+    uint32_t getProductionPeriod() const { return m_productionPeriod; }
+
+protected:
+    // The period of a slow production: 5000 ms while sped up (speedUp not 0), else 10000 ms.
+    void setSlowProductionPeriod(uint32_t speedUp) { m_productionPeriod = speedUp != 0 ? 5000 : 10000; }
+
+    uint32_t m_timerElapsed = 0;
+    uint32_t m_timerDuration = 3000;
+    int32_t m_workState;
+    uint32_t m_productionPeriod;
 };
 
 } // namespace game

@@ -8,7 +8,7 @@ TOV_GAME_CLASS_NAME(GObjectNode, u"GObjectNode")
 
 GObjectNode::GObjectNode(const tov::content::CCreationParams& params, tov::scene::CBaseNode* parent,
                          tov::scene::CSceneManager* sceneManager)
-    : GBuildingNode(params, parent, sceneManager) {
+    : GBuildingNode(params, parent, sceneManager), GBuildingWork(100, 10000) {
     m_amount = 1;
     tov::core::getLogger()->log(tov::core::CString("obj node constructor"), tov::core::LOG_INFO);
 }
@@ -32,7 +32,7 @@ void GObjectNode::setHighlighted(bool) {}
 
 void GObjectNode::setSpeedUp(uint32_t speedUp) {
     m_speedUp = speedUp;
-    m_productionPeriod = speedUp != 0 ? 5000 : 10000;
+    setSlowProductionPeriod(speedUp);
 }
 
 void GObjectNode::showArrow() {}

@@ -12,7 +12,7 @@ namespace game {
 
 // A plain level object ("GObjectNode", type id 1190) with almost no behaviour: amount 1, level 1,
 // an idle timer of 3000 ms, work state 100 and a production period of 10000 ms.
-class GObjectNode : public GBuildingNode {
+class GObjectNode : public GBuildingNode, public GBuildingWork {
     TOV_GAME_CLASS(GObjectNode, tov::scene::CControlNode, 1190)
 
     // Logs "obj node constructor" at INF.
@@ -34,20 +34,8 @@ class GObjectNode : public GBuildingNode {
     // Nothing.
     void showArrow() override;
 
-    uint32_t getTimerElapsed() const { return m_timerElapsed; }
-    uint32_t getTimerDuration() const { return m_timerDuration; }
-    int32_t getWorkState() const { return m_workState; }
-    uint32_t getProductionPeriod() const { return m_productionPeriod; }
-    int32_t getAmount() const { return m_amount; }
-
 protected:
     ~GObjectNode() override = default;
-
-private:
-    uint32_t m_timerElapsed = 0;
-    uint32_t m_timerDuration = 3000;
-    int32_t m_workState = 100;
-    uint32_t m_productionPeriod = 10000;
 };
 
 // A plain tower ("GTowerNode", type id 1188): a building node with its own class name and type

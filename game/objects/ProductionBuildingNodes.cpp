@@ -38,29 +38,22 @@ constexpr int32_t WAITING = 100;
 int32_t s_treeCounter = 0;
 int32_t s_mineCounter = 0;
 
+// clang-format off
+// kind, amount part, resource, upgrade prefix, title, cue, button place, delete button, marker
+// place and depth, bubble place, all level marks.
 const GProductionBuildingNode::SForm kFarmForm = {
-    "addFood", "food", "upgrade_farm", nullptr, &SoundCueNames::Press_House, 110, -35, false, 45, 25, 0, 65,
-    50,        true};
+    0, "addFood", "food", "upgrade_farm", nullptr, &SoundCueNames::Press_House,
+    110, -35, false, 45, 25, 0, 65, 50, true};
 const GProductionBuildingNode::SForm kMillForm = {
-    "addFood", "food", "upgrade_farm", "Mill", &SoundCueNames::Press_Mill, 100, 45, true, 45, 80, 0, 65,
-    50,        true};
-const GProductionBuildingNode::SForm kLumberCampForm = {"addWood",
-                                                        "wood",
-                                                        "upgrade_lumber",
-                                                        "Sawmill",
-                                                        &SoundCueNames::Press_Lumbercamp,
-                                                        120,
-                                                        50,
-                                                        true,
-                                                        70,
-                                                        105,
-                                                        5,
-                                                        65,
-                                                        50,
-                                                        true};
+    1, "addFood", "food", "upgrade_farm", "Mill", &SoundCueNames::Press_Mill,
+    100, 45, true, 45, 80, 0, 65, 50, true};
+const GProductionBuildingNode::SForm kLumberCampForm = {
+    2, "addWood", "wood", "upgrade_lumber", "Sawmill", &SoundCueNames::Press_Lumbercamp,
+    120, 50, true, 70, 105, 5, 65, 50, true};
 const GProductionBuildingNode::SForm kMineForm = {
-    "addGold", "gold", "upgrade_mine", "Factory", &SoundCueNames::Press_Mine, 100, 20, true, 45, 40, 0,
-    35,        10,     false};
+    3, "addGold", "gold", "upgrade_mine", "Factory", &SoundCueNames::Press_Mine,
+    100, 20, true, 45, 40, 0, 35, 10, false};
+// clang-format on
 
 CStringW plusAmount(int32_t amount) {
     return CStringW(u"+") + CStringW(amount);
@@ -93,9 +86,11 @@ tov::scene::CButtonNode* createButton(const IGamePlayScene* scene, const CVector
 } // namespace
 
 GProductionBuildingNode::GProductionBuildingNode(const tov::content::CCreationParams& params,
-                                                 CBaseNode* parent, tov::scene::CSceneManager* sceneManager)
-    : GBuildingNode(params, parent, sceneManager) {
+                                                 CBaseNode* parent, tov::scene::CSceneManager* sceneManager,
+                                                 const char* constructorLine, const SForm& form)
+    : GBuildingNode(params, parent, sceneManager), GBuildingWork(0, 3000), m_form(&form) {
     m_amount = 3;
+    tov::core::getLogger()->log(CString(constructorLine), tov::core::LOG_INFO);
 }
 
 bool GProductionBuildingNode::upgrade() {
@@ -143,8 +138,9 @@ void GProductionBuildingNode::attachToScene(IGamePlayScene* scene) {
     m_workState = WAITING;
     m_scene = scene;
     m_pointId = readPointId();
-    m_kind = attachKind();
+    chooseForm();
     const SForm& form = getForm();
+    m_kind = form.kind;
     CVector3d position = getPosition() + CVector3d(form.buttonX, form.buttonY, 0.0f);
     position.z = BUTTON_DEPTH;
     tov::releaseAndClear(m_upgradeButton);
@@ -202,17 +198,11 @@ TOV_GAME_CLASS_NAME(GFarmNode, u"GFarmNode")
 
 GFarmNode::GFarmNode(const tov::content::CCreationParams& params, CBaseNode* parent,
                      tov::scene::CSceneManager* sceneManager)
-    : GProductionBuildingNode(params, parent, sceneManager) {
-    tov::core::getLogger()->log(CString("farm node constructor"), tov::core::LOG_INFO);
-}
+    : GProductionBuildingNode(params, parent, sceneManager, "farm node constructor", kFarmForm) {}
 
-const GProductionBuildingNode::SForm& GFarmNode::getForm() const {
-    return m_isMill != 0 ? kMillForm : kFarmForm;
-}
-
-int32_t GFarmNode::attachKind() {
+void GFarmNode::chooseForm() {
     m_isMill = getTemplateName() == CName("farm") ? 0 : 1;
-    return m_isMill;
+    m_form = m_isMill != 0 ? &kMillForm : &kFarmForm;
 }
 
 bool GFarmNode::update(uint32_t elapsedMs) {
@@ -249,8 +239,10 @@ bool GFarmNode::advanceTimer(uint32_t elapsedMs) {
 }
 
 GWorkSiteBuildingNode::GWorkSiteBuildingNode(const tov::content::CCreationParams& params, CBaseNode* parent,
-                                             tov::scene::CSceneManager* sceneManager)
-    : GProductionBuildingNode(params, parent, sceneManager) {}
+                                             tov::scene::CSceneManager* sceneManager,
+                                             const char* constructorLine, const SForm& form,
+                                             const SCycle& cycle)
+    : GProductionBuildingNode(params, parent, sceneManager, constructorLine, form), m_cycle(cycle) {}
 
 IWalker* GWorkSiteBuildingNode::getWalker() const {
     return dynamic_cast<IWalker*>(m_worker);
@@ -293,10 +285,10 @@ CBaseNode* GWorkSiteBuildingNode::findSitePart(const char* name) const {
 }
 
 void GWorkSiteBuildingNode::pauseWork() {
-    if (m_workState == backState() || m_workState == pausedState()) {
+    if (m_workState == m_cycle.back || m_workState == m_cycle.paused) {
         return;
     }
-    m_workState = pausedState();
+    m_workState = m_cycle.paused;
     if (IWalker* walker = getWalker()) {
         walker->setAnimationPrefix(CString());
         walker->playStaticAnimation(CString());
@@ -305,14 +297,14 @@ void GWorkSiteBuildingNode::pauseWork() {
 }
 
 void GWorkSiteBuildingNode::resumeWork() {
-    if (m_workState != pausedState()) {
+    if (m_workState != m_cycle.paused) {
         return;
     }
     if (IWalker* walker = getWalker()) {
         walker->setAnimationPrefix(CString());
         walker->playMoveAnimation();
     }
-    m_workState = firstState();
+    m_workState = m_cycle.first;
 }
 
 void GWorkSiteBuildingNode::startWork() {
@@ -327,7 +319,7 @@ void GWorkSiteBuildingNode::startWork() {
     }
     walkOut();
     setVisibleIfAny(findPart("timing"), false);
-    m_workState = firstState();
+    m_workState = m_cycle.first;
 }
 
 bool GWorkSiteBuildingNode::addTimerTime(uint32_t elapsedMs) {
@@ -379,17 +371,8 @@ TOV_GAME_CLASS_NAME(GLumberCampNode, u"GLumberCampNode")
 
 GLumberCampNode::GLumberCampNode(const tov::content::CCreationParams& params, CBaseNode* parent,
                                  tov::scene::CSceneManager* sceneManager)
-    : GWorkSiteBuildingNode(params, parent, sceneManager) {
-    tov::core::getLogger()->log(CString("lumber camp node constructor"), tov::core::LOG_INFO);
-}
-
-const GProductionBuildingNode::SForm& GLumberCampNode::getForm() const {
-    return kLumberCampForm;
-}
-
-int32_t GLumberCampNode::attachKind() {
-    return 2;
-}
+    : GWorkSiteBuildingNode(params, parent, sceneManager, "lumber camp node constructor", kLumberCampForm,
+                            {0, 6, 7}) {}
 
 void GLumberCampNode::setLevel(int32_t level) {
     GProductionBuildingNode::setLevel(level);
@@ -400,7 +383,7 @@ void GLumberCampNode::setLevel(int32_t level) {
 
 void GLumberCampNode::setSpeedUp(uint32_t speedUp) {
     m_speedUp = speedUp;
-    m_productionPeriod = speedUp != 0 ? 5000 : 10000;
+    setSlowProductionPeriod(speedUp);
 }
 
 void GLumberCampNode::showTimerDisplay() {
@@ -489,17 +472,7 @@ TOV_GAME_CLASS_NAME(GMineNode, u"GMineNode")
 
 GMineNode::GMineNode(const tov::content::CCreationParams& params, CBaseNode* parent,
                      tov::scene::CSceneManager* sceneManager)
-    : GWorkSiteBuildingNode(params, parent, sceneManager) {
-    tov::core::getLogger()->log(CString("mine node constructor"), tov::core::LOG_INFO);
-}
-
-const GProductionBuildingNode::SForm& GMineNode::getForm() const {
-    return kMineForm;
-}
-
-int32_t GMineNode::attachKind() {
-    return 3;
-}
+    : GWorkSiteBuildingNode(params, parent, sceneManager, "mine node constructor", kMineForm, {1, 3, 4}) {}
 
 void GMineNode::showTimerDisplay() {
     setVisibleIfAny(findPart("timing"), true);

@@ -18,10 +18,12 @@ class IWalker;
 // the play scene's layer "Scene" at set-up, their level marks, the interface marker and the focus
 // bubble, and a timer. Amount 3 per delivery. Named parts are the direct children of the template
 // root.
-class GProductionBuildingNode : public GBuildingNode {
+class GProductionBuildingNode : public GBuildingNode, public GBuildingWork {
 public:
     // What tells a production building (or the farm's two forms) apart.
     struct SForm {
+        // The kind attachToScene gives (0 farm, 1 mill, 2 lumber camp, 3 mine).
+        int32_t kind;
         // The amount part (a node with a child "text") and the resource icon ("food", "wood",
         // "gold") of the focus bubble.
         const char* amountPart;
@@ -43,10 +45,11 @@ public:
         bool hidesAllLevelMarks;
     };
 
-    // The base's; amount 3, level 1, an idle timer of 3000 ms, work state 0, production period
-    // 3000 ms.
+    // The base's, then logs constructorLine at INF; amount 3, level 1, an idle timer of 3000 ms,
+    // work state 0, production period 3000 ms; form (static storage) until attached.
     GProductionBuildingNode(const tov::content::CCreationParams& params, tov::scene::CBaseNode* parent,
-                            tov::scene::CSceneManager* sceneManager);
+                            tov::scene::CSceneManager* sceneManager, const char* constructorLine,
+                            const SForm& form);
 
     // Level 2: false, nothing changes. Otherwise the level marks "num" + level to "num" +
     // (level + 1), "1" to "2" under "hit", "anim" plays "work", the level rises, amount 5, then
@@ -72,23 +75,13 @@ public:
     // Adds elapsedMs to the timer; whether it still runs (the classes' own effects besides).
     virtual bool advanceTimer(uint32_t elapsedMs) = 0;
 
-    // The timer's elapsed and full time, ms (elapsed 0: idle).
-    uint32_t getTimerElapsed() const { return m_timerElapsed; }
-    uint32_t getTimerDuration() const { return m_timerDuration; }
-    // The worker cycle's state (100: waiting).
-    int32_t getWorkState() const { return m_workState; }
-    // The timer length of one production cycle, ms.
-    uint32_t getProductionPeriod() const { return m_productionPeriod; }
-    // The amount of one delivery.
-    int32_t getAmount() const { return m_amount; }
-
 protected:
     ~GProductionBuildingNode() override = default;
 
-    // The building's form; fixed once attached.
-    virtual const SForm& getForm() const = 0;
-    // The kind attachToScene gives (0 farm, 1 mill, 2 lumber camp, 3 mine).
-    virtual int32_t attachKind() = 0;
+    // The building's form, fixed once attached.
+    const SForm& getForm() const { return *m_form; }
+    // At set-up, before the form is read: nothing here.
+    virtual void chooseForm() {}
     // After an upgrade: the amount part's "text" shows "+" + amount.
     virtual void onUpgraded();
     // The timer's display when it starts with one; nothing here.
@@ -96,10 +89,8 @@ protected:
     // The amount part's "text" shows "+" + amount.
     void showAmountText();
 
-    uint32_t m_timerElapsed = 0;
-    uint32_t m_timerDuration = 3000;
-    int32_t m_workState = 0;
-    uint32_t m_productionPeriod = 3000;
+    // Static storage.
+    const SForm* m_form;
 };
 
 // The farm ("GFarmNode", type id 1165): food, shown as a farm when its template is "farm" and
@@ -125,8 +116,8 @@ class GFarmNode : public GProductionBuildingNode {
 protected:
     ~GFarmNode() override = default;
 
-    const SForm& getForm() const override;
-    int32_t attachKind() override;
+    // The farm form when the template is "farm", else the mill form.
+    void chooseForm() override;
     // The farm form starts its timer of 400 ms; the mill shows "+" + amount.
     void onUpgraded() override;
 
@@ -141,8 +132,16 @@ private:
 // it is unset. Nothing calls stepWorkCycle or advanceTimer.
 class GWorkSiteBuildingNode : public GProductionBuildingNode {
 public:
+    // The states of a worker cycle: the first one (startWork and resumeWork go there), the one
+    // after a pause and the paused one.
+    struct SCycle {
+        int32_t first, back, paused;
+    };
+
+    // As the production building's, with the cycle's states.
     GWorkSiteBuildingNode(const tov::content::CCreationParams& params, tov::scene::CBaseNode* parent,
-                          tov::scene::CSceneManager* sceneManager);
+                          tov::scene::CSceneManager* sceneManager, const char* constructorLine,
+                          const SForm& form, const SCycle& cycle);
 
     // Outside the paused and the back-from-pause states: the paused state, the worker standing
     // (empty prefix, static animation), a timer of 3000 ms without display.
@@ -172,11 +171,6 @@ public:
 protected:
     ~GWorkSiteBuildingNode() override = default;
 
-    // The states of the cycle: the first one (startWork and resumeWork go there), the one after a
-    // pause and the paused one.
-    virtual int32_t firstState() const = 0;
-    virtual int32_t backState() const = 0;
-    virtual int32_t pausedState() const = 0;
     // At the end of the timer: "timing" hidden.
     virtual void onTimerDone();
 
@@ -203,6 +197,7 @@ protected:
     // The scene's stock of the building's resource rises by amount.
     virtual void addResource(int32_t amount) = 0;
 
+    SCycle m_cycle;
     int32_t m_workPoint = 0;
     bool m_hasWorkPoint = false;
     // Not owned.
@@ -234,15 +229,10 @@ class GLumberCampNode : public GWorkSiteBuildingNode {
 protected:
     ~GLumberCampNode() override = default;
 
-    const SForm& getForm() const override;
-    int32_t attachKind() override;
     // "timing" unless the work state is 1.
     void showTimerDisplay() override;
     // "timing" and the building's "tree" hidden.
     void onTimerDone() override;
-    int32_t firstState() const override { return 0; }
-    int32_t backState() const override { return 6; }
-    int32_t pausedState() const override { return 7; }
     void addResource(int32_t amount) override;
 };
 
@@ -267,13 +257,8 @@ class GMineNode : public GWorkSiteBuildingNode {
 protected:
     ~GMineNode() override = default;
 
-    const SForm& getForm() const override;
-    int32_t attachKind() override;
     // "timing" always.
     void showTimerDisplay() override;
-    int32_t firstState() const override { return 1; }
-    int32_t backState() const override { return 3; }
-    int32_t pausedState() const override { return 4; }
     void addResource(int32_t amount) override;
 
 private:

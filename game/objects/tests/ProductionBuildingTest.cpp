@@ -488,12 +488,7 @@ TEST(ProductionBuildingTest, HighlightingShowsTheButtonsPlaysTheCueAndPlacesTheM
         SProductionWorld world;
         auto* building = world.attached<GProductionBuildingNode>(c.type, c.templateName);
         ASSERT_NE(building, nullptr) << label;
-        world.world.manager->setScale(CVector3d(2, 2, 1));
-        world.world.manager->setPosition(CVector3d(100, 0, 0));
-        CBaseNode* holder = building->getParent();
-        holder->setParent(world.world.manager.get());
-        holder->setSceneManager(world.world.manager.get(), nullptr);
-        world.world.manager->callUpdateAbsoluteTransform();
+        world.world.letterbox(building, 2, 100);
         CBaseNode* marker = world.interfacePart("active_building");
         marker->setVisible(false);
 
