@@ -312,6 +312,10 @@ void GWorkSiteBuildingNode::startWork() {
         return;
     }
     startTimer(m_productionPeriod);
+    sendOut(m_cycle.first);
+}
+
+void GWorkSiteBuildingNode::sendOut(int32_t next) {
     showWorker(true);
     if (IWalker* walker = getWalker()) {
         walker->setAnimationPrefix(CString());
@@ -319,7 +323,7 @@ void GWorkSiteBuildingNode::startWork() {
     }
     walkOut();
     setVisibleIfAny(findPart("timing"), false);
-    m_workState = m_cycle.first;
+    m_workState = next;
 }
 
 bool GWorkSiteBuildingNode::addTimerTime(uint32_t elapsedMs) {
@@ -357,14 +361,7 @@ void GWorkSiteBuildingNode::goOnAfterDelivery(int32_t next) {
         m_workState = WAITING;
         return;
     }
-    showWorker(true);
-    if (IWalker* walker = getWalker()) {
-        walker->setAnimationPrefix(CString());
-        walker->setSpeed(m_speedRun);
-    }
-    walkOut();
-    setVisibleIfAny(findPart("timing"), false);
-    m_workState = next;
+    sendOut(next);
 }
 
 TOV_GAME_CLASS_NAME(GLumberCampNode, u"GLumberCampNode")

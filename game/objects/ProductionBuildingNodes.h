@@ -191,8 +191,9 @@ protected:
     // The delivery: "+" + amount on the amount part, which plays "add", and the scene's stock
     // rises by amount (addResource).
     void deliver();
-    // The end of a delivery: with the site's "g1" showing, the worker walks out again at its run
-    // speed, "timing" hidden, state next; otherwise state 100.
+    // The worker shown walking out at its run speed (empty prefix), "timing" hidden, state next.
+    void sendOut(int32_t next);
+    // The end of a delivery: with the site's "g1" showing, sendOut (next); otherwise state 100.
     void goOnAfterDelivery(int32_t next);
     // The scene's stock of the building's resource rises by amount.
     virtual void addResource(int32_t amount) = 0;
