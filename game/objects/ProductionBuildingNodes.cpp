@@ -245,7 +245,7 @@ GWorkSiteBuildingNode::GWorkSiteBuildingNode(const tov::content::CCreationParams
     : GProductionBuildingNode(params, parent, sceneManager, constructorLine, form), m_cycle(cycle) {}
 
 IWalker* GWorkSiteBuildingNode::getWalker() const {
-    return dynamic_cast<IWalker*>(m_worker);
+    return m_worker;
 }
 
 void GWorkSiteBuildingNode::showWorker(bool visible) {

@@ -174,7 +174,7 @@ protected:
     // At the end of the timer: "timing" hidden.
     virtual void onTimerDone();
 
-    // The worker as a walker; null when unset or no walker.
+    // The worker as a walker; null when unset.
     IWalker* getWalker() const;
     // The worker shown or hidden; nothing when unset.
     void showWorker(bool visible);

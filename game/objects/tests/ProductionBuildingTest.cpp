@@ -48,8 +48,8 @@ using tov::test::SSceneNodeDesc;
 using tov::test::takeShown;
 using Calls = std::vector<std::string>;
 
-// A people node that walks as the recording walker does. It overrides every walker operation
-// itself, so it stays the one final overrider when the people node walks on its own.
+// A people node whose walker operations are the recording walker's, each overriding the people
+// node's own.
 class CWalkingPeople : public game::GPeopleNode, public tov::test::CFakeWalker {
 public:
     using game::GPeopleNode::GPeopleNode;
