@@ -19,7 +19,7 @@ scene::CBaseNode* findPart(const scene::CBaseNode* parent, const char* name) {
 }
 
 void showPart(const scene::CBaseNode* parent, const char* name, bool visible) {
-    setVisibleIfAny(findDirectChild(parent, name), visible);
+    setVisibleIfAny(findPart(parent, name), visible);
 }
 
 bool hasName(const scene::CBaseNode* node, const char* name) {

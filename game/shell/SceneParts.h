@@ -6,6 +6,7 @@
 #include "engine/core/Name.h"
 #include "engine/core/ReferenceCounted.h"
 #include "engine/core/Strings.h"
+#include "engine/io/ContentManager.h"
 #include "engine/scene/BaseNode.h"
 #include "game/objects/LevelParts.h"
 
@@ -15,9 +16,6 @@ class CProfileManager;
 namespace audio {
 class CSoundManager;
 } // namespace audio
-namespace content {
-class CContentManager;
-} // namespace content
 namespace io {
 class IVirtualFileSystem;
 } // namespace io
@@ -42,6 +40,12 @@ tov::CProfileManager* findProfileManager();
 tov::io::IVirtualFileSystem* findFileSystem();
 // The process-wide controller's content manager, borrowed; null without a controller.
 tov::content::CContentManager* findContentManager();
+// The content at path (relative) from the controller's content manager, as a T; one reference
+// for the caller. Null without a controller, when nothing loads or when it is no T.
+template <class T> T* loadContent(const tov::core::CStringW& path) {
+    tov::content::CContentManager* contents = findContentManager();
+    return contents != nullptr ? contents->createContent<T>(path, true) : nullptr;
+}
 // Drops the content only the controller's content manager's cache holds.
 void trimContentCache();
 // The engine services' text dictionary, borrowed.

@@ -196,6 +196,19 @@ void CShellTestWorld::keyDown(uint32_t keyCode, char16_t character) {
     event->release();
 }
 
+void CShellTestWorld::type(const std::u16string& text, uint32_t msApart) {
+    for (const char16_t character : text) {
+        wait(msApart);
+        keyDown(0, character);
+        tick(0);
+    }
+}
+
+void CShellTestWorld::wait(uint32_t ms) {
+    m_realTime += ms;
+    m_world.devices().setRealTime(*m_device, m_realTime);
+}
+
 void CShellTestWorld::press(scene::CBaseNode* control) {
     ASSERT_NE(control, nullptr);
     deliverTo(control, new CEventScenePress(control));

@@ -93,6 +93,12 @@ public:
     // A key released and pressed through the device, as the window delivers them.
     void keyUp(uint32_t keyCode, char16_t character = 0);
     void keyDown(uint32_t keyCode, char16_t character = 0);
+    // Types text one character a key-down at a time (key code 0), the clock moving msApart before
+    // each and the manager running after each.
+    void type(const std::u16string& text, uint32_t msApart);
+    // Moves the device timer's real time (ms) on by ms.
+    void wait(uint32_t ms);
+
     // The control's press completes (its notification rises once the manager runs).
     void press(scene::CBaseNode* control);
     // The control gains or loses the hover (its notification rises once the manager runs).
@@ -114,6 +120,7 @@ public:
 private:
     CGameTestWorld m_world;
     CInspectableDevice* m_device = nullptr;
+    uint64_t m_realTime = 0;
     core::CRefHolder<game::GGameController> m_controller;
 };
 
