@@ -70,10 +70,7 @@ void GLoadingLevelScene::loadDueCollection() {
         return;
     }
     const core::CStringW& path = m_collections[static_cast<uint32_t>(m_nextStep)];
-    content::CContentManager* contents = findContentManager();
-    scene::CAtlasTextureCollection* atlas =
-        contents != nullptr ? contents->createContent<scene::CAtlasTextureCollection>(path, true) : nullptr;
-    if (atlas != nullptr) {
+    if (scene::CAtlasTextureCollection* atlas = loadContent<scene::CAtlasTextureCollection>(path)) {
         GGameController::getInstance()->retainContent(atlas);
         atlas->release();
         core::getLogger()->log(core::CStringW(u">>add ") + path, core::LOG_INFO);
@@ -99,10 +96,7 @@ void GLoadingLevelScene::openMap() {
         controller->getOverlaySceneManager()->switchToScene(nullptr, scene::getNavToName());
     }
     trimContentCache();
-    content::CContentManager* contents = findContentManager();
-    scene::CBaseNode* root = contents != nullptr
-                                 ? contents->createContent<scene::CBaseNode>(core::CStringW(kMapScene), true)
-                                 : nullptr;
+    scene::CBaseNode* root = loadContent<scene::CBaseNode>(core::CStringW(kMapScene));
     GMapScene* map = castTo<GMapScene>(root);
     scene::CSceneManager* manager = getSceneManager();
     if (map != nullptr && manager != nullptr) {
