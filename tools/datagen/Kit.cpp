@@ -8,6 +8,30 @@ namespace {
 
 const uint32_t kSwitchOn = rgb(58, 120, 200);
 const uint32_t kSwitchOff = rgb(176, 60, 48);
+const int kFadeMs = 200;
+
+// The feedback of a control's picture: warmer under the pointer, darker while pressed.
+void addControlFeedback(SSceneNode& picture) {
+    const char* const kStates[][2] = {
+        {"Normal", "ffffffff"},         {"Focus", "ffffffff"},       {"KillFocus", "ffffffff"},
+        {"NormalHover", "fffff2c8"},    {"FocusHover", "fffff2c8"},  {"NormalKillHover", "ffffffff"},
+        {"FocusKillHover", "ffffffff"}, {"Pressed", "ffd8c8b0"},     {"KillPressed", "ffffffff"},
+        {"NormalDisable", "ff909090"},  {"FocusDisable", "ff909090"}};
+    for (const auto& state : kStates) {
+        picture.state(state[0], std::string(), {setAtStart("color", "TintColor", state[1])});
+    }
+}
+
+// A template's "Image" part showing frame (none: the control sets it), with the feedback.
+SSceneNode controlPicture(const std::string& frame) {
+    SSceneNode image("SpriteNode", "Image");
+    image.at(0, 0, 0);
+    if (!frame.empty()) {
+        image.ref("atlasTexture", "AtlasTexture", frame);
+    }
+    addControlFeedback(image);
+    return image;
+}
 
 } // namespace
 
@@ -39,8 +63,16 @@ SFrameSize CKit::imageSize(const std::string& path) const {
 
 SSceneNode CKit::root(const std::string& type, std::vector<std::string> collections) const {
     SSceneNode node(type, std::string());
+    // Forward and back, a screen fades in as it comes and out as it goes; the slides and the
+    // stay-in-place transition are instant.
     for (const std::string& name : transitionStateNames()) {
-        node.state(name);
+        if (name == "NavTo" || name == "NavBackTo") {
+            node.state(name, std::string(), {tintFade(0x00FFFFFFu, 0xFFFFFFFFu, kFadeMs)});
+        } else if (name == "NavFrom" || name == "NavBackFrom") {
+            node.state(name, std::string(), {tintFade(0xFFFFFFFFu, 0x00FFFFFFu, kFadeMs)});
+        } else {
+            node.state(name, std::string(), {setAtStart("color", "TintColor", "ffffffff")});
+        }
     }
     for (const std::string& collection : collections) {
         node.uses.push_back(atlases.at(collection).collectionPath());
@@ -108,7 +140,7 @@ std::vector<SSceneNode> CKit::sharedTemplates() {
     std::vector<SSceneNode> templates;
     {
         SSceneNode button("BaseNode", "Button");
-        button.add(SSceneNode("SpriteNode", "Image").at(0, 0, 0));
+        button.add(controlPicture(std::string()));
         button.add(SSceneNode("TextNode", "Text").at(0, 0, 1).ref("font", "Font", kFonts[FONT_WHITE].path));
         templates.push_back(button);
     }
@@ -120,9 +152,7 @@ std::vector<SSceneNode> CKit::sharedTemplates() {
         menu.add(kBadges[i], badgePicture(56, kBadgeColors[i], i == 0 ? rgb(220, 40, 40) : rgb(255, 255, 255),
                                           i == 0 ? 0 : 1));
         SSceneNode badge("BaseNode", kBadges[i]);
-        badge.add(SSceneNode("SpriteNode", "Image")
-                      .at(0, 0, 0)
-                      .ref("atlasTexture", "AtlasTexture", menu.frame(kBadges[i])));
+        badge.add(controlPicture(menu.frame(kBadges[i])));
         templates.push_back(badge);
     }
     menu.add("switch_on", buttonPicture("ON", 120, 52, kSwitchOn));
@@ -133,9 +163,7 @@ std::vector<SSceneNode> CKit::sharedTemplates() {
     menu.add("switch_tick", tick);
     for (int on = 1; on >= 0; --on) {
         SSceneNode toggle("BaseNode", on ? "OnOffBlueButton" : "OnOffRedButton");
-        toggle.add(SSceneNode("SpriteNode", "Image")
-                       .at(0, 0, 0)
-                       .ref("atlasTexture", "AtlasTexture", menu.frame(on ? "switch_on" : "switch_off")));
+        toggle.add(controlPicture(menu.frame(on ? "switch_on" : "switch_off")));
         toggle.add(SSceneNode("SpriteNode", "g")
                        .at(86, 12, 1)
                        .ref("atlasTexture", "AtlasTexture", menu.frame("switch_tick")));
