@@ -382,6 +382,30 @@ std::vector<SFuzzSeed> levelConfigSeeds() {
     return seeds;
 }
 
+// Every element and start and finish kind, in both encodings, and elements in places and forms the
+// format does not foresee.
+std::vector<SFuzzSeed> tutorialSeeds() {
+    const std::string full =
+        "<Tutorial><Task/><Start Type=\"time\" Value=\"2000\"/><TextHint Name=\"Tutorial1_5\"/>"
+        "<HintPos Name=\"right\"/><Duration Value=\"-1\"/><Position 3df=\"10;20\" Object_place_pos=\"0\"/>"
+        "<Finish Type=\"inequality\"/><Task/><Start Type=\"resource\" Food=\"10\" Wood=\"0\" Gold=\"1\"/>"
+        "<DisableObjects Type=\"1\"/><Position Object_type=\"farm\" ObjPosStage=\"2\"/>"
+        "<Finish Type=\"object\" Value=\"farm\" Stage=\"3\"/><Task/><Start Type=\"object\" Value=\"farm\" "
+        "Count=\"1\" Stage=\"2\"/><Position arrow_state=\"up\"/><Finish Type=\"object\" Value=\"\" "
+        "Place_pos=\"4\" NotStage=\"1\"/><Duration Value=\"300\"/><Task/><Start Type=\"warrior\" "
+        "Count=\"1\"/>"
+        "<Finish Type=\"warrior\"/><Task/><Start Type=\"new_enemy\" Count=\"0\"/><Finish "
+        "Type=\"finish_kill\"/>"
+        "<Task/><Start Type=\"death_enemy\"/><TextHint Name=\"Tutorial3_5\"/></Tutorial>";
+    std::vector<SFuzzSeed> seeds = inUtf8AndUtf16("full", ".xml", std::u16string(full.begin(), full.end()));
+    const std::string odd =
+        "<Tutorial><Duration Value=\"5\"/><Task><Task/><Start Type=\"time\" Value=\"-1\"/>"
+        "<Duration Value=\"-7\"/><Position 3df=\"nan;1e40;x\" Object_place_pos=\"-3\"/>"
+        "<Start Type=\"object\" Count=\"4294967295\"/></Task><Tutorial><Finish Type=\"object\"/>";
+    seeds.push_back({"odd.xml", bytesOf(odd)});
+    return seeds;
+}
+
 std::vector<SFuzzSeed> logosSeeds() {
     const std::string full = test::kLogosFile;
     std::vector<SFuzzSeed> seeds = inUtf8AndUtf16("logos", ".xml", std::u16string(full.begin(), full.end()));
@@ -445,12 +469,25 @@ std::vector<SFuzzSeed> sceneSeeds() {
         "Name=\"ObjectsSpawnStartDelayRange\" Value=\"-5;5\"/><vector2d Name=\"ObjectsLifeTimeRange\" "
         "Value=\"1e20;1e20\"/><properties Name=\"ObjectsProperties\"><bool Name=\"Visible\" "
         "Value=\"false\"/></properties></Properties></SceneNode></SceneNode>";
+    // Lists with counts, indexes and sizes out of range, a string list read from another attribute
+    // and values of other kinds.
+    const std::string lists =
+        "<SceneNode Type=\"SceneNode\"><SceneNode Type=\"ListNode\"><Properties><int Name=\"ItemsCount\" "
+        "Value=\"2147483647\"/><int Name=\"SelectedItem\" Value=\"-2147483648\"/><int Name=\"TopItem\" "
+        "Value=\"2147483647\"/><int Name=\"Orientation\" Value=\"-1\"/><bool Name=\"Circular\" "
+        "Value=\"false\"/><vector3d Name=\"Bounds\" Value=\"1e30;-1e30;0\"/><stringwArray Name=\"Strings\">"
+        "<stringw Value=\"a\"/><stringw/><stringw Other=\"b\"/></stringwArray><float Name=\"SeparatorWidth\" "
+        "Value=\"-1e39\"/><int Name=\"SeparationItemIndex\" Value=\"-7\"/></Properties><SceneNode "
+        "Type=\"ListNode\"><Properties><string Name=\"Strings\" Value=\"x\"/><int Name=\"ItemsCount\" "
+        "Value=\"-5\"/><int Name=\"Orientation\" "
+        "Value=\"3\"/></Properties></SceneNode></SceneNode></SceneNode>";
     return {
         {"states.tscn", bytesOf(test::kSceneWithStates)},
         {"states-utf16.tscn", bytesOf(written)},
         {"edges.tscn", bytesOf(edges)},
         {"widgets.tscn", bytesOf(widgets)},
         {"inputs.tscn", bytesOf(inputs)},
+        {"lists.tscn", bytesOf(lists)},
     };
 }
 
@@ -481,6 +518,7 @@ std::vector<SFuzzSeed> makeFuzzSeeds(const std::string& target) {
         {"levelconfig", levelConfigSeeds},
         {"logos", logosSeeds},
         {"scene", sceneSeeds},
+        {"tutorial", tutorialSeeds},
     };
     for (const auto& [name, maker] : makers) {
         if (target == name) {

@@ -89,6 +89,20 @@ CString CUniversalObjectNode::getBubbleButton(uint32_t index) const {
     return index < m_bubbleButtons.size() ? m_bubbleButtons[index]->getName().getString() : CString();
 }
 
+int32_t CUniversalObjectNode::getDeliveryMultiplier() const {
+    const CString name = getStageName();
+    if (name.find("stage1") >= 0) {
+        return 3;
+    }
+    return name.find("stage2") >= 0 ? 5 : 1;
+}
+
+void CUniversalObjectNode::playAddResource() {
+    if (CBaseNode* effect = findPart("addResource")) {
+        effect->applyState(CName("add"), nullptr, CName());
+    }
+}
+
 StageDesc* CUniversalObjectNode::getCurrentStage() {
     const int32_t number = m_desc.startStage;
     return number >= 1 && static_cast<uint32_t>(number) <= m_desc.stages.size() ? &m_desc.stages[number - 1]

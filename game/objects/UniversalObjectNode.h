@@ -203,6 +203,11 @@ class CUniversalObjectNode : public tov::core::ITask, public tov::scene::CContro
     uint32_t getBubbleButtonCount() const { return m_bubbleButtons.size(); }
     // The name of the button at index; empty outside the buttons.
     tov::core::CString getBubbleButton(uint32_t index) const;
+    // What a delivery to this building counts for: 3 while the current stage's name contains
+    // "stage1", else 5 while it contains "stage2", else 1.
+    int32_t getDeliveryMultiplier() const;
+    // The delivery effect: "add" on the part "addResource", when there is one.
+    void playAddResource();
 
     // What set-up bound, borrowed: where the parts are looked up (null before set-up), the work
     // and health bars' "full" sprites (null without the bar) with their Bounds at set-up, and the
