@@ -64,9 +64,12 @@ CCanvas backdrop(int width, int height, const SPalette& palette, int motif, uint
         points.push_back({0, double(height)});
         const double phase = sequence.next() * 2 * kPi;
         const double wave = 2 + layer + sequence.next() * 2;
-        for (int x = 0; x <= width; x += 16) {
+        for (int x = 0;; x = std::min(x + 16, width)) {
             points.push_back(
                 {double(x), base - std::sin(x / double(width) * wave * kPi + phase) * height * 0.05});
+            if (x == width) {
+                break;
+            }
         }
         points.push_back({double(width), double(height)});
         canvas.polygon(points, color);

@@ -17,7 +17,7 @@ class CDataSet {
 public:
     // Stores bytes under path; false (the first file kept) when path is written already.
     bool addFile(const std::string& path, std::string bytes);
-    // Notes that the file from names path (a file, or a frame name when asFrame).
+    // Notes that the file from names path: a written file, or a frame an atlas collection enters.
     void addReference(const std::string& from, const std::string& path);
     // Notes that from uses the dictionary key.
     void useKey(const std::string& from, const std::string& key);

@@ -164,9 +164,7 @@ std::vector<SSceneNode> CKit::sharedTemplates() {
     for (int on = 1; on >= 0; --on) {
         SSceneNode toggle("BaseNode", on ? "OnOffBlueButton" : "OnOffRedButton");
         toggle.add(controlPicture(menu.frame(on ? "switch_on" : "switch_off")));
-        toggle.add(SSceneNode("SpriteNode", "g")
-                       .at(86, 12, 1)
-                       .ref("atlasTexture", "AtlasTexture", menu.frame("switch_tick")));
+        toggle.add(frameSprite("g", "MainMenu", "switch_tick", 86, 12, 1));
         templates.push_back(toggle);
     }
     {
@@ -179,17 +177,11 @@ std::vector<SSceneNode> CKit::sharedTemplates() {
         menu.add("volume_knob", badgePicture(40, rgb(240, 230, 200), rgb(160, 110, 40), 1));
         SSceneNode slider("BaseNode", "VolumeSlider");
         slider.size(380, 40);
-        slider.add(SSceneNode("SpriteNode", "SlidingArea")
-                       .at(0, 5, 0)
-                       .ref("atlasTexture", "AtlasTexture", menu.frame("volume_track")));
-        slider.add(SSceneNode("SpriteNode", "Bg1")
-                       .at(8, 11, 1)
+        slider.add(frameSprite("SlidingArea", "MainMenu", "volume_track", 0, 5, 0));
+        slider.add(frameSprite("Bg1", "MainMenu", "volume_bar", 8, 11, 1)
                        .size(365, 18)
-                       .set("int", "ImageStretchX", "1")
-                       .ref("atlasTexture", "AtlasTexture", menu.frame("volume_bar")));
-        slider.add(SSceneNode("SpriteNode", "Knob")
-                       .at(0, 0, 2)
-                       .ref("atlasTexture", "AtlasTexture", menu.frame("volume_knob")));
+                       .set("int", "ImageStretchX", "1"));
+        slider.add(frameSprite("Knob", "MainMenu", "volume_knob", 0, 0, 2));
         templates.push_back(slider);
     }
     {
@@ -197,9 +189,7 @@ std::vector<SSceneNode> CKit::sharedTemplates() {
         slot.panel(0, 0, 420, 52, 12, 2, rgb(96, 70, 40), rgb(246, 232, 200), rgb(226, 206, 166));
         menu.add("player_slot", slot);
         SSceneNode slotTemplate("BaseNode", "PlayerSlot");
-        slotTemplate.add(SSceneNode("SpriteNode", "Image")
-                             .at(0, 0, 0)
-                             .ref("atlasTexture", "AtlasTexture", menu.frame("player_slot")));
+        slotTemplate.add(frameSprite("Image", "MainMenu", "player_slot", 0, 0, 0));
         templates.push_back(slotTemplate);
         SSceneNode list("BaseNode", "PlayersList");
         SSceneNode element("ButtonNode", "Element");
@@ -211,6 +201,17 @@ std::vector<SSceneNode> CKit::sharedTemplates() {
                         .ref("font", "Font", kFonts[FONT_BOLD].path));
         list.add(element);
         templates.push_back(list);
+    }
+    {
+        // The name field: the text part the edit node lays out, with its caret inside.
+        CCanvas caret(3, 36, rgb(60, 36, 20));
+        menu.add("edit_caret", caret);
+        SSceneNode field("BaseNode", "EditField");
+        SSceneNode text("TextNode", "Text");
+        text.size(428, 48).set("int", "TextVAlign", "2").ref("font", "Font", kFonts[FONT_BOLD].path);
+        text.add(frameSprite("Cursor", "MainMenu", "edit_caret", 0, 6, 1));
+        field.add(text);
+        templates.push_back(field);
     }
     return templates;
 }

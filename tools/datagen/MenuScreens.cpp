@@ -132,7 +132,6 @@ void writeIntro(CKit& kit) {
     scene.add(kit.text("text", "", FONT_REGULAR, (kDesignWidth - 860) / 2.0, 450, 860, 120));
     root.add(scene);
     writeScene(kit.data, kit.layout, kFile, root);
-    kit.probeBackdrop(kFile, kIntroPalette);
 }
 
 void writeMainMenu(CKit& kit, const std::string& file) {
@@ -266,10 +265,7 @@ void writeNameEntry(CKit& kit) {
     scene.add(kit.frameSprite("field", kMenu, "name_field", panelLeft(w) + 90, panelTop(h) + 140, 2));
     SSceneNode edit("EditNode", "EditNode");
     edit.at(panelLeft(w) + 106, panelTop(h) + 146, 3).size(428, 48).set("int", "MaxTextLength", "16");
-    edit.add(SSceneNode("TextNode", "Text")
-                 .size(428, 48)
-                 .set("int", "TextVAlign", "2")
-                 .ref("font", "Font", kFonts[FONT_BOLD].path));
+    edit.set("string", "TemplateName", "EditField");
     edit.pressable();
     scene.add(edit);
     scene.add(

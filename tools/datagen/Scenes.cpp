@@ -60,6 +60,9 @@ CLayout::SScreen& CLayout::screen(const std::string& file) {
 std::string CLayout::write() const {
     SXmlElement root("Layout", true);
     for (const SScreen& screen : m_screens) {
+        if (screen.controls.empty() && screen.probes.empty()) {
+            continue;
+        }
         SXmlElement& element = root.add("Screen", true);
         element.set("File", screen.file);
         for (const SControl& control : screen.controls) {

@@ -319,3 +319,167 @@ TEST(GeneratedData, MainMenuHasTheButtonsOfTheGameAndNoResume) {
 }
 
 } // namespace
+
+namespace {
+
+// Every "Name" value of the file's nodes and states.
+std::set<std::string> namesIn(const std::string& bytes) {
+    std::set<std::string> names;
+    CRefHolder<tov::io::CXmlReader> reader(tov::test::readerOf(bytes));
+    while (reader->read()) {
+        if (reader->getNodeType() != tov::io::XML_NODE_ELEMENT) {
+            continue;
+        }
+        const tov::core::CString element(reader->getNodeName());
+        const tov::core::CString name(reader->getAttributeValue(u"Name"));
+        if (element == "State") {
+            names.insert(name.c_str());
+        } else if (element == "string" && name == "Name") {
+            names.insert(tov::core::CString(reader->getAttributeValue(u"Value")).c_str());
+        }
+    }
+    return names;
+}
+
+TEST(GeneratedData, ScenesHoldTheNodesAndStatesTheGameLooksUp) {
+    struct Case {
+        const char* file;
+        std::vector<const char*> names;
+    };
+    const Case cases[] = {
+        {"scenes/LogosScene.tscn", {"Scene", "Logo1", "Logo2", "Swap", "Swap0"}},
+        {"scenes/IntroScene.tscn",
+         {"Scene", "Bg", "Logo", "ProgressBg", "ProgressEmpty", "Progress", "ProgressBg1", "ProgressEmpty1",
+          "Progress1", "podlojka", "level", "text", "NavTo", "NavFrom"}},
+        {"scenes/MainMenuScene.tscn",
+         {"Scene", "WelcomeText", "OptionsButton", "AuthorsButton", "QuitButton", "GameButton",
+          "ChangeLoginButton", "sunduk", "tree", "bg", "open", "close", "bottom", "up", "shaman", "work",
+          "navTo", "navFrom"}},
+        {"scenes/MapScene.tscn",
+         {"Scene", "bubble", "text", "arrow", "arrow_tutorial", "kontur", "1", "45", "AchivmentsButton",
+          "BackButton", "PlayButton"}},
+        {"scenes/SelectPlayerScene.tscn",
+         {"Scene", "PlayersList", "OkButton", "CancelButton", "NewPlayerButton", "DeletePlayerButton"}},
+        {"scenes/SelectPlayerInputNameScene.tscn",
+         {"Scene", "NameText", "OkButton", "EditNode", "CancelButton"}},
+        {"scenes/DeletePlayerScene.tscn", {"Scene", "YesButton", "NoButton", "NoTransTo"}},
+        {"scenes/OptionsScene.tscn",
+         {"Scene", "MusicSlider", "SoundSlider", "FullscreenButton", "CursorButton", "TutorialButton",
+          "BackButton"}},
+        {"scenes/QuitScene.tscn", {"Scene", "YesButton", "NoButton"}},
+        {"scenes/GoToMapScene.tscn", {"Scene", "MapButton", "NoButton"}},
+        {"scenes/ReplayScene.tscn", {"Scene", "ReplayButton", "NoButton"}},
+        {"scenes/GoToMainScene.tscn", {"Scene", "MainMenuButton", "NoButton"}},
+        {"scenes/GameMenuScene.tscn",
+         {"Scene", "ResumeButton", "OptionsButton", "RestartButton", "MainMenuButton", "AchivementsButton",
+          "ExitButton"}},
+        {"scenes/AuthorsScene.tscn", {"Scene", "OkButton", "NavBackToSlide"}},
+        {"scenes/LoadingLevelScene.tscn", {"Scene", "ProgressEmpty", "Progress"}},
+        {"scenes/CartoonScene.tscn",
+         {"Scene", "Logo1", "Logo2", "list", "Text", "Text1", "SkipButton", "ContinueButton", "1_bg",
+          "16_salut", "mouth", "comet", "navTo", "Scene1Scale", "Scene2Shake", "work1", "work2", "rotate",
+          "finish"}},
+        {"scenes/TemplateCollectionMenu.tscn",
+         {"Map_flag_button", "Map_gold_button", "Map_silver_button", "Map_bronze_button", "OnOffBlueButton",
+          "OnOffRedButton", "g", "Bg1", "SlidingArea", "Knob", "Element", "Button", "Image", "Text",
+          "Cursor"}},
+        {"levels/TemplateCollection.tscn",
+         {"Map_flag_button", "Map_gold_button", "Map_silver_button", "Map_bronze_button", "OnOffBlueButton",
+          "OnOffRedButton", "bird1", "bird2", "bird3", "aborigen", "home", "door", "workers",
+          "building_place", "p1", "timing", "full"}},
+        {"levels/TemplateWarrior.tscn",
+         {"warrior", "warrior_sun", "warrior_rain", "warrior_wind", "warrior_lightning", "warrior_snow"}},
+        {"levels/TemplateOgre.tscn", {"ogre"}},
+        {"levels/1/Scene.tscn", {"Scene", "level_objects", "altars", "building_place", "0"}},
+    };
+    for (const Case& c : cases) {
+        const std::set<std::string> names = namesIn(sampleData().kit.data.file(c.file));
+        for (const char* name : c.names) {
+            EXPECT_EQ(names.count(name), 1u) << c.file << " lacks " << name;
+        }
+    }
+}
+
+} // namespace
+
+#include "game/level/GameConfiguration.h"
+#include "game/level/GraphMov.h"
+#include "game/level/LevelObjectives.h"
+#include "game/level/LevelTutorial.h"
+#include "game/level/ObjectConfig.h"
+#include "tests/support/LogCapture.h"
+
+namespace {
+
+template <class T> bool readInto(T* object, bool (T::*load)(tov::io::IXmlReader*), const std::string& path) {
+    CRefHolder<tov::io::CXmlReader> reader(tov::test::readerOf(sampleData().kit.data.file(path)));
+    return (object->*load)(reader.get());
+}
+
+// The level files read through the game's own readers, quietly, with what the levels promise.
+TEST(GeneratedData, LevelFilesReadThroughTheGameReaders) {
+    tov::test::CLogCapture log;
+    CRefHolder<game::CObjectConfig> objects(new game::CObjectConfig());
+    ASSERT_TRUE(readInto(objects.get(), &game::CObjectConfig::load, "scenes/ObjectsConfig.xml"));
+    CRefHolder<game::GGameConfiguration> prices(new game::GGameConfiguration());
+    ASSERT_TRUE(readInto(prices.get(), &game::GGameConfiguration::load, "scenes/GameConfiguration.xml"));
+
+    // The build panel shows (gold, wood, food) of each kind's first vector: the same costs the
+    // build stages charge.
+    const game::ObjectDesc site = objects->findObject("building_place");
+    ASSERT_EQ(site.stages.size(), 7u);
+    const struct {
+        const char* stage;
+        tov::core::CVector3d price;
+    } kBuilds[] = {
+        {"farm_build", prices->farm1}, {"mill_build", prices->mill1}, {"sun_build", prices->sun_tower1}};
+    for (const auto& build : kBuilds) {
+        bool found = false;
+        for (const game::StageDesc& stage : site.stages) {
+            if (stage.name == build.stage) {
+                found = true;
+                EXPECT_EQ(stage.cost.gold, build.price.x) << build.stage;
+                EXPECT_EQ(stage.cost.wood, build.price.y) << build.stage;
+                EXPECT_EQ(stage.cost.food, build.price.z) << build.stage;
+                EXPECT_EQ(stage.workerCount, 1) << build.stage;
+                EXPECT_EQ(stage.specificFunction, "end_construction") << build.stage;
+            }
+        }
+        EXPECT_TRUE(found) << build.stage;
+    }
+    EXPECT_EQ(site.stages[0].name, "default");
+    EXPECT_EQ(site.stages[0].specificFunction, "build_place_press");
+    EXPECT_EQ(site.stages[0].workerCount + site.stages[0].warriorCount, 0);
+
+    const struct {
+        int level;
+        size_t objectives;
+        size_t spawns;
+    } kLevels[] = {{1, 1, 0}, {2, 2, 1}, {3, 2, 1}};
+    for (const auto& level : kLevels) {
+        const std::string folder = "levels/" + std::to_string(level.level) + "/";
+        CRefHolder<game::GGraphMov> graph(new game::GGraphMov());
+        ASSERT_TRUE(readInto(graph.get(), &game::GGraphMov::loadRoads, folder + "roads.xml")) << folder;
+        ASSERT_TRUE(readInto(graph.get(), &game::GGraphMov::loadConfig, folder + "config.xml")) << folder;
+        for (uint32_t i = 0; i < graph->getPointCount(); ++i) {
+            EXPECT_EQ(graph->getPoint(static_cast<int32_t>(i))->getId(), static_cast<int32_t>(i)) << folder;
+            EXPECT_EQ(graph->getPoint(static_cast<int32_t>(i))->getPosition().z, 1.0f) << folder;
+        }
+        EXPECT_EQ(graph->getObjectives()->getShown().size(), level.objectives) << folder;
+        EXPECT_EQ(graph->getEnemySpawns().size(), level.spawns) << folder;
+        EXPECT_EQ(graph->getGoldTiming(), 60000) << folder;
+        EXPECT_TRUE(graph->getStartDialog().Left.empty()) << folder;
+        // The start stock pays for a farm.
+        EXPECT_GE(graph->getStartFood(), prices->farm1.z) << folder;
+        EXPECT_GE(graph->getStartWood(), prices->farm1.y) << folder;
+        EXPECT_GE(graph->getStartGold(), prices->farm1.x) << folder;
+        EXPECT_TRUE(graph->getBuildButtons().farm) << folder;
+        CRefHolder<game::CLevelTutorial> tutorial(new game::CLevelTutorial(nullptr));
+        ASSERT_TRUE(readInto(tutorial.get(), &game::CLevelTutorial::load, folder + "tutorial.xml")) << folder;
+        ASSERT_EQ(tutorial->getTasks().size(), 1u) << folder;
+        EXPECT_NE(tutorial->getTasks()[0].duration, -1) << folder << ": the task ends by itself";
+    }
+    EXPECT_EQ(log.take().find("ERR"), std::string::npos);
+}
+
+} // namespace
