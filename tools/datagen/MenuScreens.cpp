@@ -29,6 +29,25 @@ const uint32_t kRed = rgb(182, 62, 50);
 
 const char* const kMenu = "MainMenu";
 
+// How far in front a screen that opens over others draws: depth sorts the whole tree, so each
+// overlay lies above every screen it opens over (levels stay below 500, the pause menu over them).
+double overlayDepth(const std::string& file) {
+    static const std::pair<const char*, double> kDepths[] = {
+        {"scenes/SelectPlayerScene.tscn", 300}, {"scenes/AuthorsScene.tscn", 300},
+        {"scenes/MapTutorScene2.tscn", 300},    {"scenes/SelectPlayerInputNameScene.tscn", 400},
+        {"scenes/DeletePlayerScene.tscn", 400}, {"scenes/ProfileErrorScene.tscn", 500},
+        {"scenes/GameMenuScene.tscn", 500},     {"scenes/QuitScene.tscn", 600},
+        {"scenes/GoToMapScene.tscn", 600},      {"scenes/ReplayScene.tscn", 600},
+        {"scenes/GoToMainScene.tscn", 600},     {"scenes/AchivmentsScene.tscn", 650},
+        {"scenes/OptionsScene.tscn", 700},      {"scenes/ScreenErrorScene.tscn", 800}};
+    for (const auto& depth : kDepths) {
+        if (file == depth.first) {
+            return depth.second;
+        }
+    }
+    return 0;
+}
+
 // A dimming sheet over the scene below, then a centred panel of the size, returned for children.
 SSceneNode overlayPanel(CKit& kit, const std::string& picture, const std::string& title, int w, int h) {
     SSceneNode scene("SceneNode", "Scene");
@@ -211,6 +230,7 @@ void writeQuestion(CKit& kit, const std::string& file, const std::string& type, 
     const int w = 640;
     const int h = 340;
     SSceneNode root = kit.root(type, {kMenu});
+    root.at(0, 0, overlayDepth(file));
     SSceneNode scene = overlayPanel(kit, picture, title, w, h);
     scene.add(kit.text("question", question, FONT_REGULAR, panelLeft(w) + 40, panelTop(h) + 90, w - 80, 120));
     const int bw = 170;
@@ -232,6 +252,7 @@ void writeSelectPlayer(CKit& kit) {
     const int w = 700;
     const int h = 560;
     SSceneNode root = kit.root("GSelectPlayerScene", {kMenu});
+    root.at(0, 0, overlayDepth(kFile));
     SSceneNode scene = overlayPanel(kit, "panel_players", "PLAYERS", w, h);
     SSceneNode list("ListNode", "PlayersList");
     list.at(panelLeft(w) + 140, panelTop(h) + 90, 3)
@@ -256,6 +277,7 @@ void writeNameEntry(CKit& kit) {
     const int w = 640;
     const int h = 360;
     SSceneNode root = kit.root("GSelectPlayerInputNameScene", {kMenu});
+    root.at(0, 0, overlayDepth(kFile));
     SSceneNode scene = overlayPanel(kit, "panel_name", "NEW PLAYER", w, h);
     scene.add(
         kit.text("NameText", "%EnterName%", FONT_REGULAR, panelLeft(w) + 40, panelTop(h) + 84, w - 80, 40));
@@ -281,6 +303,7 @@ void writeOptions(CKit& kit) {
     const int w = 720;
     const int h = 560;
     SSceneNode root = kit.root("GOptionsScene", {kMenu});
+    root.at(0, 0, overlayDepth(kFile));
     SSceneNode scene = overlayPanel(kit, "panel_options", "OPTIONS", w, h);
     const double left = panelLeft(w) + 50;
     const double top = panelTop(h) + 100;
@@ -321,6 +344,7 @@ void writeGameMenu(CKit& kit) {
     const int w = 520;
     const int h = 600;
     SSceneNode root = kit.root("GGameMenuScene", {kMenu});
+    root.at(0, 0, overlayDepth(kFile));
     SSceneNode scene = overlayPanel(kit, "panel_pause", "PAUSE", w, h);
     const char* const kButtons[][2] = {{"ResumeButton", "RESUME"},      {"OptionsButton", "OPTIONS"},
                                        {"RestartButton", "RESTART"},    {"AchivementsButton", "AWARDS"},
@@ -492,6 +516,7 @@ void writeAchievements(CKit& kit) {
     const char* const kFile = "scenes/AchivmentsScene.tscn";
     kit.image("images/achievements/bg.png", backdrop(kDesignWidth, kDesignHeight, kAwardsPalette, 1, 77));
     SSceneNode root = kit.root("GAchivmentsScene", {kMenu});
+    root.at(0, 0, overlayDepth(kFile));
     SSceneNode scene("SceneNode", "Scene");
     scene.add(kit.imageSprite("bg", "images/achievements/bg.png", 0, 0, 0));
     CCanvas banner(600, 90);

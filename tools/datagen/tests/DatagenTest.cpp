@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -480,6 +481,61 @@ TEST(GeneratedData, LevelFilesReadThroughTheGameReaders) {
         EXPECT_NE(tutorial->getTasks()[0].duration, -1) << folder << ": the task ends by itself";
     }
     EXPECT_EQ(log.take().find("ERR"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// The nearest and the farthest depth of a scene file's nodes: each node's Position adds its third
+// component to its parent's.
+std::pair<float, float> depthRange(const std::string& bytes) {
+    CRefHolder<tov::io::CXmlReader> reader(tov::test::readerOf(bytes));
+    std::vector<float> stack;
+    float nearest = 1e9f;
+    float farthest = -1e9f;
+    while (reader->read()) {
+        const int32_t type = reader->getNodeType();
+        if (type == tov::io::XML_NODE_ELEMENT && reader->getNodeName() == u"SceneNode" &&
+            !reader->isEmptyElement()) {
+            stack.push_back(stack.empty() ? 0.0f : stack.back());
+        } else if (type == tov::io::XML_NODE_ELEMENT && !stack.empty() &&
+                   tov::core::CString(reader->getAttributeValue(u"Name")) == "Position") {
+            const float parent = stack.size() > 1 ? stack[stack.size() - 2] : 0.0f;
+            stack.back() =
+                parent +
+                tov::core::CVector3d::fromString(tov::core::CStringW(reader->getAttributeValue(u"Value"))).z;
+            nearest = std::min(nearest, stack.back());
+            farthest = std::max(farthest, stack.back());
+        } else if (type == tov::io::XML_NODE_ELEMENT_END && reader->getNodeName() == u"SceneNode" &&
+                   !stack.empty()) {
+            stack.pop_back();
+        }
+    }
+    return {nearest, farthest};
+}
+
+// Depth sorts the whole tree, so a screen that opens over another must lie in front of it.
+TEST(GeneratedData, OverlaysLieInFrontOfTheScreensTheyOpenOver) {
+    const std::pair<const char*, const char*> kOver[] = {
+        {"scenes/SelectPlayerScene.tscn", "scenes/MainMenuScene.tscn"},
+        {"scenes/SelectPlayerInputNameScene.tscn", "scenes/SelectPlayerScene.tscn"},
+        {"scenes/DeletePlayerScene.tscn", "scenes/SelectPlayerScene.tscn"},
+        {"scenes/ProfileErrorScene.tscn", "scenes/SelectPlayerInputNameScene.tscn"},
+        {"scenes/QuitScene.tscn", "scenes/MainMenuScene.tscn"},
+        {"scenes/OptionsScene.tscn", "scenes/GameMenuScene.tscn"},
+        {"scenes/ScreenErrorScene.tscn", "scenes/OptionsScene.tscn"},
+        {"scenes/GameMenuScene.tscn", "levels/1/Scene.tscn"},
+        {"scenes/GoToMapScene.tscn", "scenes/GameMenuScene.tscn"},
+        {"scenes/ReplayScene.tscn", "scenes/GameMenuScene.tscn"},
+        {"scenes/GoToMainScene.tscn", "scenes/GameMenuScene.tscn"},
+        {"scenes/AchivmentsScene.tscn", "scenes/GameMenuScene.tscn"},
+    };
+    for (const auto& pair : kOver) {
+        EXPECT_GT(depthRange(sampleData().kit.data.file(pair.first)).first,
+                  depthRange(sampleData().kit.data.file(pair.second)).second)
+            << pair.first << " over " << pair.second;
+    }
 }
 
 } // namespace
