@@ -6,6 +6,9 @@
 namespace datagen {
 
 const char* const kLayoutFileName = "layout.xml";
+const char* const kGameConfigText =
+    "# The sample data is packed with the project's default archive password.\n"
+    "# Set ProfilesCryptKey=... and ArchivePassword=... here for an installation of your own.\n";
 
 const std::vector<std::string>& fixedPaths() {
     static const std::vector<std::string> paths = [] {

@@ -37,5 +37,7 @@ void addTexts(CKit& kit, const std::vector<std::pair<std::string, std::string>>&
 
 // The file the layout is written to, beside the data folder.
 extern const char* const kLayoutFileName;
+// The settings file of the sample installation: comments only, so the project's defaults hold.
+extern const char* const kGameConfigText;
 
 } // namespace datagen

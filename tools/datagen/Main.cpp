@@ -13,11 +13,6 @@
 
 namespace {
 
-// The settings file of the sample installation: no key, so the project's defaults hold.
-const char* const kGameConfig =
-    "# The sample data is packed with the project's default archive password.\n"
-    "# Set ProfilesCryptKey=... and ArchivePassword=... here for an installation of your own.\n";
-
 int pack(const std::string& folder, const std::string& archive) {
     std::map<std::string, std::string> files;
     if (!datagen::readFolder(folder, files)) {
@@ -45,7 +40,7 @@ int generate(const std::string& out) {
     std::filesystem::remove_all(files, error);
     if (!sample.kit.data.writeTo(files) ||
         !datagen::writeDiskFile(out + "/" + datagen::kLayoutFileName, sample.layout) ||
-        !datagen::writeDiskFile(out + "/game.cfg", kGameConfig)) {
+        !datagen::writeDiskFile(out + "/game.cfg", datagen::kGameConfigText)) {
         return 1;
     }
     std::printf("Wrote %zu files into %s\n", sample.kit.data.files().size(), files.c_str());

@@ -1,4 +1,7 @@
 #include "tools/datagen/Generator.h"
+#include "tools/datagen/Packer.h"
+
+#include "game/shell/GameSecrets.h"
 
 #include "engine/io/ProfileManager.h"
 #include "engine/scene/SceneManager.h"
@@ -9,20 +12,25 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace {
 
-// The game started on the sample data as its "assets", with the null drivers.
+// The game started on the sample data as the run command gives it: data.tca packed with the
+// default password, the sample game.cfg and an empty "assets", with the null drivers.
 class SampleGame : public ::testing::Test {
 protected:
     void SetUp() override {
         datagen::SSampleData sample;
         datagen::generateSampleData(sample);
         ASSERT_TRUE(sample.problems.empty());
-        for (const auto& file : sample.kit.data.files()) {
-            m_world.writeAsset(file.first, file.second);
-        }
+        m_world.game().writeFile(
+            "data.tca", datagen::packArchive(sample.kit.data.files(), game::kDefaultArchivePassword));
+        m_world.game().writeFile("game.cfg", datagen::kGameConfigText);
+        // The world's own stand-in logos scene would come first from "assets"; the folder stays, empty.
+        m_world.game().removeFile("assets");
+        std::filesystem::create_directories(m_world.game().file("assets"));
         m_world.start();
     }
 
@@ -85,6 +93,10 @@ TEST_F(SampleGame, ANewPlayerReachesTheCartoonAndThenLevelOneThroughTheMap) {
     // Level 1 is open and under the arrow: one press starts it.
     ASSERT_TRUE(press("Scene/1"));
     EXPECT_TRUE(runUntil("GGamePlayScene", 10000)) << currentClass();
+    for (int tick = 0; tick < 2000; ++tick) {
+        m_world.tick(30);
+    }
+    EXPECT_EQ(currentClass(), "GGamePlayScene");
     const std::string lines = log.take();
     EXPECT_EQ(lines.find("ERR"), std::string::npos) << lines;
 }
@@ -105,6 +117,11 @@ TEST_F(SampleGame, OpenLevelsLoadFromTheMapWithTheirTemplates) {
         // The newest open level is under the arrow: one press starts it.
         ASSERT_TRUE(press("Scene/" + std::to_string(level))) << level;
         EXPECT_TRUE(runUntil("GGamePlayScene", 10000)) << level << " " << currentClass();
+        // A minute of the level's ticks.
+        for (int tick = 0; tick < 2000; ++tick) {
+            m_world.tick(30);
+        }
+        EXPECT_EQ(currentClass(), "GGamePlayScene") << level;
         tov::scene::CTemplateCollectionNode* templates = m_world.manager()->getTemplateCollection();
         ASSERT_NE(templates, nullptr) << level;
         for (const char* name : {"ogre", "warrior", "warrior_snow", "building_place", "Map_gold_button"}) {
