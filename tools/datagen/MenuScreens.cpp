@@ -48,16 +48,29 @@ double overlayDepth(const std::string& file) {
     return 0;
 }
 
-// A dimming sheet over the scene below, then a centred panel of the size, returned for children.
-SSceneNode overlayPanel(CKit& kit, const std::string& picture, const std::string& title, int w, int h) {
-    SSceneNode scene("SceneNode", "Scene");
+// An overlay screen: its root in front of what it opens over, and its "Scene" holding a dimming
+// sheet over the scene below and a centred panel of the size.
+struct SOverlay {
+    SSceneNode root;
+    SSceneNode scene;
+};
+
+SOverlay openOverlay(CKit& kit, const std::string& file, const std::string& type, const std::string& picture,
+                     const std::string& title, int w, int h) {
+    SOverlay overlay{kit.root(type, {kMenu}), SSceneNode("SceneNode", "Scene")};
+    overlay.root.at(0, 0, overlayDepth(file));
     CCanvas dim(64, 64, argb(120, 20, 12, 6));
     kit.atlas(kMenu).add("dim", dim);
-    scene.add(kit.frameSprite("dim", kMenu, "dim", 0, 0, 0)
-                  .set("vector3d", "Scale", vec3(kDesignWidth / 64.0, kDesignHeight / 64.0, 1)));
-    scene.add(kit.picture("panel", kMenu, picture, panelPicture(w, h, kOverlayPalette, title),
-                          (kDesignWidth - w) / 2, (kDesignHeight - h) / 2, 1));
-    return scene;
+    overlay.scene.add(kit.frameSprite("dim", kMenu, "dim", 0, 0, 0)
+                          .set("vector3d", "Scale", vec3(kDesignWidth / 64.0, kDesignHeight / 64.0, 1)));
+    overlay.scene.add(kit.picture("panel", kMenu, picture, panelPicture(w, h, kOverlayPalette, title),
+                                  (kDesignWidth - w) / 2, (kDesignHeight - h) / 2, 1));
+    return overlay;
+}
+
+void writeOverlay(CKit& kit, const std::string& file, SOverlay& overlay) {
+    overlay.root.add(overlay.scene);
+    writeScene(kit.data, kit.layout, file, overlay.root);
 }
 
 double panelLeft(int w) {
@@ -229,9 +242,8 @@ void writeQuestion(CKit& kit, const std::string& file, const std::string& type, 
                    const std::vector<std::pair<std::string, std::string>>& buttons) {
     const int w = 640;
     const int h = 340;
-    SSceneNode root = kit.root(type, {kMenu});
-    root.at(0, 0, overlayDepth(file));
-    SSceneNode scene = overlayPanel(kit, picture, title, w, h);
+    SOverlay screen = openOverlay(kit, file, type, picture, title, w, h);
+    SSceneNode& scene = screen.scene;
     scene.add(kit.text("question", question, FONT_REGULAR, panelLeft(w) + 40, panelTop(h) + 90, w - 80, 120));
     const int bw = 170;
     const double gap = 20;
@@ -243,17 +255,15 @@ void writeQuestion(CKit& kit, const std::string& file, const std::string& type, 
                              yes ? kGreen : kBrown));
         x += bw + gap;
     }
-    root.add(scene);
-    writeScene(kit.data, kit.layout, file, root);
+    writeOverlay(kit, file, screen);
 }
 
 void writeSelectPlayer(CKit& kit) {
     const char* const kFile = "scenes/SelectPlayerScene.tscn";
     const int w = 700;
     const int h = 560;
-    SSceneNode root = kit.root("GSelectPlayerScene", {kMenu});
-    root.at(0, 0, overlayDepth(kFile));
-    SSceneNode scene = overlayPanel(kit, "panel_players", "PLAYERS", w, h);
+    SOverlay screen = openOverlay(kit, kFile, "GSelectPlayerScene", "panel_players", "PLAYERS", w, h);
+    SSceneNode& scene = screen.scene;
     SSceneNode list("ListNode", "PlayersList");
     list.at(panelLeft(w) + 140, panelTop(h) + 90, 3)
         .size(420, 5 * 56)
@@ -268,17 +278,16 @@ void writeSelectPlayer(CKit& kit) {
     SSceneNode cancel =
         kit.button("CancelButton", kMenu, "X", panelLeft(w) + w - 70, panelTop(h) + 14, 52, 52, kRed);
     scene.add(cancel);
-    root.add(scene);
-    writeScene(kit.data, kit.layout, kFile, root);
+    writeOverlay(kit, kFile, screen);
 }
 
 void writeNameEntry(CKit& kit) {
     const char* const kFile = "scenes/SelectPlayerInputNameScene.tscn";
     const int w = 640;
     const int h = 360;
-    SSceneNode root = kit.root("GSelectPlayerInputNameScene", {kMenu});
-    root.at(0, 0, overlayDepth(kFile));
-    SSceneNode scene = overlayPanel(kit, "panel_name", "NEW PLAYER", w, h);
+    SOverlay screen =
+        openOverlay(kit, kFile, "GSelectPlayerInputNameScene", "panel_name", "NEW PLAYER", w, h);
+    SSceneNode& scene = screen.scene;
     scene.add(
         kit.text("NameText", "%EnterName%", FONT_REGULAR, panelLeft(w) + 40, panelTop(h) + 84, w - 80, 40));
     CCanvas field(460, 60);
@@ -294,17 +303,15 @@ void writeNameEntry(CKit& kit) {
         kit.button("OkButton", kMenu, "OK", panelLeft(w) + 120, panelTop(h) + h - 100, 180, 60, kGreen));
     scene.add(kit.button("CancelButton", kMenu, "CANCEL", panelLeft(w) + 340, panelTop(h) + h - 100, 180, 60,
                          kBrown));
-    root.add(scene);
-    writeScene(kit.data, kit.layout, kFile, root);
+    writeOverlay(kit, kFile, screen);
 }
 
 void writeOptions(CKit& kit) {
     const char* const kFile = "scenes/OptionsScene.tscn";
     const int w = 720;
     const int h = 560;
-    SSceneNode root = kit.root("GOptionsScene", {kMenu});
-    root.at(0, 0, overlayDepth(kFile));
-    SSceneNode scene = overlayPanel(kit, "panel_options", "OPTIONS", w, h);
+    SOverlay screen = openOverlay(kit, kFile, "GOptionsScene", "panel_options", "OPTIONS", w, h);
+    SSceneNode& scene = screen.scene;
     const double left = panelLeft(w) + 50;
     const double top = panelTop(h) + 100;
     struct SRow {
@@ -335,17 +342,15 @@ void writeOptions(CKit& kit) {
     }
     scene.add(kit.button("BackButton", kMenu, "BACK", (kDesignWidth - 200) / 2.0, panelTop(h) + h - 96, 200,
                          60, kGreen));
-    root.add(scene);
-    writeScene(kit.data, kit.layout, kFile, root);
+    writeOverlay(kit, kFile, screen);
 }
 
 void writeGameMenu(CKit& kit) {
     const char* const kFile = "scenes/GameMenuScene.tscn";
     const int w = 520;
     const int h = 600;
-    SSceneNode root = kit.root("GGameMenuScene", {kMenu});
-    root.at(0, 0, overlayDepth(kFile));
-    SSceneNode scene = overlayPanel(kit, "panel_pause", "PAUSE", w, h);
+    SOverlay screen = openOverlay(kit, kFile, "GGameMenuScene", "panel_pause", "PAUSE", w, h);
+    SSceneNode& scene = screen.scene;
     const char* const kButtons[][2] = {{"ResumeButton", "RESUME"},      {"OptionsButton", "OPTIONS"},
                                        {"RestartButton", "RESTART"},    {"AchivementsButton", "AWARDS"},
                                        {"MainMenuButton", "WORLD MAP"}, {"ExitButton", "MAIN MENU"}};
@@ -355,8 +360,7 @@ void writeGameMenu(CKit& kit) {
                              button[0][0] == 'R' && button[0][2] == 's' ? kGreen : kBrown));
         y += 80;
     }
-    root.add(scene);
-    writeScene(kit.data, kit.layout, kFile, root);
+    writeOverlay(kit, kFile, screen);
 }
 
 void writeMap(CKit& kit) {
