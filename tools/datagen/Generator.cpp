@@ -39,6 +39,13 @@ const std::vector<std::string>& fixedPaths() {
             "levels/TemplateCollection.tscn",
             "levels/TemplateWarrior.tscn",
             "levels/TemplateOgre.tscn",
+            // The level loading's worker template and cursors.
+            "levels/TemplateWorker.tscn",
+            "levels/common/cursor_take.png",
+            "levels/common/cursor_hit.png",
+            "levels/common/cursor_build.png",
+            "levels/common/cursor_attack.png",
+            "levels/common/cursor_heal.png",
             // The menu screens.
             "scenes/MainMenuScene.tscn",
             "scenes/ChoiceLevelScene.tscn",

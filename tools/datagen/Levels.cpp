@@ -199,14 +199,22 @@ CCanvas ground(const SLevelPlan& plan) {
         const double y = 120 + std::fmod(i * 211.0 + plan.number * 53.0, kDesignHeight - 160.0);
         canvas.ellipse(x, y, 40 + i % 5 * 8, 14 + i % 3 * 4, withAlpha(plan.palette.ground, 90));
     }
-    for (const auto& edge : plan.edges) {
-        const SPoint& a = plan.points[edge.first];
-        const SPoint& b = plan.points[edge.second];
-        canvas.line(a.x, a.y, b.x, b.y, 34, mix(plan.palette.accent, rgb(0, 0, 0), 0.25));
-        canvas.line(a.x, a.y, b.x, b.y, 26, plan.palette.accent);
+    // Every edge's border first, then every edge's surface, so that the joints stay open.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto& edge : plan.edges) {
+            const SPoint& a = plan.points[edge.first];
+            const SPoint& b = plan.points[edge.second];
+            if (pass == 0) {
+                canvas.line(a.x, a.y, b.x, b.y, 34, mix(plan.palette.accent, rgb(0, 0, 0), 0.25));
+                canvas.ellipse(a.x, a.y, 17, 17, mix(plan.palette.accent, rgb(0, 0, 0), 0.25));
+                canvas.ellipse(b.x, b.y, 17, 17, mix(plan.palette.accent, rgb(0, 0, 0), 0.25));
+            } else {
+                canvas.line(a.x, a.y, b.x, b.y, 26, plan.palette.accent);
+            }
+        }
     }
     for (const SPoint& point : plan.points) {
-        canvas.ellipse(point.x, point.y, 17, 13, plan.palette.accent);
+        canvas.ellipse(point.x, point.y, 13, 13, plan.palette.accent);
     }
     canvas.fillRect(0, 0, 56, 56, plan.palette.top);
     return canvas;
