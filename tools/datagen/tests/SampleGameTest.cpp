@@ -72,9 +72,9 @@ TEST_F(SampleGame, GoesThroughTheLogosAndTheIntroToTheMainMenuWithoutAnError) {
     EXPECT_EQ(lines.find("ERR"), std::string::npos) << lines;
 }
 
-// A new player names themselves, takes the main menu's game button to the first cartoon; a
-// player who has seen it goes to the map and from there into level 1.
-TEST_F(SampleGame, ANewPlayerReachesTheCartoonAndThenLevelOneThroughTheMap) {
+// A new player names themselves and takes the main menu's game button to the first cartoon, skips
+// it to the map, looks at the awards, goes back to the main menu and through the map into level 1.
+TEST_F(SampleGame, ANewPlayerGoesThroughTheCartoonAndTheMapIntoLevelOne) {
     tov::test::CLogCapture log;
     ASSERT_TRUE(runUntil("GSelectPlayerInputNameScene", 20000)) << currentClass();
     ASSERT_TRUE(press("Scene/OkButton"));
@@ -83,11 +83,17 @@ TEST_F(SampleGame, ANewPlayerReachesTheCartoonAndThenLevelOneThroughTheMap) {
     ASSERT_TRUE(press("Scene/OkButton"));
     ASSERT_TRUE(runUntil("GChoiceLevelScene", 3000)) << currentClass();
     ASSERT_TRUE(press("Scene/GameButton"));
-    EXPECT_TRUE(runUntil("GCartoonScene", 5000)) << currentClass();
-
-    m_world.profiles()->getActiveProfile()->setBool("Cartoon", true);
-    ASSERT_TRUE(m_world.open("scenes/MainMenuScene.tscn"));
-    ASSERT_TRUE(runUntil("GChoiceLevelScene", 1000)) << currentClass();
+    ASSERT_TRUE(runUntil("GCartoonScene", 5000)) << currentClass();
+    // Skipping the cartoon leads to the map; its back button to the main menu, whose game button
+    // now opens the map directly.
+    ASSERT_TRUE(press("SkipButton"));
+    ASSERT_TRUE(runUntil("GMapScene", 5000)) << currentClass();
+    ASSERT_TRUE(press("AchivmentsButton"));
+    ASSERT_TRUE(runUntil("GAchivmentsScene", 3000)) << currentClass();
+    ASSERT_TRUE(press("ExitButton"));
+    ASSERT_TRUE(runUntil("GMapScene", 3000)) << currentClass();
+    ASSERT_TRUE(press("BackButton"));
+    ASSERT_TRUE(runUntil("GChoiceLevelScene", 5000)) << currentClass();
     ASSERT_TRUE(press("Scene/GameButton"));
     ASSERT_TRUE(runUntil("GMapScene", 3000)) << currentClass();
     // Level 1 is open and under the arrow: one press starts it.
