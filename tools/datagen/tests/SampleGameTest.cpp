@@ -107,6 +107,34 @@ TEST_F(SampleGame, ANewPlayerGoesThroughTheCartoonAndTheMapIntoLevelOne) {
     EXPECT_EQ(lines.find("ERR"), std::string::npos) << lines;
 }
 
+// The main menu's screens open and close again: the options, the credits, the quit question and
+// the player selection.
+TEST_F(SampleGame, TheMenuScreensOpenAndCloseAgain) {
+    ASSERT_TRUE(runUntil("GSelectPlayerInputNameScene", 20000)) << currentClass();
+    ASSERT_TRUE(press("Scene/OkButton"));
+    ASSERT_TRUE(runUntil("GSelectPlayerScene", 3000)) << currentClass();
+    ASSERT_TRUE(press("Scene/OkButton"));
+    ASSERT_TRUE(runUntil("GChoiceLevelScene", 3000)) << currentClass();
+    tov::test::CLogCapture log;
+    struct Case {
+        const char* open;
+        const char* screen;
+        const char* close;
+    };
+    const Case cases[] = {{"Scene/OptionsButton", "GOptionsScene", "Scene/BackButton"},
+                          {"Scene/AuthorsButton", "GAuthorsScene", "Scene/OkButton"},
+                          {"Scene/QuitButton", "GQuitScene", "Scene/NoButton"},
+                          {"Scene/ChangeLoginButton", "GSelectPlayerScene", "Scene/OkButton"}};
+    for (const Case& c : cases) {
+        EXPECT_TRUE(press(c.open)) << c.open;
+        EXPECT_TRUE(runUntil(c.screen, 3000)) << c.open << " " << currentClass();
+        EXPECT_TRUE(press(c.close)) << c.close;
+        EXPECT_TRUE(runUntil("GChoiceLevelScene", 3000)) << c.close << " " << currentClass();
+    }
+    const std::string lines = log.take();
+    EXPECT_EQ(lines.find("ERR"), std::string::npos) << lines;
+}
+
 // Levels 2 and 3, once open, load from the map with their enemy's template and the warriors'.
 TEST_F(SampleGame, OpenLevelsLoadFromTheMapWithTheirTemplates) {
     ASSERT_TRUE(runUntil("GSelectPlayerInputNameScene", 20000)) << currentClass();
