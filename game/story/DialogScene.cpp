@@ -8,4 +8,8 @@ GDialogScene::GDialogScene(const tov::content::CCreationParams& params, tov::sce
                            tov::scene::CSceneManager* sceneManager)
     : GBaseScene(params, parent, sceneManager) {}
 
+void GDialogScene::startDialog(const tov::core::CString&) {}
+
+void GDialogScene::setPortraits(const tov::core::CStringW&, const tov::core::CStringW&) {}
+
 } // namespace game

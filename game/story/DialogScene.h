@@ -11,6 +11,11 @@ class GDialogScene : public GBaseScene {
     GDialogScene(const tov::content::CCreationParams& params, tov::scene::CBaseNode* parent,
                  tov::scene::CSceneManager* sceneManager);
 
+    // The dialogue of the text key; nothing shown yet.
+    void startDialog(const tov::core::CString& key);
+    // The two speakers' portraits; nothing shown yet.
+    void setPortraits(const tov::core::CStringW& left, const tov::core::CStringW& right);
+
 protected:
     ~GDialogScene() override = default;
 };
