@@ -49,28 +49,12 @@ io::IXmlReader* openLevelFile(const core::CStringW& path) {
     return files != nullptr ? files->openXmlReader(path) : nullptr;
 }
 
-content::CContentManager* gameContent() {
-    const GGameController* controller = GGameController::getInstance();
-    return controller != nullptr ? controller->getContentManager() : nullptr;
-}
-
 // The player's choice of the system cursor; false without an active player.
 bool playerWantsSystemCursor() {
     CDevice* device = findDevice();
     const CProfileManager* profiles = device != nullptr ? device->getProfileManager() : nullptr;
     const CProfile* player = profiles != nullptr ? profiles->getActiveProfile() : nullptr;
     return player != nullptr && player->getBool("WindowsCursor");
-}
-
-void setGroupsPaused(bool paused, std::initializer_list<int32_t> groups) {
-    CDevice* device = findDevice();
-    audio::CSoundManager* sounds = device != nullptr ? device->getSoundManager() : nullptr;
-    if (sounds == nullptr) {
-        return;
-    }
-    for (int32_t group : groups) {
-        sounds->setGroupPaused(paused, group);
-    }
 }
 
 // The bird and the sounds of a level number.
@@ -101,6 +85,17 @@ const char* const kBirdHeadings[] = {"right_top", "right_bottom", "left_top", "l
 
 } // namespace
 
+void GGamePlayScene::setSoundGroupsPaused(bool paused, std::initializer_list<int32_t> groups) {
+    CDevice* device = findDevice();
+    audio::CSoundManager* sounds = device != nullptr ? device->getSoundManager() : nullptr;
+    if (sounds == nullptr) {
+        return;
+    }
+    for (int32_t group : groups) {
+        sounds->setGroupPaused(paused, group);
+    }
+}
+
 bool GGamePlayScene::OnEventSceneNotifyNavigatePreview(CEventSceneNotifyNavigatePreview* event) {
     if (GBaseScene::OnEventSceneNotifyNavigatePreview(event)) {
         return true;
@@ -110,11 +105,11 @@ bool GGamePlayScene::OnEventSceneNotifyNavigatePreview(CEventSceneNotifyNavigate
         if (m_levelLoadPending) {
             loadLevel();
         }
-        setGroupsPaused(false, {0, 2, 3});
+        setSoundGroupsPaused(false, {0, 2, 3});
         m_customCursor = !playerWantsSystemCursor();
     }
     if (event->getFromScene() == this) {
-        setGroupsPaused(true, {2, 3});
+        setSoundGroupsPaused(true, {2, 3});
         setCursor(CURSOR_NORMAL);
     }
     return true;
@@ -176,7 +171,7 @@ void GGamePlayScene::loadLevelData(int32_t level) {
 
 void GGamePlayScene::loadInterface() {
     static const char16_t kInterface[] = u"levels/Interface.tscn";
-    content::CContentManager* content = gameContent();
+    content::CContentManager* content = findGameContent();
     replaceReference(m_interfaceNode,
                      content != nullptr ? content->createContent<GBaseScene>(core::CStringW(kInterface), true)
                                         : nullptr);
@@ -188,7 +183,7 @@ void GGamePlayScene::loadInterface() {
 }
 
 void GGamePlayScene::loadWorkerTemplate() {
-    content::CContentManager* content = gameContent();
+    content::CContentManager* content = findGameContent();
     core::CRefHolder<scene::CSceneNode> file(
         content != nullptr
             ? content->createContent<scene::CSceneNode>(core::CStringW(u"levels/TemplateWorker.tscn"), true)
@@ -285,7 +280,7 @@ void GGamePlayScene::createBird(int32_t level) {
 }
 
 void GGamePlayScene::loadCursorImages() {
-    content::CContentManager* content = gameContent();
+    content::CContentManager* content = findGameContent();
     if (content == nullptr) {
         return;
     }

@@ -118,8 +118,7 @@ void GGamePlayScene::showInventoryIcon(core::CString name, uint32_t count) {
         setVisibleIfAny(findDirectChild(slot, "count"), true);
         return;
     }
-    const GGameController* controller = GGameController::getInstance();
-    content::CContentManager* content = controller != nullptr ? controller->getContentManager() : nullptr;
+    content::CContentManager* content = findGameContent();
     scene::SAtlasTexture* icon = content != nullptr
                                      ? content->createContent<scene::SAtlasTexture>(
                                            core::CStringW("images/interface/Objects/" + name + ".png"), true)

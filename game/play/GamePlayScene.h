@@ -12,6 +12,7 @@
 #include "game/units/HumanControllerNode.h"
 
 #include <cstdint>
+#include <initializer_list>
 
 namespace tov {
 namespace scene {
@@ -339,6 +340,10 @@ protected:
     int32_t findInventoryEntry(const tov::core::CString& name) const;
     // The first tower of the WeatherType in tower order; null when none.
     GWeatherTowerNode* findTower(int32_t weatherType) const;
+    // Pauses or resumes each sound group of groups; nothing without a sound manager.
+    static void setSoundGroupsPaused(bool paused, std::initializer_list<int32_t> groups);
+    // The game controller's content manager, borrowed; null without a controller.
+    static tov::content::CContentManager* findGameContent();
     // The cursor image field of a kind; null outside 0 to 5.
     tov::video::CSoftwareImage* getCursorImage(int32_t kind) const;
 

@@ -20,11 +20,6 @@ using namespace tov;
 
 namespace {
 
-content::CContentManager* gameContent() {
-    const GGameController* controller = GGameController::getInstance();
-    return controller != nullptr ? controller->getContentManager() : nullptr;
-}
-
 // The start panel's background of a level number; null for a number outside 1 to 45.
 const char16_t* startBackground(int32_t level) {
     if (level >= 1 && level <= 17) {
@@ -81,7 +76,7 @@ void GGamePlayScene::showStartPanel() {
         core::getLogger()->log("The level's interface has no \"start_panel\"", core::LOG_ERROR);
     }
     const char16_t* background = startBackground(level);
-    content::CContentManager* content = gameContent();
+    content::CContentManager* content = findGameContent();
     if (background != nullptr && content != nullptr) {
         scene::SAtlasTexture* image =
             content->createContent<scene::SAtlasTexture>(core::CStringW(background), true);
@@ -110,7 +105,7 @@ void GGamePlayScene::showStartPanel() {
 void GGamePlayScene::showDialog(const core::CString& key, const core::CStringW& left,
                                 const core::CStringW& right) {
     static const char16_t kDialogScene[] = u"scenes/DialogScene.tscn";
-    content::CContentManager* content = gameContent();
+    content::CContentManager* content = findGameContent();
     scene::CBaseNode* root =
         content != nullptr ? content->createContent<scene::CBaseNode>(core::CStringW(kDialogScene), true)
                            : nullptr;

@@ -1,10 +1,8 @@
 // The play scene's per-level tick and its medal clock.
 #include "game/play/GamePlayScene.h"
 
-#include "engine/audio/SoundManager.h"
 #include "engine/core/PropertyDataVector.h"
 #include "engine/gui/SpriteNode.h"
-#include "engine/platform/Device.h"
 #include "engine/scene/Animator.h"
 #include "engine/scene/KeyFrame.h"
 #include "engine/scene/SceneManager.h"
@@ -65,11 +63,7 @@ void slideMarkerDown(scene::CBaseNode* marker) {
 bool GGamePlayScene::run(uint32_t elapsed) {
     GBaseScene::run(elapsed);
     if (!windowHasFocus()) {
-        CDevice* device = findDevice();
-        if (audio::CSoundManager* sounds = device != nullptr ? device->getSoundManager() : nullptr) {
-            sounds->setGroupPaused(true, 2);
-            sounds->setGroupPaused(true, 3);
-        }
+        setSoundGroupsPaused(true, {2, 3});
         navigateToFile(core::CStringW(u"scenes/GameMenuScene.tscn"), true, scene::getNavFromName(),
                        scene::getNavToName());
         return true;

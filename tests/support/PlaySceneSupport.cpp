@@ -2,6 +2,7 @@
 
 #include "engine/audio/SoundPack.h"
 #include "engine/core/Random.h"
+#include "engine/gui/TextNode.h"
 #include "engine/io/ContentManager.h"
 #include "engine/io/ProfileManager.h"
 #include "engine/platform/EngineServices.h"
@@ -190,6 +191,11 @@ std::vector<SSceneNodeDesc> playInterfaceNodes() {
     clock.children.push_back(SSceneNodeDesc("StateProbe", "arrow_hour"));
     nodes.push_back(clock);
     return nodes;
+}
+
+std::string textOf(scene::CBaseNode* node) {
+    const scene::CTextNode* text = castTo<scene::CTextNode>(node);
+    return text != nullptr ? core::CString(text->getText()).c_str() : "no text";
 }
 
 SSceneNodeDesc playLevelScene(const std::vector<SSceneNodeDesc>& levelObjects,

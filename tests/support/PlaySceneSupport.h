@@ -149,6 +149,9 @@ struct SPlayLevel {
 // "silver", "p_silver", "bronze", "p_bronze" (the gold ones shown), "arrow_minute" and "arrow_hour".
 std::vector<SSceneNodeDesc> playInterfaceNodes();
 
+// The text a text node holds, narrowed; "no text" for another node or none.
+std::string textOf(scene::CBaseNode* node);
+
 // The level's scene file: a "GGamePlayScene" with the child "Scene" holding the sprite "bg",
 // "level_objects" with the objects, the human controller named "0" and "altars" with the towers.
 SSceneNodeDesc playLevelScene(const std::vector<SSceneNodeDesc>& levelObjects,

@@ -29,6 +29,7 @@
 
 using namespace tov;
 using tov::test::CLogCapture;
+using tov::test::textOf;
 
 namespace {
 
@@ -44,11 +45,6 @@ std::vector<std::string> errors(CLogCapture& log) {
 
 std::string nameOf(const scene::CBaseNode* node) {
     return node != nullptr ? node->getName().getString().c_str() : "(none)";
-}
-
-std::string textOf(scene::CBaseNode* node) {
-    const scene::CTextNode* text = castTo<scene::CTextNode>(node);
-    return text != nullptr ? core::CString(text->getText()).c_str() : "(no text)";
 }
 
 class LevelLoadingTest : public testing::Test {

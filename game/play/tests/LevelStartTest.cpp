@@ -17,18 +17,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 using namespace tov;
 using tov::test::CLogCapture;
+using tov::test::textOf;
 
 namespace {
-
-std::string textOf(scene::CBaseNode* node) {
-    const scene::CTextNode* text = castTo<scene::CTextNode>(node);
-    return text != nullptr ? core::CString(text->getText()).c_str() : "(no text)";
-}
 
 // The name of the image a sprite shows, after the last "/"; "none" without one.
 std::string imageOf(scene::CBaseNode* node) {
@@ -40,6 +37,30 @@ std::string imageOf(scene::CBaseNode* node) {
     const std::string name = core::CString(frame->getCreationParams().getName()).c_str();
     return name.substr(name.find_last_of('/') + 1);
 }
+
+// What the focus did to the level's objects, and how a test names them.
+std::vector<std::string>* g_focus = nullptr;
+std::function<const char*(const game::CUniversalObjectNode*)> g_who;
+
+class CFocusTracedObject : public game::CUniversalObjectNode {
+public:
+    using CUniversalObjectNode::CUniversalObjectNode;
+    void onFocusLost(bool flag) override {
+        note("lost");
+        CUniversalObjectNode::onFocusLost(flag);
+    }
+    void onFocusGained(bool flag) override {
+        note("gained");
+        CUniversalObjectNode::onFocusGained(flag);
+    }
+
+private:
+    void note(const char* what) const {
+        if (g_focus != nullptr && g_who) {
+            g_focus->push_back(std::string(what) + " " + g_who(this));
+        }
+    }
+};
 
 class LevelStartTest : public testing::Test {
 protected:
@@ -117,24 +138,45 @@ TEST_F(LevelStartTest, TheStartStockIsWrittenQuietlyAndTheKindsTheLevelLacksAreC
 }
 
 TEST_F(LevelStartTest, TheFocusedObjectLosesThenGainsTheFocusAndNoneBringsTheNormalCursor) {
+    std::vector<std::string> focus;
+    g_focus = &focus;
+    world.factory->registerClass(core::CStringW(u"FocusTracedObject"),
+                                 [](const content::CCreationParams& params) -> scene::CBaseNode* {
+                                     return new CFocusTracedObject(params, nullptr, nullptr);
+                                 });
     world.writeImage("levels/common/cursor.png");
     test::SPlayLevel level;
     level.objects =
         "<GameConfiguration>" + test::objectConfigEntry("farm", {"default"}) + "</GameConfiguration>";
-    level.levelObjects = {test::levelObjectDesc("farm", 10, 10), test::levelObjectDesc("farm", 20, 10)};
+    // Both nearest to the road point 0.
+    level.levelObjects = {
+        test::SSceneNodeDesc("FocusTracedObject", "farm", {{"vector3d", "Position", "10;10;0"}}),
+        test::SSceneNodeDesc("FocusTracedObject", "farm", {{"vector3d", "Position", "20;10;0"}})};
     test::CTestPlayScene* scene = world.load(level);
-    ASSERT_NE(scene->getLevelObject(1), nullptr);
-    game::CUniversalObjectNode* first = scene->getObjectByPlace(scene->getLevelObject(0)->getPlace());
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first, scene->getLevelObject(0)) << "the first object on the point";
+    game::CUniversalObjectNode* first = scene->getLevelObject(0);
+    game::CUniversalObjectNode* second = scene->getLevelObject(1);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(first->getPlace(), second->getPlace());
+    EXPECT_EQ(scene->getObjectByPlace(first->getPlace()), first) << "the first object on the point";
     EXPECT_EQ(scene->getObjectByPlace(-5), nullptr);
+
+    const auto who = [first](const game::CUniversalObjectNode* object) {
+        return object == first ? "1" : "2";
+    };
+    g_who = who;
     scene->setFocusedObject(first);
     scene->setFocusedObject(first);
-    EXPECT_EQ(scene->getFocusedObject(), first);
+    scene->setFocusedObject(second);
+    EXPECT_EQ(focus, (std::vector<std::string>{"gained 1", "lost 1", "gained 1", "lost 1", "gained 2"}));
+    EXPECT_EQ(scene->getFocusedObject(), second);
     EXPECT_TRUE(world.takeCursors().empty());
+    focus.clear();
     scene->setFocusedObject(nullptr);
+    EXPECT_EQ(focus, std::vector<std::string>{"lost 2"});
     EXPECT_EQ(scene->getFocusedObject(), nullptr);
     EXPECT_EQ(world.takeCursors(), std::vector<std::string>{"cursor.png 2 2"});
+    g_focus = nullptr;
+    g_who = nullptr;
 }
 
 TEST_F(LevelStartTest, ADialogueOpensOverTheLevel) {
