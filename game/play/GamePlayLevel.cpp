@@ -20,6 +20,7 @@
 #include "game/objects/LevelParts.h"
 #include "game/objects/WeatherTowerNode.h"
 #include "game/shell/GameController.h"
+#include "game/shell/SceneParts.h"
 #include "game/shell/SoundCueNames.h"
 
 namespace game {
@@ -44,15 +45,13 @@ core::CStringW levelFile(int32_t level, const char* name) {
 // A reader over a file of the mounted data, one reference for the caller; null, quietly, when the
 // file is not there (a level may lack its tutorial).
 io::IXmlReader* openLevelFile(const core::CStringW& path) {
-    CDevice* device = findDevice();
-    io::IVirtualFileSystem* files = device != nullptr ? device->getFileSystem() : nullptr;
+    io::IVirtualFileSystem* files = findFileSystem();
     return files != nullptr ? files->openXmlReader(path) : nullptr;
 }
 
 // The player's choice of the system cursor; false without an active player.
 bool playerWantsSystemCursor() {
-    CDevice* device = findDevice();
-    const CProfileManager* profiles = device != nullptr ? device->getProfileManager() : nullptr;
+    const CProfileManager* profiles = findProfileManager();
     const CProfile* player = profiles != nullptr ? profiles->getActiveProfile() : nullptr;
     return player != nullptr && player->getBool("WindowsCursor");
 }
@@ -86,8 +85,7 @@ const char* const kBirdHeadings[] = {"right_top", "right_bottom", "left_top", "l
 } // namespace
 
 void GGamePlayScene::setSoundGroupsPaused(bool paused, std::initializer_list<int32_t> groups) {
-    CDevice* device = findDevice();
-    audio::CSoundManager* sounds = device != nullptr ? device->getSoundManager() : nullptr;
+    audio::CSoundManager* sounds = findSoundManager();
     if (sounds == nullptr) {
         return;
     }
@@ -118,9 +116,7 @@ bool GGamePlayScene::OnEventSceneNotifyNavigatePreview(CEventSceneNotifyNavigate
 void GGamePlayScene::loadLevel() {
     m_customCursor = !playerWantsSystemCursor();
     replaceReference(m_objectConfig, new CObjectConfig());
-    CDevice* device = findDevice();
-    m_objectConfig->loadFile(device != nullptr ? device->getFileSystem() : nullptr,
-                             core::CStringW(u"scenes/ObjectsConfig.xml"));
+    m_objectConfig->loadFile(findFileSystem(), core::CStringW(u"scenes/ObjectsConfig.xml"));
     m_levelLoadPending = false;
     const int32_t level = getLevelNumber();
     loadLevelData(level);
@@ -140,8 +136,7 @@ void GGamePlayScene::loadLevel() {
     }
     createBird(level);
     if (scene::CTextNode* title = castTo<scene::CTextNode>(findInterfacePart(this, "level_text"))) {
-        title->setText(getEngineServices()->getDictionary()->format(
-            "Level", core::CStringW(level), core::CStringW(), core::CStringW(), core::CStringW()));
+        title->setText(formatText("Level", core::CStringW(level)));
     } else {
         logError("The level's interface has no title \"level_text\"");
     }
@@ -171,10 +166,7 @@ void GGamePlayScene::loadLevelData(int32_t level) {
 
 void GGamePlayScene::loadInterface() {
     static const char16_t kInterface[] = u"levels/Interface.tscn";
-    content::CContentManager* content = findGameContent();
-    replaceReference(m_interfaceNode,
-                     content != nullptr ? content->createContent<GBaseScene>(core::CStringW(kInterface), true)
-                                        : nullptr);
+    replaceReference(m_interfaceNode, loadContent<GBaseScene>(core::CStringW(kInterface)));
     if (m_interfaceNode == nullptr) {
         logError("Can't load the level's interface levels/Interface.tscn");
     } else if (m_levelSceneNode != nullptr) {
@@ -183,11 +175,8 @@ void GGamePlayScene::loadInterface() {
 }
 
 void GGamePlayScene::loadWorkerTemplate() {
-    content::CContentManager* content = findGameContent();
     core::CRefHolder<scene::CSceneNode> file(
-        content != nullptr
-            ? content->createContent<scene::CSceneNode>(core::CStringW(u"levels/TemplateWorker.tscn"), true)
-            : nullptr);
+        loadContent<scene::CSceneNode>(core::CStringW(u"levels/TemplateWorker.tscn")));
     if (!file) {
         logError("Can't load the worker template levels/TemplateWorker.tscn");
         return;
@@ -265,8 +254,8 @@ void GGamePlayScene::createBird(int32_t level) {
         m_birdNode->setTemplateName(core::CName(look.bird));
     }
     // A cue still playing from the level before goes on.
-    playSoundCue(core::CName(look.music), true);
-    playSoundCue(core::CName(look.ambience), true);
+    playCueOnce(core::CName(look.music));
+    playCueOnce(core::CName(look.ambience));
     if (m_birdNode == nullptr) {
         return;
     }
@@ -280,13 +269,9 @@ void GGamePlayScene::createBird(int32_t level) {
 }
 
 void GGamePlayScene::loadCursorImages() {
-    content::CContentManager* content = findGameContent();
-    if (content == nullptr) {
-        return;
-    }
     // The images load whatever the player's choice: it may change when the scene is entered again.
-    const auto load = [content](const char16_t* path) {
-        return content->createContent<video::CSoftwareImage>(core::CStringW(path), true);
+    const auto load = [](const char16_t* path) {
+        return loadContent<video::CSoftwareImage>(core::CStringW(path));
     };
     replaceReference(m_cursorTake, load(u"levels/common/cursor_take.png"));
     replaceReference(m_cursorNormal, load(u"levels/common/cursor.png"));

@@ -13,6 +13,7 @@
 #include "game/objects/LevelParts.h"
 #include "game/objects/WeatherNode.h"
 #include "game/shell/GameController.h"
+#include "game/shell/SceneParts.h"
 #include "game/shell/SoundCueNames.h"
 #include "game/units/WarriorNode.h"
 
@@ -118,7 +119,7 @@ void GGamePlayScene::showInventoryIcon(core::CString name, uint32_t count) {
         setVisibleIfAny(findDirectChild(slot, "count"), true);
         return;
     }
-    content::CContentManager* content = findGameContent();
+    content::CContentManager* content = findContentManager();
     scene::SAtlasTexture* icon = content != nullptr
                                      ? content->createContent<scene::SAtlasTexture>(
                                            core::CStringW("images/interface/Objects/" + name + ".png"), true)

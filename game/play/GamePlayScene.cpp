@@ -114,11 +114,6 @@ bool GGamePlayScene::OnEventMouseLeftDoubleClick(CEvent*) {
     return false;
 }
 
-content::CContentManager* GGamePlayScene::findGameContent() {
-    const GGameController* controller = GGameController::getInstance();
-    return controller != nullptr ? controller->getContentManager() : nullptr;
-}
-
 video::CSoftwareImage* GGamePlayScene::getCursorImage(int32_t kind) const {
     switch (kind) {
     case CURSOR_NORMAL:

@@ -342,8 +342,6 @@ protected:
     GWeatherTowerNode* findTower(int32_t weatherType) const;
     // Pauses or resumes each sound group of groups; nothing without a sound manager.
     static void setSoundGroupsPaused(bool paused, std::initializer_list<int32_t> groups);
-    // The game controller's content manager, borrowed; null without a controller.
-    static tov::content::CContentManager* findGameContent();
     // The cursor image field of a kind; null outside 0 to 5.
     tov::video::CSoftwareImage* getCursorImage(int32_t kind) const;
 

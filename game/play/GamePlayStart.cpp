@@ -12,6 +12,7 @@
 #include "game/level/GraphMov.h"
 #include "game/objects/LevelParts.h"
 #include "game/shell/GameController.h"
+#include "game/shell/SceneParts.h"
 #include "game/story/DialogScene.h"
 
 namespace game {
@@ -76,10 +77,8 @@ void GGamePlayScene::showStartPanel() {
         core::getLogger()->log("The level's interface has no \"start_panel\"", core::LOG_ERROR);
     }
     const char16_t* background = startBackground(level);
-    content::CContentManager* content = findGameContent();
-    if (background != nullptr && content != nullptr) {
-        scene::SAtlasTexture* image =
-            content->createContent<scene::SAtlasTexture>(core::CStringW(background), true);
+    if (background != nullptr) {
+        scene::SAtlasTexture* image = loadContent<scene::SAtlasTexture>(core::CStringW(background));
         if (image != nullptr) {
             if (scene::CSpriteNode* sprite = castTo<scene::CSpriteNode>(findDirectChild(panel, "bg"))) {
                 sprite->setAtlasTexture(image);
@@ -87,14 +86,11 @@ void GGamePlayScene::showStartPanel() {
             releaseContent(image);
         }
     }
-    CDictionary* dictionary = getEngineServices()->getDictionary();
-    setTextIfAny(findDirectChild(panel, "level"),
-                 dictionary->format("Level", core::CStringW(level), core::CStringW(), core::CStringW(),
-                                    core::CStringW()));
+    setTextIfAny(findDirectChild(panel, "level"), formatText("Level", core::CStringW(level)));
     core::CString textKey("Level");
     textKey.appendInt(level);
     textKey.append("Text");
-    setTextIfAny(findDirectChild(panel, "text"), dictionary->getText(textKey));
+    setTextIfAny(findDirectChild(panel, "text"), findDictionary()->getText(textKey));
     setVisibleIfAny(panel, true);
     setFieldCanBeHit(false);
     if (level == 46) {
@@ -105,10 +101,7 @@ void GGamePlayScene::showStartPanel() {
 void GGamePlayScene::showDialog(const core::CString& key, const core::CStringW& left,
                                 const core::CStringW& right) {
     static const char16_t kDialogScene[] = u"scenes/DialogScene.tscn";
-    content::CContentManager* content = findGameContent();
-    scene::CBaseNode* root =
-        content != nullptr ? content->createContent<scene::CBaseNode>(core::CStringW(kDialogScene), true)
-                           : nullptr;
+    scene::CBaseNode* root = loadContent<scene::CBaseNode>(core::CStringW(kDialogScene));
     GDialogScene* dialog = castTo<GDialogScene>(root);
     if (dialog == nullptr) {
         releaseContent(root);
