@@ -264,6 +264,18 @@ void GGamePlayScene::updateBuildButtons() {
     }
 }
 
+void GGamePlayScene::closeKindsNotOffered() {
+    if (m_graph == nullptr) {
+        return;
+    }
+    const SBuildButtons& offered = m_graph->getBuildButtons();
+    for (const SBuildKind& kind : kBuildKinds) {
+        if (!(offered.*kind.offered)) {
+            showBuildPanel(core::CString(kind.name), true);
+        }
+    }
+}
+
 void GGamePlayScene::showBuildPanel(const core::CString& kind, bool closed) {
     setVisibleIfAny(findPanelNode("close_" + kind), closed);
     scene::CBaseNode* button = findPanelNode(kind + "_build");

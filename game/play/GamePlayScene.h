@@ -316,6 +316,8 @@ protected:
     virtual void updateVictory(uint32_t elapsed);
     virtual void celebrateFinish();
 
+    // Closes, in the panel's order of kinds, each kind the level's data does not offer.
+    void closeKindsNotOffered();
     // The build panel's direct child named name; null without it.
     tov::scene::CBaseNode* findPanelNode(const tov::core::CString& name) const;
     // Writes value into the interface text node of that name.

@@ -21,41 +21,11 @@ using namespace tov;
 
 namespace {
 
-// The start panel's background of a level number; null for a number outside 1 to 45.
-const char16_t* startBackground(int32_t level) {
-    if (level >= 1 && level <= 17) {
-        return u"images/loading scene/11.jpg";
-    }
-    if (level >= 18 && level <= 30) {
-        return u"images/loading scene/22.jpg";
-    }
-    if (level >= 31 && level <= 43) {
-        return u"images/loading scene/33.jpg";
-    }
-    if (level == 44 || level == 45) {
-        return u"images/loading scene/11.jpg";
-    }
-    return nullptr;
-}
-
 void setTextIfAny(scene::CBaseNode* node, const core::CStringW& text) {
     if (scene::CTextNode* label = castTo<scene::CTextNode>(node)) {
         label->setText(text);
     }
 }
-
-// The kinds a level may leave out, in the order the start closes them.
-struct SStartKind {
-    const char* name;
-    bool SBuildButtons::*offered;
-};
-
-const SStartKind kStartKinds[] = {
-    {"farm", &SBuildButtons::farm}, {"mill", &SBuildButtons::mill},
-    {"mine", &SBuildButtons::mine}, {"lumbercamp", &SBuildButtons::lumbercamp},
-    {"sun", &SBuildButtons::sun},   {"lightning", &SBuildButtons::lightning},
-    {"wind", &SBuildButtons::wind},
-};
 
 } // namespace
 
@@ -64,27 +34,15 @@ void GGamePlayScene::showStartPanel() {
         setGold(m_graph->getStartGold());
         setWood(m_graph->getStartWood());
         setFood(m_graph->getStartFood());
-        const SBuildButtons& offered = m_graph->getBuildButtons();
-        for (const SStartKind& kind : kStartKinds) {
-            if (!(offered.*kind.offered)) {
-                showBuildPanel(core::CString(kind.name), true);
-            }
-        }
+        closeKindsNotOffered();
     }
     const int32_t level = getLevelNumber();
     scene::CBaseNode* panel = findInterfacePart(this, "start_panel");
     if (panel == nullptr) {
         core::getLogger()->log("The level's interface has no \"start_panel\"", core::LOG_ERROR);
     }
-    const char16_t* background = startBackground(level);
-    if (background != nullptr) {
-        scene::SAtlasTexture* image = loadContent<scene::SAtlasTexture>(core::CStringW(background));
-        if (image != nullptr) {
-            if (scene::CSpriteNode* sprite = castTo<scene::CSpriteNode>(findDirectChild(panel, "bg"))) {
-                sprite->setAtlasTexture(image);
-            }
-            releaseContent(image);
-        }
+    if (const char16_t* background = getLevelBackground(level)) {
+        setSpriteImage(castTo<scene::CSpriteNode>(findDirectChild(panel, "bg")), background);
     }
     setTextIfAny(findDirectChild(panel, "level"), formatText("Level", core::CStringW(level)));
     core::CString textKey("Level");
