@@ -81,14 +81,6 @@ void CUniversalObjectNode::crystalReady() {}
 
 void CUniversalObjectNode::crystalFinish() {}
 
-void CUniversalObjectNode::attackObject() {}
-
-void CUniversalObjectNode::breakObject() {}
-
-void CUniversalObjectNode::attackObjectDark() {}
-
-void CUniversalObjectNode::darkBossNext() {}
-
 void CUniversalObjectNode::breakWeatherObject() {}
 
 void CUniversalObjectNode::attackObjectOgre() {}
@@ -99,34 +91,8 @@ void CUniversalObjectNode::overground() {}
 
 void CUniversalObjectNode::weatherActive() {}
 
-void CUniversalObjectNode::bossTimerStart() {}
-
-void CUniversalObjectNode::bossTimerStop() {}
-
 void CUniversalObjectNode::slowEffectStart() {}
 
 void CUniversalObjectNode::slowEffectStop() {}
-
-void CUniversalObjectNode::killGreenBoss() {}
-
-void CUniversalObjectNode::growField() {}
-
-void CUniversalObjectNode::snowFactoryWork() {}
-
-void CUniversalObjectNode::snowballStart() {}
-
-void CUniversalObjectNode::breakSnowField() {}
-
-void CUniversalObjectNode::readySnowField() {}
-
-void CUniversalObjectNode::fireballStart() {}
-
-void CUniversalObjectNode::gorgulDeath() {}
-
-void CUniversalObjectNode::monkeyStart() {}
-
-void CUniversalObjectNode::uncleKill() {}
-
-void CUniversalObjectNode::stoneDamFinish() {}
 
 } // namespace game
