@@ -12,6 +12,7 @@
 #include "game/units/HumanControllerNode.h"
 
 #include <cstdint>
+#include <initializer_list>
 
 namespace tov {
 namespace scene {
@@ -46,6 +47,17 @@ class GGamePlayScene : public GBaseScene, public IGamePlayScene {
 
     // Logs "------ GAME PLAY SCENE POST" at INF; the level loads on arrival.
     void onPostLoad() override;
+
+    // Arrivals and departures: the first arrival loads the level; every arrival resumes the sound
+    // groups 0, 2 and 3 and reads the player's cursor choice again; a departure pauses the groups
+    // 2 and 3 and sets the normal cursor. Logs "<------------->OnEventSceneNotifyNavigatePreview ".
+    // Consumed (true).
+    bool OnEventSceneNotifyNavigatePreview(tov::CEventSceneNotifyNavigatePreview* event) override;
+    // The per-level tick, elapsed ms: a lost window focus opens the game menu over the level; the
+    // pause and the start panel stop it; then the finishing pause, the victory sequence, the medal
+    // clock and the freeze skill, the objectives, the tutorial, the units, the level objects, the
+    // towers and the clouds. Stays scheduled (true).
+    bool run(uint32_t elapsed) override;
 
     // Nothing here; false, so the event goes on.
     bool OnEventMouseRightUp(tov::CEventMouseRightButtonUp* event) override;
@@ -214,16 +226,26 @@ class GGamePlayScene : public GBaseScene, public IGamePlayScene {
     // Every road point's object mark cleared, then set on the place of every blocking object.
     void updateBlockedPoints() override;
 
-    // Not built yet: nothing.
+    // Opens "scenes/DialogScene.tscn" over the level with the text key and the two speakers; an
+    // ERR line naming the file, and no navigation, when it does not load or is no dialogue scene.
     void showDialog(const tov::core::CString& key, const tov::core::CStringW& left,
                     const tov::core::CStringW& right) override;
+    // The level start: the start stock, the kinds the level does not offer closed, the background,
+    // title and text of "start_panel" for the level number, the panel shown and the play field
+    // made unhittable; level 46 marks the final level's panel.
+    void showStartPanel();
+    bool isStartPanelShown() const { return m_startPanelShown; }
+    bool isFinalLevelPanel() const { return m_finalLevelPanel; }
+    // Whether the level runs: objects, towers, enemies, tutorial and medal clock tick only then.
+    bool isLevelRunning() const { return m_levelRunning; }
     // The cursor of the kind index (setCursor), then the interface cue of that index; nothing for
     // an index outside 0 to 5.
     void playSound(int32_t index) override;
     // The interface cue of index 0 to 5, static storage; null outside them.
     static const char* getInterfaceCueName(int32_t index);
-    // Stores the freeze skill's flag and starts its clock again; the freeze display and the enemy
-    // controller's timers are not built yet.
+    // Stores the freeze skill's flag, freezes or frees the enemy controller's timers and starts the
+    // skill's clock again; on plays "open" on "timing_freeze" and "clock_freeze", off plays
+    // "Skill_Stop" and "close" on both (also when the skill was off).
     void setFreezeSkill(bool on) override;
     bool isFreezeActive() const { return m_freezeActive; }
 
@@ -237,6 +259,19 @@ class GGamePlayScene : public GBaseScene, public IGamePlayScene {
     bool isFinishPauseActive() const { return m_finishPauseActive; }
     float getFinishPauseLeft() const { return m_finishPauseLeftMs; }
     AwardStats* getLevelStats() override { return &m_levelStats; }
+    bool isLevelWon() const { return m_levelWon; }
+
+    // The medal clock: ms of level time, ms left to the bronze timing, ms left of the current
+    // phase and its length, the medal (1 gold, 2 silver, 3 bronze) the level earns now.
+    uint32_t getLevelTime() const { return m_levelTimeMs; }
+    float getTimeLeft() const { return m_timeLeftMs; }
+    float getPhaseLeft() const { return m_phaseLeftMs; }
+    float getPhaseLength() const { return m_phaseLengthMs; }
+    int32_t getMedalPhase() const { return m_medalPhase; }
+    // The sprite of the current phase, an interface node (borrowed); null without it.
+    tov::scene::CSpriteNode* getPhaseBar() const { return m_phaseBar; }
+    // The bird over the level, held by the scene; null before the level loads.
+    tov::scene::CControlNode* getBirdNode() const { return m_birdNode; }
 
     // The dictionary key of a weather's use: "use_rain", "use_lightning", "use_sun", "use_wind" or
     // "use_snow" for the WeatherTypes 1 to 5; empty for another value.
@@ -253,6 +288,36 @@ protected:
     // "------ END DESTRUCTOR " + the current level index, all at INF.
     ~GGamePlayScene() override;
 
+    // The level's first arrival: its data files, the interface, the worker template, the units,
+    // the objects, the enemy controller, the towers, the bird, the sounds, the cursors, the start
+    // panel and the tutorial. A missing part ("Scene", "altars", "timing_gold", "level_text",
+    // "start_panel", "worker_new", the bird's "image", the interface or template file, a child of
+    // "altars" that is no tower) skips its step with one ERR line naming it.
+    void loadLevel();
+    // The load's steps.
+    void loadLevelData(int32_t level);
+    void loadInterface();
+    void loadWorkerTemplate();
+    void bindLevelNodes();
+    void bindWeatherTowers();
+    void createBird(int32_t level);
+    void loadCursorImages();
+    void loadTutorial(int32_t level);
+    // The medal clock's step, elapsed ms, while the level runs and the freeze skill is off.
+    void updateMedalClock(uint32_t elapsed);
+    // One medal phase ends: the next phase of length ms and medal, the bar and marker of the
+    // phase that ends hidden and slid down, the clock's marks of the next one shown.
+    void changeMedalPhase(float length, int32_t medal, const char* bar, const char* marker,
+                          const char* nextBar, const char* clockMark, const char* nextClockMark);
+    // The level end's steps the tick calls. Only what the tick needs is built yet: the objectives
+    // and the celebration do nothing, the victory sequence counts its time while the finish is
+    // allowed.
+    virtual void updateObjectives();
+    virtual void updateVictory(uint32_t elapsed);
+    virtual void celebrateFinish();
+
+    // Closes, in the panel's order of kinds, each kind the level's data does not offer.
+    void closeKindsNotOffered();
     // The build panel's direct child named name; null without it.
     tov::scene::CBaseNode* findPanelNode(const tov::core::CString& name) const;
     // Writes value into the interface text node of that name.
@@ -277,6 +342,8 @@ protected:
     int32_t findInventoryEntry(const tov::core::CString& name) const;
     // The first tower of the WeatherType in tower order; null when none.
     GWeatherTowerNode* findTower(int32_t weatherType) const;
+    // Pauses or resumes each sound group of groups; nothing without a sound manager.
+    static void setSoundGroupsPaused(bool paused, std::initializer_list<int32_t> groups);
     // The cursor image field of a kind; null outside 0 to 5.
     tov::video::CSoftwareImage* getCursorImage(int32_t kind) const;
 
