@@ -171,8 +171,8 @@ void GGamePlayScene::openLevelResults() {
     if (results != nullptr) {
         results->setLevelStats(m_levelStats);
         io::IVirtualFileSystem* files = findFileSystem();
-        if (io::IXmlReader* reader = files != nullptr ? files->openXmlReader(core::CStringW(kAwardsConfig))
-                                                      : nullptr) {
+        if (io::IXmlReader* reader =
+                files != nullptr ? files->openXmlReader(core::CStringW(kAwardsConfig)) : nullptr) {
             results->loadAwardsConfig(reader);
             reader->release();
         }
