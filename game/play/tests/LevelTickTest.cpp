@@ -387,3 +387,17 @@ TEST_F(LevelTickTest, TheFreezeSkillHoldsTheClockFor15000MsOfTicks) {
     scene->run(50);
     EXPECT_EQ(scene->getLevelTime(), 50u);
 }
+
+TEST_F(LevelTickTest, AnInterfaceWithoutItsBarsStillCountsTheMedals) {
+    test::SPlayLevel level;
+    level.interface = {test::SSceneNodeDesc("StateProbe", "unrelated")};
+    test::CTestPlayScene* scene = world.load(level);
+    scene->setStartPanelShown(false);
+    scene->setLevelRunning(true);
+    EXPECT_EQ(scene->getPhaseBar(), nullptr);
+    const int32_t medals[] = {2, 3, 3};
+    for (int32_t medal : medals) {
+        scene->run(60000);
+        EXPECT_EQ(scene->getMedalPhase(), medal) << scene->getLevelTime();
+    }
+}
