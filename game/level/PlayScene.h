@@ -21,6 +21,7 @@ namespace game {
 
 struct AwardStats;
 class CObjectConfig;
+class CNewEnemyNode;
 class CUniversalObjectNode;
 class GBaseScene;
 class GGameConfiguration;
@@ -99,6 +100,10 @@ public:
     virtual void setLumberCamp(CUniversalObjectNode* object) = 0;
     virtual void setMill(CUniversalObjectNode* object) = 0;
     virtual void setMine(CUniversalObjectNode* object) = 0;
+    // The delivery buildings of food, wood and gold; null while the level has none.
+    virtual CUniversalObjectNode* getMill() const = 0;
+    virtual CUniversalObjectNode* getLumberCamp() const = 0;
+    virtual CUniversalObjectNode* getMine() const = 0;
 
     // The count of the collected inventory object held; 0 when none is.
     virtual int32_t getInventoryCount(const tov::core::CString& name) const = 0;
@@ -136,11 +141,20 @@ public:
     virtual GBaseScene* getInterfaceNode() const = 0;
     // The scene's child "Scene" that holds the play field; null before the level loads.
     virtual tov::scene::CSceneNode* getLevelSceneNode() const = 0;
+    // The hidden node whose children and states every worker is made from; null before the level
+    // loads.
+    virtual tov::scene::CBaseNode* getWorkerTemplate() const = 0;
     // Opens the dialog scene over the level with the text key and the two speakers.
     virtual void showDialog(const tov::core::CString& key, const tov::core::CStringW& left,
                             const tov::core::CStringW& right) = 0;
     // Plays one of the six interface cues (index 0 to 5).
     virtual void playSound(int32_t index) = 0;
+    // The pointer's cursor kind: 0 normal, 1 take, 2 hit, 3 build, 4 attack, 5 heal.
+    virtual void setCursor(int32_t kind) = 0;
+    // The enemy under the pointer, borrowed; null when none. The enemy controller clears it before
+    // an enemy leaves the level.
+    virtual CNewEnemyNode* getHoveredEnemy() const = 0;
+    virtual void setHoveredEnemy(CNewEnemyNode* enemy) = 0;
 
     // A new cloud of the weather type in the play field, held by the scene until removed.
     virtual GWeatherNode* createWeatherNode(int32_t weatherType) = 0;

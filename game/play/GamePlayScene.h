@@ -76,7 +76,7 @@ class GGamePlayScene : public GBaseScene, public IGamePlayScene {
     // Gives the device's cursor the image of the kind, hot spot (4, 20) for the attack cursor and
     // (2, 2) for the others; nothing for another kind, while the player uses the system cursor, or
     // when the kind's image did not load.
-    void setCursor(int32_t kind);
+    void setCursor(int32_t kind) override;
     // Stores the pause; while no cloud is carried the play field's hit-testing goes off with it.
     void setPaused(bool paused);
     bool isPaused() const { return m_paused; }
@@ -102,7 +102,7 @@ class GGamePlayScene : public GBaseScene, public IGamePlayScene {
     GBaseScene* getInterfaceNode() const override { return m_interfaceNode; }
     tov::scene::CSceneNode* getLevelSceneNode() const override { return m_levelSceneNode; }
     // The hidden holder of the worker template's parts; null before the level loads.
-    tov::scene::CBaseNode* getWorkerTemplate() const { return m_workerTemplate; }
+    tov::scene::CBaseNode* getWorkerTemplate() const override { return m_workerTemplate; }
     // The interface's "focus_bubble"; null without it.
     tov::scene::CBaseNode* findFocusBubble() const override;
 
@@ -139,9 +139,9 @@ class GGamePlayScene : public GBaseScene, public IGamePlayScene {
     // "gold_ready" for gold. Gold at the mine logs "***********GOLD FROM BUILDING".
     void deliverResource(int32_t type, int32_t amount, bool atBuilding) override;
     // The delivery buildings, borrowed; null while the level has none.
-    CUniversalObjectNode* getLumberCamp() const { return m_lumberCamp; }
-    CUniversalObjectNode* getMill() const { return m_mill; }
-    CUniversalObjectNode* getMine() const { return m_mine; }
+    CUniversalObjectNode* getLumberCamp() const override { return m_lumberCamp; }
+    CUniversalObjectNode* getMill() const override { return m_mill; }
+    CUniversalObjectNode* getMine() const override { return m_mine; }
     void setLumberCamp(CUniversalObjectNode* object) override { m_lumberCamp = object; }
     void setMill(CUniversalObjectNode* object) override { m_mill = object; }
     void setMine(CUniversalObjectNode* object) override { m_mine = object; }
@@ -209,6 +209,8 @@ class GGamePlayScene : public GBaseScene, public IGamePlayScene {
     // The level object under the pointer (not owned; null: none).
     void setHoveredObject(CUniversalObjectNode* object) { m_hoveredObject = object; }
     CUniversalObjectNode* getHoveredObject() const { return m_hoveredObject; }
+    CNewEnemyNode* getHoveredEnemy() const override { return m_hoveredEnemy; }
+    void setHoveredEnemy(CNewEnemyNode* enemy) override { m_hoveredEnemy = enemy; }
 
     // The weather clouds in play, in creation order, each held by the scene.
     uint32_t getWeatherCloudCount() const { return m_weatherClouds.size(); }
