@@ -7,16 +7,9 @@
 // and the broken fields grow again and ask for a worker. The play scene, its controllers and its units are
 // the game's own classes, bound as a level load binds them.
 
-#include "bench/BenchSupport.h"
-#include "engine/core/Logger.h"
-#include "engine/scene/SceneManager.h"
-#include "engine/scene/TemplateCollectionNode.h"
-#include "game/shell/GameController.h"
+#include "bench/LevelBench.h"
 #include "game/units/WorkerNode.h"
 #include "tests/support/LevelObjectSupport.h"
-#include "tests/support/LogCapture.h"
-#include "tests/support/PlaySceneSupport.h"
-#include "tests/support/SceneSupport.h"
 
 #include <cstdio>
 #include <memory>
@@ -26,6 +19,7 @@
 namespace {
 
 using namespace tov;
+using bench::kTickMs;
 using test::keyXml;
 using test::objectXml;
 using test::SSceneNodeDesc;
@@ -38,9 +32,6 @@ constexpr uint32_t kWorkers = 20;
 constexpr uint32_t kQueued = 10;
 constexpr uint32_t kWarriors = 3;
 constexpr uint32_t kEnemies = 30;
-constexpr uint32_t kTickMs = 15;
-// What one tick may take: a millisecond of a 15 ms frame.
-constexpr double kGoalSeconds = 0.001;
 const char* const kKinds[] = {"ogre", "goblin", "stone_golem", "spirit", "fire_golem"};
 const char* const kLooks[] = {"warrior", "ogre", "goblin", "golem", "spirit", "golem_fire"};
 
@@ -59,10 +50,9 @@ core::CVector3d roadPoint(uint32_t i) {
                            60.0f * static_cast<float>(i / 25) + (i % 2 == 0 ? 0.0f : 20.0f), 1.0f);
 }
 
-struct SBusyLevel {
+struct SBusyLevel : bench::SBenchLevelWorld {
     SBusyLevel() {
         test::CLogCapture quiet;
-        templates.set(new scene::CTemplateCollectionNode(content::CCreationParams(), nullptr, nullptr));
         addTemplate(
             SSceneNodeDesc("BaseNode", "bar", {},
                            {SSceneNodeDesc("SpriteNode", "full", {{"vector3d", "Bounds", "80;10;0"}})}));
@@ -76,17 +66,9 @@ struct SBusyLevel {
                                                {{"vector3d", "Position", "-20;-20;0"},
                                                 {"vector3d", "Bounds", "40;40;0"}})}));
         }
-        world.controller->getSceneManager()->setTemplateCollection(templates.get());
 
         test::SPlayLevel level;
-        level.points.clear();
-        level.edges.clear();
-        for (uint32_t i = 0; i < kRoadPoints; ++i) {
-            level.points.push_back(roadPoint(i));
-            if (i > 0) {
-                level.edges.emplace_back(i - 1, i);
-            }
-        }
+        bench::setRoadLine(level, kRoadPoints, [](uint32_t i) { return roadPoint(i); });
         level.objects = objectsXml();
         for (uint32_t i = 0; i < kFields + kBuildings; ++i) {
             const core::CVector3d place = roadPoint(10 + 2 * i);
@@ -112,14 +94,6 @@ struct SBusyLevel {
         // Under way: workers at their fields, warriors on patrol, enemies on the roads.
         for (uint32_t ms = 0; ms < 3000; ms += kTickMs) {
             tick();
-        }
-    }
-
-    void addTemplate(const SSceneNodeDesc& root) {
-        core::CRefHolder<scene::CBaseNode> node(
-            new scene::CBaseNode(content::CCreationParams(), nullptr, nullptr));
-        if (test::loadSceneText(node.get(), test::writeSceneFile(root), world.factory.get())) {
-            templates->addTemplate(node.get());
         }
     }
 
@@ -176,10 +150,7 @@ struct SBusyLevel {
             walking);
     }
 
-    test::SPlaySceneWorld world;
     test::SSeededRandom random{1234};
-    core::CRefHolder<scene::CTemplateCollectionNode> templates;
-    test::CTestPlayScene* scene = nullptr;
 };
 
 } // namespace
@@ -194,18 +165,13 @@ int main(int argc, char** argv) {
     const std::string comparison = "units tick, 20 workers, 3 warriors, 30 enemies";
     SBusyLevel* running = level.get();
     uint32_t ticks = 0;
-    tov::bench::addSide(comparison, tov::bench::kOurs, 0, 1, "ticks", [running, &ticks]() {
+    const int result = tov::bench::runTickComparison(argc, argv, comparison, [running, &ticks]() {
         running->tick();
         // Every 15 s of play.
         if (++ticks % 1000 == 0) {
             running->topUp();
         }
     });
-    tov::bench::addGoal(comparison, kGoalSeconds, "ticks");
-    // The walkers' re-routings log at INF; the runs would fill the output with them.
-    tov::core::getLogger()->setThreshold(tov::core::LOG_WARNING);
-    const int result = tov::bench::runComparisons(argc, argv);
-    tov::core::getLogger()->setThreshold(tov::core::LOG_INFO);
     level->describe();
     level.reset();
     return result;
