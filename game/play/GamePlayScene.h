@@ -311,12 +311,22 @@ protected:
     // phase that ends hidden and slid down, the clock's marks of the next one shown.
     void changeMedalPhase(float length, int32_t medal, const char* bar, const char* marker,
                           const char* nextBar, const char* clockMark, const char* nextClockMark);
-    // The level end's steps the tick calls. Only what the tick needs is built yet: the objectives
-    // and the celebration do nothing, the victory sequence counts its time while the finish is
-    // allowed.
+    // The objectives panel, once a tick until the level is won: each open objective writes its
+    // text into its row "task" + (index + 1); the first complete one is deleted (its row emptied,
+    // and for the first three rows hidden with a cue while the rows below move up) and ends the
+    // pass. The last one completing wins the level.
     virtual void updateObjectives();
+    // The victory sequence, elapsed ms, while the finish is allowed: the first call stops the
+    // sound groups 0, 2 and 3, plays "Level_End" and the fireworks, opens the end dialogue and
+    // celebrates; 4000 ms later the level results open.
     virtual void updateVictory(uint32_t elapsed);
+    // Warriors stand, workers cheer, every enemy takes a hit of 1000 and the first four are
+    // struck by "lightning".
     virtual void celebrateFinish();
+    // Hands the won level to "scenes/LevelResultsScene.tscn" and navigates there, then merges the
+    // level record into the player's totals and saves them. Without a results scene, an ERR line
+    // naming the file and no navigation; the record is merged all the same. Once a level.
+    void openLevelResults();
 
     // Closes, in the panel's order of kinds, each kind the level's data does not offer.
     void closeKindsNotOffered();
@@ -401,6 +411,8 @@ protected:
     CLevelTutorial* m_tutorial = nullptr;
     bool m_victoryStarted = false;
     int32_t m_victoryElapsedMs = 0;
+    // The level record went into the player's totals.
+    bool m_levelRecordMerged = false;
     // One reference each.
     GGameConfiguration* m_gameConfig = nullptr;
     GGraphMov* m_graph = nullptr;

@@ -185,16 +185,4 @@ void GGamePlayScene::changeMedalPhase(float length, int32_t medal, const char* b
     playState(clock, "work");
 }
 
-void GGamePlayScene::updateObjectives() {}
-
-void GGamePlayScene::updateVictory(uint32_t elapsed) {
-    if (!m_finishAllowed) {
-        return;
-    }
-    m_victoryStarted = true;
-    m_victoryElapsedMs += static_cast<int32_t>(elapsed);
-}
-
-void GGamePlayScene::celebrateFinish() {}
-
 } // namespace game

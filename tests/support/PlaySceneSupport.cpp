@@ -18,6 +18,7 @@
 #include "game/shell/GameController.h"
 #include "game/shell/SoundCueNames.h"
 #include "game/story/DialogScene.h"
+#include "game/story/LevelResultsScene.h"
 #include "game/units/WarriorNode.h"
 #include "game/units/WorkerNode.h"
 #include "tests/support/ControlSupport.h"
@@ -193,6 +194,26 @@ std::vector<SSceneNodeDesc> playInterfaceNodes() {
     return nodes;
 }
 
+std::vector<SSceneNodeDesc> levelEndInterfaceNodes(const std::vector<int>& rows) {
+    std::vector<SSceneNodeDesc> nodes;
+    for (const int k : rows) {
+        nodes.push_back(SSceneNodeDesc("TextNode", "task" + std::to_string(k),
+                                       {{"vector3d", "Position", "0;" + std::to_string(k) + ";0"},
+                                        {"bool", "Visible", k <= 3 ? "true" : "false"}},
+                                       {hiddenProbe("m")}, plainStates({"2-1", "3-2", "1-3"})));
+    }
+    for (const char* effect : {"salut", "lightning"}) {
+        SSceneNodeDesc holder("StateProbe", effect,
+                              {{"bool", "Visible", effect[0] == 's' ? "false" : "true"}});
+        for (int i = 0; i < 4; ++i) {
+            holder.children.push_back(
+                SSceneNodeDesc("StateProbe", std::to_string(i), {}, {}, plainStates({"work"})));
+        }
+        nodes.push_back(holder);
+    }
+    return nodes;
+}
+
 std::string textOf(scene::CBaseNode* node) {
     const scene::CTextNode* text = castTo<scene::CTextNode>(node);
     return text != nullptr ? core::CString(text->getText()).c_str() : "no text";
@@ -260,6 +281,7 @@ SPlaySceneWorld::SPlaySceneWorld() {
         game::registerGameClass<game::GGamePlayScene>(classes);
         game::registerGameClass<game::GBaseScene>(classes);
         game::registerGameClass<game::GDialogScene>(classes);
+        game::registerGameClass<game::GLevelResultsScene>(classes);
         game::registerGameClass<game::CUniversalObjectNode>(classes);
         game::registerGameClass<game::CHumanControllerNode>(classes);
         game::registerGameClass<game::GWeatherTowerNode>(classes);

@@ -149,6 +149,13 @@ struct SPlayLevel {
 // "silver", "p_silver", "bronze", "p_bronze" (the gold ones shown), "arrow_minute" and "arrow_hour".
 std::vector<SSceneNodeDesc> playInterfaceNodes();
 
+// The interface nodes of the objectives panel and the level end: the text rows "task" + k for each
+// k of rows, at (0, k, 0), shown for k up to 3 and hidden below, each with the plain states "2-1",
+// "3-2" and "1-3" and the hidden probe "m"; the hidden probe "salut" and the probe "lightning",
+// each holding the probes "0" to "3" with the state "work".
+std::vector<SSceneNodeDesc> levelEndInterfaceNodes(const std::vector<int>& rows = {1, 2, 3, 4, 5, 6, 7, 8,
+                                                                                   9});
+
 // The text a text node holds, narrowed; "no text" for another node or none.
 std::string textOf(scene::CBaseNode* node);
 

@@ -153,7 +153,7 @@ TEST_F(LevelTickTest, TheGatesStopThePassInTheirOrder) {
         {"no focus", false, true, true, true, {}},
         {"paused", true, true, false, true, {}},
         {"start panel", true, false, true, true, {}},
-        {"won", true, false, false, true, {"victory 40"}},
+        {"won", true, false, false, true, {"victory 40", "celebrate"}},
     };
     for (const Case& c : cases) {
         test::CTestPlayScene* scene = loadTraced();
