@@ -59,6 +59,9 @@ CUniversalObjectNode::~CUniversalObjectNode() {
         m_peopleWalker = nullptr;
         tov::releaseAndClear(m_people);
     }
+    if (m_partsRoot != this) {
+        tov::releaseAndClear(m_partsRoot);
+    }
 }
 
 TOV_GAME_CLASS_NAME(CUniversalObjectNode, u"CUniversalObjectNode")
@@ -87,6 +90,20 @@ CString CUniversalObjectNode::getStageName() const {
 
 CString CUniversalObjectNode::getBubbleButton(uint32_t index) const {
     return index < m_bubbleButtons.size() ? m_bubbleButtons[index]->getName().getString() : CString();
+}
+
+int32_t CUniversalObjectNode::getDeliveryMultiplier() const {
+    const CString name = getStageName();
+    if (name.find("stage1") >= 0) {
+        return 3;
+    }
+    return name.find("stage2") >= 0 ? 5 : 1;
+}
+
+void CUniversalObjectNode::playAddResource() {
+    if (CBaseNode* effect = findPart("addResource")) {
+        effect->applyState(CName("add"), nullptr, CName());
+    }
 }
 
 StageDesc* CUniversalObjectNode::getCurrentStage() {
@@ -222,10 +239,7 @@ void CUniversalObjectNode::setUp(IGamePlayScene* scene) {
         m_desc.startStage = -1;
     }
 
-    const tov::scene::CControlNode* templateRoot = getTemplateRoot();
-    m_partsRoot = templateRoot != nullptr && templateRoot->getChildCount() > 0
-                      ? static_cast<CBaseNode*>(getTemplateRoot())
-                      : static_cast<CBaseNode*>(this);
+    bindPartsRoot();
 
     // An empty road graph has no point to stand on: the place stays -1.
     GGraphMov* graph = scene->getGraph();
@@ -238,12 +252,7 @@ void CUniversalObjectNode::setUp(IGamePlayScene* scene) {
     setName(CName(placeName));
 
     m_health = static_cast<float>(m_desc.hpTimer);
-    if ((m_timingBar = findBarSprite(findPart("timing"))) != nullptr) {
-        m_timingBarSize = m_timingBar->getBoundsRef();
-    }
-    if ((m_healthBar = findBarSprite(findPart("HP_timing"))) != nullptr) {
-        m_healthBarSize = m_healthBar->getBoundsRef();
-    }
+    bindBars();
 
     if (StageDesc* stage = getCurrentStage()) {
         setUpStage(*stage);
@@ -259,9 +268,7 @@ void CUniversalObjectNode::setUp(IGamePlayScene* scene) {
     }
 
     if (findPart("under") != nullptr) {
-        for (uint32_t i = 0; i < m_partsRoot->getChildCount(); ++i) {
-            m_partsRoot->getChild(i)->setCanBeHit(false);
-        }
+        setPartsHittable(false);
     }
 
     if (const CBaseNode* roadMarks = findPart("fromXtoY"); roadMarks != nullptr && graph != nullptr) {
@@ -307,6 +314,38 @@ void CUniversalObjectNode::setUp(IGamePlayScene* scene) {
             text->setText(tov::getEngineServices()->getDictionary()->format(
                 CString("43_factory_current"), tov::core::CStringW(u"3"), none, none, none));
         }
+    }
+}
+
+void CUniversalObjectNode::bindPartsRoot() {
+    tov::scene::CControlNode* templateRoot = getTemplateRoot();
+    CBaseNode* root = templateRoot != nullptr && templateRoot->getChildCount() > 0
+                          ? static_cast<CBaseNode*>(templateRoot)
+                          : static_cast<CBaseNode*>(this);
+    // The object does not hold itself: that would keep it alive for ever.
+    if (root != this) {
+        root->addRef();
+    }
+    if (m_partsRoot != nullptr && m_partsRoot != this) {
+        m_partsRoot->release();
+    }
+    m_partsRoot = root;
+}
+
+void CUniversalObjectNode::bindBars() {
+    m_timingBarSize = CVector3d();
+    m_healthBarSize = CVector3d();
+    if ((m_timingBar = findBarSprite(findPart("timing"))) != nullptr) {
+        m_timingBarSize = m_timingBar->getBoundsRef();
+    }
+    if ((m_healthBar = findBarSprite(findPart("HP_timing"))) != nullptr) {
+        m_healthBarSize = m_healthBar->getBoundsRef();
+    }
+}
+
+void CUniversalObjectNode::setPartsHittable(bool hittable) {
+    for (uint32_t i = 0; i < m_partsRoot->getChildCount(); ++i) {
+        m_partsRoot->getChild(i)->setCanBeHit(hittable);
     }
 }
 

@@ -91,6 +91,13 @@ class CUniversalObjectNode : public tov::core::ITask, public tov::scene::CContro
     // building stage and sends a build stage back to "default".
     virtual void cancelStage();
 
+    // A bubble button was pressed; command is its name. The first of "upgrade" (to the stage
+    // named like the current one with a last "2", when the stock covers the upgrade cost),
+    // "remove" (the building back to "default"), "speed_up", "grow_up", "damage_up",
+    // "freeze_up", "rain_up", "sun_up", "wind_up" and "lightning_up" (a skill) that the text
+    // contains runs; a text with none does nothing.
+    void executeBubbleCommand(const tov::core::CString& command);
+
     // Whether a cloud (not owned) dropped at a window point would work the current stage: its
     // weather is the stage's, the first part is a sprite hit there and no unhittable own part
     // "under" covers the object.
@@ -203,6 +210,11 @@ class CUniversalObjectNode : public tov::core::ITask, public tov::scene::CContro
     uint32_t getBubbleButtonCount() const { return m_bubbleButtons.size(); }
     // The name of the button at index; empty outside the buttons.
     tov::core::CString getBubbleButton(uint32_t index) const;
+    // What a delivery to this building counts for: 3 while the current stage's name contains
+    // "stage1", else 5 while it contains "stage2", else 1.
+    int32_t getDeliveryMultiplier() const;
+    // The delivery effect: "add" on the part "addResource", when there is one.
+    void playAddResource();
 
     // What set-up bound, borrowed: where the parts are looked up (null before set-up), the work
     // and health bars' "full" sprites (null without the bar) with their Bounds at set-up, and the
@@ -233,7 +245,8 @@ class CUniversalObjectNode : public tov::core::ITask, public tov::scene::CContro
 
 protected:
     // Logs "CUniversalObjectNode DESTRUCT " + the configuration name at INF, stops the work
-    // sound at once and releases it, detaches and releases the people walker.
+    // sound at once and releases it, detaches and releases the people walker, lets the parts
+    // root go.
     ~CUniversalObjectNode() override;
 
     // The current stage of the record; null without one.
@@ -254,7 +267,8 @@ protected:
 
     // Not owned.
     IGamePlayScene* m_scene = nullptr;
-    // Borrowed: the object itself or its template root.
+    // The object itself, or its template root with one reference (the root lives on after the
+    // object lets it go).
     tov::scene::CBaseNode* m_partsRoot = nullptr;
     ObjectDesc m_desc;
     // Arrived workers and warriors in arrival order; not owned.
@@ -303,6 +317,23 @@ private:
 
     // The level's human controller; null without a scene or a controller.
     IHumanController* getHumanController() const;
+
+    // The parts root by the set-up's rule: the template root when it has parts, else the object.
+    void bindPartsRoot();
+    // The work and health bars' "full" sprites and their Bounds, from the parts.
+    void bindBars();
+    // Sets CanBeHit on every direct child of the parts root.
+    void setPartsHittable(bool hittable);
+    // The interface's "building_ready_anim" at the object's Position, depth 330, playing "work".
+    void placeBuildingReadyAnim() const;
+    // Moves button under the scene layer at position and lists it among the bubble buttons.
+    void moveToSceneLayer(tov::scene::CBaseNode* button, const tov::core::CVector3d& position);
+    // Sets the scene-layer part's Visible, when it exists.
+    void setSceneLayerPartVisible(const char* name, bool visible) const;
+    // The bubble's upgrade and remove commands.
+    void upgradeBuilding();
+    void removeBuilding();
+
     // Plays state on part name when it exists; sets its Visible when it exists.
     void playOnPart(const char* name, const char* state) const;
     void setPartVisible(const char* name, bool visible) const;

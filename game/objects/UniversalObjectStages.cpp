@@ -469,9 +469,7 @@ void CUniversalObjectNode::endLife(const StageDesc& lastStage) {
     if (!lastStage.lastStageVisible) {
         setVisible(false);
     }
-    for (uint32_t i = 0; i < m_partsRoot->getChildCount(); ++i) {
-        m_partsRoot->getChild(i)->setCanBeHit(false);
-    }
+    setPartsHittable(false);
     m_desc.startStage = -1;
     m_scene->addArtefact(m_desc.name);
     m_scene->refreshObjectBubble();
