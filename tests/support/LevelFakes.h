@@ -171,6 +171,17 @@ public:
     bool dies = false;
 };
 
+// An enemy that is a node too, so that its Position can be read.
+class CFakeEnemyNode : public scene::CBaseNode, public CFakeEnemy {
+public:
+    CFakeEnemyNode(const content::CCreationParams& params, scene::CBaseNode* parent,
+                   scene::CSceneManager* sceneManager)
+        : scene::CBaseNode(params, parent, sceneManager) {}
+
+protected:
+    ~CFakeEnemyNode() override = default;
+};
+
 class CFakeHumanController : public game::IHumanController, public CRecordingFake {
 public:
     uint32_t getWorkerCount() const override { return workerCount; }
