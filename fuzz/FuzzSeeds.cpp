@@ -382,6 +382,30 @@ std::vector<SFuzzSeed> levelConfigSeeds() {
     return seeds;
 }
 
+// Every element and start and finish kind, in both encodings, and elements in places and forms the
+// format does not foresee.
+std::vector<SFuzzSeed> tutorialSeeds() {
+    const std::string full =
+        "<Tutorial><Task/><Start Type=\"time\" Value=\"2000\"/><TextHint Name=\"Tutorial1_5\"/>"
+        "<HintPos Name=\"right\"/><Duration Value=\"-1\"/><Position 3df=\"10;20\" Object_place_pos=\"0\"/>"
+        "<Finish Type=\"inequality\"/><Task/><Start Type=\"resource\" Food=\"10\" Wood=\"0\" Gold=\"1\"/>"
+        "<DisableObjects Type=\"1\"/><Position Object_type=\"farm\" ObjPosStage=\"2\"/>"
+        "<Finish Type=\"object\" Value=\"farm\" Stage=\"3\"/><Task/><Start Type=\"object\" Value=\"farm\" "
+        "Count=\"1\" Stage=\"2\"/><Position arrow_state=\"up\"/><Finish Type=\"object\" Value=\"\" "
+        "Place_pos=\"4\" NotStage=\"1\"/><Duration Value=\"300\"/><Task/><Start Type=\"warrior\" "
+        "Count=\"1\"/>"
+        "<Finish Type=\"warrior\"/><Task/><Start Type=\"new_enemy\" Count=\"0\"/><Finish "
+        "Type=\"finish_kill\"/>"
+        "<Task/><Start Type=\"death_enemy\"/><TextHint Name=\"Tutorial3_5\"/></Tutorial>";
+    std::vector<SFuzzSeed> seeds = inUtf8AndUtf16("full", ".xml", std::u16string(full.begin(), full.end()));
+    const std::string odd =
+        "<Tutorial><Duration Value=\"5\"/><Task><Task/><Start Type=\"time\" Value=\"-1\"/>"
+        "<Duration Value=\"-7\"/><Position 3df=\"nan;1e40;x\" Object_place_pos=\"-3\"/>"
+        "<Start Type=\"object\" Count=\"4294967295\"/></Task><Tutorial><Finish Type=\"object\"/>";
+    seeds.push_back({"odd.xml", bytesOf(odd)});
+    return seeds;
+}
+
 std::vector<SFuzzSeed> logosSeeds() {
     const std::string full = test::kLogosFile;
     std::vector<SFuzzSeed> seeds = inUtf8AndUtf16("logos", ".xml", std::u16string(full.begin(), full.end()));
@@ -481,6 +505,7 @@ std::vector<SFuzzSeed> makeFuzzSeeds(const std::string& target) {
         {"levelconfig", levelConfigSeeds},
         {"logos", logosSeeds},
         {"scene", sceneSeeds},
+        {"tutorial", tutorialSeeds},
     };
     for (const auto& [name, maker] : makers) {
         if (target == name) {

@@ -20,6 +20,7 @@
 #include "game/level/GameConfiguration.h"
 #include "game/level/GraphMov.h"
 #include "game/level/LevelObjectives.h"
+#include "game/level/LevelTutorial.h"
 #include "game/level/ObjectConfig.h"
 #include "game/shell/LogosConfig.h"
 #include "game/story/AwardStats.h"
@@ -378,6 +379,35 @@ int runLevelConfig(const uint8_t* data, size_t size) {
     return 0;
 }
 
+// A tutorial.xml read for a scene with stock, controllers and level objects, then its tasks run
+// over ticks of several lengths, with presses on the hint panel between them.
+int runTutorial(const uint8_t* data, size_t size) {
+    test::CFakeHumanController human;
+    human.warriorCount = 1;
+    test::CFakeEnemyController enemies;
+    enemies.killedCount = 1;
+    test::CFakeLevelObject farm("farm", 2, "farm_stage1");
+    test::CFakePlayScene scene;
+    scene.humanController = &human;
+    scene.enemyController = &enemies;
+    scene.levelObjects = {&farm};
+    scene.food = 50;
+    core::CRefHolder<game::CLevelTutorial> tutorial(new game::CLevelTutorial(&scene));
+    core::CRefHolder<io::CXmlReader> reader(
+        test::readerOf(std::string(reinterpret_cast<const char*>(data), size)));
+    tutorial->load(reader.get());
+    size_t seen = tutorial->getTasks().size();
+    for (uint32_t tick = 0; tick < 64; ++tick) {
+        seen += tutorial->update(tick % 8 == 0 ? 4000u : 16u);
+        scene.gold += 1;
+        if (tick % 16 == 15) {
+            tutorial->dismissTask();
+        }
+    }
+    g_seen = seen + static_cast<size_t>(tutorial->getCurrentTask() + 1);
+    return 0;
+}
+
 // A logos file read twice into one configuration (the second appends), then every record read.
 int runLogos(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
@@ -461,6 +491,7 @@ const std::vector<SFuzzTarget>& getFuzzTargets() {
         {"levelconfig", runLevelConfig},
         {"logos", runLogos},
         {"scene", runScene},
+        {"tutorial", runTutorial},
     };
     return targets;
 }
