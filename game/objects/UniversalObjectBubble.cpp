@@ -10,7 +10,6 @@
 #include "game/objects/LevelParts.h"
 #include "game/objects/WeatherTowerNode.h"
 #include "game/shell/SoundCueNames.h"
-#include "game/story/AwardStats.h"
 
 namespace game {
 
@@ -179,12 +178,7 @@ void CUniversalObjectNode::upgradeBuilding() {
     }
     placeBuildingReadyAnim();
     if (upgraded.find("farm") != -1) {
-        if (IHumanController* humans = getHumanController()) {
-            humans->addWorker(m_place);
-        }
-        if (AwardStats* stats = m_scene->getLevelStats()) {
-            ++stats->workers_ready;
-        }
+        addFarmWorker();
     } else if (tov::scene::CTextNode* text =
                    tov::castTo<tov::scene::CTextNode>(findDirectChild(findPart("addResource"), "text"))) {
         text->setText(tov::core::CStringW(u"+5"));

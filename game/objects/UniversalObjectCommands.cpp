@@ -24,63 +24,25 @@ constexpr int32_t FIRST_UPGRADE_LEVEL = 3;
 // The depth the construction effect plays at.
 constexpr float BUILDING_READY_DEPTH = 330.0f;
 
-// A build stage, the stage its building starts in and what else its construction counts.
+// A build stage, the stage its building starts in and what else its construction does: the
+// delivery building the scene records it as, a worker of its own, the tower flag it sets.
 struct SConstruction {
     const char* buildStage;
     const char* builtStage;
-    void (*count)(IGamePlayScene* scene, CUniversalObjectNode* object);
+    void (IGamePlayScene::*record)(CUniversalObjectNode* object);
+    bool addsWorker;
+    bool AwardStats::*towerFlag;
 };
-
-void recordLumberCamp(IGamePlayScene* scene, CUniversalObjectNode* object) {
-    scene->setLumberCamp(object);
-}
-
-void recordMill(IGamePlayScene* scene, CUniversalObjectNode* object) {
-    scene->setMill(object);
-}
-
-void recordMine(IGamePlayScene* scene, CUniversalObjectNode* object) {
-    scene->setMine(object);
-}
-
-void addFarmWorker(IGamePlayScene* scene, CUniversalObjectNode* object) {
-    // Without a human controller no worker can come; the award still counts the farm.
-    if (IHumanController* humans = scene->getHumanController()) {
-        humans->addWorker(object->getPlace());
-    }
-    if (AwardStats* stats = scene->getLevelStats()) {
-        ++stats->workers_ready;
-    }
-}
-
-void countTower(AwardStats* stats, bool AwardStats::*flag) {
-    if (stats != nullptr) {
-        stats->*flag = true;
-        ++stats->all_towers;
-    }
-}
-
-void countSunTower(IGamePlayScene* scene, CUniversalObjectNode*) {
-    countTower(scene->getLevelStats(), &AwardStats::sun_tower);
-}
-
-void countWindTower(IGamePlayScene* scene, CUniversalObjectNode*) {
-    countTower(scene->getLevelStats(), &AwardStats::wind_tower);
-}
-
-void countLightningTower(IGamePlayScene* scene, CUniversalObjectNode*) {
-    countTower(scene->getLevelStats(), &AwardStats::lightning_tower);
-}
 
 // In the order the stage name is compared.
 const SConstruction kConstructions[] = {
-    {"lumbercamp_build", "lumbercamp_stage1", &recordLumberCamp},
-    {"mill_build", "mill_stage1", &recordMill},
-    {"mine_build", "mine_stage1", &recordMine},
-    {"farm_build", "farm_stage1", &addFarmWorker},
-    {"sun_build", "sun_tower_default", &countSunTower},
-    {"wind_build", "wind_tower_default", &countWindTower},
-    {"lightning_build", "lightning_tower_default", &countLightningTower},
+    {"lumbercamp_build", "lumbercamp_stage1", &IGamePlayScene::setLumberCamp, false, nullptr},
+    {"mill_build", "mill_stage1", &IGamePlayScene::setMill, false, nullptr},
+    {"mine_build", "mine_stage1", &IGamePlayScene::setMine, false, nullptr},
+    {"farm_build", "farm_stage1", nullptr, true, nullptr},
+    {"sun_build", "sun_tower_default", nullptr, false, &AwardStats::sun_tower},
+    {"wind_build", "wind_tower_default", nullptr, false, &AwardStats::wind_tower},
+    {"lightning_build", "lightning_tower_default", nullptr, false, &AwardStats::lightning_tower},
 };
 
 // The skill buttons of an altar, in the order each part's name is tested.
@@ -217,17 +179,38 @@ void CUniversalObjectNode::endConstruction() {
     }
 
     const CString stageName = getStageName();
+    AwardStats* stats = m_scene->getLevelStats();
     for (const SConstruction& construction : kConstructions) {
-        if (stageName == construction.buildStage) {
-            setStage(CString(construction.builtStage));
-            construction.count(m_scene, this);
-            break;
+        if (stageName != construction.buildStage) {
+            continue;
         }
+        setStage(CString(construction.builtStage));
+        if (construction.record != nullptr) {
+            (m_scene->*construction.record)(this);
+        }
+        if (construction.addsWorker) {
+            addFarmWorker();
+        }
+        if (construction.towerFlag != nullptr && stats != nullptr) {
+            stats->*construction.towerFlag = true;
+            ++stats->all_towers;
+        }
+        break;
     }
-    if (AwardStats* stats = m_scene->getLevelStats()) {
+    if (stats != nullptr) {
         ++stats->building_ready;
     }
     placeBuildingReadyAnim();
+}
+
+void CUniversalObjectNode::addFarmWorker() {
+    // Without a human controller no worker can come; the award still counts the farm.
+    if (IHumanController* humans = getHumanController()) {
+        humans->addWorker(m_place);
+    }
+    if (AwardStats* stats = m_scene->getLevelStats()) {
+        ++stats->workers_ready;
+    }
 }
 
 void CUniversalObjectNode::altarReady() {

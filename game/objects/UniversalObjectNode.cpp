@@ -268,7 +268,7 @@ void CUniversalObjectNode::setUp(IGamePlayScene* scene) {
     }
 
     if (findPart("under") != nullptr) {
-        setPartsHittable(false);
+        makePartsUnhittable();
     }
 
     if (const CBaseNode* roadMarks = findPart("fromXtoY"); roadMarks != nullptr && graph != nullptr) {

@@ -322,14 +322,20 @@ private:
     void bindPartsRoot();
     // The work and health bars' "full" sprites and their Bounds, from the parts.
     void bindBars();
-    // Sets CanBeHit on every direct child of the parts root.
+    // Sets CanBeHit on every direct child of the parts root; makePartsUnhittable clears it, so
+    // that the object cannot be pressed until an "overground" lifts it.
     void setPartsHittable(bool hittable);
+    void makePartsUnhittable() { setPartsHittable(false); }
     // The interface's "building_ready_anim" at the object's Position, depth 330, playing "work".
     void placeBuildingReadyAnim() const;
-    // Moves button under the scene layer at position and lists it among the bubble buttons.
+    // Moves button under the scene layer at position and lists it, when it is a control, among
+    // the bubble buttons.
     void moveToSceneLayer(tov::scene::CBaseNode* button, const tov::core::CVector3d& position);
     // Sets the scene-layer part's Visible, when it exists.
     void setSceneLayerPartVisible(const char* name, bool visible) const;
+    // A farm's new worker: the human controller (when there is one) adds a worker that starts at
+    // the object's place; the level's "workers_ready" counts it.
+    void addFarmWorker();
     // The bubble's upgrade and remove commands.
     void upgradeBuilding();
     void removeBuilding();

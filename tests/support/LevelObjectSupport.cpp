@@ -29,10 +29,6 @@ using scene::CBaseNode;
 void CProbedLevelObject::applyState(CName state, scene::StateFallbackFunction fallback, CName reported) {
     shown.push_back(state.getString().c_str());
     game::CUniversalObjectNode::applyState(state, fallback, reported);
-    const auto found = templateForState.find(state.getString().c_str());
-    if (found != templateForState.end()) {
-        setTemplateName(CName(found->second.c_str()));
-    }
 }
 
 CBaseNode* CButtonProbe::clone(CBaseNode* parent, scene::CSceneManager* sceneManager) const {

@@ -14,7 +14,6 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/SceneFileWriter.h"
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,9 +44,6 @@ public:
 
     // The states played on the object, in order.
     std::vector<std::string> shown;
-    // The template a state played on the object applies, by the state's name (as a scene file's
-    // state sets TemplateName).
-    std::map<std::string, std::string> templateForState;
     // The elapsed ms of each mid-stage step.
     std::vector<uint32_t> midStageSteps;
 

@@ -322,11 +322,15 @@ TEST(BubbleCommandsTest, ARemovedBuildingLetsItsTemplatePartsGoAndFindsItsPartsA
         world.addTemplate(SSceneNodeDesc("BaseNode", "empty"));
         SSceneNodeDesc desc = objectDesc("mill");
         desc.properties.push_back({"string", "TemplateName", "mill_built"});
+        if (c.templateAfter != nullptr) {
+            // As a level's building site does, the state puts the site's template on.
+            desc.states.push_back(
+                {"building", "",
+                 std::string(R"(<StartAnimator Type="SetProps"><string Name="TemplateName" Value=")") +
+                     c.templateAfter + R"("/></StartAnimator>)"});
+        }
         CProbedLevelObject* mill = dynamic_cast<CProbedLevelObject*>(world.load(desc));
         ASSERT_NE(mill, nullptr) << c.label;
-        if (c.templateAfter != nullptr) {
-            mill->templateForState["building"] = c.templateAfter;
-        }
         mill->setUp(&world.scene);
         world.scene.levelObjects.push_back(mill);
         ASSERT_EQ(mill->getPartsRoot(), mill->getTemplateRoot()) << c.label;

@@ -11,6 +11,7 @@
 #include "tests/support/LevelObjectSupport.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/MathPrinters.h"
+#include "tests/support/SceneSupport.h"
 #include "tests/support/SoundSupport.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@ using game::CUniversalObjectNode;
 using tov::core::CName;
 using tov::core::CVector3d;
 using tov::scene::CBaseNode;
+using tov::test::childNames;
 using tov::test::configXml;
 using tov::test::CProbedLevelObject;
 using tov::test::CStateProbe;
@@ -40,15 +42,6 @@ using tov::test::stageLines;
 using tov::test::stageXml;
 using tov::test::takeShown;
 using Calls = std::vector<std::string>;
-
-// The names of node's direct children, in order.
-std::vector<std::string> childNames(const CBaseNode* node) {
-    std::vector<std::string> names;
-    for (uint32_t i = 0; i < node->getChildCount(); ++i) {
-        names.push_back(node->getChild(i)->getName().getString().c_str());
-    }
-    return names;
-}
 
 // The interface parts the commands play on: the construction effect and the build panel.
 void addCommandInterface(SLevelObjectWorld& world) {
@@ -82,8 +75,7 @@ TEST(ObjectCommandsTest, TheButtonsOfAFinishedBuildingLockInTheFirstTwoLevelsAnd
 
         farm->endConstruction();
         if (!c.moved) {
-            EXPECT_EQ(childNames(farm->getPartsRoot()),
-                      (std::vector<std::string>{"lock_upgr_button0", "wall", "lock_upgr_button2"}))
+            EXPECT_EQ(childNames(farm->getPartsRoot()), "lock_upgr_button0 wall lock_upgr_button2")
                 << "named by their child index, level " << c.level;
             EXPECT_EQ(upgrade->getParent(), farm) << c.level;
             EXPECT_EQ(upgrade->getPosition(), CVector3d(10, 20, 0)) << c.level;
@@ -91,9 +83,8 @@ TEST(ObjectCommandsTest, TheButtonsOfAFinishedBuildingLockInTheFirstTwoLevelsAnd
             EXPECT_EQ(world.sceneLayer->getChildCount(), 0u) << c.level;
             continue;
         }
-        EXPECT_EQ(childNames(farm->getPartsRoot()), (std::vector<std::string>{"wall"})) << c.level;
-        EXPECT_EQ(childNames(world.sceneLayer.get()),
-                  (std::vector<std::string>{"upgrade_button1", "remove_button1"}))
+        EXPECT_EQ(childNames(farm->getPartsRoot()), "wall") << c.level;
+        EXPECT_EQ(childNames(world.sceneLayer.get()), "upgrade_button1 remove_button1")
             << "named after the place, level " << c.level;
         EXPECT_EQ(upgrade->getPosition(), CVector3d(110, 20, 0)) << c.level;
         EXPECT_EQ(remove->getPosition(), CVector3d(130, 40, 5)) << c.level;
@@ -190,14 +181,14 @@ TEST(ObjectCommandsTest, AReadyAltarMovesOnlyItsFirstSkillButton) {
     struct Case {
         const char* label;
         std::vector<std::string> parts;
-        std::vector<std::string> moved;
+        const char* moved;
     };
     const Case cases[] = {
-        {"freeze first", {"button_freeze_up", "button_speed_up"}, {"button_freeze_up"}},
-        {"speed first", {"button_speed_up", "button_freeze_up"}, {"button_speed_up"}},
-        {"damage after a wall", {"wall", "button_damage_up", "button_speed_up"}, {"button_damage_up"}},
-        {"a name containing it", {"big_button_speed_up_2"}, {"big_button_speed_up_2"}},
-        {"no skill button", {"wall", "button_grow_up"}, {}},
+        {"freeze first", {"button_freeze_up", "button_speed_up"}, "button_freeze_up"},
+        {"speed first", {"button_speed_up", "button_freeze_up"}, "button_speed_up"},
+        {"damage after a wall", {"wall", "button_damage_up", "button_speed_up"}, "button_damage_up"},
+        {"a name containing it", {"big_button_speed_up_2"}, "big_button_speed_up_2"},
+        {"no skill button", {"wall", "button_grow_up"}, ""},
     };
     for (const Case& c : cases) {
         SLevelObjectWorld world(configXml(objectXml("altar", stageXml("ready") + stageXml("default_stage"))));
@@ -212,9 +203,10 @@ TEST(ObjectCommandsTest, AReadyAltarMovesOnlyItsFirstSkillButton) {
 
         altar->altarReady();
         EXPECT_EQ(childNames(world.sceneLayer.get()), c.moved) << c.label;
-        ASSERT_EQ(altar->getBubbleButtonCount(), c.moved.size()) << c.label;
-        if (!c.moved.empty()) {
-            EXPECT_EQ(altar->getBubbleButton(0), c.moved[0].c_str()) << "it keeps its name, " << c.label;
+        const bool moved = *c.moved != '\0';
+        ASSERT_EQ(altar->getBubbleButtonCount(), moved ? 1u : 0u) << c.label;
+        if (moved) {
+            EXPECT_EQ(altar->getBubbleButton(0), c.moved) << "it keeps its name, " << c.label;
             EXPECT_EQ(world.sceneLayer->getChild(0)->getPosition(), CVector3d(105, 13, 4)) << c.label;
         }
         EXPECT_EQ(altar->getStageName(), "default_stage") << c.label;
