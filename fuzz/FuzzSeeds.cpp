@@ -469,12 +469,25 @@ std::vector<SFuzzSeed> sceneSeeds() {
         "Name=\"ObjectsSpawnStartDelayRange\" Value=\"-5;5\"/><vector2d Name=\"ObjectsLifeTimeRange\" "
         "Value=\"1e20;1e20\"/><properties Name=\"ObjectsProperties\"><bool Name=\"Visible\" "
         "Value=\"false\"/></properties></Properties></SceneNode></SceneNode>";
+    // Lists with counts, indexes and sizes out of range, a string list read from another attribute
+    // and values of other kinds.
+    const std::string lists =
+        "<SceneNode Type=\"SceneNode\"><SceneNode Type=\"ListNode\"><Properties><int Name=\"ItemsCount\" "
+        "Value=\"2147483647\"/><int Name=\"SelectedItem\" Value=\"-2147483648\"/><int Name=\"TopItem\" "
+        "Value=\"2147483647\"/><int Name=\"Orientation\" Value=\"-1\"/><bool Name=\"Circular\" "
+        "Value=\"false\"/><vector3d Name=\"Bounds\" Value=\"1e30;-1e30;0\"/><stringwArray Name=\"Strings\">"
+        "<stringw Value=\"a\"/><stringw/><stringw Other=\"b\"/></stringwArray><float Name=\"SeparatorWidth\" "
+        "Value=\"-1e39\"/><int Name=\"SeparationItemIndex\" Value=\"-7\"/></Properties><SceneNode "
+        "Type=\"ListNode\"><Properties><string Name=\"Strings\" Value=\"x\"/><int Name=\"ItemsCount\" "
+        "Value=\"-5\"/><int Name=\"Orientation\" "
+        "Value=\"3\"/></Properties></SceneNode></SceneNode></SceneNode>";
     return {
         {"states.tscn", bytesOf(test::kSceneWithStates)},
         {"states-utf16.tscn", bytesOf(written)},
         {"edges.tscn", bytesOf(edges)},
         {"widgets.tscn", bytesOf(widgets)},
         {"inputs.tscn", bytesOf(inputs)},
+        {"lists.tscn", bytesOf(lists)},
     };
 }
 

@@ -226,9 +226,21 @@ CStringW formatDigitGroups(int32_t value, char16_t separator) {
     return text;
 }
 
+namespace {
+
+int32_t clampToInt32(int64_t value) {
+    return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : static_cast<int32_t>(value);
+}
+
+} // namespace
+
 int32_t addSaturated(int32_t a, int32_t b) {
-    const int64_t sum = static_cast<int64_t>(a) + b;
-    return sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : static_cast<int32_t>(sum);
+    return clampToInt32(static_cast<int64_t>(a) + b);
+}
+
+int32_t multiplySaturated(int32_t a, int32_t b) {
+    // Both factors fit 32 bits, so the product fits 64.
+    return clampToInt32(static_cast<int64_t>(a) * b);
 }
 
 } // namespace core

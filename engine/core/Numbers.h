@@ -44,6 +44,8 @@ CStringW formatDigitGroups(int32_t value, char16_t separator);
 
 // a + b held at INT32_MIN or INT32_MAX where the sum passes them (signed overflow is undefined).
 int32_t addSaturated(int32_t a, int32_t b);
+// a x b held at INT32_MIN or INT32_MAX where the product passes them.
+int32_t multiplySaturated(int32_t a, int32_t b);
 
 } // namespace core
 } // namespace tov

@@ -196,6 +196,10 @@ core::CVector3d getPropertyVector3d(const CPropertyDataPtr& value) {
     return valueOf<CPropertyDataVector3d>(value);
 }
 
+core::CArray<core::CStringW> getPropertyStringWArray(const CPropertyDataPtr& value) {
+    return valueOf<CPropertyDataStringWArray>(value);
+}
+
 core::CString getPropertyText(const CPropertyDataPtr& value) {
     return value.toString();
 }

@@ -159,6 +159,9 @@ float getPropertyFloat(const CPropertyDataPtr& value);
 video::CColor getPropertyColor(const CPropertyDataPtr& value);
 core::CVector2d getPropertyVector2d(const CPropertyDataPtr& value);
 core::CVector3d getPropertyVector3d(const CPropertyDataPtr& value);
+// A copy of the strings of a "stringwArray" value; an empty list for any other kind or an empty
+// holder.
+core::CArray<core::CStringW> getPropertyStringWArray(const CPropertyDataPtr& value);
 // The narrow text form of a value of any kind; empty for an empty holder.
 core::CString getPropertyText(const CPropertyDataPtr& value);
 // getPropertyText interned as a name (the empty name for empty text).

@@ -106,6 +106,13 @@ template <> struct SPropertyRead<core::CName> {
     static core::CName read(const CPropertyDataPtr& value) { return getPropertyName(value); }
 };
 
+// Lists of wide strings take the strings of a "stringwArray" value only.
+template <> struct SPropertyRead<core::CArray<core::CStringW>> {
+    static core::CArray<core::CStringW> read(const CPropertyDataPtr& value) {
+        return getPropertyStringWArray(value);
+    }
+};
+
 template <class Object, auto Getter>
 using PropertyFieldType = std::decay_t<decltype((std::declval<const Object&>().*Getter)())>;
 

@@ -4,6 +4,7 @@
 #include "engine/gui/ButtonNode.h"
 #include "engine/gui/CheckBoxNode.h"
 #include "engine/gui/EditNode.h"
+#include "engine/gui/ListNode.h"
 #include "engine/gui/NineGridSpriteNode.h"
 #include "engine/gui/ProgressBarNode.h"
 #include "engine/gui/SliderNode.h"
@@ -52,6 +53,7 @@ CNodeFactory::CNodeFactory() {
     registerClass(core::CStringW(u"BackButtonNode"), &createNodeOf<CBackButtonNode>);
     registerClass(core::CStringW(u"CheckBoxNode"), &createNodeOf<CCheckBoxNode>);
     registerClass(core::CStringW(u"EditNode"), &createNodeOf<CEditNode>);
+    registerClass(core::CStringW(u"ListNode"), &createNodeOf<CListNode>);
     registerClass(core::CStringW(u"SliderNode"), &createNodeOf<CSliderNode>);
     registerClass(core::CStringW(u"ProgressBarNode"), &createNodeOf<CProgressBarNode>);
     registerClass(core::CStringW(u"SceneNode"), &createNodeOf<CSceneNode>);

@@ -66,6 +66,21 @@ private:
     scene::CBaseNode* m_control;
 };
 
+// The payload of the list events: the list and an item index (for 69 the new selected index).
+class CEventSceneListItem : public CEventScene {
+public:
+    scene::CBaseNode* getList() const { return m_list; }
+    int32_t getItem() const { return m_item; }
+
+protected:
+    CEventSceneListItem(scene::CBaseNode* list, int32_t item) : m_list(list), m_item(item) {}
+    ~CEventSceneListItem() override = default;
+
+private:
+    scene::CBaseNode* m_list;
+    int32_t m_item;
+};
+
 } // namespace detail
 
 // 42: the node's tree was attached to a scene manager.
@@ -256,31 +271,46 @@ private:
     scene::CBaseNode* m_control;
 };
 
+// 69: posted by a list whose selected index changed through setSelectedIndex.
+class CEventSceneNotifyListSelectionChanged : public detail::CEventSceneListItem {
+    TOV_EVENT_TYPE(CEventSceneNotifyListSelectionChanged, detail::CEventSceneListItem, 69)
+    CEventSceneNotifyListSelectionChanged(scene::CBaseNode* list, int32_t selected)
+        : CEventSceneListItem(list, selected) {}
+};
+
 // 70: posted by a list whose item was pressed: the item's index and the Name of the node pressed.
-class CEventSceneNotifyListItemPress : public CEventScene {
-    TOV_EVENT_TYPE(CEventSceneNotifyListItemPress, CEventScene, 70)
+class CEventSceneNotifyListItemPress : public detail::CEventSceneListItem {
+    TOV_EVENT_TYPE(CEventSceneNotifyListItemPress, detail::CEventSceneListItem, 70)
     CEventSceneNotifyListItemPress(scene::CBaseNode* list, int32_t item, core::CName pressed)
-        : m_list(list), m_item(item), m_pressed(pressed) {}
-    scene::CBaseNode* getList() const { return m_list; }
-    int32_t getItem() const { return m_item; }
+        : CEventSceneListItem(list, item), m_pressed(pressed) {}
     core::CName getPressedName() const { return m_pressed; }
 
 private:
-    scene::CBaseNode* m_list;
-    int32_t m_item;
     core::CName m_pressed;
 };
 
-// 72: posted by a list whose item became hovered.
-class CEventSceneNotifyListItemHover : public CEventScene {
-    TOV_EVENT_TYPE(CEventSceneNotifyListItemHover, CEventScene, 72)
-    CEventSceneNotifyListItemHover(scene::CBaseNode* list, int32_t item) : m_list(list), m_item(item) {}
-    scene::CBaseNode* getList() const { return m_list; }
-    int32_t getItem() const { return m_item; }
+// 71: posted by a list whose item's check box was pressed, with the item's new checked flag.
+class CEventSceneNotifyListItemCheck : public detail::CEventSceneListItem {
+    TOV_EVENT_TYPE(CEventSceneNotifyListItemCheck, detail::CEventSceneListItem, 71)
+    CEventSceneNotifyListItemCheck(scene::CBaseNode* list, int32_t item, bool checked)
+        : CEventSceneListItem(list, item), m_checked(checked) {}
+    bool isChecked() const { return m_checked; }
 
 private:
-    scene::CBaseNode* m_list;
-    int32_t m_item;
+    bool m_checked;
+};
+
+// 72: posted by a list whose item became hovered.
+class CEventSceneNotifyListItemHover : public detail::CEventSceneListItem {
+    TOV_EVENT_TYPE(CEventSceneNotifyListItemHover, detail::CEventSceneListItem, 72)
+    CEventSceneNotifyListItemHover(scene::CBaseNode* list, int32_t item) : CEventSceneListItem(list, item) {}
+};
+
+// 73: posted by a list whose item stopped being hovered.
+class CEventSceneNotifyListItemHoverKill : public detail::CEventSceneListItem {
+    TOV_EVENT_TYPE(CEventSceneNotifyListItemHoverKill, detail::CEventSceneListItem, 73)
+    CEventSceneNotifyListItemHoverKill(scene::CBaseNode* list, int32_t item)
+        : CEventSceneListItem(list, item) {}
 };
 
 // 75: a node action reported its completion.

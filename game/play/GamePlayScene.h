@@ -1,18 +1,373 @@
 #pragma once
 
+#include "engine/core/Array.h"
+#include "engine/core/MathTypes.h"
+#include "engine/core/Strings.h"
+#include "game/level/PlayScene.h"
+#include "game/level/ResourceAmounts.h"
+#include "game/objects/UniversalObjectNode.h"
 #include "game/shell/BaseScene.h"
+#include "game/story/AwardStats.h"
+#include "game/units/EnemyControllerNode.h"
+#include "game/units/HumanControllerNode.h"
+
+#include <cstdint>
+
+namespace tov {
+namespace scene {
+class CControlNode;
+class CSpriteNode;
+} // namespace scene
+namespace video {
+class CSoftwareImage;
+} // namespace video
+} // namespace tov
 
 namespace game {
 
-// The scene of a running level. "GGamePlayScene", type id 1121.
-class GGamePlayScene : public GBaseScene {
-    TOV_GAME_CLASS(GGamePlayScene, GBaseScene, 1121)
+class CLevelTutorial;
 
+// The scene of a running level ("GGamePlayScene", type id 1121), the root of a level's scene file.
+// It owns what belongs to one level beyond the scene file's own nodes: the configurations and the
+// road graph, the interface overlay, the worker template, the enemy controller, the tutorial, the
+// cursor images, the stock, the inventory, the level's award record, the medal clock and the
+// weather clouds. Interface nodes are found by name among the direct children of their parent at
+// each use. Objects it hands out are borrowed. Main thread only.
+class GGamePlayScene : public GBaseScene, public IGamePlayScene {
+    TOV_GAME_CLASS(GGamePlayScene, GBaseScene, 1121)
+    // The base scene's routing with the rows 31 and 33 written again for this class.
+    TOV_DECLARE_EVENT_HANDLER_MAP()
+
+    // Nothing of the level loaded yet: the visible play area from the overlay scene manager's
+    // Position and Scale and the driver's screen width, and the game configuration read from
+    // "scenes/GameConfiguration.xml" (its defaults when the file does not read).
     GGamePlayScene(const tov::content::CCreationParams& params, tov::scene::CBaseNode* parent,
                    tov::scene::CSceneManager* sceneManager);
 
+    // Logs "------ GAME PLAY SCENE POST" at INF; the level loads on arrival.
+    void onPostLoad() override;
+
+    // Nothing here; false, so the event goes on.
+    bool OnEventMouseRightUp(tov::CEventMouseRightButtonUp* event) override;
+    bool OnEventMouseLeftDoubleClick(tov::CEvent* event) override;
+
+    // The cursor kinds of the play field.
+    enum CursorKind : int32_t {
+        CURSOR_NORMAL = 0,
+        // Over a weather cloud.
+        CURSOR_TAKE = 1,
+        CURSOR_HIT = 2,
+        CURSOR_BUILD = 3,
+        CURSOR_ATTACK = 4,
+        CURSOR_HEAL = 5,
+    };
+    // Gives the device's cursor the image of the kind, hot spot (4, 20) for the attack cursor and
+    // (2, 2) for the others; nothing for another kind, while the player uses the system cursor, or
+    // when the kind's image did not load.
+    void setCursor(int32_t kind);
+    // Stores the pause; while no cloud is carried the play field's hit-testing goes off with it.
+    void setPaused(bool paused);
+    bool isPaused() const { return m_paused; }
+
+    // What the level rules, the objects and the units use of the scene.
+    GGraphMov* getGraph() const override { return m_graph; }
+    CObjectConfig* getObjectConfig() const override { return m_objectConfig; }
+    GGameConfiguration* getGameConfiguration() const override { return m_gameConfig; }
+    CHumanControllerNode* getHumanController() const override { return m_humanController; }
+    CEnemyControllerNode* getEnemyController() const override { return m_enemyController; }
+    // The game controller's current level index + 1 (1 without a controller).
+    int32_t getLevelNumber() const override;
+    uint32_t getLevelObjectCount() const override { return m_levelObjects.size(); }
+    // The level object at index in load order, borrowed; null outside them.
+    CUniversalObjectNode* getLevelObject(uint32_t index) const override;
+    CUniversalObjectNode* getObjectByPlace(int32_t point) const override;
+    uint32_t getWeatherTowerCount() const override { return m_weatherTowers.size(); }
+    GWeatherTowerNode* getWeatherTower(uint32_t index) const override;
+    GWeatherTowerNode* getSunTower() const override;
+    GWeatherTowerNode* getRainTower() const override;
+    GWeatherTowerNode* getWindTower() const override;
+    GWeatherTowerNode* getLightningTower() const override;
+    GBaseScene* getInterfaceNode() const override { return m_interfaceNode; }
+    tov::scene::CSceneNode* getLevelSceneNode() const override { return m_levelSceneNode; }
+    // The hidden holder of the worker template's parts; null before the level loads.
+    tov::scene::CBaseNode* getWorkerTemplate() const { return m_workerTemplate; }
+    // The interface's "focus_bubble"; null without it.
+    tov::scene::CBaseNode* findFocusBubble() const override;
+
+    // The stock. Adding raises the stock and the collected total by amount, both held at the
+    // 32-bit limits: logs "ADD FOOD" ("ADD WOOD", "ADD GOLD"), plays "Add_Resource", writes the
+    // stock into "food_text" ("wood_text", "gold_text"), plays "work" on that text's "star" unless
+    // the amount is 0, then refreshes the build panel and the bubbles.
+    void addFood(int32_t amount) override;
+    void addWood(int32_t amount) override;
+    void addGold(int32_t amount) override;
+    // Lowers the stock, not below 0, writes it into its text and refreshes the build panel and the
+    // bubbles; nothing is logged, played or collected.
+    void spendFood(int32_t amount) override;
+    void spendWood(int32_t amount) override;
+    void spendGold(int32_t amount) override;
+    // The stock becomes value and its text shows it; nothing else (the level start).
+    void setFood(int32_t value);
+    void setWood(int32_t value);
+    void setGold(int32_t value);
+    int32_t getFood() const override { return m_food; }
+    int32_t getWood() const override { return m_wood; }
+    int32_t getGold() const override { return m_gold; }
+    int32_t getResource(int32_t type) const override;
+    SResourceAmounts getResources() const override { return {m_food, m_wood, m_gold}; }
+    void spendResource(int32_t type, int32_t amount) override;
+    // What the add operations brought in during the level.
+    int32_t getCollectedFood() const { return m_collectedFood; }
+    int32_t getCollectedWood() const { return m_collectedWood; }
+    int32_t getCollectedGold() const { return m_collectedGold; }
+    // A worker's cargo of a ResourceType arrives (nothing for 0 or another type). Delivered at the
+    // type's building (mill, lumber camp, mine) the amount counts times that building's delivery
+    // multiplier, the building plays its delivery effect and the award record's building counter
+    // ("food_farm", "wood_lumbercamp", "gold_mine") grows; "all_resource_on_level" always grows,
+    // "gold_ready" for gold. Gold at the mine logs "***********GOLD FROM BUILDING".
+    void deliverResource(int32_t type, int32_t amount, bool atBuilding) override;
+    // The delivery buildings, borrowed; null while the level has none.
+    CUniversalObjectNode* getLumberCamp() const { return m_lumberCamp; }
+    CUniversalObjectNode* getMill() const { return m_mill; }
+    CUniversalObjectNode* getMine() const { return m_mine; }
+    void setLumberCamp(CUniversalObjectNode* object) override { m_lumberCamp = object; }
+    void setMill(CUniversalObjectNode* object) override { m_mill = object; }
+    void setMine(CUniversalObjectNode* object) override { m_mine = object; }
+
+    // The inventory of collected objects. The count held of the name; 0 when none is.
+    int32_t getInventoryCount(const tov::core::CString& name) const override;
+    int32_t countInventoryObject(const tov::core::CString& name) const { return getInventoryCount(name); }
+    // Counts below 1 and the empty name are ignored. The objects panel is told first, then the
+    // entry of the name gains count (held at the 32-bit limit) or a new entry is appended.
+    void addInventoryObject(const tov::core::CString& name, int32_t count) override;
+    // Counts below 1 and the empty name are ignored, and so is a name no entry holds count of.
+    // Otherwise the objects panel is told first, then the entry loses count and goes at 0.
+    void removeInventoryObject(const tov::core::CString& name, int32_t count) override;
+    // The kinds held, in the order they came, with their counts at the same index.
+    const tov::core::CArray<tov::core::CString>& getInventoryNames() const { return m_inventoryNames; }
+    const tov::core::CArray<int32_t>& getInventoryCounts() const { return m_inventoryCounts; }
+    // The artefacts the player carries; a name may come more than once.
+    void addArtefact(const tov::core::CString& name) override;
+    int32_t countArtefacts(const tov::core::CString& name) const override;
+    // The place of the first level object whose configuration name is configName and whose current
+    // stage is stageName; -1 when none is.
+    int32_t findObjectPlaceByStage(const tov::core::CString& configName,
+                                   const tov::core::CString& stageName) const;
+
+    // The objects panel ("objects" of the interface, slots "1" to "6"). Shows count more of name:
+    // the number in the kind's slot grows, or the next free slot opens with the icon
+    // "images/interface/Objects/" + name + ".png"; "Add_invent" plays. Nothing at all while six or
+    // more kinds are held, and no slot opens for an icon that does not load.
+    void showInventoryIcon(tov::core::CString name, uint32_t count);
+    // Shows count (0xFFFFFFFF: all) fewer of name: the number goes down, or the slot empties and
+    // the later slots slide one place down. Never touches a slot past the sixth.
+    void removeInventoryIcon(tov::core::CString name, uint32_t count);
+    // Hit-testing of the play field on or off: the active clouds, "Scene"/"bg", the human
+    // controller and its warriors, the enemies and the level objects.
+    void setFieldCanBeHit(bool on);
+
+    // The build panel ("active_panel" of the interface). While the panel's current state is
+    // "open", each kind the level offers shows its cost from the game configuration, tinted red
+    // where the stock does not cover it, and its button is enabled when all three are covered;
+    // a kind the level does not offer shows its closed marker instead.
+    void updateBuildButtons() override;
+    // Closes (closed) or reopens one kind ("farm", "mill", ...): its closed marker, and its
+    // button's enabled and hit flags and cost bubble the other way.
+    void showBuildPanel(const tov::core::CString& kind, bool closed) override;
+    // How many times "farm_build" was pressed on a free building site, less the farm builds given up.
+    int32_t getFarmBuildCount() const override { return m_farmBuildPresses; }
+    void setFarmBuildCount(int32_t count) override { m_farmBuildPresses = count; }
+
+    // The building bubble ("bubble" of the interface): opened for a button name, or, with an empty
+    // name, rebuilt while one is open. Only closing is built yet; showing changes nothing.
+    void showBuildingBubble(tov::core::CString name);
+    // Forgets the bubble's anchor and hides "bubble".
+    void hideBuildingBubble() override;
+    // The object bubble ("simple_bubble" of the interface): not built yet, nothing changes.
+    void showObjectBubble(const ObjectDesc& record, const tov::core::CVector3d& position, bool show) override;
+    // Hides "simple_bubble".
+    void hideObjectBubble() override;
+    // The hovered object shows its bubble again; without one the object bubble is hidden.
+    void refreshObjectBubble() override;
+
+    // The previously focused object loses the focus and the new one (null: none) gains it; without
+    // a new one the cursor becomes the normal one.
+    void setFocusedObject(CUniversalObjectNode* object) override;
+    CUniversalObjectNode* getFocusedObject() const { return m_focusedObject; }
+    // The level object under the pointer (not owned; null: none).
+    void setHoveredObject(CUniversalObjectNode* object) { m_hoveredObject = object; }
+    CUniversalObjectNode* getHoveredObject() const { return m_hoveredObject; }
+
+    // The weather clouds in play, in creation order, each held by the scene.
+    uint32_t getWeatherCloudCount() const { return m_weatherClouds.size(); }
+    // The cloud at index, borrowed; null outside them.
+    GWeatherNode* getWeatherCloud(uint32_t index) const;
+    // A new cloud of the WeatherType under "Scene", held by the scene; borrowed for the caller.
+    // Null before the level loads.
+    GWeatherNode* createWeatherNode(int32_t weatherType) override;
+    // A listed cloud: every tower of its weather re-arms with it in tower order, then it is
+    // detached and the scene's reference dropped. A cloud not listed changes nothing.
+    void removeWeatherNode(GWeatherNode* cloud) override;
+    // Every active cloud, from the last to the first: the towers of its weather play "work" on
+    // their "shaman_weather", then the cloud is removed.
+    void cancelActiveWeathers() override;
+    // Every road point's object mark cleared, then set on the place of every blocking object.
+    void updateBlockedPoints() override;
+
+    // Not built yet: nothing.
+    void showDialog(const tov::core::CString& key, const tov::core::CStringW& left,
+                    const tov::core::CStringW& right) override;
+    // The cursor of the kind index (setCursor), then the interface cue of that index; nothing for
+    // an index outside 0 to 5.
+    void playSound(int32_t index) override;
+    // The interface cue of index 0 to 5, static storage; null outside them.
+    static const char* getInterfaceCueName(int32_t index);
+    // Stores the freeze skill's flag and starts its clock again; the freeze display and the enemy
+    // controller's timers are not built yet.
+    void setFreezeSkill(bool on) override;
+    bool isFreezeActive() const { return m_freezeActive; }
+
+    // The weather skins worn in the level, by WarriorType 1 sun to 5 snow.
+    bool isWeatherWarriorUsed(int32_t warriorType) const override;
+    void setWeatherWarriorUsed(int32_t warriorType) override;
+    bool isSuperObjectiveComplete() const override { return m_superObjectiveComplete; }
+    bool isFinishAllowed() const override { return m_finishAllowed; }
+    // A finishing pause: the victory waits 5000 ms (finishAllowed false, the pause running).
+    void startFinishPause() override;
+    bool isFinishPauseActive() const { return m_finishPauseActive; }
+    float getFinishPauseLeft() const { return m_finishPauseLeftMs; }
+    AwardStats* getLevelStats() override { return &m_levelStats; }
+
+    // The dictionary key of a weather's use: "use_rain", "use_lightning", "use_sun", "use_wind" or
+    // "use_snow" for the WeatherTypes 1 to 5; empty for another value.
+    static tov::core::CString getWeatherUseKey(int32_t weatherType);
+
+    // The visible play area in design coordinates, from construction.
+    float getPlayLeft() const { return m_playLeft; }
+    float getPlayRight() const { return m_playRight; }
+    float getPlayBottom() const { return m_playBottom; }
+
 protected:
-    ~GGamePlayScene() override = default;
+    // Logs "------ GAME PLAY SCENE DESTRUCTOR", detaches and drops the clouds, releases what the
+    // scene holds, empties the interface and detaches the worker template, then logs
+    // "------ END DESTRUCTOR " + the current level index, all at INF.
+    ~GGamePlayScene() override;
+
+    // The build panel's direct child named name; null without it.
+    tov::scene::CBaseNode* findPanelNode(const tov::core::CString& name) const;
+    // Writes value into the interface text node of that name.
+    void showStockText(const char* textName, int32_t value);
+    // The refreshes after a stock change: the build panel, the object bubble, an open building bubble.
+    void refreshAfterStockChange();
+    // The stock, total and text of one resource.
+    struct SResourceSlot {
+        int32_t GGamePlayScene::*stock;
+        int32_t GGamePlayScene::*collected;
+        const char* textName;
+        const char* logLine;
+    };
+    // True for food, wood and gold.
+    static bool isResourceType(int32_t type);
+    // The slot of one of those types.
+    static const SResourceSlot& getResourceSlot(int32_t type);
+    void addResource(const SResourceSlot& slot, int32_t amount);
+    void setResourceSlot(const SResourceSlot& slot, int32_t value);
+    void spendResourceSlot(const SResourceSlot& slot, int32_t amount);
+    // The index of the inventory entry of name; -1 when none.
+    int32_t findInventoryEntry(const tov::core::CString& name) const;
+    // The first tower of the WeatherType in tower order; null when none.
+    GWeatherTowerNode* findTower(int32_t weatherType) const;
+    // The cursor image field of a kind; null outside 0 to 5.
+    tov::video::CSoftwareImage* getCursorImage(int32_t kind) const;
+
+    tov::core::CArray<tov::core::CString> m_inventoryNames;
+    tov::core::CArray<int32_t> m_inventoryCounts;
+    // One reference each.
+    tov::core::CArray<GWeatherNode*> m_weatherClouds;
+    // Nodes of the level scene, not held.
+    tov::core::CArray<GWeatherTowerNode*> m_weatherTowers;
+    // One reference each.
+    tov::video::CSoftwareImage* m_cursorTake = nullptr;
+    tov::video::CSoftwareImage* m_cursorNormal = nullptr;
+    tov::video::CSoftwareImage* m_cursorHit = nullptr;
+    tov::video::CSoftwareImage* m_cursorAttack = nullptr;
+    tov::video::CSoftwareImage* m_cursorHeal = nullptr;
+    tov::video::CSoftwareImage* m_cursorBuild = nullptr;
+    bool m_levelWon = false;
+    bool m_finishAllowed = true;
+    bool m_finishPauseActive = false;
+    bool m_celebrationStarted = false;
+    float m_finishPauseLeftMs = 0.0f;
+    // Nodes of the level scene, not held.
+    tov::core::CArray<CUniversalObjectNode*> m_levelObjects;
+    int32_t m_farmBuildPresses = 0;
+    bool m_sunWarriorUsed = false;
+    bool m_rainWarriorUsed = false;
+    bool m_windWarriorUsed = false;
+    bool m_lightningWarriorUsed = false;
+    bool m_snowWarriorUsed = false;
+    AwardStats m_levelStats;
+    // One reference.
+    tov::scene::CControlNode* m_birdNode = nullptr;
+    bool m_freezeActive = false;
+    int32_t m_freezeElapsedMs = 0;
+    bool m_levelRunning = false;
+    // Not owned.
+    CUniversalObjectNode* m_focusedObject = nullptr;
+    CUniversalObjectNode* m_hoveredObject = nullptr;
+    tov::scene::CBaseNode* m_bubbleAnchor = nullptr;
+    // One reference.
+    CObjectConfig* m_objectConfig = nullptr;
+    // A node of the level scene, not held.
+    CHumanControllerNode* m_humanController = nullptr;
+    // Not owned.
+    CUniversalObjectNode* m_lumberCamp = nullptr;
+    CUniversalObjectNode* m_mill = nullptr;
+    CUniversalObjectNode* m_mine = nullptr;
+    // One reference.
+    CEnemyControllerNode* m_enemyController = nullptr;
+    // Not owned.
+    CNewEnemyNode* m_hoveredEnemy = nullptr;
+    // One reference.
+    CLevelTutorial* m_tutorial = nullptr;
+    bool m_victoryStarted = false;
+    int32_t m_victoryElapsedMs = 0;
+    // One reference each.
+    GGameConfiguration* m_gameConfig = nullptr;
+    GGraphMov* m_graph = nullptr;
+    GBaseScene* m_interfaceNode = nullptr;
+    // The child "Scene", not held.
+    tov::scene::CSceneNode* m_levelSceneNode = nullptr;
+    // One reference.
+    tov::scene::CBaseNode* m_workerTemplate = nullptr;
+    int32_t m_food = 0;
+    int32_t m_gold = 0;
+    int32_t m_wood = 0;
+    tov::core::CArray<tov::core::CString> m_artefacts;
+    // Not owned.
+    GWeatherNode* m_carriedCloud = nullptr;
+    bool m_levelLoadPending = true;
+    bool m_paused = false;
+    bool m_startPanelShown = true;
+    bool m_finalLevelPanel = false;
+    float m_playLeft = 0.0f;
+    float m_playRight = 0.0f;
+    float m_playBottom = 659.0f;
+    // ms.
+    uint32_t m_levelTimeMs = 0;
+    float m_timeLeftMs = 180000.0f;
+    float m_phaseLeftMs = 0.0f;
+    float m_phaseLengthMs = 0.0f;
+    // An interface sprite, not held.
+    tov::scene::CSpriteNode* m_phaseBar = nullptr;
+    int32_t m_medalPhase = 1;
+    int32_t m_collectedFood = 0;
+    int32_t m_collectedWood = 0;
+    int32_t m_collectedGold = 0;
+    bool m_customCursor = false;
+    bool m_timeoutCuePlayed = false;
+    // Set once a completed objective was a super-objective.
+    bool m_superObjectiveComplete = false;
 };
 
 } // namespace game

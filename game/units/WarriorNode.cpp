@@ -8,4 +8,8 @@ CWarriorNode::CWarriorNode(const tov::content::CCreationParams& params, tov::sce
                            tov::scene::CSceneManager* sceneManager)
     : GPeopleNode(params, parent, sceneManager) {}
 
+bool CWarriorNode::takeHit(int32_t) {
+    return false;
+}
+
 } // namespace game

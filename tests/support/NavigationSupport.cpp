@@ -24,6 +24,10 @@ CInspectableDevice::CInspectableDevice(SDeviceHost host) : CDeviceWin32(SDeviceP
     setDevice(this);
 }
 
+void CInspectableDevice::replaceCursor(os::CCursorControl* cursor) {
+    replaceReference(m_cursor, cursor);
+}
+
 bool CInspectableDevice::findReceiver(const IEventHandler* handler, int32_t& priority) const {
     for (const SEventReceiver& receiver : m_receivers) {
         if (receiver.handler == handler) {

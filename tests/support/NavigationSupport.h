@@ -25,6 +25,9 @@ public:
 
     // Whether handler is a receiver, and at which priority.
     bool findReceiver(const IEventHandler* handler, int32_t& priority) const;
+    // Makes cursor (its reference taken over; null: none) the window's cursor control, releasing
+    // the one before.
+    void replaceCursor(os::CCursorControl* cursor);
 
 protected:
     // Clears the process-wide device when it is this one.

@@ -8,11 +8,12 @@
 namespace tov {
 namespace test {
 
-CFakeSound::CFakeSound(const content::CCreationParams& params, bool refusesPlay)
-    : ISound(params, 0), m_refusesPlay(refusesPlay) {}
+CFakeSound::CFakeSound(const content::CCreationParams& params, bool refusesPlay,
+                       std::shared_ptr<std::vector<std::string>> played)
+    : ISound(params, 0), m_refusesPlay(refusesPlay), m_played(std::move(played)) {}
 
 audio::ISound* CFakeSound::clone() const {
-    CFakeSound* copy = new CFakeSound(getCreationParams(), m_refusesPlay);
+    CFakeSound* copy = new CFakeSound(getCreationParams(), m_refusesPlay, m_played);
     copy->m_volume = m_volume;
     copy->m_looping = m_looping;
     return copy;
@@ -25,6 +26,10 @@ bool CFakeSound::play() {
     }
     m_state = audio::SOUND_PLAYING;
     ++plays;
+    if (m_played) {
+        const core::CStringW& name = getCreationParams().getName();
+        m_played->push_back(core::CString(name).c_str());
+    }
     return true;
 }
 
@@ -58,7 +63,7 @@ audio::ISound* CFakeSoundDriver::createSound(io::IInputFile* file, const content
         return nullptr;
     }
     const core::CStringW& name = params.getName();
-    return new CFakeSound(params, voiceless.count(std::u16string(name.c_str(), name.length())) != 0);
+    return new CFakeSound(params, voiceless.count(std::u16string(name.c_str(), name.length())) != 0, played);
 }
 
 SSoundWorld::SSoundWorld(audio::IAudioDriver* given)

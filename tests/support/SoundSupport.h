@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,8 +23,10 @@ namespace test {
 // the original's name and refusal.
 class CFakeSound : public audio::ISound {
 public:
-    // refusesPlay: play always fails, as when the driver has no voice left.
-    CFakeSound(const content::CCreationParams& params, bool refusesPlay);
+    // refusesPlay: play always fails, as when the driver has no voice left. Each successful play
+    // appends the content name to played when it is given.
+    CFakeSound(const content::CCreationParams& params, bool refusesPlay,
+               std::shared_ptr<std::vector<std::string>> played = nullptr);
 
     audio::ISound* clone() const override;
     int32_t getState() override { return m_state; }
@@ -49,6 +52,7 @@ protected:
 
 private:
     bool m_refusesPlay;
+    std::shared_ptr<std::vector<std::string>> m_played;
     int32_t m_state = audio::SOUND_STOPPED;
     float m_volume = 1.0f;
     bool m_looping = false;
@@ -63,6 +67,8 @@ public:
     audio::ISound* createSound(io::IInputFile* file, const content::CCreationParams& params) override;
 
     std::set<std::u16string> voiceless;
+    // The content names of the driver's sounds, one per successful play, in order (UTF-8).
+    std::shared_ptr<std::vector<std::string>> played = std::make_shared<std::vector<std::string>>();
 
 protected:
     ~CFakeSoundDriver() override = default;

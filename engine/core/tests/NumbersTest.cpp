@@ -421,3 +421,26 @@ TEST(Numbers, SaturatedSumsHoldAtTheLimits) {
         EXPECT_EQ(tov::core::addSaturated(c.b, c.a), c.expected) << c.b << " + " << c.a;
     }
 }
+
+TEST(Numbers, SaturatedProductsHoldAtTheLimits) {
+    struct Case {
+        int32_t a;
+        int32_t b;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {4, 5, 20},
+        {-4, 5, -20},
+        {0, INT32_MIN, 0},
+        {INT32_MAX, 1, INT32_MAX},
+        {INT32_MAX / 5 + 1, 5, INT32_MAX},
+        {INT32_MAX, INT32_MAX, INT32_MAX},
+        {INT32_MIN, -1, INT32_MAX},
+        {INT32_MIN, 2, INT32_MIN},
+        {-65536, 65536, INT32_MIN},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(tov::core::multiplySaturated(c.a, c.b), c.expected) << c.a << " x " << c.b;
+        EXPECT_EQ(tov::core::multiplySaturated(c.b, c.a), c.expected) << c.b << " x " << c.a;
+    }
+}

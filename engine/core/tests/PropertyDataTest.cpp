@@ -233,6 +233,17 @@ TEST(PropertyDataAccess, TypedReadsGiveTheValueOfTheirKindOnlyAndTheDefaultOther
     EXPECT_EQ(getPropertyInt(empty), 0);
     EXPECT_TRUE(getPropertyVector3d(empty) == core::CVector3d());
 
+    core::CArray<CStringW> strings;
+    strings.push_back(CStringW(u"a"));
+    strings.push_back(CStringW());
+    const CPropertyDataPtr list = makePropertyData(strings);
+    core::CArray<CStringW> read = getPropertyStringWArray(list);
+    EXPECT_TRUE(CPropertyDataStringWArray::valuesEqual(read, strings));
+    read[0] = CStringW(u"changed");
+    EXPECT_TRUE(castTo<CPropertyDataStringWArray>(list.get())->getValue()[0] == u"a") << "a copy is read";
+    EXPECT_TRUE(getPropertyStringWArray(makePropertyData(u"a")).empty()) << "a wide text is not a list";
+    EXPECT_TRUE(getPropertyStringWArray(empty).empty());
+
     EXPECT_EQ(castTo<CPropertyDataInt>(real.get()), nullptr);
     EXPECT_EQ(castTo<CPropertyDataInt>(static_cast<IPropertyData*>(nullptr)), nullptr);
     EXPECT_EQ(castTo<CPropertyDataInt>(integer.get()), integer.get());

@@ -347,7 +347,7 @@ TEST(PropertyKinds, TextAndListKindsTakeTheTargetOnlyFromOneOn) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     for (const Case& c : cases) {
         CPropertyDataPtr before = c.out.clone();
-        for (float t : {0.0f, 0.5f, 0.999f, nan}) {
+        for (float t : {0.0f, 0.5f, 0.99f, 0.999f, nan}) {
             EXPECT_FALSE(c.start.interpolate(c.target, c.out, t)) << c.name << " at " << t;
             EXPECT_FALSE(c.start.interpolateEased(c.target, c.out, t, 3, 0.0f, 0.0f))
                 << c.name << " at " << t;

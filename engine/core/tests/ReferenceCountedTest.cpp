@@ -158,10 +158,18 @@ TEST(ReferenceCounted, ReplaceReferenceTakesOverTheCallersReference) {
     tov::replaceReference(slot, new Counted);
     EXPECT_EQ(g_deleted, 1);
     EXPECT_EQ(slot->getReferenceCount(), 1);
-    // The same object again: the slot keeps one reference, the one it took over.
+    // The same object again: the slot keeps one reference, the one it took over. The optimiser
+    // cannot see that the count stays above 0, so it warns of a use after the delete.
     slot->addRef();
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuse-after-free"
+#endif
     tov::replaceReference(slot, slot);
     EXPECT_EQ(slot->getReferenceCount(), 1);
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     EXPECT_EQ(g_deleted, 1);
     tov::replaceReference(slot, static_cast<Counted*>(nullptr));
     EXPECT_EQ(g_deleted, 2);

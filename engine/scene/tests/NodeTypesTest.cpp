@@ -46,6 +46,7 @@ const SClassCase kClasses[] = {
     {u"ButtonNode", 9, true, true, false, true},
     {u"BackButtonNode", 10, true, true, false, true},
     {u"CheckBoxNode", 11, true, true, false, true},
+    {u"ListNode", 14, true, true, false, false},
     {u"SliderNode", 17, true, true, false, false},
     {u"ProgressBarNode", 16, true, true, false, false},
     {u"SceneNode", 6, true, true, true, false},
@@ -88,6 +89,7 @@ TEST(NodeTypesTest, FactoryCreatesTheRegisteredClassesByExactName) {
     for (const char16_t* name : unknown) {
         EXPECT_EQ(newNode(factory.get(), name), nullptr) << label(name);
     }
+    EXPECT_EQ(newNode(factory.get(), u"BaseListNode"), nullptr) << "only the base of the list";
 }
 
 TEST(NodeTypesTest, RegistrationKeepsTheFirstCreator) {

@@ -102,7 +102,9 @@ int runCrashChild(char** argv) {
     os::CCrashHandler::install(std::string(argv[3]) == "1", std::atoi(argv[4]));
 
     if (fault == "segv") {
-        *reinterpret_cast<volatile int*>(static_cast<uintptr_t>(16)) = 1;
+        // Read through a volatile so that the compiler neither folds nor flags the bad address.
+        volatile uintptr_t address = 16;
+        *reinterpret_cast<volatile int*>(address) = 1;
     } else if (fault == "trap") {
         __builtin_trap();
     } else if (fault == "abort") {

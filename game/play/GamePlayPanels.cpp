@@ -1,0 +1,294 @@
+// The play scene's objects panel, field hit switch, build panel and bubbles.
+#include "game/play/GamePlayScene.h"
+
+#include "engine/core/Numbers.h"
+#include "engine/gui/SpriteNode.h"
+#include "engine/gui/TextNode.h"
+#include "engine/gui/WidgetParts.h"
+#include "engine/io/ContentManager.h"
+#include "engine/scene/Animator.h"
+#include "engine/video/AtlasTexture.h"
+#include "game/level/GameConfiguration.h"
+#include "game/level/GraphMov.h"
+#include "game/objects/LevelParts.h"
+#include "game/objects/WeatherNode.h"
+#include "game/shell/GameController.h"
+#include "game/shell/SoundCueNames.h"
+#include "game/units/WarriorNode.h"
+
+#include <algorithm>
+
+namespace game {
+
+using namespace tov;
+
+namespace {
+
+// The panel's slots; kinds beyond them have none.
+constexpr uint32_t kSlotCount = 6;
+// removeInventoryIcon's count for every item of the kind.
+constexpr uint32_t kAllItems = 0xFFFFFFFFu;
+
+// Price tints of the build panel.
+const video::CColor kCovered(255, 0, 0, 0);
+const video::CColor kUncovered(255, 255, 0, 0);
+
+// The slot at place (1-based) by its name.
+scene::CBaseNode* findSlot(const scene::CBaseNode* panel, uint32_t place) {
+    return findDirectChild(panel, core::CString(place).c_str());
+}
+
+// The number a slot's "count" shows; 0 without the text.
+int32_t readSlotCount(const scene::CBaseNode* slot) {
+    const scene::CTextNode* text = scene::findPart<scene::CTextNode>(slot, core::CName("count"));
+    return text != nullptr ? core::CString(text->getText()).toInt() : 0;
+}
+
+void writeSlotCount(const scene::CBaseNode* slot, int32_t count) {
+    if (scene::CTextNode* text = scene::findPart<scene::CTextNode>(slot, core::CName("count"))) {
+        text->setText(core::CStringW(count));
+    }
+}
+
+// Shows or hides the slot's number with its decoration.
+void showSlotCount(const scene::CBaseNode* slot, bool shown) {
+    setVisibleIfAny(findDirectChild(slot, "count_text"), shown);
+    setVisibleIfAny(findDirectChild(slot, "count"), shown);
+}
+
+// Adds a copy of the holder's state of that name to slot. A copy of its own: an animator acts on
+// the one node that holds it, so one shared by several slots would animate only the last.
+void addStateCopy(scene::CBaseNode* slot, const scene::CBaseNode* holder, const core::CName& state) {
+    const scene::CAnimator* animator = holder != nullptr ? holder->getStateAnimator(state) : nullptr;
+    if (animator != nullptr) {
+        scene::CAnimator* copy = animator->clone();
+        slot->addState(copy);
+        copy->release();
+    }
+}
+
+void enableControl(scene::CBaseNode* node, bool enabled) {
+    if (scene::CControlNode* control = castTo<scene::CControlNode>(node)) {
+        control->setEnabled(enabled);
+    }
+}
+
+// The build panel's kinds in the order the refresh takes them: the level's flag and the build cost
+// (gold, wood, food).
+struct SBuildKind {
+    const char* name;
+    bool SBuildButtons::*offered;
+    core::CVector3d GGameConfiguration::*cost;
+};
+
+const SBuildKind kBuildKinds[] = {
+    {"farm", &SBuildButtons::farm, &GGameConfiguration::farm1},
+    {"mill", &SBuildButtons::mill, &GGameConfiguration::mill1},
+    {"mine", &SBuildButtons::mine, &GGameConfiguration::mine1},
+    {"lumbercamp", &SBuildButtons::lumbercamp, &GGameConfiguration::lumbercamp1},
+    {"sun", &SBuildButtons::sun, &GGameConfiguration::sun_tower1},
+    {"lightning", &SBuildButtons::lightning, &GGameConfiguration::lightning_tower1},
+    {"wind", &SBuildButtons::wind, &GGameConfiguration::wind_tower1},
+};
+
+// Writes a cost into the bubble's text of that name, tinted by whether stock covers it.
+void showCost(const scene::CBaseNode* bubble, const char* name, float cost, int32_t stock) {
+    if (scene::CTextNode* text = scene::findPart<scene::CTextNode>(bubble, core::CName(name))) {
+        text->setText(core::CStringW(static_cast<double>(cost)));
+        text->setTintColor(cost <= static_cast<float>(stock) ? kCovered : kUncovered);
+    }
+}
+
+} // namespace
+
+void GGamePlayScene::showInventoryIcon(core::CString name, uint32_t count) {
+    const uint32_t kinds = m_inventoryNames.size();
+    if (kinds >= kSlotCount) {
+        return;
+    }
+    playSoundCue(core::CName("Add_invent"));
+    const scene::CBaseNode* panel = findInterfacePart(this, "objects");
+    const int32_t entry = findInventoryEntry(name);
+    if (entry >= 0) {
+        const scene::CBaseNode* slot = findSlot(panel, static_cast<uint32_t>(entry) + 1);
+        const int32_t added = static_cast<int32_t>(std::min<uint32_t>(count, INT32_MAX));
+        const int32_t shown = core::addSaturated(readSlotCount(slot), added);
+        setVisibleIfAny(findDirectChild(slot, "count_text"), true);
+        writeSlotCount(slot, shown);
+        setVisibleIfAny(findDirectChild(slot, "count"), true);
+        return;
+    }
+    const GGameController* controller = GGameController::getInstance();
+    content::CContentManager* content = controller != nullptr ? controller->getContentManager() : nullptr;
+    scene::SAtlasTexture* icon = content != nullptr
+                                     ? content->createContent<scene::SAtlasTexture>(
+                                           core::CStringW("images/interface/Objects/" + name + ".png"), true)
+                                     : nullptr;
+    if (icon == nullptr) {
+        return;
+    }
+    scene::CBaseNode* slot = findSlot(panel, kinds + 1);
+    if (slot != nullptr) {
+        playState(slot, "open");
+        slot->setVisible(true);
+        if (scene::CSpriteNode* sprite = scene::findPart<scene::CSpriteNode>(slot, core::CName("hg"))) {
+            sprite->setAtlasTexture(icon);
+        }
+        if (count > 1) {
+            setVisibleIfAny(findDirectChild(slot, "count_text"), true);
+            writeSlotCount(slot, static_cast<int32_t>(std::min<uint32_t>(count, INT32_MAX)));
+            setVisibleIfAny(findDirectChild(slot, "count"), true);
+        }
+    }
+    releaseContent(icon);
+}
+
+void GGamePlayScene::removeInventoryIcon(core::CString name, uint32_t count) {
+    const uint32_t kinds = m_inventoryNames.size();
+    scene::CBaseNode* panel = findInterfacePart(this, "objects");
+    if (kinds == 0 || panel == nullptr) {
+        return;
+    }
+    // The places before anything moves.
+    core::CVector3d places[kSlotCount];
+    for (uint32_t place = 1; place <= kSlotCount; ++place) {
+        if (const scene::CBaseNode* slot = findSlot(panel, place)) {
+            places[place - 1] = slot->getPosition();
+        }
+    }
+    const scene::CBaseNode* holder = findDirectChild(panel, "tmp");
+    const core::CName emptiedName("-");
+    uint32_t kept = 0;
+    bool emptied = false;
+    for (uint32_t i = 0; i < std::min(kinds, kSlotCount); ++i) {
+        scene::CBaseNode* slot = findSlot(panel, i + 1);
+        if (slot == nullptr) {
+            continue;
+        }
+        if (m_inventoryNames[i] == name) {
+            // The slot's own record of the number, compared unsigned.
+            const uint32_t shown = static_cast<uint32_t>(readSlotCount(slot));
+            if (count != kAllItems && shown > count) {
+                const bool stillMany = static_cast<uint64_t>(shown) > static_cast<uint64_t>(count) + 1;
+                if (!stillMany) {
+                    setVisibleIfAny(findDirectChild(slot, "count_text"), false);
+                }
+                writeSlotCount(slot, static_cast<int32_t>(shown - count));
+                if (!stillMany) {
+                    setVisibleIfAny(findDirectChild(slot, "count"), false);
+                }
+                return;
+            }
+            showSlotCount(slot, false);
+            writeSlotCount(slot, 1);
+            slot->setVisible(false);
+            slot->setName(emptiedName);
+            emptied = true;
+            continue;
+        }
+        ++kept;
+        if (emptied) {
+            const core::CName place{core::CString(kept)};
+            slot->removeAllStates();
+            addStateCopy(slot, holder, place);
+            slot->applyState(place, nullptr, core::CName());
+            addStateCopy(slot, holder, core::CName("open"));
+            slot->setName(place);
+        }
+    }
+    const uint32_t slots = std::min(panel->getChildCount(), kSlotCount);
+    for (uint32_t i = 0; i < slots; ++i) {
+        scene::CBaseNode* slot = panel->getChild(i);
+        if (slot->getName() == emptiedName && kept < kSlotCount) {
+            slot->setPosition(places[kept]);
+            slot->setName(core::CName(core::CString(kept + 1)));
+            ++kept;
+        }
+    }
+}
+
+void GGamePlayScene::setFieldCanBeHit(bool on) {
+    for (uint32_t i = 0; i < m_weatherClouds.size(); ++i) {
+        if (m_weatherClouds[i]->isActive()) {
+            m_weatherClouds[i]->setCanBeHit(on);
+        }
+    }
+    if (scene::CBaseNode* background = findDirectChild(findDirectChild(this, "Scene"), "bg")) {
+        background->setCanBeHit(on);
+    }
+    if (m_humanController != nullptr) {
+        m_humanController->setCanBeHit(on);
+        for (uint32_t i = 0; i < m_humanController->getWarriorCount(); ++i) {
+            m_humanController->getWarrior(i)->setCanBeHit(on);
+        }
+    }
+    if (m_enemyController != nullptr) {
+        for (uint32_t i = 0; i < m_enemyController->getEnemyCount(); ++i) {
+            m_enemyController->getEnemy(i)->setCanBeHit(on);
+        }
+    }
+    for (uint32_t i = 0; i < m_levelObjects.size(); ++i) {
+        m_levelObjects[i]->setCanBeHit(on);
+    }
+}
+
+scene::CBaseNode* GGamePlayScene::findPanelNode(const core::CString& name) const {
+    return findDirectChild(findInterfacePart(this, "active_panel"), name.c_str());
+}
+
+void GGamePlayScene::updateBuildButtons() {
+    const scene::CBaseNode* panel = findInterfacePart(this, "active_panel");
+    const scene::CAnimator* state = panel != nullptr ? panel->getCurrentStateAnimator() : nullptr;
+    // A closed panel, or one that never took a state, is not refreshed.
+    if (state == nullptr || state->getStateId() != core::CName("open") || m_graph == nullptr ||
+        m_gameConfig == nullptr) {
+        return;
+    }
+    const SBuildButtons& offered = m_graph->getBuildButtons();
+    for (const SBuildKind& kind : kBuildKinds) {
+        const core::CString name(kind.name);
+        scene::CBaseNode* button = findPanelNode(name + "_build");
+        scene::CBaseNode* bubble = findPanelNode(name + "_bubble");
+        if (!(offered.*kind.offered)) {
+            setVisibleIfAny(findPanelNode("close_" + name), true);
+            enableControl(button, false);
+            setVisibleIfAny(bubble, false);
+            continue;
+        }
+        const core::CVector3d& cost = m_gameConfig->*kind.cost;
+        enableControl(button, cost.x <= static_cast<float>(m_gold) && cost.y <= static_cast<float>(m_wood) &&
+                                  cost.z <= static_cast<float>(m_food));
+        showCost(bubble, "gold", cost.x, m_gold);
+        showCost(bubble, "wood", cost.y, m_wood);
+        showCost(bubble, "food", cost.z, m_food);
+    }
+}
+
+void GGamePlayScene::showBuildPanel(const core::CString& kind, bool closed) {
+    setVisibleIfAny(findPanelNode("close_" + kind), closed);
+    scene::CBaseNode* button = findPanelNode(kind + "_build");
+    enableControl(button, !closed);
+    setVisibleIfAny(findPanelNode(kind + "_bubble"), !closed);
+    if (button != nullptr) {
+        button->setCanBeHit(!closed);
+    }
+}
+
+void GGamePlayScene::showBuildingBubble(core::CString name) {
+    if (name.empty() && m_bubbleAnchor == nullptr) {
+        return;
+    }
+}
+
+void GGamePlayScene::hideBuildingBubble() {
+    m_bubbleAnchor = nullptr;
+    setVisibleIfAny(findInterfacePart(this, "bubble"), false);
+}
+
+void GGamePlayScene::showObjectBubble(const ObjectDesc&, const core::CVector3d&, bool) {}
+
+void GGamePlayScene::hideObjectBubble() {
+    setVisibleIfAny(findInterfacePart(this, "simple_bubble"), false);
+}
+
+} // namespace game
