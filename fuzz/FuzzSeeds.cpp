@@ -439,6 +439,16 @@ std::vector<SFuzzSeed> sceneSeeds() {
         "Value=\"1\"/></properties></Properties><KeyFrame t=\"0\" g=\"2\"/><KeyFrame t=\"0\" g=\"0\" "
         "i=\"31\"/><KeyFrame t=\"1\" g=\"1\" i=\"-7\" Value0=\"1e39;x\"/><KeyFrame t=\"-1\" g=\"99\"/>"
         "<Properties/></Animator></State></States><SceneNode File=\"part.tscn\"/></SceneNode>";
+    // A particle system with an emitter name that is no emitter file, a pregen past the bound, a
+    // global parent above it and a frame that is no image.
+    const std::string particles =
+        "<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"world\"/></Properties>"
+        "<SceneNode Type=\"ParticleSystemNode\"><Properties><stringw Name=\"EmitterName\" "
+        "Value=\"part.tscn\"/>"
+        "<int Name=\"PregenTime\" Value=\"2147483647\"/><bool Name=\"Global\" Value=\"true\"/>"
+        "<string Name=\"GlobalParentName\" Value=\"world\"/><bool Name=\"AdditiveBlending\" Value=\"true\"/>"
+        "<bool Name=\"EmitterEnabled\" Value=\"false\"/><atlasTexture Name=\"ParticleTexture\" "
+        "Value=\"part.tscn\"/></Properties></SceneNode></SceneNode>";
     // The widgets with values out of range, of other kinds and in an inverted range, and parts
     // of their own.
     const std::string widgets =
@@ -485,6 +495,7 @@ std::vector<SFuzzSeed> sceneSeeds() {
         {"states.tscn", bytesOf(test::kSceneWithStates)},
         {"states-utf16.tscn", bytesOf(written)},
         {"edges.tscn", bytesOf(edges)},
+        {"particles.tscn", bytesOf(particles)},
         {"widgets.tscn", bytesOf(widgets)},
         {"inputs.tscn", bytesOf(inputs)},
         {"lists.tscn", bytesOf(lists)},

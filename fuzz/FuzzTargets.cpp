@@ -4,6 +4,7 @@
 #include "engine/audio/WavDecoder.h"
 #include "engine/gui/Emitter.h"
 #include "engine/gui/ParticleCollection.h"
+#include "engine/gui/ParticleSystemNode.h"
 #include "engine/io/ContentObject.h"
 #include "engine/io/Dictionary.h"
 #include "engine/io/MemoryFiles.h"
@@ -12,6 +13,7 @@
 #include "engine/io/VirtualFilesReaderZip.h"
 #include "engine/io/XmlReader.h"
 #include "engine/scene/BaseNode.h"
+#include "engine/video/AtlasTexture.h"
 #include "engine/video/EngineImageDecoders.h"
 #include "engine/video/Font.h"
 #include "engine/video/JpegCodec.h"
@@ -26,6 +28,7 @@
 #include "game/story/AwardStats.h"
 #include "game/story/AwardsConfig.h"
 #include "tests/support/ContentLoaderSupport.h"
+#include "tests/support/GuiSupport.h"
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/LevelFakes.h"
 #include "tests/support/LevelFiles.h"
@@ -290,8 +293,29 @@ int runObjectConfig(const uint8_t* data, size_t size) {
     return 0;
 }
 
+// The particles of emitter bound to a node: a pregen, runs of a tick's length and far longer, each
+// emission followed by the node's update, then a draw on driver. The number left alive.
+size_t emitThroughNode(scene::CBaseEmitter* emitter, video::IDriver* driver) {
+    core::CRefHolder<test::CRecordingTexture> texture = test::newTexture(64, 64);
+    core::CRefHolder<scene::SAtlasTexture> frame(
+        test::makeFrame(texture.get(), core::CRect<float>(0, 0, 16, 16)));
+    core::CRefHolder<scene::CParticleSystemNode> node(
+        new scene::CParticleSystemNode(content::CCreationParams(), nullptr, nullptr));
+    node->setAtlasTexture(frame.get());
+    node->setEmitter(emitter);
+    node->setPregenTime(1000);
+    scene::CRenderList list;
+    node->collectRenderEntries(list);
+    for (uint32_t elapsed : {30u, 200u, 60000u}) {
+        emitter->run(elapsed);
+        node->run(elapsed);
+    }
+    node->render(driver);
+    return node->getParticles().size();
+}
+
 // The bytes as a particle collection, written again; then as an emitter file, whose emitter is
-// written again and emits as a node's bound clone does, over runs as long as a pregen's and longer.
+// written again and emits into a node as a scene's clone does.
 int runParticles(const uint8_t* data, size_t size) {
     test::SLoaderWorld world;
     const char16_t* path = u"content/particles.xml";
@@ -307,14 +331,7 @@ int runParticles(const uint8_t* data, size_t size) {
     object = world.request(content::CONTENT_TYPE_PARTICLE_EMITTER, path);
     if (auto* emitter = dynamic_cast<scene::CBaseEmitter*>(object)) {
         seen += test::writtenXml([&](io::IXmlWriter* writer) { emitter->saveToXml(writer); }).size();
-        scene::ParticleArray particles;
-        particles.resizeStorage(500);
-        emitter->setParticles(&particles);
-        for (uint32_t elapsed : {30u, 200u, 60000u}) {
-            emitter->run(elapsed);
-        }
-        seen += particles.size();
-        emitter->setParticles(nullptr);
+        seen += emitThroughNode(emitter, world.driver.get());
     }
     if (object) {
         object->release();

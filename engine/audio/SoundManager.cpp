@@ -190,8 +190,7 @@ void CSoundManager::removePlaying(CSoundCue* instance) {
 
 void CSoundManager::removePlayingAt(uint32_t index) {
     CSoundCue* instance = m_playing[index];
-    m_playing[index] = m_playing.back();
-    m_playing.erase(m_playing.size() - 1);
+    m_playing.eraseByMovingLast(index);
     instance->release();
 }
 

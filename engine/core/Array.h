@@ -120,6 +120,19 @@ public:
         --m_used;
     }
 
+    // Removes the element at index (index < size) in constant time: the last element moves into
+    // its place, so the order of the rest changes and the array is no longer known sorted.
+    void eraseByMovingLast(uint32_t index) {
+        const uint32_t last = m_used - 1;
+        if (index != last) {
+            m_allocator.destruct(m_data + index);
+            m_allocator.construct(m_data + index, m_data[last]);
+            m_sorted = false;
+        }
+        m_allocator.destruct(m_data + last);
+        --m_used;
+    }
+
     // No bounds test: index < size is the caller's duty.
     T& operator[](uint32_t index) { return m_data[index]; }
     const T& operator[](uint32_t index) const { return m_data[index]; }

@@ -3,6 +3,7 @@
 #include "engine/core/ReferenceCounted.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/video/AtlasTexture.h"
+#include "engine/video/Driver.h"
 #include "engine/video/Material.h"
 #include "engine/video/QuadBatcher.h"
 #include "engine/video/TextureContent.h"
@@ -33,6 +34,20 @@ bool holdFrame(SAtlasTexture*& slot, SAtlasTexture* frame, video::CMaterial& mat
         return false;
     }
     material.layers[0].texture = getFrameDriverTexture(slot);
+    return true;
+}
+
+bool beginFrameDraw(video::IDriver* driver, const SAtlasTexture* frame, video::CMaterial& material) {
+    if (driver == nullptr) {
+        return false;
+    }
+    material.layers[0].texture = getFrameDriverTexture(frame);
+    if (material.layers[0].texture == nullptr) {
+        return false;
+    }
+    if (video::IQuadBatcher* batcher = driver->getQuadBatcher()) {
+        batcher->flush();
+    }
     return true;
 }
 

@@ -10,6 +10,7 @@ namespace tov {
 
 namespace video {
 class CMaterial;
+class IDriver;
 class IDeviceTexture;
 struct SQuadRecord;
 } // namespace video
@@ -33,6 +34,12 @@ video::IDeviceTexture* getFrameDriverTexture(const SAtlasTexture* frame);
 // one goes, and gives material's layer 0 the frame's driver texture. False when slot now holds
 // no frame (the material is left as it was).
 bool holdFrame(SAtlasTexture*& slot, SAtlasTexture* frame, video::CMaterial& material);
+
+// The start of a node's own draw with frame: material's layer 0 takes the frame's driver texture
+// anew (a new video driver gives the frame's texture object a new one), then the driver's quad
+// batcher is flushed, so that the quads of other nodes go first. False, with nothing done to the
+// driver, without a driver (not owned) or a driver texture.
+bool beginFrameDraw(video::IDriver* driver, const SAtlasTexture* frame, video::CMaterial& material);
 
 // Sets vertex's position to the local point (x, y) under the 2D part of transform.
 inline void placeVertex(const core::CMatrix44& transform, float x, float y, video::S2DVertex& vertex) {

@@ -236,16 +236,8 @@ void CSpriteNode::collectRenderEntries(CRenderList& list) {
 }
 
 void CSpriteNode::render(video::IDriver* driver) {
-    if (driver == nullptr) {
+    if (!beginFrameDraw(driver, m_frame, m_material)) {
         return;
-    }
-    // Taken again: a new video driver gives the frame's texture object a new driver texture.
-    m_material.layers[0].texture = getFrameDriverTexture(m_frame);
-    if (m_material.layers[0].texture == nullptr) {
-        return;
-    }
-    if (video::IQuadBatcher* batcher = driver->getQuadBatcher()) {
-        batcher->flush();
     }
     driver->setMaterial(m_material);
     driver->drawPrimitiveList(m_quad.vertices, 4, nullptr, 2, video::VERTEX_2D, video::INDEX_16BIT,

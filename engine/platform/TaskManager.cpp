@@ -12,15 +12,6 @@ namespace {
 constexpr uint32_t kReservedTasks = 1024;
 constexpr double kTwoTo32 = 4294967296.0;
 
-// Moves the last element into index and drops the last: the order of the rest changes.
-template <class T> void removeBySwap(CArray<T>& array, uint32_t index) {
-    const uint32_t last = array.size() - 1;
-    if (index != last) {
-        array[index] = array[last];
-    }
-    array.setCount(last);
-}
-
 } // namespace
 
 TOV_BEGIN_EVENT_HANDLER_MAP(CTaskManager, IEventHandler)
@@ -69,7 +60,7 @@ void CTaskManager::addTask(ITask* task) {
     const int32_t removed = m_pendingRemovals.indexOf(task);
     if (removed >= 0) {
         // Removed and added again within one update: the old entry simply stays.
-        removeBySwap(m_pendingRemovals, static_cast<uint32_t>(removed));
+        m_pendingRemovals.eraseByMovingLast(static_cast<uint32_t>(removed));
         return;
     }
     task->addRef();
@@ -92,7 +83,7 @@ void CTaskManager::removeTask(ITask* task) {
     }
     for (uint32_t i = 0; i < m_tasks.size(); ++i) {
         if (m_tasks[i].task == task) {
-            removeBySwap(m_tasks, i);
+            m_tasks.eraseByMovingLast(i);
             task->release();
             return;
         }
@@ -129,7 +120,7 @@ void CTaskManager::update(uint32_t elapsed) {
             ++i;
             continue;
         }
-        removeBySwap(m_tasks, i);
+        m_tasks.eraseByMovingLast(i);
         // A task that only we hold dies with this release; cleared first, its destructor does not
         // come back to remove it a second time.
         if (task->getTaskManager() == this) {

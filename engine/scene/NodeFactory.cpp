@@ -6,6 +6,7 @@
 #include "engine/gui/EditNode.h"
 #include "engine/gui/ListNode.h"
 #include "engine/gui/NineGridSpriteNode.h"
+#include "engine/gui/ParticleSystemNode.h"
 #include "engine/gui/ProgressBarNode.h"
 #include "engine/gui/SliderNode.h"
 #include "engine/gui/SpawnerNode.h"
@@ -58,6 +59,7 @@ CNodeFactory::CNodeFactory() {
     registerClass(core::CStringW(u"ProgressBarNode"), &createNodeOf<CProgressBarNode>);
     registerClass(core::CStringW(u"SceneNode"), &createNodeOf<CSceneNode>);
     registerClass(core::CStringW(u"TabSceneNode"), &createNodeOf<CTabSceneNode>);
+    registerClass(core::CStringW(u"ParticleSystemNode"), &createNodeOf<CParticleSystemNode>);
     registerClass(core::CStringW(u"SoundNode"), &createNodeOf<CSoundNode>);
     registerClass(core::CStringW(u"SpawnerNode"), &createNodeOf<CSpawnerNode>);
 

@@ -19,7 +19,7 @@ class CSceneNode;
 
 namespace game {
 
-class AwardStats;
+struct AwardStats;
 class CObjectConfig;
 class CUniversalObjectNode;
 class GBaseScene;

@@ -110,6 +110,13 @@ void GBaseScene::playCue(const core::CName& cue) {
     playSoundCue(cue);
 }
 
+scene::CSceneNode* GBaseScene::openSceneFile(const char16_t* path, bool keepVisible, const char* fromState,
+                                             const char* toState) {
+    return navigateToFile(core::CStringW(path), keepVisible,
+                          fromState ? core::CName(fromState) : core::CName(),
+                          toState ? core::CName(toState) : core::CName());
+}
+
 bool GBaseScene::run(uint32_t elapsed) {
     if (isFocused()) {
         m_elapsedTime += static_cast<int32_t>(elapsed);
@@ -142,7 +149,9 @@ bool GBaseScene::navigateToIntroScene(int32_t mode, const core::CString& target)
 
 void GBaseScene::focusOnly(const core::CArray<scene::CControlNode*>& nodes, const core::CVector3d& point) {
     for (scene::CControlNode* node : nodes) {
-        node->setFocus(node->findNodeAtPoint(point) != nullptr);
+        if (node != nullptr) {
+            node->setFocus(node->findNodeAtPoint(point) != nullptr);
+        }
     }
 }
 

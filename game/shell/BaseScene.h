@@ -65,7 +65,8 @@ class GBaseScene : public tov::scene::CSceneNode, public tov::core::ITask {
     // False, with an ERR line naming the file, when it does not load or is no intro scene; the
     // current scene stays.
     bool navigateToIntroScene(int32_t mode, const tov::core::CString& target);
-    // For each node of nodes in order: the focus when its subtree has a node at point, else none.
+    // For each node of nodes in order: the focus when its subtree has a node at point, else none;
+    // null entries are passed over.
     virtual void focusOnly(const tov::core::CArray<tov::scene::CControlNode*>& nodes,
                            const tov::core::CVector3d& point);
 
@@ -129,6 +130,10 @@ protected:
 
     // Plays the cue through the device's sound manager, with the group's fade-in.
     static void playCue(const tov::core::CName& cue);
+    // navigateToFile with the state names as texts (null: the default); keepVisible keeps this
+    // scene drawn under the new one. The new scene, borrowed; null when it did not open.
+    tov::scene::CSceneNode* openSceneFile(const char16_t* path, bool keepVisible, const char* fromState,
+                                          const char* toState);
 
     int32_t m_elapsedTime = 0;
     bool m_keyNavigation = false;

@@ -190,6 +190,27 @@ TEST(Array, EraseShiftsDownAndKeepsCapacityAndFlag) {
     EXPECT_EQ(a.getAllocated(), 6u);
 }
 
+TEST(Array, EraseByMovingLastFillsTheHoleWithTheLastElement) {
+    CArray<STracked> a;
+    for (const char* text : {"a", "b", "c", "d", "e"}) {
+        a.push_back(text);
+    }
+    a.sort();
+    ASSERT_TRUE(a.isSorted());
+    a.eraseByMovingLast(4);
+    EXPECT_TRUE(a.isSorted()) << "the last element leaves without a move";
+    a.eraseByMovingLast(1);
+    ASSERT_EQ(a.size(), 3u);
+    EXPECT_EQ(a[0].text, "a");
+    EXPECT_EQ(a[1].text, "d");
+    EXPECT_EQ(a[2].text, "c");
+    EXPECT_FALSE(a.isSorted());
+    EXPECT_EQ(a.getAllocated(), 6u);
+    EXPECT_EQ(STracked::live, 3);
+    a.clear();
+    EXPECT_EQ(STracked::live, 0);
+}
+
 TEST(Array, InsertionClearsSortedAndClearSetsIt) {
     CArray<int> a;
     a.push_back(1);

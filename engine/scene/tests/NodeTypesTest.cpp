@@ -52,6 +52,8 @@ const SClassCase kClasses[] = {
     {u"SceneNode", 6, true, true, true, false},
     {u"EditNode", 12, true, true, false, false},
     {u"TabSceneNode", 8, true, true, true, false},
+    {u"ParticleSystemNode", 18, true, false, false, false},
+    {u"SoundNode", 19, true, false, false, false},
     {u"SpawnerNode", 20, true, false, false, false},
 };
 

@@ -1,0 +1,85 @@
+#include "game/shell/SceneParts.h"
+
+#include "engine/audio/SoundManager.h"
+#include "engine/io/ContentManager.h"
+#include "engine/io/Dictionary.h"
+#include "engine/io/ProfileManager.h"
+#include "engine/platform/Device.h"
+#include "engine/platform/EngineServices.h"
+#include "game/shell/GameController.h"
+#include "game/shell/SoundCueNames.h"
+#include "game/story/AwardStats.h"
+
+namespace game {
+
+using namespace tov;
+
+scene::CBaseNode* findPart(const scene::CBaseNode* parent, const char* name) {
+    return findDirectChild(parent, name);
+}
+
+void showPart(const scene::CBaseNode* parent, const char* name, bool visible) {
+    setVisibleIfAny(findPart(parent, name), visible);
+}
+
+bool hasName(const scene::CBaseNode* node, const char* name) {
+    return node != nullptr && node->getName().getString() == name;
+}
+
+audio::CSoundManager* findSoundManager() {
+    CDevice* device = findDevice();
+    return device != nullptr ? device->getSoundManager() : nullptr;
+}
+
+CProfileManager* findProfileManager() {
+    CDevice* device = findDevice();
+    return device != nullptr ? device->getProfileManager() : nullptr;
+}
+
+io::IVirtualFileSystem* findFileSystem() {
+    CDevice* device = findDevice();
+    return device != nullptr ? device->getFileSystem() : nullptr;
+}
+
+content::CContentManager* findContentManager() {
+    GGameController* controller = GGameController::getInstance();
+    return controller != nullptr ? controller->getContentManager() : nullptr;
+}
+
+void trimContentCache() {
+    if (content::CContentManager* contents = findContentManager()) {
+        contents->releaseUnusedContent();
+    }
+}
+
+CDictionary* findDictionary() {
+    return getEngineServices()->getDictionary();
+}
+
+void playCueOnce(const core::CName& cue) {
+    playSoundCue(cue, true);
+}
+
+core::CStringW formatText(const char* key, const core::CStringW& argument) {
+    const core::CStringW none;
+    return findDictionary()->format(core::CString(key), argument, none, none, none);
+}
+
+core::CStringW escapeForDisplay(const core::CStringW& name) {
+    core::CStringW escaped;
+    for (uint32_t i = 0; i < name.length(); ++i) {
+        const char16_t unit = name.c_str()[i];
+        escaped.appendChar(unit);
+        if (unit == u'%') {
+            escaped.appendChar(u'%');
+        }
+    }
+    return escaped;
+}
+
+core::CStringW getActivePlayerDisplayName() {
+    const CProfile* player = getActivePlayerProfile();
+    return player != nullptr ? escapeForDisplay(player->getName()) : core::CStringW();
+}
+
+} // namespace game

@@ -1,0 +1,65 @@
+#pragma once
+
+// What the menu scenes share: their named parts, the device's services they reach through the
+// process-wide device, and the texts that show a player's name.
+
+#include "engine/core/Name.h"
+#include "engine/core/ReferenceCounted.h"
+#include "engine/core/Strings.h"
+#include "engine/io/ContentManager.h"
+#include "engine/scene/BaseNode.h"
+#include "game/objects/LevelParts.h"
+
+namespace tov {
+class CDictionary;
+class CProfileManager;
+namespace audio {
+class CSoundManager;
+} // namespace audio
+namespace io {
+class IVirtualFileSystem;
+} // namespace io
+} // namespace tov
+
+namespace game {
+
+// The direct child of parent named name, borrowed; null for a null parent or when none.
+tov::scene::CBaseNode* findPart(const tov::scene::CBaseNode* parent, const char* name);
+// findPart as a T; null when it is of another kind.
+template <class T> T* findPartAs(const tov::scene::CBaseNode* parent, const char* name) {
+    return tov::castTo<T>(findPart(parent, name));
+}
+// Shows or hides the part of parent named name; nothing when there is none.
+void showPart(const tov::scene::CBaseNode* parent, const char* name, bool visible);
+// Whether node is not null and its Name is name.
+bool hasName(const tov::scene::CBaseNode* node, const char* name);
+
+// The process-wide device's services, borrowed; null without a device or the service.
+tov::audio::CSoundManager* findSoundManager();
+tov::CProfileManager* findProfileManager();
+tov::io::IVirtualFileSystem* findFileSystem();
+// The process-wide controller's content manager, borrowed; null without a controller.
+tov::content::CContentManager* findContentManager();
+// The content at path (relative) from the controller's content manager, as a T; one reference
+// for the caller. Null without a controller, when nothing loads or when it is no T.
+template <class T> T* loadContent(const tov::core::CStringW& path) {
+    tov::content::CContentManager* contents = findContentManager();
+    return contents != nullptr ? contents->createContent<T>(path, true) : nullptr;
+}
+// Drops the content only the controller's content manager's cache holds.
+void trimContentCache();
+// The engine services' text dictionary, borrowed.
+tov::CDictionary* findDictionary();
+
+// Plays the cue unless it already plays, with its group's fade-in; nothing without a sound
+// manager.
+void playCueOnce(const tov::core::CName& cue);
+
+// The text of key with its first "#p" marker replaced by argument.
+tov::core::CStringW formatText(const char* key, const tov::core::CStringW& argument);
+// name with every "%" doubled: shown through a text node's translation it reads as typed.
+tov::core::CStringW escapeForDisplay(const tov::core::CStringW& name);
+// The active player's name escaped for display; empty without an active player.
+tov::core::CStringW getActivePlayerDisplayName();
+
+} // namespace game
