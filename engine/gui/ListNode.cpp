@@ -17,10 +17,8 @@ namespace scene {
 
 namespace {
 
-// Virtual-key codes of the arrows.
+// Virtual-key codes of the first and last arrow; up and right lie between them.
 constexpr uint32_t kKeyLeft = 37;
-constexpr uint32_t kKeyUp = 38;
-constexpr uint32_t kKeyRight = 39;
 constexpr uint32_t kKeyDown = 40;
 
 // Keeps a node alive across calls that reach handlers, which may drop it.
