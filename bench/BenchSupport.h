@@ -3,7 +3,8 @@
 // Side-by-side runs: every benchmark is registered as "<comparison>/<side>", where side is "ours"
 // for the engine's code and any other word for a peer doing the same work on the same input.
 // After the runs, one "COMPARE" line per peer gives both rates and how many times longer ours
-// took (above 1: ours is slower), which tools/bench gathers into its table. A program run with
+// took (above 1: ours is slower), which tools/bench gathers into its table; a comparison with a
+// goal instead of a peer prints the goal in the peer's place (addGoal). A program run with
 // repetitions compares the medians of the runs.
 
 #include <benchmark/benchmark.h>
@@ -45,6 +46,24 @@ inline void addSide(const std::string& comparison, const std::string& side, int6
     })->Unit(benchmark::kMicrosecond);
 }
 
+// The goals of comparisons that have no peer: what one iteration may take, in seconds, and the
+// name of its items. printComparisons prints a goal in the peer's place.
+struct SGoal {
+    double seconds;
+    std::string itemUnit;
+};
+inline std::map<std::string, SGoal>& goals() {
+    static std::map<std::string, SGoal> registered;
+    return registered;
+}
+
+// Gives comparison a goal instead of a peer: an iteration of its "ours" side should take at most
+// seconds; the comparison's line then shows the goal's rate and how many times the goal ours took
+// (above 1: over the goal).
+inline void addGoal(const std::string& comparison, double seconds, const std::string& itemUnit) {
+    goals()[comparison] = SGoal{seconds, itemUnit};
+}
+
 // Keeps every finished run besides printing it as the console does.
 class CComparingReporter : public benchmark::ConsoleReporter {
 public:
@@ -82,6 +101,17 @@ public:
                 peers.emplace_back(name, &run);
             }
         }
+        for (const auto& [comparison, our] : ours) {
+            const auto goal = goals().find(comparison);
+            if (goal == goals().end()) {
+                continue;
+            }
+            const double seconds =
+                our->GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(our->time_unit);
+            std::printf("COMPARE %s vs goal | %s | %s | %.2f\n", comparison.c_str(), rateText(*our).c_str(),
+                        perSecondText(1.0 / goal->second.seconds, goal->second.itemUnit).c_str(),
+                        seconds / goal->second.seconds);
+        }
         for (const auto& [name, peer] : peers) {
             const size_t slash = name.rfind('/');
             const auto found = ours.find(name.substr(0, slash));
@@ -117,11 +147,16 @@ private:
             unit = itemUnits()[name.substr(0, name.rfind('/'))];
         } else if (bytes == run.counters.end()) {
             const double seconds =
-                run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(run.time_unit);
+                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
             value = seconds > 0 ? 1.0 / seconds : 0.0;
         } else {
             return text;
         }
+        return text + (text.empty() ? "" : ", ") + perSecondText(value, unit);
+    }
+
+    // value units per second, a large value with a k, M or G suffix.
+    static std::string perSecondText(double value, const std::string& unit) {
         const char* suffix = "";
         for (const char* next : {"k", "M", "G"}) {
             if (value < 1000.0) {
@@ -130,9 +165,9 @@ private:
             value /= 1000.0;
             suffix = next;
         }
-        std::snprintf(chunk, sizeof(chunk), "%s%.3g%s %s/s", text.empty() ? "" : ", ", value, suffix,
-                      unit.c_str());
-        return text + chunk;
+        char chunk[64];
+        std::snprintf(chunk, sizeof(chunk), "%.3g%s %s/s", value, suffix, unit.c_str());
+        return chunk;
     }
 
     std::vector<Run> m_runs;

@@ -107,6 +107,8 @@ public:
     // The level's workers and warriors (they are never removed during a level).
     virtual uint32_t getWorkerCount() const = 0;
     virtual uint32_t getWarriorCount() const = 0;
+    // The warrior at index, in the order they joined; null outside them.
+    virtual IWarrior* getWarrior(uint32_t index) const = 0;
     // The home ("door") road point.
     virtual int32_t getHomePoint() const = 0;
     // 1.0, or 1.8 while the speed skill runs; multiplies work times.

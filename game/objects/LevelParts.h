@@ -4,10 +4,12 @@
 // name; the play scene's interface parts are the direct children of its interface node, the scene
 // layer's those of its child "Scene". Every step on a missing node is skipped.
 
+#include "engine/core/MathTypes.h"
 #include "engine/core/Strings.h"
 
 namespace tov {
 namespace scene {
+class CAnimator;
 class CBaseNode;
 class CSpriteNode;
 } // namespace scene
@@ -34,5 +36,15 @@ tov::scene::CSpriteNode* findBarSprite(const tov::scene::CBaseNode* bar);
 void playState(tov::scene::CBaseNode* node, const char* state);
 // Sets node's Visible; nothing for a null node.
 void setVisibleIfAny(tov::scene::CBaseNode* node, bool visible);
+
+// The animator of node's state, borrowed; null for a null node or a state it lacks.
+tov::scene::CAnimator* findStateAnimator(const tov::scene::CBaseNode* node, const char* state);
+// Where a state's flight ends: value (a new vector property value) becomes the first value of the
+// second key of the animator's first action, a key-frame animation. False, changing nothing, for
+// a null animator or when a link is missing (the action, a key-frame action, a second key, a first
+// value).
+bool setFlightEnd(tov::scene::CAnimator* animator, const tov::core::CVector3d& value);
+// The scale of node's scene manager (the letterbox scale); (1, 1, 1) without one.
+tov::core::CVector3d getSceneScale(const tov::scene::CBaseNode* node);
 
 } // namespace game

@@ -260,19 +260,15 @@ void CUniversalObjectNode::crystalFinish() {
     setStage(CString("default_stage"));
 }
 
-void CUniversalObjectNode::attackObject() {}
-
-void CUniversalObjectNode::breakObject() {}
-
-void CUniversalObjectNode::attackObjectDark() {}
-
-void CUniversalObjectNode::darkBossNext() {}
-
 void CUniversalObjectNode::breakWeatherObject() {
     m_scene->cancelActiveWeathers();
 }
 
-void CUniversalObjectNode::attackObjectOgre() {}
+void CUniversalObjectNode::attackObjectOgre() {
+    if (IEnemyController* enemies = m_scene->getEnemyController()) {
+        enemies->spawnAtAllPoints();
+    }
+}
 
 void CUniversalObjectNode::pauseFinish() {
     m_scene->startFinishPause();
@@ -296,10 +292,6 @@ void CUniversalObjectNode::weatherActive() {
     }
 }
 
-void CUniversalObjectNode::bossTimerStart() {}
-
-void CUniversalObjectNode::bossTimerStop() {}
-
 void CUniversalObjectNode::slowEffectStart() {
     if (IHumanController* humans = getHumanController()) {
         humans->setSlowEffect(true);
@@ -311,27 +303,5 @@ void CUniversalObjectNode::slowEffectStop() {
         humans->setSlowEffect(false);
     }
 }
-
-void CUniversalObjectNode::killGreenBoss() {}
-
-void CUniversalObjectNode::growField() {}
-
-void CUniversalObjectNode::snowFactoryWork() {}
-
-void CUniversalObjectNode::snowballStart() {}
-
-void CUniversalObjectNode::breakSnowField() {}
-
-void CUniversalObjectNode::readySnowField() {}
-
-void CUniversalObjectNode::fireballStart() {}
-
-void CUniversalObjectNode::gorgulDeath() {}
-
-void CUniversalObjectNode::monkeyStart() {}
-
-void CUniversalObjectNode::uncleKill() {}
-
-void CUniversalObjectNode::stoneDamFinish() {}
 
 } // namespace game

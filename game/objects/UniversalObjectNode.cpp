@@ -3,8 +3,6 @@
 #include "engine/audio/SoundCue.h"
 #include "engine/core/Logger.h"
 #include "engine/gui/SpriteNode.h"
-#include "engine/gui/TextNode.h"
-#include "engine/io/Dictionary.h"
 #include "engine/platform/EngineServices.h"
 #include "engine/scene/NodeFactory.h"
 #include "game/level/GraphMov.h"
@@ -80,8 +78,6 @@ CVector3d CUniversalObjectNode::takeFreeStandPlace() {
     }
     return CVector3d();
 }
-
-void CUniversalObjectNode::runMidStageFunction(uint32_t) {}
 
 CString CUniversalObjectNode::getStageName() const {
     const StageDesc* stage = getCurrentStage();
@@ -309,11 +305,7 @@ void CUniversalObjectNode::setUp(IGamePlayScene* scene) {
     }
 
     if (m_desc.name == "43_level_factory") {
-        if (tov::scene::CTextNode* text = tov::castTo<tov::scene::CTextNode>(findPart("text"))) {
-            const tov::core::CStringW none;
-            text->setText(tov::getEngineServices()->getDictionary()->format(
-                CString("43_factory_current"), tov::core::CStringW(u"3"), none, none, none));
-        }
+        showFactoryText(3);
     }
 }
 

@@ -190,6 +190,32 @@ class CUniversalObjectNode : public tov::core::ITask, public tov::scene::CContro
     // "stone_dam_finish": the dam opens a road.
     void stoneDamFinish();
 
+    // The mid-stage functions of towers, bosses and walkers.
+    // "tower_attack": shoots the nearest living, visible enemy with the tower's weather.
+    void towerAttack();
+    // "people_update" (toHome) and "people_update_reverse": the first step sends the people walker
+    // from the object to the home point (or back), each later one advances it, elapsed ms; its
+    // arrival finishes the stage.
+    void peopleUpdate(uint32_t elapsedMs, bool toHome);
+    // "snowball_roll": the snow boss's snowball rolls one step along its path.
+    void snowballRoll();
+
+    // The level-43 and level-45 sequences: a scripted hit from the object on road point
+    // hitterPlace (0 when no object hits), and one hit on the snow boss.
+    void takeScriptedHit(int32_t hitterPlace);
+    void hitSnowBoss();
+    // The object the last "attack_object" aims at, not owned; null when none.
+    CUniversalObjectNode* getAttackTarget() const { return m_attackTarget; }
+
+    // Danger zones. Whether the object stops a walker at position: workers and warriors ask with
+    // forEnemy false, enemies other than spirits with true; spirits ask isBlockingSpiritAt.
+    bool isBlockingAt(const tov::core::CVector3d& position, bool forEnemy);
+    bool isBlockingSpiritAt(const tov::core::CVector3d& position);
+    // Ends the effect of the cloud working the stage and has the play scene remove it; nothing
+    // without one.
+    void removeAttachedWeather();
+    bool hasAttachedWeather() const { return m_weatherCloud != nullptr; }
+
     // What the level rules read (ILevelObject).
     tov::core::CString getConfigName() const override { return m_desc.name; }
     int32_t getStageIndex() const override { return m_desc.startStage; }
@@ -379,6 +405,20 @@ private:
     bool updateBars(const StageDesc& stage, float dt);
     // The resource counter of update; false when the update stops.
     bool updateResourceCounter(const StageDesc& stage, float dt);
+
+    // The boss mid-stage step: the first unit, when it is a warrior, takes hit, or otherHit when
+    // its weather skin is not the object's warrior kind.
+    void hitFirstWarrior(int32_t hit, int32_t otherHit);
+    // The level object at the road point given by the marker number of part "linked_object";
+    // null without the part or such an object.
+    CUniversalObjectNode* findLinkedObject() const;
+    // The factory's text: the counter text with count, or an empty text when not shown.
+    void showFactoryText(int32_t count, bool shown = true);
+    // The first of the play scene's level objects whose configuration name is configName,
+    // borrowed; null when none is.
+    CUniversalObjectNode* findLevelObject(const char* configName) const;
+    // Places part "ball" on the snowball path: distance along the segment from point index.
+    void placeSnowball(int32_t index, float distance);
 };
 
 } // namespace game

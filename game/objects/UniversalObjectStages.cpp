@@ -5,7 +5,6 @@
 
 #include "engine/core/Logger.h"
 #include "engine/gui/SpriteNode.h"
-#include "engine/scene/SceneManager.h"
 #include "game/level/GraphMov.h"
 #include "game/level/LevelObjectives.h"
 #include "game/level/Units.h"
@@ -231,8 +230,7 @@ void CUniversalObjectNode::startStage(IWalker* unit) {
     if (m_weatherCloud != nullptr) {
         m_weatherCloud->startEffect(static_cast<float>(stage->workTime));
         const CVector3d absolute = getAbsolutePosition();
-        const CVector3d managerScale =
-            getSceneManager() != nullptr ? getSceneManager()->getScale() : CVector3d(1.0f, 1.0f, 1.0f);
+        const CVector3d managerScale = getSceneScale(this);
         const tov::core::CVector2d& pivot = getPivotPoint();
         m_weatherCloud->setScreenPosition(
             tov::core::truncateToInt(absolute.x + stage->weatherOffset.x + pivot.x * managerScale.x),
@@ -297,12 +295,7 @@ void CUniversalObjectNode::finishCurrentStage(IWalker* unit, StageDesc& stage) {
     if (m_timingBar != nullptr) {
         setPartVisible("timing", false);
     }
-    if (m_weatherCloud != nullptr) {
-        GWeatherNode* cloud = m_weatherCloud;
-        m_weatherCloud = nullptr;
-        cloud->endEffect();
-        m_scene->removeWeatherNode(cloud);
-    }
+    removeAttachedWeather();
     setPartVisible("marker", false);
     if (!stage.needObject.empty()) {
         m_scene->removeInventoryObject(stage.needObject, stage.needObjectCount);

@@ -5,12 +5,12 @@
 #include "engine/scene/ControlNode.h"
 #include "game/level/Units.h"
 #include "game/shell/GameClass.h"
+#include "game/units/WarriorNode.h"
 
 #include <cstdint>
 
 namespace game {
 
-class CWarriorNode;
 class CWorkerNode;
 class IGamePlayScene;
 
@@ -39,7 +39,7 @@ class CHumanControllerNode : public tov::core::ITask,
     uint32_t getWarriorCount() const override { return m_warriors.size(); }
     // The unit at index in creation order, borrowed; null outside the list.
     CWorkerNode* getWorker(uint32_t index) const;
-    CWarriorNode* getWarrior(uint32_t index) const;
+    CWarriorNode* getWarrior(uint32_t index) const override;
     int32_t getHomePoint() const override { return m_homePoint; }
     IGamePlayScene* getScene() const { return m_scene; }
     float getWorkSpeedFactor() const override { return m_workSpeedFactor; }

@@ -138,6 +138,14 @@ bool CFakeEnemy::takeHit(int32_t damage, int32_t blastDelayMs) {
 
 // Controllers.
 
+uint32_t CFakeHumanController::getWarriorCount() const {
+    return warriors.empty() ? warriorCount : static_cast<uint32_t>(warriors.size());
+}
+
+game::IWarrior* CFakeHumanController::getWarrior(uint32_t index) const {
+    return index < warriors.size() ? warriors[index] : nullptr;
+}
+
 bool CFakeHumanController::isPathFromHomeFree(int32_t point, bool mark) {
     record(callLine("isPathFromHomeFree", point, mark));
     return pathFromHomeFree;

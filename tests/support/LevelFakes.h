@@ -171,7 +171,7 @@ public:
     bool dies = false;
 };
 
-// An enemy that is a node too, so that its Position can be read.
+// An enemy that is a node too, so that it has a place on the field and a Visible flag.
 class CFakeEnemyNode : public scene::CBaseNode, public CFakeEnemy {
 public:
     CFakeEnemyNode(const content::CCreationParams& params, scene::CBaseNode* parent,
@@ -185,7 +185,10 @@ protected:
 class CFakeHumanController : public game::IHumanController, public CRecordingFake {
 public:
     uint32_t getWorkerCount() const override { return workerCount; }
-    uint32_t getWarriorCount() const override { return warriorCount; }
+    // warriorCount while no warriors are listed, else their number.
+    uint32_t getWarriorCount() const override;
+    // The entry of warriors; null outside them.
+    game::IWarrior* getWarrior(uint32_t index) const override;
     int32_t getHomePoint() const override { return homePoint; }
     float getWorkSpeedFactor() const override { return workSpeedFactor; }
     // Logged; answers pathFromHomeFree.
@@ -203,6 +206,8 @@ public:
 
     uint32_t workerCount = 0;
     uint32_t warriorCount = 0;
+    // Not owned.
+    std::vector<game::IWarrior*> warriors;
     int32_t homePoint = 0;
     float workSpeedFactor = 1.0f;
     bool pathFromHomeFree = true;

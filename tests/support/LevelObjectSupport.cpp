@@ -1,5 +1,7 @@
 #include "tests/support/LevelObjectSupport.h"
 
+#include "engine/scene/Animator.h"
+#include "engine/scene/KeyFrame.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
@@ -61,6 +63,32 @@ SSceneNodeDesc partDesc(const std::string& type, const std::string& name, float 
 
 SSceneNodeDesc probeDesc(const std::string& name, float x, float y, float z) {
     return partDesc("StateProbe", name, x, y, z);
+}
+
+SSceneNodeDesc flightDesc(const std::string& name, const std::string& state, int keys) {
+    std::string animators;
+    if (keys > 0) {
+        animators = "<Animator Type=\"KeyFrame\" Name=\"flight\"><Properties>"
+                    "<vector3d Name=\"Position\" Value=\"0;0;0\" /></Properties>";
+        for (int key = 0; key < keys; ++key) {
+            animators += key == 0 ? "<KeyFrame t=\"0\" Value0=\"0;0;0\" />"
+                                  : "<KeyFrame t=\"400\" Value0=\"5;5;0\" />";
+        }
+        animators += "</Animator>";
+    }
+    SSceneNodeDesc part = probeDesc(name);
+    part.states.push_back({state, "", animators});
+    return part;
+}
+
+std::string flightEnd(const CBaseNode* node, const char* state) {
+    const scene::CAnimator* animator = node != nullptr ? node->getStateAnimator(CName(state)) : nullptr;
+    const scene::CKeyFrame* keys =
+        animator != nullptr ? castTo<const scene::CKeyFrame>(animator->getAction(0)) : nullptr;
+    if (keys == nullptr || keys->getEntries().size() < 2 || keys->getEntries()[1].values.empty()) {
+        return "none";
+    }
+    return keys->getEntries()[1].values[0].toString().c_str();
 }
 
 std::string stageXml(const std::string& name, const std::string& keys) {
@@ -146,7 +174,8 @@ SLevelObjectWorld::SLevelObjectWorld(const std::string& objectsXml)
     interfaceNode.set(new game::GBaseScene(CCreationParams(), nullptr, manager.get()));
     sceneLayer.set(new scene::CSceneNode(CCreationParams(), nullptr, manager.get()));
     sceneLayer->setName(CName("Scene"));
-    level.set(new CBaseNode(CCreationParams(), nullptr, manager.get()));
+    field.set(new CBaseNode(CCreationParams(), nullptr, manager.get()));
+    level.set(new CBaseNode(CCreationParams(), field.get(), manager.get()));
 
     scene.shareLog(log);
     humans.shareLog(log);
@@ -164,9 +193,45 @@ SLevelObjectWorld::SLevelObjectWorld(const std::string& objectsXml)
 SLevelObjectWorld::~SLevelObjectWorld() {
     // The destruction lines are one test's subject only.
     CLogCapture quiet;
+    for (CRefHolder<CBaseNode>& holder : m_holders) {
+        holder->detachFromParent();
+    }
     m_holders.clear();
+    level->detachFromParent();
     level.set(nullptr);
+    field.set(nullptr);
     interfaceNode.set(nullptr);
+}
+
+void SLevelObjectWorld::useRoads(uint32_t count, const std::vector<RoadEdge>& edges) {
+    std::vector<CVector3d> points;
+    for (uint32_t i = 0; i < count; ++i) {
+        points.push_back(roadPoint(static_cast<int32_t>(i)));
+    }
+    graph = loadedFromXml(writeRoads(points, edges), &game::GGraphMov::loadRoads);
+    scene.graph = graph.get();
+}
+
+CVector3d SLevelObjectWorld::roadPoint(int32_t index) {
+    return CVector3d(static_cast<float>(100 * (index % 10)), static_cast<float>(100 * (index / 10)), 1.0f);
+}
+
+CFakeEnemyNode* SLevelObjectWorld::enemyAt(float x, float y, int32_t kind, int32_t state) {
+    auto* enemy = new CFakeEnemyNode(CCreationParams(), level.get(), manager.get());
+    enemy->release();
+    enemy->setPosition(CVector3d(x, y, 0.0f));
+    enemy->callUpdateAbsoluteTransform();
+    enemy->kind = kind;
+    enemy->state = state;
+    enemies.enemies.push_back(enemy);
+    return enemy;
+}
+
+void SLevelObjectWorld::setLetterboxScale(float scale) {
+    const CVector3d scales(scale, scale, 1.0f);
+    manager->setScale(scales);
+    field->setScale(scales);
+    field->callUpdateAbsoluteTransform();
 }
 
 void SLevelObjectWorld::addTemplate(const SSceneNodeDesc& root) {
@@ -181,7 +246,7 @@ void SLevelObjectWorld::setInterface(const SSceneNodeDesc& root) {
 }
 
 CBaseNode* SLevelObjectWorld::load(const SSceneNodeDesc& desc) {
-    m_holders.emplace_back(new CBaseNode(CCreationParams(), nullptr, manager.get()));
+    m_holders.emplace_back(new CBaseNode(CCreationParams(), field.get(), manager.get()));
     CBaseNode* holder = m_holders.back().get();
     const SSceneNodeDesc wrapped("BaseNode", "level_objects", {}, {desc});
     if (!loadSceneText(holder, writeSceneFile(wrapped), factory.get()) || holder->getChildCount() != 1) {
@@ -212,14 +277,6 @@ CFakeWarrior* SLevelObjectWorld::warrior() {
     auto* made = new CFakeWarrior();
     m_walkers.emplace_back(made);
     return made;
-}
-
-CFakeEnemyNode* SLevelObjectWorld::enemy(int32_t kind, const CVector3d& position) {
-    CRefHolder<CFakeEnemyNode> made(new CFakeEnemyNode(CCreationParams(), level.get(), manager.get()));
-    made->kind = kind;
-    made->setPosition(position);
-    enemies.enemies.push_back(made.get());
-    return made.get();
 }
 
 game::GWeatherNode* SLevelObjectWorld::cloud(int32_t weatherType) {

@@ -11,6 +11,7 @@
 #include "game/objects/UniversalObjectNode.h"
 #include "game/story/AwardStats.h"
 #include "tests/support/LevelFakes.h"
+#include "tests/support/LevelFiles.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/SceneFileWriter.h"
 
@@ -41,6 +42,9 @@ public:
 
     void applyState(core::CName state, scene::StateFallbackFunction fallback, core::CName reported) override;
     void runMidStageFunction(uint32_t elapsedMs) override;
+    // Makes cloud (not owned) the one working the stage, as a drop on the picture does, without
+    // starting the stage.
+    void holdCloud(game::GWeatherNode* cloud) { m_weatherCloud = cloud; }
 
     // The states played on the object, in order.
     std::vector<std::string> shown;
@@ -72,6 +76,12 @@ SSceneNodeDesc partDesc(const std::string& type, const std::string& name, float 
                         float z = 0, std::vector<SSceneProperty> properties = {});
 // A "StateProbe" part (a node noting the states played on it) at (x, y, z).
 SSceneNodeDesc probeDesc(const std::string& name, float x = 0, float y = 0, float z = 0);
+// A probe part named name whose state flies it over keys key frames on its Position (0: a state
+// without animations): the first at (0, 0, 0), the others 400 ms apart at (5, 5, 0).
+SSceneNodeDesc flightDesc(const std::string& name, const std::string& state, int keys = 2);
+// The text of the first value of the second key of the first action of node's state ("x;y;z"),
+// where its flight ends; "none" when a link is missing.
+std::string flightEnd(const scene::CBaseNode* node, const char* state);
 // A property "Position" of (x, y, z).
 SSceneProperty positionProperty(float x, float y, float z = 0);
 
@@ -108,6 +118,20 @@ struct SLevelObjectWorld {
     SLevelObjectWorld(const SLevelObjectWorld&) = delete;
     SLevelObjectWorld& operator=(const SLevelObjectWorld&) = delete;
 
+    // Replaces the road graph, before objects are set up, with count points, point k at
+    // roadPoint(k), linked by edges.
+    void useRoads(uint32_t count, const std::vector<RoadEdge>& edges = {});
+    // Where useRoads puts point k: (100 * (k % 10), 100 * (k / 10), 1), in rows of ten.
+    static core::CVector3d roadPoint(int32_t index);
+    // An enemy node at field position (x, y) under the level node (which holds it), listed with
+    // the enemy controller, its absolute transform made with the manager's scale of the time;
+    // borrowed.
+    CFakeEnemyNode* enemyAt(float x, float y, int32_t kind = 0, int32_t state = 0);
+
+    // Scales the play field as the letterbox does (the scene manager's scale and the field's),
+    // with the absolute transforms made again.
+    void setLetterboxScale(float scale);
+
     // Adds the template root (named by root's name) to the collection.
     void addTemplate(const SSceneNodeDesc& root);
     // Loads the children of root into the play scene's interface node.
@@ -121,9 +145,6 @@ struct SLevelObjectWorld {
     // A fake worker (standing at targetOffset) or warrior, owned by the world.
     CFakeWorker* worker(const core::CVector3d& targetOffset = core::CVector3d());
     CFakeWarrior* warrior();
-    // A fake enemy node of kind at position, appended to the enemy controller's list; the world
-    // holds it.
-    CFakeEnemyNode* enemy(int32_t kind, const core::CVector3d& position);
     // A real cloud of weatherType under a level node of the scene manager (which holds it);
     // borrowed.
     game::GWeatherNode* cloud(int32_t weatherType);
@@ -144,6 +165,9 @@ struct SLevelObjectWorld {
     game::AwardStats stats;
     core::CRefHolder<game::GBaseScene> interfaceNode;
     core::CRefHolder<scene::CSceneNode> sceneLayer;
+    // The play field: the objects, the level node and the enemies are under it, so that their
+    // absolute positions take its scale, the letterbox's.
+    core::CRefHolder<scene::CBaseNode> field;
     core::CRefHolder<scene::CBaseNode> level;
 
 private:

@@ -370,7 +370,7 @@ TEST(BubbleCommandsTest, TheDamageSkillHitsEveryEnemyAndStrikesTheFirstFour) {
     ASSERT_NE(altar, nullptr);
     std::vector<tov::test::CFakeEnemyNode*> enemies;
     for (int i = 0; i < 6; ++i) {
-        enemies.push_back(world.enemy(i, CVector3d(10.0f * i, 5.0f * i, 7)));
+        enemies.push_back(world.enemyAt(10.0f * i, 5.0f * i, i));
     }
     world.takeCalls();
 
@@ -408,9 +408,9 @@ TEST(BubbleCommandsTest, TheDamageSkillWithoutEnemiesOrStrikesChangesOnlyTheStag
         CBaseNode* button = CStateProbe::create(world.sceneLayer.get(), "button_damage_up");
         CProbedLevelObject* altar = world.setUp(objectDesc("altar"));
         ASSERT_NE(altar, nullptr) << c.label;
-        tov::test::CFakeEnemyNode* first = world.enemy(0, CVector3d(1, 2, 0));
-        tov::test::CFakeEnemyNode* third = world.enemy(0, CVector3d(3, 4, 0));
-        world.enemy(0, CVector3d(5, 6, 0));
+        tov::test::CFakeEnemyNode* first = world.enemyAt(1, 2);
+        tov::test::CFakeEnemyNode* third = world.enemyAt(3, 4);
+        world.enemyAt(5, 6);
         if (!c.controller) {
             world.scene.enemyController = nullptr;
         }

@@ -284,32 +284,37 @@ TEST(ObjectCommandsTest, AReadyCrystalBecomesAnArtefactOfThePlayer) {
     EXPECT_EQ(world.scene.countArtefacts("crystal_green"), 1);
 }
 
-TEST(ObjectCommandsTest, OneLineCommandsSwitchTheLevelsVictoryCheckWeathersAndWorkerSpeed) {
+TEST(ObjectCommandsTest, OneLineCommandsSwitchTheLevelsVictoryCheckWeathersWorkerSpeedAndSpawns) {
     struct Case {
         const char* command;
         Calls calls;
+        // The step needs the human controller or the enemy controller.
+        bool needsHumans;
+        bool needsEnemies;
     };
     const Case cases[] = {
-        {"pause_finish", {"startFinishPause"}},
-        {"break_weather_object", {"cancelActiveWeathers"}},
-        {"slow_effect_start", {"setSlowEffect true"}},
-        {"slow_effect_stop", {"setSlowEffect false"}},
+        {"pause_finish", {"startFinishPause"}, false, false},
+        {"break_weather_object", {"cancelActiveWeathers"}, false, false},
+        {"slow_effect_start", {"setSlowEffect true"}, true, false},
+        {"slow_effect_stop", {"setSlowEffect false"}, true, false},
+        {"attack_object_ogre", {"spawnAtAllPoints"}, false, true},
     };
     for (const Case& c : cases) {
-        for (bool humans : {true, false}) {
+        for (bool controllers : {true, false}) {
             SLevelObjectWorld world(configXml(objectXml("totem", stageXml("idle"))));
             CProbedLevelObject* totem = world.setUp(objectDesc("totem"));
             ASSERT_NE(totem, nullptr) << c.command;
-            if (!humans) {
+            if (!controllers) {
                 world.scene.humanController = nullptr;
+                world.scene.enemyController = nullptr;
             }
             world.takeCalls();
             (totem->*CUniversalObjectNode::findStageCommand(c.command))();
-            const bool needsHumans = std::string(c.command).find("slow") != std::string::npos;
-            EXPECT_EQ(world.takeCalls(), !humans && needsHumans ? Calls{} : c.calls)
-                << c.command << ", humans " << humans;
+            const bool skipped = !controllers && (c.needsHumans || c.needsEnemies);
+            EXPECT_EQ(world.takeCalls(), skipped ? Calls{} : c.calls)
+                << c.command << ", controllers " << controllers;
             EXPECT_EQ(world.scene.isFinishAllowed(), std::string(c.command) != "pause_finish")
-                << c.command << ", humans " << humans;
+                << c.command << ", controllers " << controllers;
         }
     }
 }

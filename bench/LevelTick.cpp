@@ -1,0 +1,262 @@
+// One tick of a running level's objects against the frame budget the game logic gets: every level
+// object's update, every weather tower's update, then the advance of every selectable cloud, which
+// hands a cloud at the end of its weather tick back to the towers of its kind. The level: 47 road
+// points, 40 level objects (8 towers shooting at the enemies and 12 fields worked by workers, with
+// their bars and frame animations; 20 idle buildings testing their readiness markers), 5 weather
+// towers whose clouds fly, 12 workers, 6 warriors and 15 enemies. The play scene, its controllers
+// and its units are the game's own classes, bound as a level load binds them.
+
+#include "bench/BenchSupport.h"
+#include "engine/core/Logger.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/TemplateCollectionNode.h"
+#include "game/level/GraphMov.h"
+#include "game/objects/WeatherNode.h"
+#include "game/objects/WeatherTowerNode.h"
+#include "game/shell/GameController.h"
+#include "game/units/WorkerNode.h"
+#include "tests/support/LevelObjectSupport.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/PlaySceneSupport.h"
+#include "tests/support/SceneSupport.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace tov;
+using test::keyXml;
+using test::objectXml;
+using test::SSceneNodeDesc;
+using test::stageXml;
+
+constexpr uint32_t kRoadPoints = 47;
+constexpr uint32_t kTowers = 8;
+constexpr uint32_t kFields = 12;
+constexpr uint32_t kBuildings = 20;
+constexpr uint32_t kWorkers = 12;
+constexpr uint32_t kWarriors = 6;
+constexpr uint32_t kEnemies = 15;
+// A frame of the game's loop at 60 frames a second.
+constexpr uint32_t kTickMs = 15;
+// What one tick may take: a millisecond of a 15 ms frame.
+constexpr double kGoalSeconds = 0.001;
+// A work that outlasts any run.
+const std::string kForever = "1000000000";
+
+const char* const kTowerStages[] = {"lightning_tower_default", "wind_tower_default", "sun_tower_default"};
+const char* const kAltars[] = {"altar_rain", "altar_lightning", "altar_sun", "altar_wind", "altar_snow"};
+
+std::string objectsXml() {
+    std::string towers;
+    for (const char* stage : kTowerStages) {
+        towers += objectXml(std::string("tower_") + stage,
+                            stageXml(stage, keyXml("work_time", kForever) + keyXml("micro_work_time", "100") +
+                                                keyXml("specific_mid_function", "tower_attack")));
+    }
+    return "<GameConfiguration>" + towers +
+           objectXml("field", stageXml("grow", keyXml("worker_count", "1") + keyXml("work_time", kForever) +
+                                                   "<common_anim A=\"crop\"/>")) +
+           objectXml("building", stageXml("default", keyXml("food", "50") + keyXml("wood", "20"))) +
+           "</GameConfiguration>";
+}
+
+SSceneNodeDesc at(const std::string& name, uint32_t point, std::vector<SSceneNodeDesc> children = {},
+                  const char* templateName = nullptr) {
+    const core::CVector3d position = test::SLevelObjectWorld::roadPoint(static_cast<int32_t>(point));
+    SSceneNodeDesc object = test::levelObjectDesc(name, position.x, position.y);
+    if (templateName != nullptr) {
+        object.properties.push_back({"string", "TemplateName", templateName});
+    }
+    object.children = std::move(children);
+    return object;
+}
+
+// The level, bound and running, with its units placed and its clouds flying.
+struct SRunningLevel {
+    SRunningLevel() {
+        test::CLogCapture quiet;
+        templates.set(new scene::CTemplateCollectionNode(content::CCreationParams(), nullptr, nullptr));
+        addTemplate(
+            SSceneNodeDesc("BaseNode", "bar", {},
+                           {SSceneNodeDesc("SpriteNode", "full", {{"vector3d", "Bounds", "80;10;0"}})}));
+        addTemplate(
+            SSceneNodeDesc("BaseNode", "towerParts", {},
+                           {test::flightDesc("bullet", "fire"), SSceneNodeDesc("BaseNode", "blast1")}));
+        world.controller->getSceneManager()->setTemplateCollection(templates.get());
+
+        test::SPlayLevel level;
+        level.points.clear();
+        level.edges.clear();
+        for (uint32_t i = 0; i < kRoadPoints; ++i) {
+            level.points.push_back(test::SLevelObjectWorld::roadPoint(static_cast<int32_t>(i)));
+            if (i > 0) {
+                level.edges.emplace_back(i - 1, i);
+            }
+        }
+        level.objects = objectsXml();
+        uint32_t point = 0;
+        for (uint32_t i = 0; i < kTowers; ++i) {
+            level.levelObjects.push_back(
+                at(std::string("tower_") + kTowerStages[i % 3], point++, {}, "towerParts"));
+        }
+        for (uint32_t i = 0; i < kFields; ++i) {
+            std::vector<SSceneNodeDesc> frames;
+            for (int frame = 0; frame < 5; ++frame) {
+                frames.push_back(SSceneNodeDesc("BaseNode", "f" + std::to_string(frame),
+                                                {{"bool", "Visible", frame == 0 ? "true" : "false"}}));
+            }
+            level.levelObjects.push_back(
+                at("field", point++,
+                   {SSceneNodeDesc("ControlNode", "timing", {{"string", "TemplateName", "bar"}}),
+                    SSceneNodeDesc("BaseNode", "crop", {}, frames)}));
+        }
+        for (uint32_t i = 0; i < kBuildings; ++i) {
+            level.levelObjects.push_back(at("building", point++, {SSceneNodeDesc("BaseNode", "marker")}));
+        }
+        for (const char* altar : kAltars) {
+            level.towers.push_back(at("tower", point++, {}, altar));
+            level.towers.back().type = "GWeatherTowerNode";
+        }
+        scene = world.load(level);
+        if (scene == nullptr) {
+            return;
+        }
+        game::CHumanControllerNode* humans = scene->getHumanController();
+        for (uint32_t i = 0; i < kWorkers; ++i) {
+            humans->addWorker(0);
+        }
+        for (uint32_t i = 0; i < kWarriors; ++i) {
+            humans->addWarrior();
+        }
+        game::CEnemyControllerNode* enemies = scene->getEnemyController();
+        for (uint32_t i = 0; i < kEnemies; ++i) {
+            enemies->spawnEnemy(core::CString("ogre"), static_cast<int32_t>(i));
+            // Along the roads, among the towers.
+            enemies->getEnemy(i)->setPosition(core::CVector3d(60.0f * i, 40.0f * (i % 4), 0.0f));
+        }
+        scene->callUpdateAbsoluteTransform();
+
+        // The towers and the fields work; the buildings wait for the player.
+        for (uint32_t i = 0; i < kTowers + kFields; ++i) {
+            game::CUniversalObjectNode* object = scene->getLevelObject(i);
+            if (i < kTowers) {
+                object->startStage(nullptr);
+            } else {
+                object->startStage(humans->getWorker(i - kTowers));
+            }
+        }
+        // The weather towers charge their first clouds.
+        for (uint32_t ms = 0; ms < 6000; ms += kTickMs) {
+            tick();
+        }
+        launchParkedClouds();
+    }
+
+    void addTemplate(const SSceneNodeDesc& root) {
+        core::CRefHolder<scene::CBaseNode> node(
+            new scene::CBaseNode(content::CCreationParams(), nullptr, nullptr));
+        if (test::loadSceneText(node.get(), test::writeSceneFile(root), world.factory.get())) {
+            templates->addTemplate(node.get());
+        }
+    }
+
+    // The tick of a running level, in the play scene's order.
+    void tick() {
+        for (uint32_t i = 0; i < scene->getLevelObjectCount(); ++i) {
+            scene->getLevelObject(i)->update(kTickMs);
+        }
+        for (uint32_t i = 0; i < scene->getWeatherTowerCount(); ++i) {
+            scene->getWeatherTower(i)->update(kTickMs);
+        }
+        for (uint32_t i = 0; i < scene->getWeatherCloudCount(); ++i) {
+            game::GWeatherNode* cloud = scene->getWeatherCloud(i);
+            if (cloud->isActive() && cloud->advance(kTickMs)) {
+                for (uint32_t t = 0; t < scene->getWeatherTowerCount(); ++t) {
+                    game::GWeatherTowerNode* tower = scene->getWeatherTower(t);
+                    if (tower->getWeatherType() == cloud->getWeatherType()) {
+                        tower->recallCloud(cloud);
+                    }
+                }
+            }
+        }
+    }
+
+    // The player throws every ready cloud across the field again, so that clouds keep flying.
+    void launchParkedClouds() {
+        for (uint32_t i = 0; i < scene->getWeatherCloudCount(); ++i) {
+            game::GWeatherNode* cloud = scene->getWeatherCloud(i);
+            if (cloud->isActive() && cloud->isParked()) {
+                cloud->setParked(false);
+                cloud->flyTowards(700, 300);
+            }
+        }
+    }
+
+    // The level objects whose stage works, and the towers among them that shot (their first shot
+    // sets their weather's interval).
+    uint32_t countWorking(bool shooting) const {
+        uint32_t count = 0;
+        for (uint32_t i = 0; i < scene->getLevelObjectCount(); ++i) {
+            const game::CUniversalObjectNode* object = scene->getLevelObject(i);
+            const game::ObjectDesc desc = object->getObjectDesc();
+            const game::StageDesc& stage = desc.stages[0];
+            const bool shot = stage.specificMidFunction == "tower_attack" && stage.microWorkTime != 100;
+            count += object->isWorking() && (!shooting || shot) ? 1 : 0;
+        }
+        return count;
+    }
+
+    uint32_t countClouds(bool flying) const {
+        uint32_t count = 0;
+        for (uint32_t i = 0; i < scene->getWeatherCloudCount(); ++i) {
+            const game::GWeatherNode* cloud = scene->getWeatherCloud(i);
+            count += cloud->isActive() && (!flying || !cloud->isParked()) ? 1 : 0;
+        }
+        return count;
+    }
+
+    test::SPlaySceneWorld world;
+    core::CRefHolder<scene::CTemplateCollectionNode> templates;
+    test::CTestPlayScene* scene = nullptr;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::unique_ptr<SRunningLevel> level(new SRunningLevel());
+    if (level->scene == nullptr) {
+        std::fprintf(stderr, "ERR: the level did not load\n");
+        return 1;
+    }
+    std::printf("Level: %u objects (%u working, %u towers shooting), %u weather towers, %u clouds ready (%u "
+                "flying), %u workers, %u warriors, "
+                "%u enemies; units: the game's unit nodes; INF lines off while timed\n",
+                level->scene->getLevelObjectCount(), level->countWorking(false), level->countWorking(true),
+                level->scene->getWeatherTowerCount(), level->countClouds(false), level->countClouds(true),
+                level->scene->getHumanController()->getWorkerCount(),
+                level->scene->getHumanController()->getWarriorCount(),
+                level->scene->getEnemyController()->getEnemyCount());
+    const std::string comparison = "level tick, 40 objects, game units";
+    SRunningLevel* running = level.get();
+    uint32_t ticks = 0;
+    tov::bench::addSide(comparison, tov::bench::kOurs, 0, 1, "ticks", [running, &ticks]() {
+        running->tick();
+        running->launchParkedClouds();
+        // The cues the shots played are noted by the fake sound driver: forget them now and then.
+        if (++ticks % 4096 == 0) {
+            running->world.takeCues();
+        }
+    });
+    tov::bench::addGoal(comparison, kGoalSeconds, "ticks");
+    // The towers' target searches log at INF; the runs would fill the output with them.
+    tov::core::getLogger()->setThreshold(tov::core::LOG_WARNING);
+    const int result = tov::bench::runComparisons(argc, argv);
+    tov::core::getLogger()->setThreshold(tov::core::LOG_INFO);
+    // The world's own capture keeps the destruction lines out of the output.
+    level.reset();
+    return result;
+}
