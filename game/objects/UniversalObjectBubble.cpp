@@ -36,7 +36,7 @@ void speedUpWorkers(IGamePlayScene* scene) {
 void growWateredFields(IGamePlayScene* scene) {
     // The list may change under the finishes: each step reads it again.
     for (uint32_t i = 0; i < scene->getLevelObjectCount(); ++i) {
-        CUniversalObjectNode* field = dynamic_cast<CUniversalObjectNode*>(scene->getLevelObject(i));
+        CUniversalObjectNode* field = levelObjectAt(scene, i);
         if (field != nullptr && field->getConfigName().find("field") != -1 &&
             field->getStageName() == "water_stage") {
             field->finishStage(nullptr);

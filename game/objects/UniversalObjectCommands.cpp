@@ -57,11 +57,6 @@ const SSkillEnd kAltarSkillEnds[] = {{"speed_up_work", "button_speed_up"},
                                      {"freeze_up_work", "button_freeze_up"},
                                      {"damage_up_work", "button_damage_up"}};
 
-// The level object at index of the scene's list as a universal object; null for another kind.
-CUniversalObjectNode* levelObjectAt(const IGamePlayScene* scene, uint32_t index) {
-    return dynamic_cast<CUniversalObjectNode*>(scene->getLevelObject(index));
-}
-
 struct SStageCommandEntry {
     const char* name;
     CUniversalObjectNode::StageCommand command;

@@ -366,7 +366,7 @@ void CUniversalObjectNode::finishLinkedObjects(const StageDesc& stage) {
     const CString linkedName = stage.linkedObject;
     const CString linkedStage = stage.linkedStageName;
     for (uint32_t i = 0; i < m_scene->getLevelObjectCount(); ++i) {
-        CUniversalObjectNode* object = dynamic_cast<CUniversalObjectNode*>(m_scene->getLevelObject(i));
+        CUniversalObjectNode* object = levelObjectAt(m_scene, i);
         if (object == nullptr) {
             continue;
         }
