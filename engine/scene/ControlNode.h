@@ -168,6 +168,9 @@ class CControlNode : public CBaseNode {
     void setTemplateName(core::CName name);
     // The control built from the template, borrowed; null until a template was applied.
     CControlNode* getTemplateRoot() const { return m_templateRoot; }
+    // Detaches the template root from the control and drops the control's reference (its parts
+    // go with it unless held elsewhere); the next template applied builds a new root.
+    void detachTemplateRoot() { releaseTemplateRoot(); }
     bool isEnabled() const { return m_enabled; }
     bool isFocused() const { return m_focused; }
     bool isHovered() const { return m_hovered; }

@@ -11,6 +11,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
 #include "game/level/PlayScene.h"
+#include "game/objects/UniversalObjectNode.h"
 #include "game/shell/BaseScene.h"
 
 namespace game {
@@ -25,6 +26,10 @@ tov::scene::CBaseNode* findInterfacePart(const IGamePlayScene* scene, const char
 
 tov::scene::CBaseNode* findSceneLayerPart(const IGamePlayScene* scene, const char* name) {
     return scene != nullptr ? findDirectChild(scene->getLevelSceneNode(), name) : nullptr;
+}
+
+CUniversalObjectNode* levelObjectAt(const IGamePlayScene* scene, uint32_t index) {
+    return dynamic_cast<CUniversalObjectNode*>(scene->getLevelObject(index));
 }
 
 tov::scene::CSpriteNode* findBarSprite(const tov::scene::CBaseNode* bar) {

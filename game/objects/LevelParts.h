@@ -17,6 +17,7 @@ class CSpriteNode;
 
 namespace game {
 
+class CUniversalObjectNode;
 class IGamePlayScene;
 
 // The direct child of node named name, borrowed; null when node is null or has no such child.
@@ -27,6 +28,9 @@ tov::scene::CBaseNode* findInterfacePart(const IGamePlayScene* scene, const char
 // The play scene's scene-layer part named name, borrowed; null without the scene, its layer or the
 // part.
 tov::scene::CBaseNode* findSceneLayerPart(const IGamePlayScene* scene, const char* name);
+// The scene's level object at index of its list as a universal object, borrowed; null outside
+// the list or for another kind.
+CUniversalObjectNode* levelObjectAt(const IGamePlayScene* scene, uint32_t index);
 
 // The "full" sprite of a bar: a direct child of the template root of bar, a control; borrowed,
 // null when bar is no control or has no such sprite.

@@ -55,10 +55,6 @@ const SDarkBossWeather kDarkBossWeathers[] = {
     {WARRIOR_RAIN, WARRIOR_WIND, "wind"},
 };
 
-CUniversalObjectNode* levelObjectAt(const IGamePlayScene* scene, uint32_t index) {
-    return dynamic_cast<CUniversalObjectNode*>(scene->getLevelObject(index));
-}
-
 bool isField(const CString& name) {
     for (const char* field : kFieldNames) {
         if (name == field) {

@@ -57,6 +57,9 @@ CUniversalObjectNode::~CUniversalObjectNode() {
         m_peopleWalker = nullptr;
         tov::releaseAndClear(m_people);
     }
+    if (m_partsRoot != this) {
+        tov::releaseAndClear(m_partsRoot);
+    }
 }
 
 TOV_GAME_CLASS_NAME(CUniversalObjectNode, u"CUniversalObjectNode")
@@ -232,10 +235,7 @@ void CUniversalObjectNode::setUp(IGamePlayScene* scene) {
         m_desc.startStage = -1;
     }
 
-    const tov::scene::CControlNode* templateRoot = getTemplateRoot();
-    m_partsRoot = templateRoot != nullptr && templateRoot->getChildCount() > 0
-                      ? static_cast<CBaseNode*>(getTemplateRoot())
-                      : static_cast<CBaseNode*>(this);
+    bindPartsRoot();
 
     // An empty road graph has no point to stand on: the place stays -1.
     GGraphMov* graph = scene->getGraph();
@@ -248,12 +248,7 @@ void CUniversalObjectNode::setUp(IGamePlayScene* scene) {
     setName(CName(placeName));
 
     m_health = static_cast<float>(m_desc.hpTimer);
-    if ((m_timingBar = findBarSprite(findPart("timing"))) != nullptr) {
-        m_timingBarSize = m_timingBar->getBoundsRef();
-    }
-    if ((m_healthBar = findBarSprite(findPart("HP_timing"))) != nullptr) {
-        m_healthBarSize = m_healthBar->getBoundsRef();
-    }
+    bindBars();
 
     if (StageDesc* stage = getCurrentStage()) {
         setUpStage(*stage);
@@ -269,9 +264,7 @@ void CUniversalObjectNode::setUp(IGamePlayScene* scene) {
     }
 
     if (findPart("under") != nullptr) {
-        for (uint32_t i = 0; i < m_partsRoot->getChildCount(); ++i) {
-            m_partsRoot->getChild(i)->setCanBeHit(false);
-        }
+        makePartsUnhittable();
     }
 
     if (const CBaseNode* roadMarks = findPart("fromXtoY"); roadMarks != nullptr && graph != nullptr) {
@@ -313,6 +306,38 @@ void CUniversalObjectNode::setUp(IGamePlayScene* scene) {
 
     if (m_desc.name == "43_level_factory") {
         showFactoryText(3);
+    }
+}
+
+void CUniversalObjectNode::bindPartsRoot() {
+    tov::scene::CControlNode* templateRoot = getTemplateRoot();
+    CBaseNode* root = templateRoot != nullptr && templateRoot->getChildCount() > 0
+                          ? static_cast<CBaseNode*>(templateRoot)
+                          : static_cast<CBaseNode*>(this);
+    // The object does not hold itself: that would keep it alive for ever.
+    if (root != this) {
+        root->addRef();
+    }
+    if (m_partsRoot != nullptr && m_partsRoot != this) {
+        m_partsRoot->release();
+    }
+    m_partsRoot = root;
+}
+
+void CUniversalObjectNode::bindBars() {
+    m_timingBarSize = CVector3d();
+    m_healthBarSize = CVector3d();
+    if ((m_timingBar = findBarSprite(findPart("timing"))) != nullptr) {
+        m_timingBarSize = m_timingBar->getBoundsRef();
+    }
+    if ((m_healthBar = findBarSprite(findPart("HP_timing"))) != nullptr) {
+        m_healthBarSize = m_healthBar->getBoundsRef();
+    }
+}
+
+void CUniversalObjectNode::setPartsHittable(bool hittable) {
+    for (uint32_t i = 0; i < m_partsRoot->getChildCount(); ++i) {
+        m_partsRoot->getChild(i)->setCanBeHit(hittable);
     }
 }
 

@@ -91,6 +91,13 @@ class CUniversalObjectNode : public tov::core::ITask, public tov::scene::CContro
     // building stage and sends a build stage back to "default".
     virtual void cancelStage();
 
+    // A bubble button was pressed; command is its name. The first of "upgrade" (to the stage
+    // named like the current one with a last "2", when the stock covers the upgrade cost),
+    // "remove" (the building back to "default"), "speed_up", "grow_up", "damage_up",
+    // "freeze_up", "rain_up", "sun_up", "wind_up" and "lightning_up" (a skill) that the text
+    // contains runs; a text with none does nothing.
+    void executeBubbleCommand(const tov::core::CString& command);
+
     // Whether a cloud (not owned) dropped at a window point would work the current stage: its
     // weather is the stage's, the first part is a sprite hit there and no unhittable own part
     // "under" covers the object.
@@ -266,7 +273,8 @@ class CUniversalObjectNode : public tov::core::ITask, public tov::scene::CContro
 
 protected:
     // Logs "CUniversalObjectNode DESTRUCT " + the configuration name at INF, stops the work
-    // sound at once and releases it, detaches and releases the people walker.
+    // sound at once and releases it, detaches and releases the people walker, lets the parts
+    // root go.
     ~CUniversalObjectNode() override;
 
     // The current stage of the record; null without one.
@@ -287,7 +295,8 @@ protected:
 
     // Not owned.
     IGamePlayScene* m_scene = nullptr;
-    // Borrowed: the object itself or its template root.
+    // The object itself, or its template root with one reference (the root lives on after the
+    // object lets it go).
     tov::scene::CBaseNode* m_partsRoot = nullptr;
     ObjectDesc m_desc;
     // Arrived workers and warriors in arrival order; not owned.
@@ -336,6 +345,29 @@ private:
 
     // The level's human controller; null without a scene or a controller.
     IHumanController* getHumanController() const;
+
+    // The parts root by the set-up's rule: the template root when it has parts, else the object.
+    void bindPartsRoot();
+    // The work and health bars' "full" sprites and their Bounds, from the parts.
+    void bindBars();
+    // Sets CanBeHit on every direct child of the parts root; makePartsUnhittable clears it, so
+    // that the object cannot be pressed until an "overground" lifts it.
+    void setPartsHittable(bool hittable);
+    void makePartsUnhittable() { setPartsHittable(false); }
+    // The interface's "building_ready_anim" at the object's Position, depth 330, playing "work".
+    void placeBuildingReadyAnim() const;
+    // Moves button under the scene layer at position and lists it, when it is a control, among
+    // the bubble buttons.
+    void moveToSceneLayer(tov::scene::CBaseNode* button, const tov::core::CVector3d& position);
+    // Sets the scene-layer part's Visible, when it exists.
+    void setSceneLayerPartVisible(const char* name, bool visible) const;
+    // A farm's new worker: the human controller (when there is one) adds a worker that starts at
+    // the object's place; the level's "workers_ready" counts it.
+    void addFarmWorker();
+    // The bubble's upgrade and remove commands.
+    void upgradeBuilding();
+    void removeBuilding();
+
     // Plays state on part name when it exists; sets its Visible when it exists.
     void playOnPart(const char* name, const char* state) const;
     void setPartVisible(const char* name, bool visible) const;

@@ -366,7 +366,7 @@ void CUniversalObjectNode::finishLinkedObjects(const StageDesc& stage) {
     const CString linkedName = stage.linkedObject;
     const CString linkedStage = stage.linkedStageName;
     for (uint32_t i = 0; i < m_scene->getLevelObjectCount(); ++i) {
-        CUniversalObjectNode* object = dynamic_cast<CUniversalObjectNode*>(m_scene->getLevelObject(i));
+        CUniversalObjectNode* object = levelObjectAt(m_scene, i);
         if (object == nullptr) {
             continue;
         }
@@ -462,9 +462,7 @@ void CUniversalObjectNode::endLife(const StageDesc& lastStage) {
     if (!lastStage.lastStageVisible) {
         setVisible(false);
     }
-    for (uint32_t i = 0; i < m_partsRoot->getChildCount(); ++i) {
-        m_partsRoot->getChild(i)->setCanBeHit(false);
-    }
+    setPartsHittable(false);
     m_desc.startStage = -1;
     m_scene->addArtefact(m_desc.name);
     m_scene->refreshObjectBubble();

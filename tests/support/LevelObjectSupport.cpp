@@ -33,6 +33,17 @@ void CProbedLevelObject::applyState(CName state, scene::StateFallbackFunction fa
     game::CUniversalObjectNode::applyState(state, fallback, reported);
 }
 
+CBaseNode* CButtonProbe::clone(CBaseNode* parent, scene::CSceneManager* sceneManager) const {
+    return cloneAs(this, parent, sceneManager);
+}
+
+void CButtonProbe::applyState(CName state, scene::StateFallbackFunction fallback, CName reported) {
+    if (reported.empty()) {
+        shown.push_back(state.getString().c_str());
+    }
+    scene::CButtonNode::applyState(state, fallback, reported);
+}
+
 void CProbedLevelObject::runMidStageFunction(uint32_t elapsedMs) {
     midStageSteps.push_back(elapsedMs);
     game::CUniversalObjectNode::runMidStageFunction(elapsedMs);
@@ -116,15 +127,20 @@ std::vector<std::string> stageLines(CLogCapture& log) {
 }
 
 std::string takeShown(CBaseNode* node) {
-    CStateProbe* probe = dynamic_cast<CStateProbe*>(node);
-    if (probe == nullptr) {
+    std::vector<std::string>* shown = nullptr;
+    if (CStateProbe* probe = dynamic_cast<CStateProbe*>(node)) {
+        shown = &probe->shown;
+    } else if (CButtonProbe* button = dynamic_cast<CButtonProbe*>(node)) {
+        shown = &button->shown;
+    }
+    if (shown == nullptr) {
         return "none";
     }
     std::string states;
-    for (const std::string& state : probe->shown) {
+    for (const std::string& state : *shown) {
         states += (states.empty() ? "" : " ") + state;
     }
-    probe->shown.clear();
+    shown->clear();
     return states;
 }
 
@@ -145,6 +161,7 @@ SLevelObjectWorld::SLevelObjectWorld(const std::string& objectsXml)
       graph(loadedFromXml(writeRoads(kPoints, {{0, 1}, {1, 2}, {2, 3}}), &game::GGraphMov::loadRoads)),
       config(loadedFromXml(objectsXml, &game::CObjectConfig::load)) {
     factory->registerClass(core::CStringW(u"StateProbe"), &createNode<CStateProbe>);
+    factory->registerClass(core::CStringW(u"ButtonProbe"), &createNode<CButtonProbe>);
     factory->registerClass(core::CStringW(u"CUniversalObjectNode"), &createNode<CProbedLevelObject>);
     factory->registerClass(game::GBuildingNode::getStaticClassName(), &game::GBuildingNode::create);
     factory->registerClass(game::GWeatherTowerNode::getStaticClassName(), &game::GWeatherTowerNode::create);

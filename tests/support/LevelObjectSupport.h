@@ -7,6 +7,7 @@
 
 #include "engine/core/MathTypes.h"
 #include "engine/core/ReferenceCounted.h"
+#include "engine/gui/ButtonNode.h"
 #include "game/objects/UniversalObjectNode.h"
 #include "game/story/AwardStats.h"
 #include "tests/support/LevelFakes.h"
@@ -54,6 +55,22 @@ protected:
     ~CProbedLevelObject() override = default;
 };
 
+// A button that notes the states played on it ("ButtonProbe" in the world's factory).
+class CButtonProbe : public scene::CButtonNode {
+public:
+    using scene::CButtonNode::CButtonNode;
+
+    using scene::CButtonNode::clone;
+    scene::CBaseNode* clone(scene::CBaseNode* parent, scene::CSceneManager* sceneManager) const override;
+    void applyState(core::CName state, scene::StateFallbackFunction fallback, core::CName reported) override;
+
+    // The states played on the button, in order.
+    std::vector<std::string> shown;
+
+protected:
+    ~CButtonProbe() override = default;
+};
+
 // A scene-file part of class type named name at (x, y, z), with further properties.
 SSceneNodeDesc partDesc(const std::string& type, const std::string& name, float x = 0, float y = 0,
                         float z = 0, std::vector<SSceneProperty> properties = {});
@@ -84,16 +101,16 @@ scene::CBaseNode* partOf(const game::CUniversalObjectNode* object, const char* n
 // The "START " and "FINISH " lines among the captured ones.
 std::vector<std::string> stageLines(CLogCapture& log);
 
-// The states a probe part was asked for since the last call, separated by spaces; "none" when
-// node is no probe. The notes are cleared.
+// The states a probe part or a button probe was asked for since the last call, separated by
+// spaces; "none" when node is neither. The notes are cleared.
 std::string takeShown(scene::CBaseNode* node);
 
-// The world. Its factory knows the engine's classes, "StateProbe", "CUniversalObjectNode" (a
-// CProbedLevelObject), "GBuildingNode", "GWeatherTowerNode" and the fake people node; its
-// template collection holds "bar", a bar whose "full" sprite is 80 x 10. The road points are 0
-// (0, 0), 1 (100, 0), 2 (200, 100) and 3 (300, 100), linked in that order. The play scene and the
-// controllers share one call log, each walker keeps its own. The scene answers the level number 5
-// and the world's award record, graph, configuration, controllers, interface and scene layer.
+// The world. Its factory knows the engine's classes, "StateProbe", "ButtonProbe",
+// "CUniversalObjectNode" (a CProbedLevelObject), "GBuildingNode", "GWeatherTowerNode" and the fake people
+// node; its template collection holds "bar", a bar whose "full" sprite is 80 x 10. The road points are 0 (0,
+// 0), 1 (100, 0), 2 (200, 100) and 3 (300, 100), linked in that order. The play scene and the controllers
+// share one call log, each walker keeps its own. The scene answers the level number 5 and the world's award
+// record, graph, configuration, controllers, interface and scene layer.
 struct SLevelObjectWorld {
     // objectsXml: the object configuration's text ("GameConfiguration" root).
     explicit SLevelObjectWorld(const std::string& objectsXml = "<GameConfiguration></GameConfiguration>");

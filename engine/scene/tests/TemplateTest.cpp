@@ -222,6 +222,32 @@ TEST(TemplateTest, TheTemplateRootFollowsItsControlAndGoesWithIt) {
     EXPECT_EQ(root->getReferenceCount(), 1);
 }
 
+TEST(TemplateTest, ADetachedTemplateRootLeavesItsControlAndTheNextTemplateBuildsANewOne) {
+    CControlWorld world(false);
+    CRefHolder<CTemplateCollectionNode> collection(newCollection());
+    addTemplate(collection.get(), "Site", {"Ground"});
+    addTemplate(collection.get(), "Farm", {"Roof", "Door"});
+    world.manager()->setTemplateCollection(collection.get());
+    CControlNode* control = newControl(world.panel(), "farm", "Farm");
+    CRefHolder<CControlNode> old(tov::IReferenceCounted::addRefIfNotNull(control->getTemplateRoot()));
+    ASSERT_NE(old.get(), nullptr);
+
+    control->detachTemplateRoot();
+    EXPECT_EQ(control->getTemplateRoot(), nullptr);
+    EXPECT_EQ(old->getParent(), nullptr);
+    EXPECT_EQ(old->getSceneManager(), nullptr);
+    EXPECT_EQ(old->getReferenceCount(), 1) << "only the test holds it now";
+    EXPECT_EQ(childNames(old.get()), "Roof Door") << "its parts go with it";
+    control->detachTemplateRoot();
+    EXPECT_EQ(control->getTemplateRoot(), nullptr) << "a second detach finds nothing";
+
+    control->setTemplateName(CName("Site"));
+    ASSERT_NE(control->getTemplateRoot(), nullptr);
+    EXPECT_NE(control->getTemplateRoot(), old.get());
+    EXPECT_EQ(partNames(control), "Ground");
+    EXPECT_EQ(childNames(old.get()), "Roof Door") << "the new template leaves the old root alone";
+}
+
 TEST(TemplateTest, ACopyShowsTheSourcesPartsBeforeAnyTemplateEvent) {
     CControlWorld world(false);
     CRefHolder<CTemplateCollectionNode> collection(newCollection());
