@@ -70,6 +70,8 @@ const std::vector<std::string>& fixedPaths() {
             "scenes/ObjectsConfig.xml",
             "scenes/GameConfiguration.xml",
             "scenes/AwardsConfig.xml",
+            // The play scene's interface and the icons it requests.
+            "levels/Interface.tscn",
         };
         for (const char* font : {"fonts/font_dark.tfnt", "fonts/book_bold.tfnt", "fonts/book_regular.tfnt",
                                  "fonts/book_white.tfnt"}) {
@@ -80,6 +82,10 @@ const std::vector<std::string>& fixedPaths() {
         }
         for (int i = 0; i <= 44; ++i) {
             list.push_back("images/map scene/road/" + std::to_string(i) + ".png");
+        }
+        for (const char* object : {"building_place", "field", "farm", "mill", "sun_tower"}) {
+            list.push_back(std::string("images/interface/Objects/") + object + ".png");
+            list.push_back(std::string("images/interface/obj_in_bubble/") + object + ".png");
         }
         for (int level = 1; level <= 3; ++level) {
             for (const char* file : {"/Scene.tscn", "/roads.xml", "/config.xml", "/tutorial.xml"}) {
@@ -106,6 +112,7 @@ void generateSampleData(SSampleData& sample) {
     writeMenuScreens(kit);
     writeLevels(kit);
     writeStoryFiles(kit);
+    writePlayScreens(kit);
     for (auto& entry : kit.atlases) {
         entry.second.write(kit.data);
     }
