@@ -72,6 +72,11 @@ const std::vector<std::string>& fixedPaths() {
             "scenes/AwardsConfig.xml",
             // The play scene's interface and the icons it requests.
             "levels/Interface.tscn",
+            // The story scenes the play scene opens, and what they show.
+            "scenes/DialogScene.tscn",
+            "scenes/LevelResultsScene.tscn",
+            "levels/common/achivments/medalWL3/once/66.png",
+            "images/dialog/image/GG.png",
         };
         for (const char* font : {"fonts/font_dark.tfnt", "fonts/book_bold.tfnt", "fonts/book_regular.tfnt",
                                  "fonts/book_white.tfnt"}) {

@@ -164,11 +164,105 @@ void writeObjectIcons(CKit& kit) {
     }
 }
 
+// The speakers the sample data's dialogues may show; "GG" stands for the hero.
+const char* const kPortraits[] = {"GG", "aborigen1", "worker", "ogre", "king"};
+
+void writeDialog(CKit& kit) {
+    int i = 0;
+    for (const char* name : kPortraits) {
+        const uint32_t body = rgb(70 + 35 * i, 120 + 20 * i, 200 - 30 * i);
+        kit.image(std::string("images/dialog/image/") + name + ".png",
+                  figurePicture(160, 240, body, rgb(240, 200, 160), rgb(250, 230, 90)));
+        ++i;
+    }
+    SSceneNode root = kit.root("GDialogScene", {"MainMenu"});
+    SSceneNode scene("SceneNode", "Scene");
+    CCanvas shade(kDesignWidth, kDesignHeight);
+    shade.fillRect(0, 0, kDesignWidth, kDesignHeight, argb(120, 10, 10, 30));
+    scene.add(kit.picture("shade", "MainMenu", "dialog_shade", shade, 0, 0, 0));
+    scene.add(kit.imageSprite("pers_left", "images/dialog/image/GG.png", 160, 300, 1));
+    scene.add(kit.imageSprite("pers_right", "images/dialog/image/aborigen1.png", 1050, 300, 1));
+    // The speech bubbles: "open" shows one, a state per speaker may restyle it.
+    const char* const kSides[] = {"bubble_left", "bubble_right"};
+    for (int side = 0; side < 2; ++side) {
+        CCanvas back(560, 180);
+        back.roundRect(0, 0, 560, 180, 24, rgb(252, 248, 232));
+        SSceneNode bubbleNode("BaseNode", kSides[side]);
+        bubbleNode.at(side == 0 ? 320 : 480, 120, 2).state("open").state("Hero");
+        for (const char* speaker : kPortraits) {
+            bubbleNode.state(speaker);
+        }
+        bubbleNode.add(kit.picture("bg", "MainMenu", "dialog_bubble", back, 0, 0, 0));
+        bubbleNode.add(kit.text("text", "", FONT_DARK, 24, 20, 512, 140, 1));
+        scene.add(bubbleNode);
+    }
+    scene.add(kit.button("BackButton", "MainMenu", "Next", 1120, 660, 180, 60, rgb(110, 150, 80)));
+    scene.add(kit.button("SkipButton", "MainMenu", "Skip", 920, 660, 180, 60, rgb(150, 100, 60)));
+    root.add(scene);
+    writeScene(kit.data, kit.layout, "scenes/DialogScene.tscn", root);
+}
+
+void writeLevelResults(CKit& kit) {
+    CCanvas badge = badgePicture(72, rgb(200, 120, 220), rgb(255, 255, 255), 2);
+    kit.image("levels/common/achivments/medalWL3/once/66.png", badge);
+    SSceneNode root = kit.root("GLevelResultsScene", {"MainMenu"});
+    SSceneNode scene("SceneNode", "Scene");
+    const SPalette palette{rgb(40, 60, 110), rgb(90, 120, 170), rgb(60, 90, 60), rgb(240, 200, 60),
+                           rgb(255, 255, 255)};
+    scene.add(kit.picture("bg", "MainMenu", "results_panel",
+                          panelPicture(760, 600, palette, "Level complete"), 303, 84, 0));
+    scene.add(kit.text("LevelCompleteText", "", FONT_BOLD, 343, 150, 680, 40));
+    scene.add(kit.text("Congrats", "", FONT_REGULAR, 343, 195, 680, 36));
+    const char* const kRows[] = {"TimeText", "ResourceText", "BuildingsText", "EnemiesText"};
+    for (int i = 0; i < 4; ++i) {
+        scene.add(kit.text(kRows[i], "", FONT_DARK, 700, 250 + i * 40, 200, 34, 1));
+    }
+    // The medal won and the ribbon that takes its colour.
+    SSceneNode medals("BaseNode", "medal");
+    medals.at(383, 250, 2);
+    static const struct {
+        const char* name;
+        uint32_t color;
+    } kMedals[] = {
+        {"gold", rgb(240, 200, 60)}, {"silver", rgb(200, 205, 215)}, {"bronze", rgb(190, 120, 60)}};
+    SSceneNode ribbon("BaseNode", "lenta");
+    ribbon.at(383, 230, 1);
+    for (const auto& medal : kMedals) {
+        medals.add(hidden(kit.picture(medal.name, "MainMenu", std::string("results_") + medal.name,
+                                      badgePicture(140, medal.color, rgb(255, 255, 255), 0), 0, 0, 0)
+                              .state("work")));
+        ribbon.state(medal.name);
+    }
+    scene.add(medals);
+    scene.add(ribbon);
+    // The awards row: slots "1" to "6" with their picture and the tag their tooltip reads.
+    scene.add(kit.text("Award", "Awards", FONT_BOLD, 343, 420, 680, 34));
+    SSceneNode row("BaseNode", "achiv_medal");
+    row.at(403, 460, 2);
+    for (int i = 1; i <= 6; ++i) {
+        SSceneNode slot("BaseNode", std::to_string(i));
+        slot.at((i - 1) * 96, 0, 0).size(80, 80).pressable();
+        slot.add(SSceneNode("SpriteNode", "img").size(72, 72));
+        slot.add(hidden(kit.text("dic_tag", "", FONT_DARK, 0, 0, 80, 20)));
+        row.add(slot);
+    }
+    scene.add(row);
+    SSceneNode tooltip = bubble(kit, "bubble", 300, 110, argb(235, 250, 244, 220), {"Name", "Text"});
+    scene.add(tooltip);
+    scene.add(kit.button("MainMenuButton", "MainMenu", "Menu", 363, 580, 190, 60, rgb(150, 100, 60)));
+    scene.add(kit.button("RestartButton", "MainMenu", "Replay", 588, 580, 190, 60, rgb(90, 110, 170)));
+    scene.add(kit.button("ContinueButton", "MainMenu", "Continue", 813, 580, 190, 60, rgb(110, 150, 80)));
+    root.add(scene);
+    writeScene(kit.data, kit.layout, "scenes/LevelResultsScene.tscn", root);
+}
+
 } // namespace
 
 void writePlayScreens(CKit& kit) {
     writeInterface(kit);
     writeObjectIcons(kit);
+    writeDialog(kit);
+    writeLevelResults(kit);
 }
 
 } // namespace datagen
