@@ -166,4 +166,26 @@ TEST_F(SampleGame, OpenLevelsLoadFromTheMapWithTheirTemplates) {
     }
 }
 
+// The scenes the play scene loads by name come up as the classes the game takes them for.
+TEST_F(SampleGame, PlayAndStoryScenesLoadAsTheirClasses) {
+    ASSERT_TRUE(runUntil("GSelectPlayerInputNameScene", 20000)) << currentClass();
+    struct Case {
+        const char* file;
+        const char* sceneClass;
+    };
+    const Case cases[] = {
+        {"levels/Interface.tscn", "GBaseSceneNode"},
+        {"scenes/DialogScene.tscn", "GDialogScene"},
+        {"scenes/LevelResultsScene.tscn", "GLevelResultsScene"},
+    };
+    for (const Case& c : cases) {
+        tov::test::CLogCapture log;
+        const tov::scene::CSceneNode* scene = m_world.open(c.file);
+        ASSERT_NE(scene, nullptr) << c.file;
+        EXPECT_EQ(tov::core::CString(scene->getClassName()).c_str(), std::string(c.sceneClass)) << c.file;
+        const std::string lines = log.take();
+        EXPECT_EQ(lines.find("ERR"), std::string::npos) << c.file << lines;
+    }
+}
+
 } // namespace
