@@ -103,7 +103,16 @@ const std::vector<std::string>& fixedPaths() {
 }
 
 std::vector<std::string> codeKeys() {
-    std::vector<std::string> keys = {"TitleName", "MainMenu_WelcomeTxt", "Player", "Level"};
+    std::vector<std::string> keys = {"TitleName",
+                                     "MainMenu_WelcomeTxt",
+                                     "Player",
+                                     "Level",
+                                     "Level_Complete",
+                                     "Congrats_gold",
+                                     "Congrats_silver",
+                                     "Congrats_bronze",
+                                     "level_not_building_name",
+                                     "level_not_building_text"};
     for (int level = 1; level <= 45; ++level) {
         keys.push_back("Level" + std::to_string(level) + "Text");
     }
