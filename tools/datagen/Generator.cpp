@@ -70,6 +70,13 @@ const std::vector<std::string>& fixedPaths() {
             "scenes/ObjectsConfig.xml",
             "scenes/GameConfiguration.xml",
             "scenes/AwardsConfig.xml",
+            // The play scene's interface and the icons it requests.
+            "levels/Interface.tscn",
+            // The story scenes the play scene opens, and what they show.
+            "scenes/DialogScene.tscn",
+            "scenes/LevelResultsScene.tscn",
+            "levels/common/achivments/medalWL3/once/66.png",
+            "images/dialog/image/GG.png",
         };
         for (const char* font : {"fonts/font_dark.tfnt", "fonts/book_bold.tfnt", "fonts/book_regular.tfnt",
                                  "fonts/book_white.tfnt"}) {
@@ -80,6 +87,10 @@ const std::vector<std::string>& fixedPaths() {
         }
         for (int i = 0; i <= 44; ++i) {
             list.push_back("images/map scene/road/" + std::to_string(i) + ".png");
+        }
+        for (const char* object : {"building_place", "field", "farm", "mill", "sun_tower"}) {
+            list.push_back(std::string("images/interface/Objects/") + object + ".png");
+            list.push_back(std::string("images/interface/obj_in_bubble/") + object + ".png");
         }
         for (int level = 1; level <= 3; ++level) {
             for (const char* file : {"/Scene.tscn", "/roads.xml", "/config.xml", "/tutorial.xml"}) {
@@ -92,7 +103,16 @@ const std::vector<std::string>& fixedPaths() {
 }
 
 std::vector<std::string> codeKeys() {
-    std::vector<std::string> keys = {"TitleName", "MainMenu_WelcomeTxt", "Player", "Level"};
+    std::vector<std::string> keys = {"TitleName",
+                                     "MainMenu_WelcomeTxt",
+                                     "Player",
+                                     "Level",
+                                     "Level_Complete",
+                                     "Congrats_gold",
+                                     "Congrats_silver",
+                                     "Congrats_bronze",
+                                     "level_not_building_name",
+                                     "level_not_building_text"};
     for (int level = 1; level <= 45; ++level) {
         keys.push_back("Level" + std::to_string(level) + "Text");
     }
@@ -106,6 +126,7 @@ void generateSampleData(SSampleData& sample) {
     writeMenuScreens(kit);
     writeLevels(kit);
     writeStoryFiles(kit);
+    writePlayScreens(kit);
     for (auto& entry : kit.atlases) {
         entry.second.write(kit.data);
     }

@@ -32,6 +32,7 @@ void writeMenuScreens(CKit& kit);
 void writeLevels(CKit& kit);
 void writeStrings(CKit& kit);
 void writeStoryFiles(CKit& kit);
+void writePlayScreens(CKit& kit);
 // Adds texts that a part of the data brings with it to the dictionary.
 void addTexts(CKit& kit, const std::vector<std::pair<std::string, std::string>>& texts);
 

@@ -166,4 +166,36 @@ TEST_F(SampleGame, OpenLevelsLoadFromTheMapWithTheirTemplates) {
     }
 }
 
+// The scenes the play scene loads by name come up as the classes the game takes them for.
+TEST_F(SampleGame, PlayAndStoryScenesLoadAsTheirClasses) {
+    ASSERT_TRUE(runUntil("GSelectPlayerInputNameScene", 20000)) << currentClass();
+    struct Case {
+        const char* file;
+        const char* sceneClass;
+        std::vector<const char*> paths; // parts the game reaches by name, below the scene
+    };
+    const Case cases[] = {
+        {"levels/Interface.tscn",
+         "GBaseSceneNode",
+         {"objects/6/count", "objects/tmp", "active_panel/farm_bubble/gold", "active_panel/close_wind",
+          "focus_bubble/res_img_left/ppl", "tutorial_list/text_right", "gold_text/star"}},
+        {"scenes/DialogScene.tscn", "GDialogScene", {"Scene/bubble_left/text", "Scene/pers_right"}},
+        {"scenes/LevelResultsScene.tscn",
+         "GLevelResultsScene",
+         {"Scene/achiv_medal/6/img", "Scene/achiv_medal/1/dic_tag", "Scene/medal/bronze",
+          "Scene/bubble/Text"}},
+    };
+    for (const Case& c : cases) {
+        tov::test::CLogCapture log;
+        const tov::scene::CSceneNode* scene = m_world.open(c.file);
+        ASSERT_NE(scene, nullptr) << c.file;
+        EXPECT_EQ(tov::core::CString(scene->getClassName()).c_str(), std::string(c.sceneClass)) << c.file;
+        for (const char* path : c.paths) {
+            EXPECT_NE(tov::test::findPath(scene, path), nullptr) << c.file << " lacks " << path;
+        }
+        const std::string lines = log.take();
+        EXPECT_EQ(lines.find("ERR"), std::string::npos) << c.file << lines;
+    }
+}
+
 } // namespace

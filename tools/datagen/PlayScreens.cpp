@@ -1,0 +1,268 @@
+#include "tools/datagen/Generator.h"
+
+#include "tools/datagen/Kit.h"
+
+namespace datagen {
+
+namespace {
+
+const char* const kInterface = "Interface";
+
+// The kinds the build panel offers, in its order.
+const char* const kBuildKinds[] = {"farm", "mill", "mine", "lumbercamp", "sun", "lightning", "wind"};
+
+// The objects a level holds or shows in a bubble: each has a panel icon and a bubble icon.
+const char* const kObjectIcons[] = {"building_place", "field", "farm", "mill", "sun_tower"};
+
+// The resource rows of the bubbles, with their icon kinds and colours.
+struct SResourceLook {
+    const char* name;
+    int icon;
+    uint32_t color;
+};
+const SResourceLook kResources[] = {
+    {"food", 5, rgb(220, 120, 60)},
+    {"wood", 7, rgb(120, 160, 70)},
+    {"gold", 8, rgb(240, 200, 60)},
+    {"ppl", 9, rgb(90, 130, 210)},
+};
+
+SSceneNode hidden(SSceneNode node) {
+    node.set("bool", "Visible", "false");
+    return node;
+}
+
+SSceneNode openClose(SSceneNode node) {
+    node.state("open").state("close");
+    return node;
+}
+
+// A bubble: a hidden group with its backing and the texts named.
+SSceneNode bubble(CKit& kit, const std::string& name, int w, int h, uint32_t color,
+                  const std::vector<std::string>& texts) {
+    CCanvas back(w, h);
+    back.roundRect(0, 0, w, h, 14, color);
+    SSceneNode node("BaseNode", name);
+    node.add(kit.picture("bg", kInterface, name + "_bg", back, 0, 0, 0));
+    double y = 10;
+    for (const std::string& text : texts) {
+        node.add(kit.text(text, "", FONT_DARK, 10, y, w - 20, 26));
+        y += 30;
+    }
+    return hidden(node);
+}
+
+void writeInterface(CKit& kit) {
+    SSceneNode root = kit.root("GBaseSceneNode", {kInterface});
+    // The stock row at the top: a text per resource, each with the star that flashes on income.
+    for (int i = 0; i < 3; ++i) {
+        const SResourceLook& look = kResources[i];
+        const double x = 20 + i * 150;
+        root.add(kit.picture(std::string(look.name) + "_icon", kInterface, std::string("stock_") + look.name,
+                             iconPicture(36, look.icon, look.color), x, 14, 4));
+        SSceneNode text = kit.text(std::string(look.name) + "_text", "0", FONT_WHITE, x + 42, 14, 90, 36, 1);
+        CCanvas star(20, 20);
+        star.polygon(
+            {{10, 0}, {13, 7}, {20, 8}, {14, 12}, {16, 20}, {10, 15}, {4, 20}, {6, 12}, {0, 8}, {7, 7}},
+            rgb(255, 240, 120));
+        text.add(hidden(kit.picture("star", kInterface, "stock_star", star, 70, -6, 1).state("work")));
+        root.add(text);
+    }
+    // The build panel along the bottom: per kind its button, its price bubble and its lock.
+    SSceneNode panel = openClose(SSceneNode("BaseNode", "active_panel"));
+    panel.at(200, 640, 6);
+    int k = 0;
+    for (const char* kind : kBuildKinds) {
+        const std::string name(kind);
+        const double x = k++ * 120;
+        SSceneNode button = kit.button(name + "_build", kInterface, name, x, 30, 110, 60, rgb(110, 150, 80));
+        panel.add(button);
+        SSceneNode prices("BaseNode", name + "_bubble");
+        prices.at(x, -20, 1);
+        for (int i = 0; i < 3; ++i) {
+            const SResourceLook& look = kResources[2 - i];
+            prices.add(kit.text(look.name, "0", FONT_DARK, i * 36, 0, 34, 20));
+        }
+        panel.add(hidden(prices));
+        CCanvas lock(110, 60);
+        lock.roundRect(0, 0, 110, 60, 10, argb(170, 40, 40, 50));
+        panel.add(hidden(kit.picture("close_" + name, kInterface, "build_closed", lock, x, 30, 2)));
+    }
+    root.add(hidden(panel));
+    // The objects panel on the right: six slots, and the holder of the slot animation.
+    SSceneNode objects("BaseNode", "objects");
+    objects.at(1290, 120, 6);
+    for (int i = 1; i <= 6; ++i) {
+        CCanvas frame(60, 60);
+        frame.roundRect(0, 0, 60, 60, 10, argb(200, 70, 50, 30));
+        SSceneNode slot("BaseNode", std::to_string(i));
+        slot.at(0, (i - 1) * 70, 0).state("open");
+        slot.add(kit.picture("frame", kInterface, "slot_frame", frame, 0, 0, 0));
+        slot.add(hidden(SSceneNode("SpriteNode", "hg").at(6, 6, 1).size(48, 48)));
+        slot.add(hidden(kit.text("count_text", "x", FONT_WHITE, 30, 38, 14, 20)));
+        slot.add(hidden(kit.text("count", "0", FONT_WHITE, 42, 38, 20, 20, 1)));
+        objects.add(slot);
+    }
+    objects.add(SSceneNode("BaseNode", "tmp").state("open"));
+    root.add(objects);
+    // The bubbles over the level's objects.
+    root.add(bubble(kit, "bubble", 240, 160, argb(230, 250, 240, 210),
+                    {"title_mid", "text", "1_text", "2_text", "3_text"}));
+    root.add(bubble(kit, "simple_bubble", 260, 130, argb(230, 240, 240, 250),
+                    {"title", "text", "inc_count_text"}));
+    SSceneNode focus =
+        bubble(kit, "focus_bubble", 220, 100, argb(230, 250, 250, 220), {"title", "inc_count_text"});
+    SSceneNode icons("BaseNode", "res_img_left");
+    icons.at(10, 62, 1);
+    for (const SResourceLook& look : kResources) {
+        icons.add(hidden(kit.picture(look.name, kInterface, std::string("bubble_") + look.name,
+                                     iconPicture(28, look.icon, look.color), 0, 0, 0)));
+    }
+    focus.add(icons);
+    root.add(focus);
+    root.add(bubble(kit, "del_bubble", 200, 70, argb(230, 250, 220, 220), {"text"}));
+    CCanvas marker(60, 40);
+    marker.ellipse(30, 20, 28, 16, argb(120, 255, 250, 150));
+    root.add(hidden(kit.picture("active_building", kInterface, "active_building", marker, 0, 0, 3)));
+    CCanvas arrow(40, 50);
+    arrow.polygon({{10, 0}, {30, 0}, {30, 26}, {40, 26}, {20, 50}, {0, 26}, {10, 26}}, rgb(250, 210, 60));
+    root.add(hidden(kit.picture("arrow_top", kInterface, "arrow", arrow, 0, 0, 7)));
+    root.add(hidden(kit.picture("arrow_tutorial", kInterface, "arrow", arrow, 0, 0, 7).state("default")));
+    // The tutorial's hint panel: its texts and picture, placed by the tutorial.
+    {
+        CCanvas back(420, 150);
+        back.roundRect(0, 0, 420, 150, 16, argb(235, 250, 244, 220));
+        SSceneNode hint("BaseNode", "tutorial_list");
+        hint.at(20, 80, 8);
+        hint.add(kit.picture("bg", kInterface, "tutorial_bg", back, 0, 0, 0));
+        hint.add(hidden(kit.picture("img", kInterface, "tutorial_img", iconPicture(64, 9, rgb(90, 130, 210)),
+                                    10, 40, 1)));
+        hint.add(kit.text("text_top", "", FONT_BOLD, 10, 8, 400, 30));
+        hint.add(kit.text("text", "", FONT_REGULAR, 80, 40, 330, 100, 1));
+        hint.add(kit.text("text_right", "", FONT_REGULAR, 10, 40, 330, 100, 1));
+        root.add(hidden(hint));
+    }
+    // The freeze marks on the clock that the timing spell opens and closes.
+    for (const char* name : {"timing_freeze", "clock_freeze"}) {
+        CCanvas frost(48, 48);
+        frost.ellipse(24, 24, 22, 22, argb(160, 180, 220, 255));
+        root.add(openClose(kit.picture(name, kInterface, name, frost, name[0] == 't' ? 600 : 660, 10, 5)));
+    }
+    writeScene(kit.data, kit.layout, "levels/Interface.tscn", root);
+}
+
+// The icons the objects panel and the object bubble request by object name.
+void writeObjectIcons(CKit& kit) {
+    int kind = 0;
+    for (const char* name : kObjectIcons) {
+        const uint32_t color = rgb(80 + 30 * kind, 160 - 20 * kind, 90 + 25 * kind);
+        kit.image(std::string("images/interface/Objects/") + name + ".png",
+                  iconPicture(48, 4 + kind % 4, color));
+        kit.image(std::string("images/interface/obj_in_bubble/") + name + ".png",
+                  iconPicture(28, 4 + kind % 4, color));
+        ++kind;
+    }
+}
+
+// The speakers the sample data's dialogues may show; "GG" stands for the hero.
+const char* const kPortraits[] = {"GG", "aborigen1", "worker", "ogre", "king"};
+
+void writeDialog(CKit& kit) {
+    int i = 0;
+    for (const char* name : kPortraits) {
+        const uint32_t body = rgb(70 + 35 * i, 120 + 20 * i, 200 - 30 * i);
+        kit.image(std::string("images/dialog/image/") + name + ".png",
+                  figurePicture(160, 240, body, rgb(240, 200, 160), rgb(250, 230, 90)));
+        ++i;
+    }
+    SSceneNode root = kit.root("GDialogScene", {"MainMenu"});
+    SSceneNode scene("SceneNode", "Scene");
+    CCanvas shade(kDesignWidth, kDesignHeight);
+    shade.fillRect(0, 0, kDesignWidth, kDesignHeight, argb(120, 10, 10, 30));
+    scene.add(kit.picture("shade", "MainMenu", "dialog_shade", shade, 0, 0, 0));
+    scene.add(kit.imageSprite("pers_left", "images/dialog/image/GG.png", 160, 300, 1));
+    scene.add(kit.imageSprite("pers_right", "images/dialog/image/aborigen1.png", 1050, 300, 1));
+    // The speech bubbles: "open" shows one, a state per speaker may restyle it.
+    const char* const kSides[] = {"bubble_left", "bubble_right"};
+    for (int side = 0; side < 2; ++side) {
+        CCanvas back(560, 180);
+        back.roundRect(0, 0, 560, 180, 24, rgb(252, 248, 232));
+        SSceneNode bubbleNode("BaseNode", kSides[side]);
+        bubbleNode.at(side == 0 ? 320 : 480, 120, 2).state("open").state("Hero");
+        for (const char* speaker : kPortraits) {
+            bubbleNode.state(speaker);
+        }
+        bubbleNode.add(kit.picture("bg", "MainMenu", "dialog_bubble", back, 0, 0, 0));
+        bubbleNode.add(kit.text("text", "", FONT_DARK, 24, 20, 512, 140, 1));
+        scene.add(bubbleNode);
+    }
+    scene.add(kit.button("BackButton", "MainMenu", "Next", 1120, 660, 180, 60, rgb(110, 150, 80)));
+    scene.add(kit.button("SkipButton", "MainMenu", "Skip", 920, 660, 180, 60, rgb(150, 100, 60)));
+    root.add(scene);
+    writeScene(kit.data, kit.layout, "scenes/DialogScene.tscn", root);
+}
+
+void writeLevelResults(CKit& kit) {
+    CCanvas badge = badgePicture(72, rgb(200, 120, 220), rgb(255, 255, 255), 2);
+    kit.image("levels/common/achivments/medalWL3/once/66.png", badge);
+    SSceneNode root = kit.root("GLevelResultsScene", {"MainMenu"});
+    SSceneNode scene("SceneNode", "Scene");
+    const SPalette palette{rgb(40, 60, 110), rgb(90, 120, 170), rgb(60, 90, 60), rgb(240, 200, 60),
+                           rgb(255, 255, 255)};
+    scene.add(kit.picture("bg", "MainMenu", "results_panel",
+                          panelPicture(760, 600, palette, "Level complete"), 303, 84, 0));
+    scene.add(kit.text("LevelCompleteText", "", FONT_BOLD, 343, 150, 680, 40));
+    scene.add(kit.text("Congrats", "", FONT_REGULAR, 343, 195, 680, 36));
+    const char* const kRows[] = {"TimeText", "ResourceText", "BuildingsText", "EnemiesText"};
+    for (int i = 0; i < 4; ++i) {
+        scene.add(kit.text(kRows[i], "", FONT_DARK, 700, 250 + i * 40, 200, 34, 1));
+    }
+    // The medal won and the ribbon that takes its colour.
+    SSceneNode medals("BaseNode", "medal");
+    medals.at(383, 250, 2);
+    static const struct {
+        const char* name;
+        uint32_t color;
+    } kMedals[] = {
+        {"gold", rgb(240, 200, 60)}, {"silver", rgb(200, 205, 215)}, {"bronze", rgb(190, 120, 60)}};
+    SSceneNode ribbon("BaseNode", "lenta");
+    ribbon.at(383, 230, 1);
+    for (const auto& medal : kMedals) {
+        medals.add(hidden(kit.picture(medal.name, "MainMenu", std::string("results_") + medal.name,
+                                      badgePicture(140, medal.color, rgb(255, 255, 255), 0), 0, 0, 0)
+                              .state("work")));
+        ribbon.state(medal.name);
+    }
+    scene.add(medals);
+    scene.add(ribbon);
+    // The awards row: slots "1" to "6" with their picture and the tag their tooltip reads.
+    scene.add(kit.text("Award", "Awards", FONT_BOLD, 343, 420, 680, 34));
+    SSceneNode row("BaseNode", "achiv_medal");
+    row.at(403, 460, 2);
+    for (int i = 1; i <= 6; ++i) {
+        SSceneNode slot("BaseNode", std::to_string(i));
+        slot.at((i - 1) * 96, 0, 0).size(80, 80).pressable();
+        slot.add(SSceneNode("SpriteNode", "img").size(72, 72));
+        slot.add(hidden(kit.text("dic_tag", "", FONT_DARK, 0, 0, 80, 20)));
+        row.add(slot);
+    }
+    scene.add(row);
+    SSceneNode tooltip = bubble(kit, "bubble", 300, 110, argb(235, 250, 244, 220), {"Name", "Text"});
+    scene.add(tooltip);
+    scene.add(kit.button("MainMenuButton", "MainMenu", "Menu", 363, 580, 190, 60, rgb(150, 100, 60)));
+    scene.add(kit.button("RestartButton", "MainMenu", "Replay", 588, 580, 190, 60, rgb(90, 110, 170)));
+    scene.add(kit.button("ContinueButton", "MainMenu", "Continue", 813, 580, 190, 60, rgb(110, 150, 80)));
+    root.add(scene);
+    writeScene(kit.data, kit.layout, "scenes/LevelResultsScene.tscn", root);
+}
+
+} // namespace
+
+void writePlayScreens(CKit& kit) {
+    writeInterface(kit);
+    writeObjectIcons(kit);
+    writeDialog(kit);
+    writeLevelResults(kit);
+}
+
+} // namespace datagen
