@@ -148,6 +148,59 @@ void writeInterface(CKit& kit) {
         frost.ellipse(24, 24, 22, 22, argb(160, 180, 220, 255));
         root.add(openClose(kit.picture(name, kInterface, name, frost, name[0] == 't' ? 600 : 660, 10, 5)));
     }
+    // The medal clock: the bar of each phase, the markers that slide down as phases end, and the
+    // clock face with its hands and the medal marks it shows.
+    const std::pair<const char*, uint32_t> bars[] = {
+        {"gold", rgb(240, 200, 60)}, {"silver", rgb(200, 200, 210)}, {"bronze", rgb(190, 120, 60)}};
+    for (const auto& bar : bars) {
+        CCanvas strip(281, 12);
+        strip.roundRect(0, 0, 281, 12, 5, bar.second);
+        SSceneNode node = kit.picture(std::string("timing_") + bar.first, kInterface,
+                                      std::string("medal_bar_") + bar.first, strip, 820, 24, 4);
+        root.add(bar.first == std::string("gold") ? node : hidden(node));
+    }
+    for (const char* marker : {"timing_m1", "timing_m2"}) {
+        CCanvas notch(10, 20);
+        notch.roundRect(0, 0, 10, 20, 3, rgb(80, 60, 40));
+        root.add(
+            kit.picture(marker, kInterface, "medal_marker", notch, marker[8] == '1' ? 900 : 1000, 20, 5));
+    }
+    {
+        CCanvas face(64, 64);
+        face.ellipse(32, 32, 30, 30, rgb(250, 246, 230));
+        SSceneNode clock = kit.picture("clock", kInterface, "clock_face", face, 740, 6, 4);
+        clock.state("work");
+        for (const char* hand : {"arrow_minute", "arrow_hour"}) {
+            CCanvas line(4, 26);
+            line.roundRect(0, 0, 4, 26, 2, rgb(40, 40, 50));
+            clock.add(kit.picture(hand, kInterface, std::string("clock_") + hand, line, 30, 6, 1));
+        }
+        for (const auto& bar : bars) {
+            const bool gold = bar.first == std::string("gold");
+            CCanvas dot(14, 14);
+            dot.ellipse(7, 7, 6, 6, bar.second);
+            SSceneNode mark =
+                kit.picture(bar.first, kInterface, std::string("clock_mark_") + bar.first, dot, 4, 4, 2);
+            SSceneNode pointer = kit.picture(std::string("p_") + bar.first, kInterface,
+                                             std::string("clock_pointer_") + bar.first, dot, 46, 4, 2);
+            clock.add(gold ? mark : hidden(mark));
+            clock.add(gold ? pointer : hidden(pointer));
+        }
+        root.add(clock);
+    }
+    root.add(kit.text("level_text", "", FONT_WHITE, 560, 14, 160, 36));
+    // The start panel the level opens with: its picture, title and text.
+    {
+        CCanvas back(520, 340);
+        back.roundRect(0, 0, 520, 340, 20, argb(240, 250, 240, 215));
+        SSceneNode start("BaseNode", "start_panel");
+        start.at(423, 200, 9);
+        start.add(kit.picture("frame", kInterface, "start_panel_bg", back, 0, 0, 0));
+        start.add(SSceneNode("SpriteNode", "bg").at(20, 60, 1).size(200, 150));
+        start.add(kit.text("level", "", FONT_BOLD, 20, 16, 480, 36));
+        start.add(kit.text("text", "", FONT_REGULAR, 240, 60, 260, 240, 1));
+        root.add(hidden(start));
+    }
     writeScene(kit.data, kit.layout, "levels/Interface.tscn", root);
 }
 
