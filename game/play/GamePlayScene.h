@@ -17,6 +17,7 @@ namespace tov {
 namespace scene {
 class CControlNode;
 class CSpriteNode;
+class CTextNode;
 } // namespace scene
 namespace video {
 class CSoftwareImage;
@@ -178,12 +179,22 @@ class GGamePlayScene : public GBaseScene, public IGamePlayScene {
     int32_t getFarmBuildCount() const override { return m_farmBuildPresses; }
     void setFarmBuildCount(int32_t count) override { m_farmBuildPresses = count; }
 
-    // The building bubble ("bubble" of the interface): opened for a button name, or, with an empty
-    // name, rebuilt while one is open. Only closing is built yet; showing changes nothing.
+    // The building bubble ("bubble" of the interface) for a button name, at depth 2000, the object
+    // bubble closed: the action of the first fragment the name holds ("upgrade", "remove",
+    // "add_warrior", "speed_up", ...), with an upgrade's prices from the last level object that
+    // offers the button, tinted dark red where the stock falls short. With an anchor the anchor's
+    // name and Position stand for the name; an empty name without one changes nothing.
     void showBuildingBubble(tov::core::CString name);
     // Forgets the bubble's anchor and hides "bubble".
     void hideBuildingBubble() override;
-    // The object bubble ("simple_bubble" of the interface): not built yet, nothing changes.
+    // The build panel's "bubble" for a build kind: 0 farm, 1 mill, 2 lumber camp, 3 mine (title,
+    // yield and icon), 5 sun, 6 lightning, 7 wind, 8 snow tower (title alone); every part hidden
+    // first, nothing more for another kind.
+    void fillBuildPanelBubble(int32_t kind);
+    // The object bubble ("simple_bubble" of the interface) at position (kept for (0, 0, 0)), depth
+    // 2100, shown with show: the current stage's title, then the weather to cast, or what it
+    // needs (prices dark red where the stock falls short) and what it yields. A record without a
+    // current stage in its stage list, or without a title, hides the bubble.
     void showObjectBubble(const ObjectDesc& record, const tov::core::CVector3d& position, bool show) override;
     // Hides "simple_bubble".
     void hideObjectBubble() override;
@@ -279,6 +290,20 @@ protected:
     GWeatherTowerNode* findTower(int32_t weatherType) const;
     // The cursor image field of a kind; null outside 0 to 5.
     tov::video::CSoftwareImage* getCursorImage(int32_t kind) const;
+
+    // The object bubble's needs block ("_need") for a stage: prices times multiplier, needed
+    // objects; and its yield block ("_income").
+    void fillBubbleNeeds(tov::scene::CBaseNode* needs, const StageDesc& stage, int32_t multiplier) const;
+    void fillBubbleIncome(tov::scene::CBaseNode* income, const StageDesc& stage) const;
+    // The text part of parent named name set to text and shown; the part, null when there is none.
+    static tov::scene::CTextNode* showBubbleText(const tov::scene::CBaseNode* parent, const char* name,
+                                                 const tov::core::CStringW& text);
+    // A price's tint: opaque dark red when the stock falls short, opaque black otherwise.
+    static void tintBubblePrice(tov::scene::CBaseNode* price, bool shortOf);
+    // The dictionary text of key; the key itself without a dictionary.
+    static tov::core::CStringW getBubbleTitle(const char* key);
+    // Hides every direct child of node.
+    static void hideBubbleParts(tov::scene::CBaseNode* node);
 
     tov::core::CArray<tov::core::CString> m_inventoryNames;
     tov::core::CArray<int32_t> m_inventoryCounts;
