@@ -490,14 +490,22 @@ TEST_F(IntroSceneTest, TheLastStepsOpenTheNextScreen) {
     for (const Case& c : cases) {
         GIntroScene* intro = enter(c.mode);
         ASSERT_NE(intro, nullptr) << c.scene;
-        world.controller()->loadCartoonConfig();
-        ASSERT_FALSE(world.controller()->getCartoonConfig()->getSlides().empty());
+        // A slide left over: the cartoon's last step empties the list, which the cartoon then
+        // fills again from its file as it is entered.
+        game::GLogosConfig::SLogo leftOver;
+        leftOver.Image = core::CStringW(u"left-over.png");
+        world.controller()->getCartoonConfig()->getSlides().push_back(leftOver);
         (intro->*intro->getSteps()[intro->getStepCount() - 1].step)();
         world.tick(0);
         world.tick(0);
         EXPECT_EQ(test::nameOf(world.current()), c.scene);
         EXPECT_EQ(world.current()->getPreviousScene(), intro) << c.scene;
-        EXPECT_EQ(world.controller()->getCartoonConfig()->getSlides().empty(), c.mode == game::LoadCartoon)
+        std::vector<std::string> slides;
+        for (const game::GLogosConfig::SLogo& slide : world.controller()->getCartoonConfig()->getSlides()) {
+            slides.push_back(test::utf8(slide.Image));
+        }
+        EXPECT_EQ(slides, c.mode == game::LoadCartoon ? std::vector<std::string>{"b.png"}
+                                                      : std::vector<std::string>{"left-over.png"})
             << c.scene << ": only the cartoon empties the slides";
         world.controller()->getCartoonConfig()->getSlides().clear();
         world.open("scenes/Start.tscn");
