@@ -107,10 +107,14 @@ void GGamePlayScene::onPostLoad() {
 }
 
 bool GGamePlayScene::OnEventMouseRightUp(CEventMouseRightButtonUp*) {
+    if (m_hoveredObject != nullptr && m_humanController != nullptr) {
+        m_humanController->releaseWorkersOf(m_hoveredObject, false);
+    }
     return false;
 }
 
 bool GGamePlayScene::OnEventMouseLeftDoubleClick(CEvent*) {
+    logInfo("l dbbl click");
     return false;
 }
 

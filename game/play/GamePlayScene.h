@@ -48,9 +48,44 @@ class GGamePlayScene : public GBaseScene, public IGamePlayScene {
     // Logs "------ GAME PLAY SCENE POST" at INF; the level loads on arrival.
     void onPostLoad() override;
 
-    // Nothing here; false, so the event goes on.
+    // The right button withdraws the newest pending request of the hovered object; false, so
+    // the event goes on.
     bool OnEventMouseRightUp(tov::CEventMouseRightButtonUp* event) override;
+    // Logs "l dbbl click"; false.
     bool OnEventMouseLeftDoubleClick(tov::CEvent* event) override;
+
+    // The player's presses, by the pressed node's name in a fixed order: the play field, the
+    // start panel, the tutorial list, the menu button, the warriors, the enemies, the level objects
+    // and their bubble buttons, the build buttons and the add-warrior button. Consumed.
+    bool OnEventSceneNotifyPress(tov::CEventSceneNotifyPress* event) override;
+    // The hover feedback: an object's bubble, the building bubble of a bubble button, the marks of
+    // warriors and enemies, a cloud lit under the take cursor, the build panel's hint. Consumed.
+    bool OnEventSceneNotifyHoverSet(tov::CEventSceneNotifyHoverSet* event) override;
+    // Undoes the hover; true when a build button, a level object, a cloud or "enemyController"
+    // was left.
+    bool OnEventSceneNotifyHoverKill(tov::CEventSceneNotifyHoverKill* event) override;
+    // A cloud taking the focus is picked up and carried; the play field stops taking the pointer.
+    bool OnEventSceneNotifyFocusSet(tov::CEventSceneNotifyFocusSet* event) override;
+    // Consumed without the base scene's click cue.
+    bool OnEventSceneNotifyClick(tov::CEventSceneNotifyClick* event) override;
+    // Carries the picked-up cloud and colours its zone by whether something would take it.
+    bool OnEventMouseMove(tov::CEventMouseMove* event) override;
+    // Dismisses the start panel, starts the level, closes an open build panel and drops the
+    // carried cloud.
+    bool OnEventMouseLeftUp(tov::CEventMouseLeftButtonUp* event) override;
+    // Esc opens the game menu over the level; the debug keys act while the controller's flag is
+    // set. Consumed.
+    bool OnEventKeyUp(tov::CEventKeyUp* event) override;
+
+    // The level runs: set by the first left-button release after the start panel.
+    bool isLevelRunning() const { return m_levelRunning; }
+    bool isStartPanelShown() const { return m_startPanelShown; }
+    bool isLevelWon() const { return m_levelWon; }
+    // The cloud the player carries, borrowed; null when none.
+    GWeatherNode* getCarriedCloud() const { return m_carriedCloud; }
+    // The enemy under the pointer and the anchor of the open building bubble, borrowed.
+    CNewEnemyNode* getHoveredEnemy() const { return m_hoveredEnemy; }
+    tov::scene::CBaseNode* getBubbleAnchor() const { return m_bubbleAnchor; }
 
     // The cursor kinds of the play field.
     enum CursorKind : int32_t {
@@ -290,6 +325,15 @@ protected:
     GWeatherTowerNode* findTower(int32_t weatherType) const;
     // The cursor image field of a kind; null outside 0 to 5.
     tov::video::CSoftwareImage* getCursorImage(int32_t kind) const;
+
+    // The start panel hidden, "press_to_continue" shown and the play field hit-testable again.
+    void dismissStartPanel();
+    // Opens "scenes/GameMenuScene.tscn" over the level.
+    void openGameMenu();
+    // The design point of a window point, through the letterbox of the overlay scene manager.
+    tov::core::CVector3d toDesignPoint(int32_t x, int32_t y) const;
+    // The carried cloud released at the window point: taken by an object or a warrior, or cast.
+    void dropCarriedCloud(int32_t x, int32_t y);
 
     // The object bubble's needs block ("_need") for a stage: prices times multiplier, needed
     // objects; and its yield block ("_income").

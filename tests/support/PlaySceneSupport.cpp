@@ -62,7 +62,11 @@ std::vector<std::string> CRecordingCursorControl::take() {
 }
 
 CTestPlayScene::CTestPlayScene(scene::CSceneManager* sceneManager)
-    : GGamePlayScene(CCreationParams(), nullptr, sceneManager) {}
+    : GGamePlayScene(CCreationParams(game::GGameController::getInstance() != nullptr
+                                         ? game::GGameController::getInstance()->getContentManager()
+                                         : nullptr,
+                                     CStringW()),
+                     nullptr, sceneManager) {}
 
 void CTestPlayScene::bindLevel(game::GGraphMov* graph, game::CObjectConfig* config,
                                game::GBaseScene* interfaceNode) {
