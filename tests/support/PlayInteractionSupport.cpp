@@ -16,6 +16,17 @@ scene::CControlNode* CButtonedObject::addBubbleButton(scene::CBaseNode* parent, 
     return button;
 }
 
+scene::CBaseNode* addNamedNode(scene::CBaseNode* parent, const char* name) {
+    scene::CBaseNode* node = new scene::CBaseNode(content::CCreationParams(), parent, nullptr);
+    node->setName(core::CName(name));
+    node->release();
+    return node;
+}
+
+void writeGameMenuScene(SPlaySceneWorld& world) {
+    world.files.writeFile("assets/scenes/GameMenuScene.tscn", writeEmptyScene("SceneNode", "game_menu"));
+}
+
 void registerButtonedObject(scene::CNodeFactory* factory) {
     factory->registerClass(core::CStringW(u"TestButtonedObject"),
                            [](const content::CCreationParams& params) -> scene::CBaseNode* {

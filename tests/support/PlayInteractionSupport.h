@@ -17,6 +17,8 @@ class CNodeFactory;
 
 namespace test {
 
+struct SPlaySceneWorld;
+
 // A level object ("TestButtonedObject" in scene files) whose bubble buttons the test adds.
 class CButtonedObject : public game::CUniversalObjectNode {
 public:
@@ -29,6 +31,12 @@ public:
 protected:
     ~CButtonedObject() override = default;
 };
+
+// A plain node named name under parent, which holds it; borrowed.
+scene::CBaseNode* addNamedNode(scene::CBaseNode* parent, const char* name);
+
+// "assets/scenes/GameMenuScene.tscn" of world: a scene node named "game_menu".
+void writeGameMenuScene(SPlaySceneWorld& world);
 
 // Registers "TestButtonedObject" with factory.
 void registerButtonedObject(scene::CNodeFactory* factory);

@@ -198,9 +198,7 @@ TEST_F(HoverFeedbackTest, ACloudLightsUpUnderTheTakeCursor) {
 TEST_F(HoverFeedbackTest, LeavingAFieldObjectWithAHitPartHidesItAndIsNotConsumed) {
     load();
     scene::CBaseNode* rock = node("rock");
-    scene::CBaseNode* hit = new scene::CBaseNode(content::CCreationParams(), rock, nullptr);
-    hit->setName(core::CName("hit"));
-    hit->release();
+    scene::CBaseNode* hit = test::addNamedNode(rock, "hit");
     scene->findFocusBubble()->setVisible(true);
     EXPECT_FALSE(leave(rock));
     EXPECT_FALSE(hit->isVisible());
