@@ -99,6 +99,10 @@ public:
     virtual void setLumberCamp(CUniversalObjectNode* object) = 0;
     virtual void setMill(CUniversalObjectNode* object) = 0;
     virtual void setMine(CUniversalObjectNode* object) = 0;
+    // The delivery buildings of food, wood and gold; null while the level has none.
+    virtual CUniversalObjectNode* getMill() const = 0;
+    virtual CUniversalObjectNode* getLumberCamp() const = 0;
+    virtual CUniversalObjectNode* getMine() const = 0;
 
     // The count of the collected inventory object held; 0 when none is.
     virtual int32_t getInventoryCount(const tov::core::CString& name) const = 0;
@@ -136,6 +140,9 @@ public:
     virtual GBaseScene* getInterfaceNode() const = 0;
     // The scene's child "Scene" that holds the play field; null before the level loads.
     virtual tov::scene::CSceneNode* getLevelSceneNode() const = 0;
+    // The hidden node whose children and states every worker is made from; null before the level
+    // loads.
+    virtual tov::scene::CBaseNode* getWorkerTemplate() const = 0;
     // Opens the dialog scene over the level with the text key and the two speakers.
     virtual void showDialog(const tov::core::CString& key, const tov::core::CStringW& left,
                             const tov::core::CStringW& right) = 0;

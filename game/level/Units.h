@@ -96,6 +96,11 @@ public:
     // with 0 it applies at once, and at health 0 the enemy starts dying. True when the enemy was
     // dying already or dies of this hit.
     virtual bool takeHit(int32_t damage, int32_t blastDelayMs) = 0;
+    // Whether a point (absolute coordinates) lies in the zone in which the enemy scares workers:
+    // never while it fights, dies or is not visible, nor while frozen unless ignoreFrozen.
+    virtual bool isPointInZone(const tov::core::CVector3d& point, bool ignoreFrozen) = 0;
+    // The enemy has just scared a worker: a walking enemy stands still for a moment.
+    virtual void pauseForScare() = 0;
 
 protected:
     ~IEnemy() override = default;
@@ -124,6 +129,9 @@ public:
     // Withdraws the object's pending requests (all, else the newest) and sends back the units
     // still on their way to it.
     virtual void releaseWorkersOf(CUniversalObjectNode* object, bool all) = 0;
+    // Withdraws every request and sends back every unit on its way whose object can no longer be
+    // reached from home (a walking unit met a blocking object).
+    virtual void dropUnreachableRequests() = 0;
     // A new worker that starts at the road point and walks home.
     virtual void addWorker(int32_t fromPoint) = 0;
     // Sends home every walking worker whose cargo has no delivery building in the level.

@@ -31,10 +31,6 @@ constexpr float BUBBLE_DEPTH = 5100.0f;
 const tov::video::CColor kShortColor(0xFFFF0000u);
 const tov::video::CColor kCoveredColor(0xFF000000u);
 
-CStringW dictionaryText(const char* key) {
-    return tov::getEngineServices()->getDictionary()->getText(CString(key));
-}
-
 // The upgrade cost (gold, wood, food) of a building kind; none for a kind without one.
 CVector3d upgradeCostOf(const GGameConfiguration* configuration, int32_t kind) {
     if (configuration == nullptr) {
@@ -111,8 +107,12 @@ int32_t GBuildingNode::getLevel() const {
 void GBuildingNode::attachToScene(IGamePlayScene* scene) {
     m_scene = scene;
     m_attached = true;
-    m_pointId = getName().getString().toInt();
+    m_pointId = readPointId();
     setVisibleIfAny(findPart("bubble"), false);
+}
+
+int32_t GBuildingNode::readPointId() const {
+    return getName().getString().toInt();
 }
 
 void GBuildingNode::pauseWork() {}
@@ -123,7 +123,16 @@ GPeopleNode* GBuildingNode::getWorker() const {
     return m_worker;
 }
 
-void GBuildingNode::setHighlighted(bool on) {
+void GBuildingNode::setWorker(GPeopleNode* worker) {
+    tov::assignReference(m_worker, worker);
+}
+
+void GBuildingNode::setTimingBar(tov::scene::CSpriteNode* bar, const CVector3d& fullSize) {
+    m_timingBar = bar;
+    m_timingBarSize = fullSize;
+}
+
+void GBuildingNode::placeMarker(float dx, float dy, float depth, bool on) {
     CBaseNode* marker = findInterfacePart(m_scene, "active_building");
     const tov::scene::CSceneManager* manager = getSceneManager();
     if (marker == nullptr || manager == nullptr) {
@@ -134,8 +143,27 @@ void GBuildingNode::setHighlighted(bool on) {
     const CVector3d& scale = manager->getScale();
     const float offsetX = manager->getPosition().x;
     marker->setPosition(
-        CVector3d(absolute.x / scale.x - offsetX / scale.x + 70.0f, absolute.y / scale.y + 55.0f, 5.0f));
+        CVector3d(absolute.x / scale.x - offsetX / scale.x + dx, absolute.y / scale.y + dy, depth));
     marker->setVisible(on);
+}
+
+void GBuildingNode::setHighlighted(bool on) {
+    placeMarker(70.0f, 55.0f, 5.0f, on);
+}
+
+CBaseNode* GBuildingNode::placeFocusBubble(const CVector3d& offset, bool on) {
+    CBaseNode* bubble = findInterfacePart(m_scene, "focus_bubble");
+    if (bubble == nullptr) {
+        return nullptr;
+    }
+    CVector3d position = getPosition() + offset;
+    position.z = BUBBLE_DEPTH;
+    bubble->setPosition(position);
+    bubble->setVisible(on);
+    for (uint32_t i = 0; i < bubble->getChildCount(); ++i) {
+        bubble->getChild(i)->setVisible(false);
+    }
+    return bubble;
 }
 
 void GBuildingNode::setSelected(bool on) {
@@ -144,22 +172,19 @@ void GBuildingNode::setSelected(bool on) {
         m_scene->playSound(on ? 3 : 0);
     }
     setVisibleIfAny(findPart("hit"), on);
-    CBaseNode* bubble = findInterfacePart(m_scene, "focus_bubble");
-    if (bubble == nullptr) {
-        return;
+    CBaseNode* bubble = placeFocusBubble(CVector3d(35.0f, 10.0f, 0.0f), on);
+    showTextPart(findDirectChild(bubble, "title_mid"), getDictionaryText("BuildPlace"));
+}
+
+void GBuildingNode::showTextPart(CBaseNode* part, const CStringW& text) {
+    if (tov::scene::CTextNode* node = tov::castTo<tov::scene::CTextNode>(part)) {
+        node->setText(text);
+        node->setVisible(true);
     }
-    CVector3d position = getPosition() + CVector3d(35.0f, 10.0f, 0.0f);
-    position.z = BUBBLE_DEPTH;
-    bubble->setPosition(position);
-    bubble->setVisible(on);
-    for (uint32_t i = 0; i < bubble->getChildCount(); ++i) {
-        bubble->getChild(i)->setVisible(false);
-    }
-    if (tov::scene::CTextNode* title =
-            tov::castTo<tov::scene::CTextNode>(findDirectChild(bubble, "title_mid"))) {
-        title->setText(dictionaryText("BuildPlace"));
-        title->setVisible(true);
-    }
+}
+
+CStringW GBuildingNode::getDictionaryText(const char* key) {
+    return tov::getEngineServices()->getDictionary()->getText(CString(key));
 }
 
 void GBuildingNode::showInfoBubble(bool on) {
@@ -180,7 +205,7 @@ void GBuildingNode::showInfoBubble(bool on) {
         return;
     }
     if (tov::scene::CTextNode* text = tov::castTo<tov::scene::CTextNode>(findDirectChild(bubble, "text"))) {
-        text->setText(dictionaryText("Upgrade_building"));
+        text->setText(getDictionaryText("Upgrade_building"));
     }
     const CVector3d cost = upgradeCostOf(m_scene->getGameConfiguration(), m_kind);
     const struct {

@@ -81,6 +81,10 @@ class GBuildingNode : public tov::core::ITask, public tov::scene::CControlNode {
 
     // The building's timing bar (the tower's charge bar), borrowed; null when none.
     tov::scene::CSpriteNode* getTimingBar() const { return m_timingBar; }
+    // The timing bar (borrowed, null for none) and its full Bounds.
+    void setTimingBar(tov::scene::CSpriteNode* bar, const tov::core::CVector3d& fullSize);
+    // The building's own worker (null for none); the building holds a reference of its own.
+    void setWorker(GPeopleNode* worker);
     // The buttons beside the building, borrowed; null when none.
     tov::scene::CButtonNode* getUpgradeButton() const { return m_upgradeButton; }
     tov::scene::CButtonNode* getDeleteButton() const { return m_deleteButton; }
@@ -91,6 +95,8 @@ class GBuildingNode : public tov::core::ITask, public tov::scene::CControlNode {
     bool isAttached() const { return m_attached; }
     bool isSelected() const { return m_selected; }
     bool isSelectable() const { return m_selectable; }
+    // The amount of one delivery.
+    int32_t getAmount() const { return m_amount; }
     // The building kind: 0 farm, 1 mill, 2 lumber camp, 3 mine, 5 sun tower pick the upgrade cost
     // the information bubble shows; 13 shows the food stock's colour only.
     int32_t getKind() const { return m_kind; }
@@ -101,6 +107,20 @@ protected:
 
     // The direct child of the template root named name, borrowed; null when none.
     tov::scene::CBaseNode* findPart(const char* name) const;
+    // The Name read as an integer: an optional sign and the leading digits; 0 when it starts
+    // otherwise.
+    int32_t readPointId() const;
+    // Places the interface marker "active_building" at the building's absolute position taken
+    // back to scene coordinates (the scene manager's scale and x offset undone) plus (dx, dy), at
+    // depth, and shows (on) or hides it. Nothing without the marker or a scene manager.
+    void placeMarker(float dx, float dy, float depth, bool on);
+    // The interface "focus_bubble" at Position + offset, depth 5100, shown (on) or hidden, with
+    // all its children hidden; borrowed, null (nothing done) when there is none.
+    tov::scene::CBaseNode* placeFocusBubble(const tov::core::CVector3d& offset, bool on);
+    // When part is a text node: it shows text and is made visible.
+    static void showTextPart(tov::scene::CBaseNode* part, const tov::core::CStringW& text);
+    // The dictionary's text for key.
+    static tov::core::CStringW getDictionaryText(const char* key);
 
     bool m_selectable = true;
     bool m_selected = false;
@@ -123,6 +143,31 @@ protected:
     int32_t m_pointId = 0;
     bool m_attached = false;
     int32_t m_kind = 57;
+};
+
+// The timer, work state and production period that the building classes of the class tree add
+// to the building base.
+class GBuildingWork {
+public:
+    GBuildingWork(int32_t workState, uint32_t productionPeriod)
+        : m_workState(workState), m_productionPeriod(productionPeriod) {}
+
+    // The timer's elapsed and full time, ms (elapsed 0: idle).
+    uint32_t getTimerElapsed() const { return m_timerElapsed; }
+    uint32_t getTimerDuration() const { return m_timerDuration; }
+    // The work state (100: waiting).
+    int32_t getWorkState() const { return m_workState; }
+    // The timer length of one production cycle, ms.
+    uint32_t getProductionPeriod() const { return m_productionPeriod; }
+
+protected:
+    // The period of a slow production: 5000 ms while sped up (speedUp not 0), else 10000 ms.
+    void setSlowProductionPeriod(uint32_t speedUp) { m_productionPeriod = speedUp != 0 ? 5000 : 10000; }
+
+    uint32_t m_timerElapsed = 0;
+    uint32_t m_timerDuration = 3000;
+    int32_t m_workState;
+    uint32_t m_productionPeriod;
 };
 
 } // namespace game

@@ -126,7 +126,7 @@ class GGamePlayScene : public GBaseScene, public IGamePlayScene {
     GBaseScene* getInterfaceNode() const override { return m_interfaceNode; }
     tov::scene::CSceneNode* getLevelSceneNode() const override { return m_levelSceneNode; }
     // The hidden holder of the worker template's parts; null before the level loads.
-    tov::scene::CBaseNode* getWorkerTemplate() const { return m_workerTemplate; }
+    tov::scene::CBaseNode* getWorkerTemplate() const override { return m_workerTemplate; }
     // The interface's "focus_bubble"; null without it.
     tov::scene::CBaseNode* findFocusBubble() const override;
 
@@ -163,9 +163,9 @@ class GGamePlayScene : public GBaseScene, public IGamePlayScene {
     // "gold_ready" for gold. Gold at the mine logs "***********GOLD FROM BUILDING".
     void deliverResource(int32_t type, int32_t amount, bool atBuilding) override;
     // The delivery buildings, borrowed; null while the level has none.
-    CUniversalObjectNode* getLumberCamp() const { return m_lumberCamp; }
-    CUniversalObjectNode* getMill() const { return m_mill; }
-    CUniversalObjectNode* getMine() const { return m_mine; }
+    CUniversalObjectNode* getLumberCamp() const override { return m_lumberCamp; }
+    CUniversalObjectNode* getMill() const override { return m_mill; }
+    CUniversalObjectNode* getMine() const override { return m_mine; }
     void setLumberCamp(CUniversalObjectNode* object) override { m_lumberCamp = object; }
     void setMill(CUniversalObjectNode* object) override { m_mill = object; }
     void setMine(CUniversalObjectNode* object) override { m_mine = object; }

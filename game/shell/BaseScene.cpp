@@ -3,6 +3,7 @@
 #include "engine/core/Logger.h"
 #include "engine/gui/ButtonNode.h"
 #include "engine/io/ContentManager.h"
+#include "engine/platform/CursorControl.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/DeviceEvents.h"
 #include "engine/platform/DisplayModeList.h"
@@ -301,6 +302,16 @@ bool GBaseScene::OnEventDisplayChange(CEventVideoDriverCreated* event) {
         setState(state, nullptr);
     }
     return false;
+}
+
+core::CVector3d GBaseScene::getCursorPoint() {
+    CDevice* device = findDevice();
+    const os::CCursorControl* cursor = device != nullptr ? device->getCursor() : nullptr;
+    if (cursor == nullptr) {
+        return core::CVector3d();
+    }
+    const core::CPoint2d position = cursor->getPosition();
+    return core::CVector3d(static_cast<float>(position.x), static_cast<float>(position.y), 0.0f);
 }
 
 } // namespace game

@@ -124,6 +124,10 @@ class GBaseScene : public tov::scene::CSceneNode, public tov::core::ITask {
     bool isKeyNavigation() const { return m_keyNavigation; }
     void setKeyNavigation(bool on) { m_keyNavigation = on; }
 
+    // The device cursor's position in window pixels as (x, y, 0); (0, 0, 0) without a device or
+    // cursor.
+    static tov::core::CVector3d getCursorPoint();
+
 protected:
     // The task leaves its task manager first.
     ~GBaseScene() override;

@@ -2,8 +2,6 @@
 
 #include "engine/gui/ButtonNode.h"
 #include "engine/io/ProfileManager.h"
-#include "engine/platform/CursorControl.h"
-#include "engine/platform/Device.h"
 #include "engine/platform/DeviceEvents.h"
 #include "engine/scene/SceneEvents.h"
 #include "game/shell/GameController.h"
@@ -26,12 +24,7 @@ GDeletePlayerScene::GDeletePlayerScene(const content::CCreationParams& params, s
     : GBaseScene(params, parent, sceneManager) {}
 
 bool GDeletePlayerScene::run(uint32_t) {
-    CDevice* device = findDevice();
-    if (os::CCursorControl* cursor = device != nullptr ? device->getCursor() : nullptr) {
-        const core::CPoint2d position = cursor->getPosition();
-        focusOnly(m_focusButtons,
-                  core::CVector3d(static_cast<float>(position.x), static_cast<float>(position.y), 0.0f));
-    }
+    focusOnly(m_focusButtons, getCursorPoint());
     return true;
 }
 

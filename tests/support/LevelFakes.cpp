@@ -136,6 +136,14 @@ bool CFakeEnemy::takeHit(int32_t damage, int32_t blastDelayMs) {
     return dies;
 }
 
+bool CFakeEnemy::isPointInZone(const core::CVector3d&, bool) {
+    return inZone;
+}
+
+void CFakeEnemy::pauseForScare() {
+    record("pauseForScare");
+}
+
 // Controllers.
 
 uint32_t CFakeHumanController::getWarriorCount() const {
@@ -163,6 +171,10 @@ bool CFakeHumanController::sendNearestWarrior(game::CUniversalObjectNode* object
 
 void CFakeHumanController::releaseWorkersOf(game::CUniversalObjectNode* object, bool all) {
     record(callLine("releaseWorkersOf", object, all));
+}
+
+void CFakeHumanController::dropUnreachableRequests() {
+    record("dropUnreachableRequests");
 }
 
 void CFakeHumanController::addWorker(int32_t fromPoint) {
@@ -306,14 +318,17 @@ void CFakePlayScene::deliverResource(int32_t type, int32_t amount, bool atBuildi
 
 void CFakePlayScene::setLumberCamp(game::CUniversalObjectNode* object) {
     record(callLine("setLumberCamp", object));
+    lumberCamp = object;
 }
 
 void CFakePlayScene::setMill(game::CUniversalObjectNode* object) {
     record(callLine("setMill", object));
+    mill = object;
 }
 
 void CFakePlayScene::setMine(game::CUniversalObjectNode* object) {
     record(callLine("setMine", object));
+    mine = object;
 }
 
 int32_t CFakePlayScene::getInventoryCount(const core::CString& name) const {

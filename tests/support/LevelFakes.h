@@ -165,10 +165,14 @@ public:
     int32_t getState() const override { return state; }
     void attackTarget() override;
     bool takeHit(int32_t damage, int32_t blastDelayMs) override;
+    // Answers inZone, whatever the point.
+    bool isPointInZone(const core::CVector3d& point, bool ignoreFrozen) override;
+    void pauseForScare() override;
 
     int32_t kind = 0;
     int32_t state = 0;
     bool dies = false;
+    bool inZone = false;
 };
 
 // An enemy that is a node too, so that it has a place on the field and a Visible flag.
@@ -196,6 +200,7 @@ public:
     bool sendNearestWorker(game::CUniversalObjectNode* object, bool pay) override;
     bool sendNearestWarrior(game::CUniversalObjectNode* object, bool pay) override;
     void releaseWorkersOf(game::CUniversalObjectNode* object, bool all) override;
+    void dropUnreachableRequests() override;
     void addWorker(int32_t fromPoint) override;
     void recallUndeliverableWorkers() override;
     void scareAllWorkers() override;
@@ -267,6 +272,10 @@ public:
     void setLumberCamp(game::CUniversalObjectNode* object) override;
     void setMill(game::CUniversalObjectNode* object) override;
     void setMine(game::CUniversalObjectNode* object) override;
+    // The objects the setters gave last.
+    game::CUniversalObjectNode* getMill() const override { return mill; }
+    game::CUniversalObjectNode* getLumberCamp() const override { return lumberCamp; }
+    game::CUniversalObjectNode* getMine() const override { return mine; }
 
     int32_t getInventoryCount(const core::CString& name) const override;
     void addInventoryObject(const core::CString& name, int32_t count) override;
@@ -288,6 +297,7 @@ public:
     scene::CBaseNode* findFocusBubble() const override { return focusBubble; }
     game::GBaseScene* getInterfaceNode() const override { return interfaceNode; }
     scene::CSceneNode* getLevelSceneNode() const override { return levelSceneNode; }
+    scene::CBaseNode* getWorkerTemplate() const override { return workerTemplate; }
     void showDialog(const core::CString& key, const core::CStringW& left,
                     const core::CStringW& right) override;
     void playSound(int32_t index) override;
@@ -322,6 +332,10 @@ public:
     scene::CBaseNode* focusBubble = nullptr;
     game::GBaseScene* interfaceNode = nullptr;
     scene::CSceneNode* levelSceneNode = nullptr;
+    scene::CBaseNode* workerTemplate = nullptr;
+    game::CUniversalObjectNode* mill = nullptr;
+    game::CUniversalObjectNode* lumberCamp = nullptr;
+    game::CUniversalObjectNode* mine = nullptr;
     game::GWeatherNode* nextCloud = nullptr;
     std::function<game::GWeatherNode*(int32_t weatherType)> makeCloud;
     game::AwardStats* levelStats = nullptr;

@@ -272,6 +272,15 @@ CBaseNode* SLevelObjectWorld::interfacePart(const char* name) const {
     return interfaceNode->findChildByName(CName(name), 1);
 }
 
+void SLevelObjectWorld::letterbox(CBaseNode* node, float scale, float offsetX) {
+    manager->setScale(CVector3d(scale, scale, 1));
+    manager->setPosition(CVector3d(offsetX, 0, 0));
+    CBaseNode* holder = node->getParent();
+    holder->setParent(manager.get());
+    holder->setSceneManager(manager.get(), nullptr);
+    manager->callUpdateAbsoluteTransform();
+}
+
 std::vector<std::string> SLevelObjectWorld::takeCalls() {
     std::vector<std::string> calls;
     calls.swap(log.calls);

@@ -133,6 +133,9 @@ struct SLevelObjectWorld {
     game::GWeatherNode* cloud(int32_t weatherType);
     // The interface's direct child named name, borrowed; null when none.
     scene::CBaseNode* interfacePart(const char* name) const;
+    // Puts the holder of a loaded node under the scene manager, whose letterbox becomes scale (x
+    // and y) and the x offset, and brings the absolute transforms up to date.
+    void letterbox(scene::CBaseNode* node, float scale, float offsetX);
     // The calls logged since the last call, then forgotten.
     std::vector<std::string> takeCalls();
 

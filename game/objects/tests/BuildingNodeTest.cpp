@@ -343,12 +343,7 @@ TEST(BuildingNodeTest, TheMarkerStandsBesideTheBuildingInSceneCoordinates) {
     ASSERT_NE(building, nullptr);
     building->attachToScene(&world.world.scene);
     // The letterbox: twice the size, 100 pixels to the right.
-    world.world.manager->setScale(CVector3d(2, 2, 1));
-    world.world.manager->setPosition(CVector3d(100, 0, 0));
-    CBaseNode* holder = building->getParent();
-    holder->setParent(world.world.manager.get());
-    holder->setSceneManager(world.world.manager.get(), nullptr);
-    world.world.manager->callUpdateAbsoluteTransform();
+    world.world.letterbox(building, 2, 100);
     CBaseNode* marker = world.interfacePart("active_building");
     marker->setVisible(false);
     building->setHighlighted(true);

@@ -7,6 +7,7 @@
 #include "game/units/WorkerNode.h"
 
 #include "tests/support/LogCapture.h"
+#include "tests/support/UnitSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -70,28 +71,36 @@ TEST(UnitClassesTest, EachClassHasItsIdNameAndBases) {
 }
 
 TEST(UnitListsTest, TheHumanControllerListsItsUnitsInCreationOrderAndLetsThemGoLastFirst) {
-    CRefHolder<CHumanControllerNode> humans = make<CHumanControllerNode>();
-    humans->setName(CName("12"));
-    humans->initLevel(nullptr);
-    EXPECT_EQ(humans->getHomePoint(), 12);
-    humans->addWarrior();
-    humans->addWorker(3);
-    humans->addWarrior();
+    tov::test::SUnitWorld world;
+    CHumanControllerNode* humans;
+    {
+        CLogCapture quiet;
+        humans = world.startLevel();
+        humans->addWarrior();
+        humans->addWorker(3);
+        humans->addWarrior();
+    }
     ASSERT_EQ(humans->getWarriorCount(), 2u);
-    ASSERT_EQ(humans->getWorkerCount(), 1u);
+    ASSERT_EQ(humans->getWorkerCount(), 2u);
     EXPECT_EQ(humans->getWarrior(0)->getName(), CName("warrior0"));
     EXPECT_EQ(humans->getWarrior(1)->getName(), CName("warrior1"));
     EXPECT_EQ(humans->getWarrior(2), nullptr);
-    EXPECT_EQ(humans->getWorker(1), nullptr);
-    EXPECT_EQ(humans->getWarrior(0)->getParent(), humans.get());
-    EXPECT_EQ(humans->getChildCount(), 3u);
-    EXPECT_TRUE(humans->update(30));
+    EXPECT_EQ(humans->getWorker(2), nullptr);
+    EXPECT_EQ(humans->getWarrior(0)->getParent(), humans);
+    EXPECT_EQ(humans->getWorker(1)->getParent(), humans);
+    {
+        CLogCapture quiet;
+        EXPECT_TRUE(humans->update(30));
+    }
 
     CRefHolder<CWarriorNode> kept(humans->getWarrior(1));
     kept->addRef();
+    humans->detachFromParent();
     CLogCapture log;
-    humans.set(nullptr);
-    EXPECT_EQ(log.lines(), std::vector<std::string>{"INF: CHumanControllerNode DESTRUCT "});
+    world.humans.set(nullptr);
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{"INF: CHumanControllerNode DESTRUCT ",
+                                        "INF: >>>>>>>>>>> REMOVE WORKER", "INF: >>>>>>>>>>> REMOVE WORKER"}));
     EXPECT_EQ(kept->getParent(), nullptr);
     EXPECT_EQ(kept->getReferenceCount(), 1);
 }
