@@ -156,7 +156,12 @@ bool GGamePlayScene::OnEventSceneNotifyPress(CEventSceneNotifyPress* event) {
     }
     if (m_enemyController != nullptr) {
         for (uint32_t i = 0; i < m_enemyController->getEnemyCount(); ++i) {
-            if (m_enemyController->getEnemy(i)->getName() == name) {
+            CNewEnemyNode* enemy = m_enemyController->getEnemy(i);
+            if (enemy->getName() == name) {
+                // Without a human controller no warrior can be sent.
+                if (m_humanController != nullptr) {
+                    m_humanController->sendWarriorToEnemy(enemy);
+                }
                 return true;
             }
         }

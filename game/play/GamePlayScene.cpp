@@ -107,8 +107,14 @@ void GGamePlayScene::onPostLoad() {
 }
 
 bool GGamePlayScene::OnEventMouseRightUp(CEventMouseRightButtonUp*) {
-    if (m_hoveredObject != nullptr && m_humanController != nullptr) {
+    if (m_humanController == nullptr) {
+        return false;
+    }
+    if (m_hoveredObject != nullptr) {
         m_humanController->releaseWorkersOf(m_hoveredObject, false);
+    }
+    if (m_hoveredEnemy != nullptr) {
+        m_humanController->cancelEnemyTarget(m_hoveredEnemy);
     }
     return false;
 }

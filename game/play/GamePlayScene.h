@@ -48,8 +48,8 @@ class GGamePlayScene : public GBaseScene, public IGamePlayScene {
     // Logs "------ GAME PLAY SCENE POST" at INF; the level loads on arrival.
     void onPostLoad() override;
 
-    // The right button withdraws the newest pending request of the hovered object; false, so
-    // the event goes on.
+    // The right button withdraws the newest pending request of the hovered object and the
+    // warriors queued against the hovered enemy; false, so the event goes on.
     bool OnEventMouseRightUp(tov::CEventMouseRightButtonUp* event) override;
     // Logs "l dbbl click"; false.
     bool OnEventMouseLeftDoubleClick(tov::CEvent* event) override;

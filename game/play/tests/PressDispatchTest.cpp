@@ -2,6 +2,7 @@
 // the build buttons on a free site, the warrior bought for food, the menu.
 #include "game/play/GamePlayScene.h"
 
+#include "engine/platform/DeviceEvents.h"
 #include "engine/scene/SceneEvents.h"
 #include "engine/scene/SceneManager.h"
 #include "game/shell/GameController.h"
@@ -28,7 +29,7 @@ class PressDispatchTest : public testing::Test {
 protected:
     PressDispatchTest() { test::registerButtonedObject(world.factory.get()); }
 
-    // Two free building sites (points 1 and 2) and a farm (point 3).
+    // Two free building sites (points 1 and 2) and a farm (point 3) worked by three.
     test::CTestPlayScene* load() {
         test::SPlayLevel level;
         level.levelObjects = {test::buttonedObjectDesc("building", 100, 0),
@@ -38,9 +39,9 @@ protected:
         const std::string worked = test::keyXml("worker_count", "1");
         const std::string site = test::stageXml("default", worked) + test::stageXml("farm_build", worked) +
                                  test::stageXml("mill_build", worked) + test::stageXml("sun_build", worked);
-        level.objects =
-            test::configXml(test::objectXml("building", site) + test::objectXml("building_place", site) +
-                            test::objectXml("farm", test::stageXml("farm_stage1", worked)));
+        level.objects = test::configXml(
+            test::objectXml("building", site) + test::objectXml("building_place", site) +
+            test::objectXml("farm", test::stageXml("farm_stage1", test::keyXml("worker_count", "3"))));
         level.interface = test::interactionInterfaceNodes();
         scene = world.load(level);
         return scene;
@@ -178,6 +179,46 @@ TEST_F(PressDispatchTest, BuildButtonsCloseTheirEntryOnlyForAFreeSite) {
     press(panelPart("mill_build"));
     EXPECT_FALSE(panelPart("close_mill")->isVisible());
     EXPECT_STREQ(object(0)->getStageName().c_str(), "default");
+}
+
+TEST_F(PressDispatchTest, ABuildButtonWithTheRoadFromHomeBlockedDropsTheSiteAndMarksTheBlocker) {
+    test::SPlayLevel level;
+    // Home is point 0; the rock on point 1 blocks the only road to the site on point 2.
+    level.levelObjects = {test::buttonedObjectDesc("rock", 100, 0),
+                          test::buttonedObjectDesc("building", 200, 100)};
+    level.objects = test::configXml(
+        test::objectXml("rock", test::stageXml("rock"), test::keyXml("danger", "true")) +
+        test::objectXml("building", test::stageXml("default") + test::stageXml("farm_build")));
+    level.interface = test::interactionInterfaceNodes();
+    scene = world.load(level);
+    dismissStartPanel();
+    scene::CBaseNode* arrow = world.interfacePart("arrow_top");
+    test::takeShown(arrow);
+    scene->setFocusedObject(object(1));
+    press(panelPart("farm_build"));
+    EXPECT_EQ(scene->getFocusedObject(), nullptr);
+    EXPECT_STREQ(object(1)->getStageName().c_str(), "default");
+    EXPECT_EQ(scene->getFarmBuildCount(), 0);
+    EXPECT_EQ(test::takeShown(arrow), "micro_work");
+    EXPECT_EQ(arrow->getPosition().x, object(0)->getPosition().x);
+}
+
+TEST_F(PressDispatchTest, TheRightButtonWithdrawsTheHoveredObjectsNewestRequest) {
+    load();
+    dismissStartPanel();
+    game::CHumanControllerNode* humans = scene->getHumanController();
+    // The level's one worker goes; the next two requests wait.
+    press(object(2));
+    press(object(2));
+    press(object(2));
+    ASSERT_EQ(humans->getPendingWorkerCount(), 2u);
+    CEventMouseRightButtonUp* up = new CEventMouseRightButtonUp(5, 5);
+    EXPECT_FALSE(scene->handleEvent(up));
+    EXPECT_EQ(humans->getPendingWorkerCount(), 2u) << "nothing hovered";
+    scene->setHoveredObject(object(2));
+    EXPECT_FALSE(scene->handleEvent(up));
+    up->release();
+    EXPECT_EQ(humans->getPendingWorkerCount(), 1u);
 }
 
 TEST_F(PressDispatchTest, AWarriorCostsFiveFood) {
