@@ -6,19 +6,12 @@
 // towers whose clouds fly, 12 workers, 6 warriors and 15 enemies. The play scene, its controllers
 // and its units are the game's own classes, bound as a level load binds them.
 
-#include "bench/BenchSupport.h"
-#include "engine/core/Logger.h"
-#include "engine/scene/SceneManager.h"
-#include "engine/scene/TemplateCollectionNode.h"
+#include "bench/LevelBench.h"
 #include "game/level/GraphMov.h"
 #include "game/objects/WeatherNode.h"
 #include "game/objects/WeatherTowerNode.h"
-#include "game/shell/GameController.h"
 #include "game/units/WorkerNode.h"
 #include "tests/support/LevelObjectSupport.h"
-#include "tests/support/LogCapture.h"
-#include "tests/support/PlaySceneSupport.h"
-#include "tests/support/SceneSupport.h"
 
 #include <cstdio>
 #include <memory>
@@ -28,6 +21,7 @@
 namespace {
 
 using namespace tov;
+using bench::kTickMs;
 using test::keyXml;
 using test::objectXml;
 using test::SSceneNodeDesc;
@@ -40,10 +34,6 @@ constexpr uint32_t kBuildings = 20;
 constexpr uint32_t kWorkers = 12;
 constexpr uint32_t kWarriors = 6;
 constexpr uint32_t kEnemies = 15;
-// A frame of the game's loop at 60 frames a second.
-constexpr uint32_t kTickMs = 15;
-// What one tick may take: a millisecond of a 15 ms frame.
-constexpr double kGoalSeconds = 0.001;
 // A work that outlasts any run.
 const std::string kForever = "1000000000";
 
@@ -76,27 +66,20 @@ SSceneNodeDesc at(const std::string& name, uint32_t point, std::vector<SSceneNod
 }
 
 // The level, bound and running, with its units placed and its clouds flying.
-struct SRunningLevel {
+struct SRunningLevel : bench::SBenchLevelWorld {
     SRunningLevel() {
         test::CLogCapture quiet;
-        templates.set(new scene::CTemplateCollectionNode(content::CCreationParams(), nullptr, nullptr));
         addTemplate(
             SSceneNodeDesc("BaseNode", "bar", {},
                            {SSceneNodeDesc("SpriteNode", "full", {{"vector3d", "Bounds", "80;10;0"}})}));
         addTemplate(
             SSceneNodeDesc("BaseNode", "towerParts", {},
                            {test::flightDesc("bullet", "fire"), SSceneNodeDesc("BaseNode", "blast1")}));
-        world.controller->getSceneManager()->setTemplateCollection(templates.get());
 
         test::SPlayLevel level;
-        level.points.clear();
-        level.edges.clear();
-        for (uint32_t i = 0; i < kRoadPoints; ++i) {
-            level.points.push_back(test::SLevelObjectWorld::roadPoint(static_cast<int32_t>(i)));
-            if (i > 0) {
-                level.edges.emplace_back(i - 1, i);
-            }
-        }
+        bench::setRoadLine(level, kRoadPoints, [](uint32_t i) {
+            return test::SLevelObjectWorld::roadPoint(static_cast<int32_t>(i));
+        });
         level.objects = objectsXml();
         uint32_t point = 0;
         for (uint32_t i = 0; i < kTowers; ++i) {
@@ -156,14 +139,6 @@ struct SRunningLevel {
         launchParkedClouds();
     }
 
-    void addTemplate(const SSceneNodeDesc& root) {
-        core::CRefHolder<scene::CBaseNode> node(
-            new scene::CBaseNode(content::CCreationParams(), nullptr, nullptr));
-        if (test::loadSceneText(node.get(), test::writeSceneFile(root), world.factory.get())) {
-            templates->addTemplate(node.get());
-        }
-    }
-
     // The tick of a running level, in the play scene's order.
     void tick() {
         for (uint32_t i = 0; i < scene->getLevelObjectCount(); ++i) {
@@ -218,10 +193,6 @@ struct SRunningLevel {
         }
         return count;
     }
-
-    test::SPlaySceneWorld world;
-    core::CRefHolder<scene::CTemplateCollectionNode> templates;
-    test::CTestPlayScene* scene = nullptr;
 };
 
 } // namespace
@@ -243,7 +214,7 @@ int main(int argc, char** argv) {
     const std::string comparison = "level tick, 40 objects, game units";
     SRunningLevel* running = level.get();
     uint32_t ticks = 0;
-    tov::bench::addSide(comparison, tov::bench::kOurs, 0, 1, "ticks", [running, &ticks]() {
+    const int result = tov::bench::runTickComparison(argc, argv, comparison, [running, &ticks]() {
         running->tick();
         running->launchParkedClouds();
         // The cues the shots played are noted by the fake sound driver: forget them now and then.
@@ -251,11 +222,6 @@ int main(int argc, char** argv) {
             running->world.takeCues();
         }
     });
-    tov::bench::addGoal(comparison, kGoalSeconds, "ticks");
-    // The towers' target searches log at INF; the runs would fill the output with them.
-    tov::core::getLogger()->setThreshold(tov::core::LOG_WARNING);
-    const int result = tov::bench::runComparisons(argc, argv);
-    tov::core::getLogger()->setThreshold(tov::core::LOG_INFO);
     // The world's own capture keeps the destruction lines out of the output.
     level.reset();
     return result;

@@ -21,6 +21,7 @@ namespace game {
 
 struct AwardStats;
 class CObjectConfig;
+class CNewEnemyNode;
 class CUniversalObjectNode;
 class GBaseScene;
 class GGameConfiguration;
@@ -148,6 +149,12 @@ public:
                             const tov::core::CStringW& right) = 0;
     // Plays one of the six interface cues (index 0 to 5).
     virtual void playSound(int32_t index) = 0;
+    // The pointer's cursor kind: 0 normal, 1 take, 2 hit, 3 build, 4 attack, 5 heal.
+    virtual void setCursor(int32_t kind) = 0;
+    // The enemy under the pointer, borrowed; null when none. The enemy controller clears it before
+    // an enemy leaves the level.
+    virtual CNewEnemyNode* getHoveredEnemy() const = 0;
+    virtual void setHoveredEnemy(CNewEnemyNode* enemy) = 0;
 
     // A new cloud of the weather type in the play field, held by the scene until removed.
     virtual GWeatherNode* createWeatherNode(int32_t weatherType) = 0;

@@ -110,6 +110,8 @@ class CUniversalObjectNode : public tov::core::ITask, public tov::scene::CContro
     void changeWorkerCount(bool add, const tov::core::CVector3d& offset);
     // Hides the unit marks "g1" to "g3".
     void hideWorkerMarks();
+    // Forgets every assigned unit (a guarding warrior was beaten).
+    void clearUnits() { m_units.clear(); }
     // Opens the "n1" mark while no unit is requested.
     void showRefusalMark();
     // Stops the stage's work and sends its units and the units on their way back; the work done

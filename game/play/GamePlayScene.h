@@ -100,7 +100,7 @@ class GGamePlayScene : public GBaseScene, public IGamePlayScene {
     // Gives the device's cursor the image of the kind, hot spot (4, 20) for the attack cursor and
     // (2, 2) for the others; nothing for another kind, while the player uses the system cursor, or
     // when the kind's image did not load.
-    void setCursor(int32_t kind);
+    void setCursor(int32_t kind) override;
     // Stores the pause; while no cloud is carried the play field's hit-testing goes off with it.
     void setPaused(bool paused);
     bool isPaused() const { return m_paused; }
@@ -243,6 +243,8 @@ class GGamePlayScene : public GBaseScene, public IGamePlayScene {
     // The level object under the pointer (not owned; null: none).
     void setHoveredObject(CUniversalObjectNode* object) { m_hoveredObject = object; }
     CUniversalObjectNode* getHoveredObject() const { return m_hoveredObject; }
+    CNewEnemyNode* getHoveredEnemy() const override { return m_hoveredEnemy; }
+    void setHoveredEnemy(CNewEnemyNode* enemy) override { m_hoveredEnemy = enemy; }
 
     // The weather clouds in play, in creation order, each held by the scene.
     uint32_t getWeatherCloudCount() const { return m_weatherClouds.size(); }

@@ -15,14 +15,19 @@ class CSpriteNode;
 
 namespace game {
 
+class CHumanControllerNode;
 class CNewEnemyNode;
 class CUniversalObjectNode;
+class GWeatherNode;
 class IGamePlayScene;
 
 // A warrior of the human controller; registered as "CWarriorNode". Type id 1184. Its parts are
-// direct children of its template root ("warrior", or a weather skin's). It is sent by the
-// controller to objects and enemies and walks home; its patrols, fights, wounds and the skins'
-// looks are not built yet: its update only walks.
+// direct children of its template root ("warrior", or a weather skin's). It patrols between home
+// and random road points, runs to objects that need a guard and to enemies the player points at,
+// fights the enemies it meets, runs home to heal when beaten or pressed while wounded, and wears a
+// weather skin for 10000 ms that makes it stronger against the kinds that weather beats. Enemies,
+// objects and the scene are borrowed; the enemy controller clears the target enemy before an enemy
+// leaves the level. Main thread only.
 class CWarriorNode : public GPeopleNode, public IWarrior {
     TOV_GAME_CLASS(CWarriorNode, GPeopleNode, 1184)
 
@@ -43,7 +48,8 @@ class CWarriorNode : public GPeopleNode, public IWarrior {
     CWarriorNode(const tov::content::CCreationParams& params, tov::scene::CBaseNode* parent,
                  tov::scene::CSceneManager* sceneManager);
 
-    // One walk step, elapsed ms; true while walking, false once the walk is over.
+    // One tick, elapsed ms: the skin clock, enemy contact, then the state's work; false when the
+    // warrior has just become free or changed course (the controller then serves a request).
     bool update(uint32_t elapsedMs) override;
     // Binds the warrior to scene (not owned) and starts its first patrol: the health bar read from
     // "timing"'s template, walk speed 1.5, run speed 5.0, state 1 at walk speed, the move
@@ -52,8 +58,28 @@ class CWarriorNode : public GPeopleNode, public IWarrior {
 
     // The WarriorType of its skin; 0 for none.
     int32_t getWeatherType() const override { return m_weatherType; }
-    // No health is kept yet: never beaten (false).
+    // Health falls by the damage taken (getDamageTaken); true when this hit beats the warrior: it
+    // leaves its object (a guarded one finishes its stage and becomes "attack_object") and runs
+    // home to heal for 8000 ms.
     bool takeHit(int32_t damage) override;
+    // A blow's damage against the target enemy: damage without a skin or a target, else
+    // damage + 5, times 2 (times 100 for wind) against the kinds the skin beats.
+    int32_t getAttackDamage(int32_t damage) const;
+    // A hit's damage from the target enemy: damage without a skin or a target; half (none for
+    // wind) from the kinds the skin beats.
+    int32_t getDamageTaken(int32_t damage) const;
+    // The pointer enters (on) or leaves the warrior: its health bar and the heal cursor.
+    void onHover(bool on);
+    // The player's press: a wounded patrolling or returning warrior runs home to heal 1500 ms.
+    void onPress();
+    // A dropped cloud (borrowed) at point (absolute): true when the warrior took its weather as a
+    // skin; the cloud then ends and the scene removes it. Weathers open by level: rain from 13,
+    // sun 18, wind 23, lightning 28, snow 40.
+    bool applyWeather(GWeatherNode* cloud, const tov::core::CVector3d& point);
+    // While a cloud is dragged: shows "ring" (true) when dropping it at point would be accepted.
+    bool previewWeather(GWeatherNode* cloud, const tov::core::CVector3d& point, bool show);
+    // Forgets enemy when it is the target; a warrior chasing or fighting it walks home.
+    void forgetEnemy(const CNewEnemyNode* enemy);
 
     int32_t getState() const { return m_state; }
     void setState(int32_t state) { m_state = state; }
@@ -86,6 +112,41 @@ class CWarriorNode : public GPeopleNode, public IWarrior {
 protected:
     // The action sound goes with the people node.
     ~CWarriorNode() override = default;
+
+    GGraphMov* getGraph() const;
+    // The level's human controller, and as its node (for the home indicators); null without one.
+    IHumanController* getHumans() const;
+    CHumanControllerNode* getHumansNode() const;
+    // The template root's direct child named name, borrowed; null when none.
+    tov::scene::CBaseNode* findPart(const char* name) const;
+    void showPart(const char* name, bool visible) const;
+    bool isPartShown(const char* name) const;
+    // The first level object on the way that blocks the warrior; the ignored one is passed over
+    // only when skipIgnored.
+    CUniversalObjectNode* findObstacle(bool skipIgnored) const;
+    // Engages the first enemy whose zone holds the warrior (only the target while chasing).
+    void checkEnemyContact();
+    void startFight();
+    void startHealing();
+    // A random road point: one whose mark is not 0 when marked, the home point when none is.
+    int32_t drawPatrolPoint(bool marked) const;
+    // Walks home at walk speed after a fight (state 2).
+    void leaveFight();
+    void stopActionSound();
+    // The health bar at health / max health of its full width.
+    void scaleHealthBar();
+    // Whether the target enemy is of a kind the skin beats.
+    bool beatsTarget() const;
+    // The weather test of applyWeather's steps 2 and 3: 0 open, 1 not open yet, 2 held back by
+    // the level's object.
+    int32_t weatherRefusal(const GWeatherNode* cloud) const;
+
+    bool updateWalking();
+    bool updateWalkingHome();
+    bool updateFighting(uint32_t elapsedMs);
+    bool updateGuarding();
+    bool updateHealing(uint32_t elapsedMs);
+    bool updateWaiting();
 
     // Not owned.
     IGamePlayScene* m_scene = nullptr;

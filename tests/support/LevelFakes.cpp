@@ -410,6 +410,10 @@ void CFakePlayScene::playSound(int32_t index) {
     record(callLine("playSound", index));
 }
 
+void CFakePlayScene::setCursor(int32_t kind) {
+    record(callLine("setCursor", kind));
+}
+
 game::GWeatherNode* CFakePlayScene::createWeatherNode(int32_t weatherType) {
     record(callLine("createWeatherNode", weatherType));
     return makeCloud ? makeCloud(weatherType) : nextCloud;

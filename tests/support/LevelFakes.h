@@ -301,6 +301,10 @@ public:
     void showDialog(const core::CString& key, const core::CStringW& left,
                     const core::CStringW& right) override;
     void playSound(int32_t index) override;
+    // Logged.
+    void setCursor(int32_t kind) override;
+    game::CNewEnemyNode* getHoveredEnemy() const override { return hoveredEnemy; }
+    void setHoveredEnemy(game::CNewEnemyNode* enemy) override { hoveredEnemy = enemy; }
 
     // Logged; answers what makeCloud makes when it is set, else nextCloud.
     game::GWeatherNode* createWeatherNode(int32_t weatherType) override;
@@ -339,6 +343,7 @@ public:
     game::GWeatherNode* nextCloud = nullptr;
     std::function<game::GWeatherNode*(int32_t weatherType)> makeCloud;
     game::AwardStats* levelStats = nullptr;
+    game::CNewEnemyNode* hoveredEnemy = nullptr;
 
     int32_t food = 0;
     int32_t wood = 0;

@@ -31,10 +31,15 @@ SUnitWorld::SUnitWorld(const std::string& objectsXml) : objects(objectsXml) {
          SSceneNodeDesc("BaseNode", "workers", {},
                         {hidden("BaseNode", "w0"), hidden("BaseNode", "w1"), hidden("BaseNode", "w2")}),
          SSceneNodeDesc("BaseNode", "warriors", {}, {warriorIndicator("h0"), warriorIndicator("h1")})}));
-    objects.addTemplate(
-        SSceneNodeDesc("BaseNode", "warrior", {},
-                       {probeDesc("worker"), probeDesc("arrow"),
-                        SSceneNodeDesc("ControlNode", "timing", {{"string", "TemplateName", "bar"}})}));
+    for (const char* look :
+         {"warrior", "warrior_sun", "warrior_rain", "warrior_wind", "warrior_lightning", "warrior_snow"}) {
+        objects.addTemplate(SSceneNodeDesc(
+            "BaseNode", look, {},
+            {probeDesc("worker"), probeDesc("arrow"),
+             SSceneNodeDesc("ControlNode", "timing", {{"string", "TemplateName", "bar"}}),
+             hidden("StateProbe", "health"), hidden("StateProbe", "ring"), probeDesc("anim"),
+             partDesc("SpriteNode", "zone_weather", -20, -40, 0, {{"vector3d", "Bounds", "40;60;0"}})}));
+    }
     workerTemplate = objects.load(SSceneNodeDesc(
         "BaseNode", "worker_new", {},
         {probeDesc("worker"), probeDesc("dust"),

@@ -25,7 +25,9 @@ namespace test {
 // hidden "1", "2" and "3"; three "workers" indicators; two "warriors" indicators, each with a
 // "timing" probe. The worker template holds the probes "worker" and "dust", "timing" with the
 // 80 x 10 sprite "full", and the hidden "health", "aura" and "aura_slow". The template "warrior"
-// holds the probes "worker" and "arrow" and the bar "timing". The interface holds the probe
+// and the skins' "warrior_sun", "warrior_rain", "warrior_wind", "warrior_lightning" and
+// "warrior_snow" hold the probes "worker", "arrow" and "anim", the hidden probes "health" and
+// "ring", the bar "timing" and the 40 x 60 sprite "zone_weather" at (-20, -40). The interface holds the probe
 // "arrow_top". The enemy controller is the world's fake.
 struct SUnitWorld {
     explicit SUnitWorld(const std::string& objectsXml = "<GameConfiguration></GameConfiguration>");
