@@ -149,7 +149,9 @@ bool GGamePlayScene::OnEventSceneNotifyPress(CEventSceneNotifyPress* event) {
     }
     if (m_humanController != nullptr) {
         for (uint32_t i = 0; i < m_humanController->getWarriorCount(); ++i) {
-            if (m_humanController->getWarrior(i)->getName() == name) {
+            CWarriorNode* warrior = m_humanController->getWarrior(i);
+            if (warrior->getName() == name) {
+                warrior->onPress();
                 return true;
             }
         }
@@ -238,15 +240,25 @@ bool GGamePlayScene::OnEventSceneNotifyHoverSet(CEventSceneNotifyHoverSet* event
             }
         }
     }
-    if (m_humanController != nullptr && isNamed(name, "add_warrior_button")) {
-        m_bubbleAnchor = hovered;
-        showBuildingBubble(core::CString("add_warrior_button"));
-        return true;
+    if (m_humanController != nullptr) {
+        // Every warrior of the name is marked, and an enemy of it too.
+        for (uint32_t i = 0; i < m_humanController->getWarriorCount(); ++i) {
+            CWarriorNode* warrior = m_humanController->getWarrior(i);
+            if (warrior->getName() == name) {
+                warrior->onHover(true);
+            }
+        }
+        if (isNamed(name, "add_warrior_button")) {
+            m_bubbleAnchor = hovered;
+            showBuildingBubble(core::CString("add_warrior_button"));
+            return true;
+        }
     }
     if (m_enemyController != nullptr) {
         for (uint32_t i = 0; i < m_enemyController->getEnemyCount(); ++i) {
             CNewEnemyNode* enemy = m_enemyController->getEnemy(i);
             if (enemy->getName() == name) {
+                enemy->onHover(true);
                 m_hoveredEnemy = enemy;
             }
         }
@@ -290,6 +302,22 @@ bool GGamePlayScene::OnEventSceneNotifyHoverKill(CEventSceneNotifyHoverKill* eve
     hideBuildingBubble();
     if (isOneOf(name, kFocusBubbleButtons)) {
         setVisibleIfAny(findFocusBubble(), false);
+    }
+    if (m_humanController != nullptr) {
+        for (uint32_t i = 0; i < m_humanController->getWarriorCount(); ++i) {
+            CWarriorNode* warrior = m_humanController->getWarrior(i);
+            if (warrior->getName() == name) {
+                warrior->onHover(false);
+            }
+        }
+    }
+    if (m_enemyController != nullptr) {
+        for (uint32_t i = 0; i < m_enemyController->getEnemyCount(); ++i) {
+            CNewEnemyNode* enemy = m_enemyController->getEnemy(i);
+            if (enemy->getName() == name) {
+                enemy->onHover(false);
+            }
+        }
     }
     for (uint32_t i = 0; i < m_levelObjects.size(); ++i) {
         if (m_levelObjects[i]->getName() == name) {
@@ -368,6 +396,12 @@ bool GGamePlayScene::OnEventMouseMove(CEventMouseMove* event) {
     for (uint32_t i = 0; i < m_levelObjects.size(); ++i) {
         accepted = m_levelObjects[i]->acceptsWeather(cloud, screen) || accepted;
     }
+    if (m_humanController != nullptr) {
+        // Each warrior that would take the weather shows its ring.
+        for (uint32_t i = 0; i < m_humanController->getWarriorCount(); ++i) {
+            accepted = m_humanController->getWarrior(i)->previewWeather(cloud, screen, true) || accepted;
+        }
+    }
     scene::CBaseNode* zone = findZone(cloud);
     if (accepted) {
         if (!isInState(zone, "green")) {
@@ -417,6 +451,19 @@ void GGamePlayScene::dropCarriedCloud(int32_t x, int32_t y) {
     bool taken = false;
     for (uint32_t i = 0; i < m_levelObjects.size() && !taken; ++i) {
         taken = m_levelObjects[i]->attachWeather(cloud, screen);
+    }
+    if (m_humanController != nullptr) {
+        for (uint32_t i = 0; i < m_humanController->getWarriorCount(); ++i) {
+            m_humanController->getWarrior(i)->previewWeather(cloud, screen, false);
+        }
+        for (uint32_t i = 0; i < m_humanController->getWarriorCount() && !taken; ++i) {
+            if (m_humanController->getWarrior(i)->applyWeather(cloud, screen)) {
+                // The warrior wears the weather now: the cloud's zone and focus are its own.
+                setFieldCanBeHit(true);
+                m_carriedCloud = nullptr;
+                return;
+            }
+        }
     }
     if (!taken) {
         cloud->setSelectable(true);

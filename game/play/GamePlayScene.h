@@ -83,8 +83,7 @@ class GGamePlayScene : public GBaseScene, public IGamePlayScene {
     bool isLevelWon() const { return m_levelWon; }
     // The cloud the player carries, borrowed; null when none.
     GWeatherNode* getCarriedCloud() const { return m_carriedCloud; }
-    // The enemy under the pointer and the anchor of the open building bubble, borrowed.
-    CNewEnemyNode* getHoveredEnemy() const { return m_hoveredEnemy; }
+    // The anchor of the open building bubble, borrowed; null while none is open.
     tov::scene::CBaseNode* getBubbleAnchor() const { return m_bubbleAnchor; }
 
     // The cursor kinds of the play field.

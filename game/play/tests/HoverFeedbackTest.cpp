@@ -181,8 +181,15 @@ TEST_F(HoverFeedbackTest, AnEnemyNamedLikeAWarriorIsHoveredToo) {
     scene->getHumanController()->addWarrior();
     scene::CBaseNode* enemy = scene->getEnemyController()->getEnemy(0);
     scene->getHumanController()->getWarrior(0)->setName(enemy->getName());
+    world.takeCursors();
     EXPECT_TRUE(hover(scene->getHumanController()->getWarrior(0)));
     EXPECT_EQ(scene->getHoveredEnemy(), enemy);
+    EXPECT_EQ(world.takeCursors(), std::vector<std::string>{"cursor_attack.png 4 20"})
+        << "the enemy is marked";
+    // Leaving unmarks both: each gives the normal cursor back.
+    EXPECT_FALSE(leave(enemy));
+    EXPECT_EQ(world.takeCursors(), (std::vector<std::string>{"cursor.png 2 2", "cursor.png 2 2"}));
+    EXPECT_EQ(scene->getHoveredEnemy(), nullptr);
 }
 
 TEST_F(HoverFeedbackTest, ACloudLightsUpUnderTheTakeCursor) {

@@ -11,6 +11,7 @@
 #include "game/level/WeatherNames.h"
 #include "game/objects/WeatherNode.h"
 #include "game/shell/GameController.h"
+#include "game/units/WarriorNode.h"
 #include "tests/support/ControlSupport.h"
 #include "tests/support/GuiSupport.h"
 #include "tests/support/LevelObjectSupport.h"
@@ -42,6 +43,18 @@ protected:
                                                       {}, {{"red", "", ""}, {"green", "", ""}})})),
                             world.factory.get());
         templates->addTemplate(root.get());
+        // A warrior whose weather zone covers the field.
+        core::CRefHolder<scene::CBaseNode> warrior(
+            new scene::CBaseNode(content::CCreationParams(), nullptr, nullptr));
+        test::loadSceneText(warrior.get(),
+                            test::writeSceneFile(test::SSceneNodeDesc(
+                                "BaseNode", "warrior", {},
+                                {test::SSceneNodeDesc("BaseNode", "zone_weather",
+                                                      {{"vector3d", "Position", "-5000;-5000;0"},
+                                                       {"vector3d", "Bounds", "10000;10000;0"}}),
+                                 test::SSceneNodeDesc("StateProbe", "ring")})),
+                            world.factory.get());
+        templates->addTemplate(warrior.get());
         world.controller->getSceneManager()->setTemplateCollection(templates.get());
         // Window points are design points: the play area is the screen's width.
         scene::CSceneManager* overlay = world.controller->getOverlaySceneManager();
@@ -237,6 +250,26 @@ TEST_F(PointerKeysTest, ACloudTakenByTheFieldDoesNotFly) {
     EXPECT_TRUE(scene->getLevelObject(0)->hasAttachedWeather());
     EXPECT_FALSE(cloud->isActive()) << "not cast";
     EXPECT_FALSE(zoneOf(cloud)->isVisible());
+    EXPECT_TRUE(scene->getLevelObject(0)->getCanBeHit());
+}
+
+TEST_F(PointerKeysTest, ACloudTakenByAWarriorIsItsSkin) {
+    // Rain skins are open from level 13.
+    world.controller->setLevelIndex(20);
+    load();
+    passStartPanel();
+    scene->getHumanController()->addWarrior();
+    game::CWarriorNode* warrior = scene->getHumanController()->getWarrior(0);
+    game::GWeatherNode* cloud = newCloud();
+    const uint32_t clouds = scene->getWeatherCloudCount();
+    pickUp(cloud);
+    test::takeShown(zoneOf(cloud));
+    move(900, 500);
+    EXPECT_EQ(test::takeShown(zoneOf(cloud)), "green") << "the warrior would take it";
+    release(900, 500);
+    EXPECT_EQ(scene->getCarriedCloud(), nullptr);
+    EXPECT_EQ(warrior->getWeatherType(), game::WARRIOR_RAIN);
+    EXPECT_EQ(scene->getWeatherCloudCount(), clouds - 1) << "the warrior's skin ended the cloud";
     EXPECT_TRUE(scene->getLevelObject(0)->getCanBeHit());
 }
 
