@@ -22,6 +22,8 @@ if(NOT JPEG_FOUND)
     message(FATAL_ERROR "libjpeg not found: install the Debian package libjpeg-dev")
 endif()
 tov_require_pkg(VORBIS "vorbisfile;vorbis;ogg" "libvorbis-dev")
+# The sample-data generator encodes its music and ambience (the same Debian package).
+tov_require_pkg(VORBISENC vorbisenc "libvorbis-dev")
 tov_require_pkg(OPENAL openal "libopenal-dev")
 tov_require_pkg(SDL2 sdl2 "libsdl2-dev")
 # Xlib: a second copy of the program asks the desktop to bring the first copy's window forward.

@@ -121,8 +121,7 @@ void GGamePlayScene::showInventoryIcon(core::CString name, uint32_t count) {
         setVisibleIfAny(findDirectChild(slot, "count"), true);
         return;
     }
-    const GGameController* controller = GGameController::getInstance();
-    content::CContentManager* content = controller != nullptr ? controller->getContentManager() : nullptr;
+    content::CContentManager* content = findContentManager();
     scene::SAtlasTexture* icon = content != nullptr
                                      ? content->createContent<scene::SAtlasTexture>(
                                            core::CStringW("images/interface/Objects/" + name + ".png"), true)
@@ -264,6 +263,18 @@ void GGamePlayScene::updateBuildButtons() {
         showCost(bubble, "gold", cost.x, m_gold);
         showCost(bubble, "wood", cost.y, m_wood);
         showCost(bubble, "food", cost.z, m_food);
+    }
+}
+
+void GGamePlayScene::closeKindsNotOffered() {
+    if (m_graph == nullptr) {
+        return;
+    }
+    const SBuildButtons& offered = m_graph->getBuildButtons();
+    for (const SBuildKind& kind : kBuildKinds) {
+        if (!(offered.*kind.offered)) {
+            showBuildPanel(core::CString(kind.name), true);
+        }
     }
 }
 

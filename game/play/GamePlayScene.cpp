@@ -218,8 +218,6 @@ void GGamePlayScene::playSound(int32_t index) {
     playSoundCue(core::CName(cue));
 }
 
-void GGamePlayScene::showDialog(const core::CString&, const core::CStringW&, const core::CStringW&) {}
-
 void GGamePlayScene::setFreezeSkill(bool on) {
     m_freezeActive = on;
     if (m_enemyController != nullptr) {

@@ -12,6 +12,7 @@
 #include "game/units/HumanControllerNode.h"
 
 #include <cstdint>
+#include <initializer_list>
 
 namespace tov {
 namespace scene {
@@ -48,6 +49,17 @@ class GGamePlayScene : public GBaseScene, public IGamePlayScene {
     // Logs "------ GAME PLAY SCENE POST" at INF; the level loads on arrival.
     void onPostLoad() override;
 
+    // Arrivals and departures: the first arrival loads the level; every arrival resumes the sound
+    // groups 0, 2 and 3 and reads the player's cursor choice again; a departure pauses the groups
+    // 2 and 3 and sets the normal cursor. Logs "<------------->OnEventSceneNotifyNavigatePreview ".
+    // Consumed (true).
+    bool OnEventSceneNotifyNavigatePreview(tov::CEventSceneNotifyNavigatePreview* event) override;
+    // The per-level tick, elapsed ms: a lost window focus opens the game menu over the level; the
+    // pause and the start panel stop it; then the finishing pause, the victory sequence, the medal
+    // clock and the freeze skill, the objectives, the tutorial, the units, the level objects, the
+    // towers and the clouds. Stays scheduled (true).
+    bool run(uint32_t elapsed) override;
+
     // The right button withdraws the newest pending request of the hovered object and the
     // warriors queued against the hovered enemy; false, so the event goes on.
     bool OnEventMouseRightUp(tov::CEventMouseRightButtonUp* event) override;
@@ -77,10 +89,6 @@ class GGamePlayScene : public GBaseScene, public IGamePlayScene {
     // set. Consumed.
     bool OnEventKeyUp(tov::CEventKeyUp* event) override;
 
-    // The level runs: set by the first left-button release after the start panel.
-    bool isLevelRunning() const { return m_levelRunning; }
-    bool isStartPanelShown() const { return m_startPanelShown; }
-    bool isLevelWon() const { return m_levelWon; }
     // The cloud the player carries, borrowed; null when none.
     GWeatherNode* getCarriedCloud() const { return m_carriedCloud; }
     // The anchor of the open building bubble, borrowed; null while none is open.
@@ -261,16 +269,26 @@ class GGamePlayScene : public GBaseScene, public IGamePlayScene {
     // Every road point's object mark cleared, then set on the place of every blocking object.
     void updateBlockedPoints() override;
 
-    // Not built yet: nothing.
+    // Opens "scenes/DialogScene.tscn" over the level with the text key and the two speakers; an
+    // ERR line naming the file, and no navigation, when it does not load or is no dialogue scene.
     void showDialog(const tov::core::CString& key, const tov::core::CStringW& left,
                     const tov::core::CStringW& right) override;
+    // The level start: the start stock, the kinds the level does not offer closed, the background,
+    // title and text of "start_panel" for the level number, the panel shown and the play field
+    // made unhittable; level 46 marks the final level's panel.
+    void showStartPanel();
+    bool isStartPanelShown() const { return m_startPanelShown; }
+    bool isFinalLevelPanel() const { return m_finalLevelPanel; }
+    // Whether the level runs: objects, towers, enemies, tutorial and medal clock tick only then.
+    bool isLevelRunning() const { return m_levelRunning; }
     // The cursor of the kind index (setCursor), then the interface cue of that index; nothing for
     // an index outside 0 to 5.
     void playSound(int32_t index) override;
     // The interface cue of index 0 to 5, static storage; null outside them.
     static const char* getInterfaceCueName(int32_t index);
-    // Stores the freeze skill's flag and starts its clock again; the freeze display and the enemy
-    // controller's timers are not built yet.
+    // Stores the freeze skill's flag, freezes or frees the enemy controller's timers and starts the
+    // skill's clock again; on plays "open" on "timing_freeze" and "clock_freeze", off plays
+    // "Skill_Stop" and "close" on both (also when the skill was off).
     void setFreezeSkill(bool on) override;
     bool isFreezeActive() const { return m_freezeActive; }
 
@@ -284,6 +302,19 @@ class GGamePlayScene : public GBaseScene, public IGamePlayScene {
     bool isFinishPauseActive() const { return m_finishPauseActive; }
     float getFinishPauseLeft() const { return m_finishPauseLeftMs; }
     AwardStats* getLevelStats() override { return &m_levelStats; }
+    bool isLevelWon() const { return m_levelWon; }
+
+    // The medal clock: ms of level time, ms left to the bronze timing, ms left of the current
+    // phase and its length, the medal (1 gold, 2 silver, 3 bronze) the level earns now.
+    uint32_t getLevelTime() const { return m_levelTimeMs; }
+    float getTimeLeft() const { return m_timeLeftMs; }
+    float getPhaseLeft() const { return m_phaseLeftMs; }
+    float getPhaseLength() const { return m_phaseLengthMs; }
+    int32_t getMedalPhase() const { return m_medalPhase; }
+    // The sprite of the current phase, an interface node (borrowed); null without it.
+    tov::scene::CSpriteNode* getPhaseBar() const { return m_phaseBar; }
+    // The bird over the level, held by the scene; null before the level loads.
+    tov::scene::CControlNode* getBirdNode() const { return m_birdNode; }
 
     // The dictionary key of a weather's use: "use_rain", "use_lightning", "use_sun", "use_wind" or
     // "use_snow" for the WeatherTypes 1 to 5; empty for another value.
@@ -300,6 +331,46 @@ protected:
     // "------ END DESTRUCTOR " + the current level index, all at INF.
     ~GGamePlayScene() override;
 
+    // The level's first arrival: its data files, the interface, the worker template, the units,
+    // the objects, the enemy controller, the towers, the bird, the sounds, the cursors, the start
+    // panel and the tutorial. A missing part ("Scene", "altars", "timing_gold", "level_text",
+    // "start_panel", "worker_new", the bird's "image", the interface or template file, a child of
+    // "altars" that is no tower) skips its step with one ERR line naming it.
+    void loadLevel();
+    // The load's steps.
+    void loadLevelData(int32_t level);
+    void loadInterface();
+    void loadWorkerTemplate();
+    void bindLevelNodes();
+    void bindWeatherTowers();
+    void createBird(int32_t level);
+    void loadCursorImages();
+    void loadTutorial(int32_t level);
+    // The medal clock's step, elapsed ms, while the level runs and the freeze skill is off.
+    void updateMedalClock(uint32_t elapsed);
+    // One medal phase ends: the next phase of length ms and medal, the bar and marker of the
+    // phase that ends hidden and slid down, the clock's marks of the next one shown.
+    void changeMedalPhase(float length, int32_t medal, const char* bar, const char* marker,
+                          const char* nextBar, const char* clockMark, const char* nextClockMark);
+    // The objectives panel, once a tick until the level is won: each open objective writes its
+    // text into its row "task" + (index + 1); the first complete one is deleted (its row emptied,
+    // and for the first three rows hidden with a cue while the rows below move up) and ends the
+    // pass. The last one completing wins the level.
+    virtual void updateObjectives();
+    // The victory sequence, elapsed ms, while the finish is allowed: the first call stops the
+    // sound groups 0, 2 and 3, plays "Level_End" and the fireworks, opens the end dialogue and
+    // celebrates; 4000 ms later the level results open.
+    virtual void updateVictory(uint32_t elapsed);
+    // Warriors stand, workers cheer, every enemy takes a hit of 1000 and the first four are
+    // struck by "lightning".
+    virtual void celebrateFinish();
+    // Hands the won level to "scenes/LevelResultsScene.tscn" and navigates there, then merges the
+    // level record into the player's totals and saves them. Without a results scene, an ERR line
+    // naming the file and no navigation; the record is merged all the same. Once a level.
+    void openLevelResults();
+
+    // Closes, in the panel's order of kinds, each kind the level's data does not offer.
+    void closeKindsNotOffered();
     // The build panel's direct child named name; null without it.
     tov::scene::CBaseNode* findPanelNode(const tov::core::CString& name) const;
     // Writes value into the interface text node of that name.
@@ -324,6 +395,8 @@ protected:
     int32_t findInventoryEntry(const tov::core::CString& name) const;
     // The first tower of the WeatherType in tower order; null when none.
     GWeatherTowerNode* findTower(int32_t weatherType) const;
+    // Pauses or resumes each sound group of groups; nothing without a sound manager.
+    static void setSoundGroupsPaused(bool paused, std::initializer_list<int32_t> groups);
     // The cursor image field of a kind; null outside 0 to 5.
     tov::video::CSoftwareImage* getCursorImage(int32_t kind) const;
 
@@ -402,6 +475,8 @@ protected:
     CLevelTutorial* m_tutorial = nullptr;
     bool m_victoryStarted = false;
     int32_t m_victoryElapsedMs = 0;
+    // The level record went into the player's totals.
+    bool m_levelRecordMerged = false;
     // One reference each.
     GGameConfiguration* m_gameConfig = nullptr;
     GGraphMov* m_graph = nullptr;

@@ -108,34 +108,6 @@ int32_t getLevelNumber() {
     return (controller != nullptr ? controller->getLevelIndex() : 0) + 1;
 }
 
-// The loading background of level n; null for a number without one.
-const char16_t* getLevelBackground(int32_t n) {
-    if (n >= 1 && n <= 17) {
-        return u"images/loading scene/11.jpg";
-    }
-    if (n >= 18 && n <= 30) {
-        return u"images/loading scene/22.jpg";
-    }
-    if (n >= 31 && n <= 43) {
-        return u"images/loading scene/33.jpg";
-    }
-    if (n == 44 || n == 45) {
-        return u"images/loading scene/11.jpg";
-    }
-    return nullptr;
-}
-
-// Sets the atlas texture at path on the sprite; a texture that does not load changes nothing.
-void setSpriteImage(scene::CSpriteNode* sprite, const char16_t* path) {
-    if (sprite == nullptr) {
-        return;
-    }
-    if (scene::SAtlasTexture* image = loadContent<scene::SAtlasTexture>(core::CStringW(path))) {
-        sprite->setAtlasTexture(image);
-        image->release();
-    }
-}
-
 scene::CSceneManager* getMainSceneManager() {
     GGameController* controller = GGameController::getInstance();
     return controller != nullptr ? controller->getSceneManager() : nullptr;

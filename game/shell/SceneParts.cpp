@@ -1,11 +1,13 @@
 #include "game/shell/SceneParts.h"
 
 #include "engine/audio/SoundManager.h"
+#include "engine/gui/SpriteNode.h"
 #include "engine/io/ContentManager.h"
 #include "engine/io/Dictionary.h"
 #include "engine/io/ProfileManager.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/EngineServices.h"
+#include "engine/video/AtlasTexture.h"
 #include "game/shell/GameController.h"
 #include "game/shell/SoundCueNames.h"
 #include "game/story/AwardStats.h"
@@ -54,6 +56,32 @@ void trimContentCache() {
 
 CDictionary* findDictionary() {
     return getEngineServices()->getDictionary();
+}
+
+const char16_t* getLevelBackground(int32_t n) {
+    if (n >= 1 && n <= 17) {
+        return u"images/loading scene/11.jpg";
+    }
+    if (n >= 18 && n <= 30) {
+        return u"images/loading scene/22.jpg";
+    }
+    if (n >= 31 && n <= 43) {
+        return u"images/loading scene/33.jpg";
+    }
+    if (n == 44 || n == 45) {
+        return u"images/loading scene/11.jpg";
+    }
+    return nullptr;
+}
+
+void setSpriteImage(scene::CSpriteNode* sprite, const char16_t* path) {
+    if (sprite == nullptr) {
+        return;
+    }
+    if (scene::SAtlasTexture* image = loadContent<scene::SAtlasTexture>(core::CStringW(path))) {
+        sprite->setAtlasTexture(image);
+        image->release();
+    }
 }
 
 void playCueOnce(const core::CName& cue) {

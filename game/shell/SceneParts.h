@@ -12,6 +12,9 @@
 
 namespace tov {
 class CDictionary;
+namespace scene {
+class CSpriteNode;
+} // namespace scene
 class CProfileManager;
 namespace audio {
 class CSoundManager;
@@ -50,6 +53,13 @@ template <class T> T* loadContent(const tov::core::CStringW& path) {
 void trimContentCache();
 // The engine services' text dictionary, borrowed.
 tov::CDictionary* findDictionary();
+
+// The loading background of level n (the intro's loading screen and the level's start panel),
+// static storage; null for a number outside 1 to 45.
+const char16_t* getLevelBackground(int32_t n);
+// Sets the atlas texture at path (relative) on the sprite; nothing for a null sprite, and a
+// texture that does not load changes nothing.
+void setSpriteImage(tov::scene::CSpriteNode* sprite, const char16_t* path);
 
 // Plays the cue unless it already plays, with its group's fade-in; nothing without a sound
 // manager.

@@ -1,16 +1,12 @@
 #pragma once
 
-#include <cstdint>
-#include <vector>
+// The sample data's Ogg Vorbis encoder makes the Ogg fixtures of the sound tests.
+#include "tools/datagen/OggEncoder.h"
 
 namespace tov {
 namespace test {
 
-// An Ogg Vorbis file made with the reference encoder: interleaved 16-bit samples of channels
-// channels at rate Hz, variable bit rate at quality (-0.1 to 1.0). A fixed stream serial number
-// makes the bytes the same on every run. Empty when the encoder refuses the setup.
-std::vector<uint8_t> encodeOggVorbis(const std::vector<int16_t>& samples, int channels, long rate,
-                                     float quality = 0.4f);
+using datagen::encodeOggVorbis;
 
 } // namespace test
 } // namespace tov

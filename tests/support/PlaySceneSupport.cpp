@@ -2,11 +2,14 @@
 
 #include "engine/audio/SoundPack.h"
 #include "engine/core/Random.h"
+#include "engine/gui/TextNode.h"
 #include "engine/io/ContentManager.h"
 #include "engine/io/ProfileManager.h"
 #include "engine/platform/EngineServices.h"
 #include "engine/scene/NodeFactory.h"
+#include "engine/scene/SceneEvents.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/TemplateCollectionNode.h"
 #include "engine/video/SoftwareImage.h"
 #include "game/level/GraphMov.h"
 #include "game/level/ObjectConfig.h"
@@ -14,6 +17,8 @@
 #include "game/shell/GameClass.h"
 #include "game/shell/GameController.h"
 #include "game/shell/SoundCueNames.h"
+#include "game/story/DialogScene.h"
+#include "game/story/LevelResultsScene.h"
 #include "game/units/WarriorNode.h"
 #include "game/units/WorkerNode.h"
 #include "tests/support/ControlSupport.h"
@@ -68,67 +73,38 @@ CTestPlayScene::CTestPlayScene(scene::CSceneManager* sceneManager)
                                      CStringW()),
                      nullptr, sceneManager) {}
 
-void CTestPlayScene::bindLevel(game::GGraphMov* graph, game::CObjectConfig* config,
-                               game::GBaseScene* interfaceNode) {
-    const CProfile* player = getDevice()->getProfileManager()->getActiveProfile();
-    m_customCursor = player == nullptr || !player->getBool("WindowsCursor");
-    replaceReference(m_graph, IReferenceCounted::addRefIfNotNull(graph));
-    replaceReference(m_objectConfig, IReferenceCounted::addRefIfNotNull(config));
-    m_levelSceneNode = castTo<scene::CSceneNode>(findChildByName(CName("Scene"), 1));
-    if (m_levelSceneNode == nullptr) {
-        return;
-    }
-    replaceReference(m_interfaceNode, IReferenceCounted::addRefIfNotNull(interfaceNode));
-    if (m_interfaceNode != nullptr) {
-        m_interfaceNode->setParent(m_levelSceneNode);
-    }
-    for (uint32_t i = 0; i < m_levelSceneNode->getChildCount() && m_humanController == nullptr; ++i) {
-        m_humanController = castTo<game::CHumanControllerNode>(m_levelSceneNode->getChild(i));
-    }
-    if (m_humanController != nullptr) {
-        m_humanController->initLevel(this);
-    }
-    if (const scene::CBaseNode* objects = m_levelSceneNode->findChildByName(CName("level_objects"), 1)) {
-        for (uint32_t i = 0; i < objects->getChildCount(); ++i) {
-            if (game::CUniversalObjectNode* object =
-                    castTo<game::CUniversalObjectNode>(objects->getChild(i))) {
-                m_levelObjects.push_back(object);
-                object->setUp(this);
-            }
-        }
-    }
-    m_enemyController =
-        new game::CEnemyControllerNode(CCreationParams(), m_levelSceneNode, getSceneManager());
-    m_enemyController->setName(CName("EnemyNode"));
-    m_enemyController->setPosition(core::CVector3d(0, 0, 1));
-    m_enemyController->initLevel(this);
-    if (scene::CBaseNode* altars = m_levelSceneNode->findChildByName(CName("altars"), 1)) {
-        while (altars->getChildCount() != 0) {
-            scene::CBaseNode* node = altars->getChild(altars->getChildCount() - 1);
-            game::GWeatherTowerNode* tower = castTo<game::GWeatherTowerNode>(node);
-            if (tower != nullptr) {
-                tower->attachToScene(this);
-            }
-            node->setParent(m_levelSceneNode);
-            if (tower != nullptr) {
-                m_weatherTowers.push_back(tower);
-            }
-        }
-    }
-    updateBlockedPoints();
+bool CTestPlayScene::preview(bool arrival) {
+    CEventSceneNotifyNavigatePreview* event = arrival
+                                                  ? new CEventSceneNotifyNavigatePreview(nullptr, this, true)
+                                                  : new CEventSceneNotifyNavigatePreview(this, nullptr, true);
+    const bool consumed = handleEvent(event);
+    event->release();
+    return consumed;
 }
 
-void CTestPlayScene::loadCursorImages() {
-    content::CContentManager* content = game::GGameController::getInstance()->getContentManager();
-    const auto load = [content](const char16_t* path) {
-        return content->createContent<video::CSoftwareImage>(CStringW(path), true);
-    };
-    replaceReference(m_cursorTake, load(u"levels/common/cursor_take.png"));
-    replaceReference(m_cursorNormal, load(u"levels/common/cursor.png"));
-    replaceReference(m_cursorHit, load(u"levels/common/cursor_hit.png"));
-    replaceReference(m_cursorBuild, load(u"levels/common/cursor_build.png"));
-    replaceReference(m_cursorAttack, load(u"levels/common/cursor_attack.png"));
-    replaceReference(m_cursorHeal, load(u"levels/common/cursor_heal.png"));
+void CTestPlayScene::replaceEnemyController(game::CEnemyControllerNode* controller) {
+    replaceReference(m_enemyController, IReferenceCounted::addRefIfNotNull(controller));
+}
+
+void CTestPlayScene::updateObjectives() {
+    if (trace != nullptr) {
+        trace->push_back("objectives");
+    }
+    GGamePlayScene::updateObjectives();
+}
+
+void CTestPlayScene::updateVictory(uint32_t elapsed) {
+    if (trace != nullptr) {
+        trace->push_back("victory " + std::to_string(elapsed));
+    }
+    GGamePlayScene::updateVictory(elapsed);
+}
+
+void CTestPlayScene::celebrateFinish() {
+    if (trace != nullptr) {
+        trace->push_back("celebrate");
+    }
+    GGamePlayScene::celebrateFinish();
 }
 
 namespace {
@@ -189,16 +165,78 @@ std::vector<SSceneNodeDesc> playInterfaceNodes() {
     for (const char* freeze : {"timing_freeze", "clock_freeze"}) {
         nodes.push_back(SSceneNodeDesc("StateProbe", freeze, {}, {}, plainStates({"open", "close"})));
     }
+    nodes.push_back(textDesc("level_text"));
+    nodes.push_back(
+        SSceneNodeDesc("StateProbe", "start_panel", {{"bool", "Visible", "false"}},
+                       {SSceneNodeDesc("SpriteNode", "bg"), textDesc("level"), textDesc("text")}));
+    for (const char* bar : {"timing_gold", "timing_silver", "timing_bronze"}) {
+        nodes.push_back(SSceneNodeDesc("SpriteNode", bar, {{"vector3d", "Bounds", "281;15;0"}}));
+    }
+    const char* const markers[][2] = {{"timing_m1", "500;40;0"}, {"timing_m2", "500;100;0"}};
+    for (const auto& marker : markers) {
+        // Two keys that the clock fills in.
+        const std::string slide =
+            R"(<Animator Type="KeyFrame"><Properties><vector3d Name="Position" Value="0;0;0"/>)"
+            R"(</Properties><KeyFrame t="0" Value0="0;0;0"/><KeyFrame t="100" Value0="0;0;0"/>)"
+            R"(</Animator>)";
+        nodes.push_back(SSceneNodeDesc("StateProbe", marker[0], {{"vector3d", "Position", marker[1]}}, {},
+                                       {{"work", "", slide}}));
+    }
+    SSceneNodeDesc clock("StateProbe", "clock", {}, {}, plainStates({"work"}));
+    for (const char* mark : {"gold", "p_gold", "silver", "p_silver", "bronze", "p_bronze"}) {
+        const bool gold = std::string(mark).find("gold") != std::string::npos;
+        clock.children.push_back(
+            SSceneNodeDesc("StateProbe", mark, {{"bool", "Visible", gold ? "true" : "false"}}));
+    }
+    clock.children.push_back(SSceneNodeDesc("StateProbe", "arrow_minute"));
+    clock.children.push_back(SSceneNodeDesc("StateProbe", "arrow_hour"));
+    nodes.push_back(clock);
     return nodes;
+}
+
+std::vector<SSceneNodeDesc> levelEndInterfaceNodes(const std::vector<int>& rows) {
+    std::vector<SSceneNodeDesc> nodes;
+    for (const int k : rows) {
+        nodes.push_back(SSceneNodeDesc("TextNode", "task" + std::to_string(k),
+                                       {{"vector3d", "Position", "0;" + std::to_string(k) + ";0"},
+                                        {"bool", "Visible", k <= 3 ? "true" : "false"}},
+                                       {hiddenProbe("m")}, plainStates({"2-1", "3-2", "1-3"})));
+    }
+    for (const char* effect : {"salut", "lightning"}) {
+        SSceneNodeDesc holder("StateProbe", effect,
+                              {{"bool", "Visible", effect[0] == 's' ? "false" : "true"}});
+        for (int i = 0; i < 4; ++i) {
+            holder.children.push_back(
+                SSceneNodeDesc("StateProbe", std::to_string(i), {}, {}, plainStates({"work"})));
+        }
+        nodes.push_back(holder);
+    }
+    return nodes;
+}
+
+std::string textOf(scene::CBaseNode* node) {
+    const scene::CTextNode* text = castTo<scene::CTextNode>(node);
+    return text != nullptr ? core::CString(text->getText()).c_str() : "no text";
 }
 
 SSceneNodeDesc playLevelScene(const std::vector<SSceneNodeDesc>& levelObjects,
                               const std::vector<SSceneNodeDesc>& towers) {
+    SPlayLevel level;
+    level.levelObjects = levelObjects;
+    level.towers = towers;
+    return playLevelScene(level);
+}
+
+SSceneNodeDesc playLevelScene(const SPlayLevel& level) {
     SSceneNodeDesc field("SceneNode", "Scene");
     field.children.push_back(SSceneNodeDesc("SpriteNode", "bg"));
-    field.children.push_back(SSceneNodeDesc("BaseNode", "level_objects", {}, levelObjects));
-    field.children.push_back(SSceneNodeDesc("CHumanControllerNode", "0"));
-    field.children.push_back(SSceneNodeDesc("BaseNode", "altars", {}, towers));
+    if (level.levelObjectsNode) {
+        field.children.push_back(SSceneNodeDesc("BaseNode", "level_objects", {}, level.levelObjects));
+    }
+    if (!level.humanController.empty()) {
+        field.children.push_back(SSceneNodeDesc(level.humanController, "0"));
+    }
+    field.children.push_back(SSceneNodeDesc("BaseNode", "altars", {}, level.towers));
     return SSceneNodeDesc("GGamePlayScene", "", {}, {field});
 }
 
@@ -233,16 +271,45 @@ SPlaySceneWorld::SPlaySceneWorld() {
 
     writeGameConfiguration("");
     factory.set(new scene::CNodeFactory());
-    factory->registerClass(CStringW(u"StateProbe"), [](const CCreationParams& params) -> scene::CBaseNode* {
-        return new CStateProbe(params, nullptr, nullptr);
-    });
-    game::registerGameClass<game::GGamePlayScene>(factory.get());
-    game::registerGameClass<game::CUniversalObjectNode>(factory.get());
-    game::registerGameClass<game::CHumanControllerNode>(factory.get());
-    game::registerGameClass<game::GWeatherTowerNode>(factory.get());
-    game::registerGameClass<game::GPeopleNode>(factory.get());
-    game::registerGameClass<game::CWorkerNode>(factory.get());
-    game::registerGameClass<game::CWarriorNode>(factory.get());
+    // The level's scene through the world's factory, the interface and the templates through the
+    // engine's, as the content manager loads them.
+    for (scene::CNodeFactory* classes : {factory.get(), getEngineServices()->getNodeFactory()}) {
+        classes->registerClass(CStringW(u"StateProbe"),
+                               [](const CCreationParams& params) -> scene::CBaseNode* {
+                                   return new CStateProbe(params, nullptr, nullptr);
+                               });
+        game::registerGameClass<game::GGamePlayScene>(classes);
+        game::registerGameClass<game::GBaseScene>(classes);
+        game::registerGameClass<game::GDialogScene>(classes);
+        game::registerGameClass<game::GLevelResultsScene>(classes);
+        game::registerGameClass<game::CUniversalObjectNode>(classes);
+        game::registerGameClass<game::CHumanControllerNode>(classes);
+        game::registerGameClass<game::GWeatherTowerNode>(classes);
+        game::registerGameClass<game::GPeopleNode>(classes);
+        game::registerGameClass<game::CWorkerNode>(classes);
+        game::registerGameClass<game::CWarriorNode>(classes);
+    }
+    m_templates.set(new scene::CTemplateCollectionNode(CCreationParams(), nullptr, nullptr));
+    for (const char* bird : {"bird1", "bird2", "bird3"}) {
+        core::CRefHolder<scene::CBaseNode> root(new scene::CBaseNode(CCreationParams(), nullptr, nullptr));
+        const SSceneNodeDesc desc(
+            "BaseNode", bird, {},
+            {SSceneNodeDesc("StateProbe", "image", {}, {},
+                            plainStates({"right_top", "right_bottom", "left_top", "left_bottom"}))});
+        if (loadSceneText(root.get(), writeSceneFile(desc), factory.get())) {
+            m_templates->addTemplate(root.get());
+        }
+    }
+    for (const char* altar : {"altar_sun", "altar_rain"}) {
+        core::CRefHolder<scene::CBaseNode> root(new scene::CBaseNode(CCreationParams(), nullptr, nullptr));
+        if (loadSceneText(
+                root.get(),
+                writeSceneFile(SSceneNodeDesc("BaseNode", altar, {}, {SSceneNodeDesc("StateProbe", "dust")})),
+                factory.get())) {
+            m_templates->addTemplate(root.get());
+        }
+    }
+    controller->getSceneManager()->setTemplateCollection(m_templates.get());
 
     // One fake sound per cue, named after it, all in group 2.
     std::set<std::string> cues = {"Add_invent"};
@@ -268,8 +335,8 @@ SPlaySceneWorld::~SPlaySceneWorld() {
     // The destruction lines are one test's subject only.
     CLogCapture quiet;
     scene.set(nullptr);
-    m_interface.set(nullptr);
     m_sounds.set(nullptr);
+    m_templates.set(nullptr);
     controller.set(nullptr);
 }
 
@@ -283,29 +350,61 @@ void SPlaySceneWorld::writeImage(const std::string& path) {
     files.writeFile("assets/" + path, std::string(png.begin(), png.end()));
 }
 
-CTestPlayScene* SPlaySceneWorld::load(const SPlayLevel& level) {
-    scene.set(new CTestPlayScene(controller->getSceneManager()));
-    if (!loadSceneText(scene.get(), writeSceneFile(playLevelScene(level.levelObjects, level.towers)),
-                       factory.get())) {
-        scene.set(nullptr);
-        return nullptr;
+void SPlaySceneWorld::writeLevel(const SPlayLevel& level) {
+    const std::string folder = "assets/levels/" + std::to_string(controller->getLevelIndex() + 1) + "/";
+    files.writeFile(folder + "roads.xml", writeRoads(level.points, level.edges));
+    files.writeFile(folder + "config.xml", "<LevelPaths><Properties>" + level.properties + "</Properties>" +
+                                               level.config + "</LevelPaths>");
+    if (level.tutorial.empty()) {
+        files.removeFile(folder + "tutorial.xml");
+    } else {
+        files.writeFile(folder + "tutorial.xml", level.tutorial);
     }
-    m_graph = loadedFromXml(writeRoads(level.points, level.edges), &game::GGraphMov::loadRoads);
-    const std::string config = "<LevelPaths><Properties>" + level.properties + "</Properties></LevelPaths>";
-    core::CRefHolder<io::CXmlReader> reader(readerOf(config));
-    m_graph->loadConfig(reader.get());
-    m_config = loadedFromXml(level.objects, &game::CObjectConfig::load);
-    m_interface.set(new game::GBaseScene(CCreationParams(), nullptr, controller->getSceneManager()));
+    files.writeFile("assets/scenes/ObjectsConfig.xml", level.objects);
     const std::vector<SSceneNodeDesc> nodes =
         level.interface.empty() ? playInterfaceNodes() : level.interface;
-    loadSceneText(m_interface.get(), writeSceneFile(SSceneNodeDesc("SceneNode", "interface", {}, nodes)),
-                  factory.get());
-    scene->bindLevel(m_graph.get(), m_config.get(), m_interface.get());
+    if (level.interfaceFile) {
+        files.writeFile("assets/levels/Interface.tscn",
+                        writeSceneFile(SSceneNodeDesc("GBaseSceneNode", "interface", {}, nodes)));
+    } else {
+        files.removeFile("assets/levels/Interface.tscn");
+    }
+    if (level.workerTemplateFile) {
+        const SSceneNodeDesc worker(
+            "BaseNode", "worker_new", {},
+            {SSceneNodeDesc("StateProbe", "body"), SSceneNodeDesc("StateProbe", "shadow")},
+            plainStates({"fast_static"}));
+        files.writeFile("assets/levels/TemplateWorker.tscn",
+                        writeSceneFile(SSceneNodeDesc("SceneNode", "template", {}, {worker})));
+    } else {
+        files.removeFile("assets/levels/TemplateWorker.tscn");
+    }
+}
+
+CTestPlayScene* SPlaySceneWorld::make(const SPlayLevel& level) {
+    writeLevel(level);
+    // The files may have changed since a scene before read them.
+    controller->getContentManager()->clearCache();
+    scene.set(new CTestPlayScene(controller->getSceneManager()));
+    if (!loadSceneText(scene.get(), writeSceneFile(playLevelScene(level)), factory.get())) {
+        scene.set(nullptr);
+    }
+    return scene.get();
+}
+
+CTestPlayScene* SPlaySceneWorld::load(const SPlayLevel& level) {
+    if (make(level) == nullptr) {
+        return nullptr;
+    }
+    scene->preview(true);
+    takeCues();
+    takeCursors();
     return scene.get();
 }
 
 scene::CBaseNode* SPlaySceneWorld::interfacePart(const char* name) const {
-    return m_interface ? m_interface->findChildByName(CName(name), 1) : nullptr;
+    const game::GBaseScene* node = interfaceNode();
+    return node != nullptr ? node->findChildByName(CName(name), 1) : nullptr;
 }
 
 std::vector<std::string> SPlaySceneWorld::takeCues() {

@@ -38,7 +38,6 @@ protected:
             test::objectXml("farm", test::stageXml("farm_stage1"), test::keyXml("nameTitle", "Farm")));
         level.interface = test::interactionInterfaceNodes();
         scene = world.load(level);
-        scene->loadCursorImages();
         world.takeCursors();
         return scene;
     }

@@ -260,6 +260,8 @@ TEST_F(ObjectsPanelTest, TheHitSwitchTurnsThePlayFieldOffAndOnButNotTheInterface
         }
         return flags;
     };
+    // The start panel left the field as it was loaded unhittable.
+    scene->setFieldCanBeHit(true);
     ASSERT_EQ(hittable(field), "111111111");
     ASSERT_EQ(hittable(untouched), "111");
     scene->setFieldCanBeHit(false);

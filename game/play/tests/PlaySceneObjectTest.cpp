@@ -54,11 +54,7 @@ protected:
         for (const char* file : kCursorFiles) {
             world.writeImage(std::string("levels/common/") + file);
         }
-        test::CTestPlayScene* scene = world.load(test::SPlayLevel());
-        scene->loadCursorImages();
-        world.takeCursors();
-        world.takeCues();
-        return scene;
+        return world.load(test::SPlayLevel());
     }
 
     test::SPlaySceneWorld world;

@@ -134,6 +134,9 @@ TEST_F(PointerKeysTest, TheFirstReleaseDismissesTheStartPanelAndTheNextStartsThe
 TEST_F(PointerKeysTest, AtTheFinalLevelTheStartPanelStaysAfterTheRelease) {
     world.controller->setLevelIndex(45);
     load();
+    scene->setFinalLevelPanel(false);
+    world.interfacePart("start_panel")->setVisible(true);
+    world.interfacePart("press_to_continue")->setVisible(false);
     EXPECT_TRUE(release(5, 5));
     EXPECT_FALSE(scene->isStartPanelShown());
     EXPECT_TRUE(world.interfacePart("start_panel")->isVisible());

@@ -77,15 +77,21 @@ protected:
 TEST_F(PressDispatchTest, TheFirstPressOnlyDismissesTheStartPanel) {
     struct Case {
         int32_t level;
+        bool finalPanel;
         bool dismissed;
     };
-    const Case cases[] = {{1, true}, {45, true}, {46, false}};
+    // Level 46 waits for its own start panel.
+    const Case cases[] = {{1, false, true}, {45, false, true}, {46, true, true}, {46, false, false}};
     for (const Case& c : cases) {
         world.controller->setLevelIndex(c.level - 1);
         load();
+        scene->setFinalLevelPanel(c.finalPanel);
+        world.interfacePart("start_panel")->setVisible(true);
+        world.interfacePart("press_to_continue")->setVisible(false);
         scene->setFieldCanBeHit(false);
         scene->setFood(10);
-        const std::string name = "level " + std::to_string(c.level);
+        const std::string name =
+            "level " + std::to_string(c.level) + (c.finalPanel ? " with" : " without") + " its own panel";
         EXPECT_TRUE(press(button("add_warrior_button"))) << name;
         EXPECT_FALSE(scene->isStartPanelShown()) << name;
         EXPECT_EQ(world.interfacePart("start_panel")->isVisible(), !c.dismissed) << name;

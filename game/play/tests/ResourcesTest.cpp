@@ -16,13 +16,9 @@
 using game::GGamePlayScene;
 using namespace tov;
 using tov::test::CLogCapture;
+using tov::test::textOf;
 
 namespace {
-
-std::string textOf(scene::CBaseNode* node) {
-    const scene::CTextNode* text = castTo<scene::CTextNode>(node);
-    return text != nullptr ? core::CString(text->getText()).c_str() : "no text";
-}
 
 // The level's delivery buildings at the road points 1, 2 and 3, each with its delivery effect.
 test::SPlayLevel deliveryLevel() {

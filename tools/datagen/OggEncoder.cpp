@@ -1,4 +1,4 @@
-#include "tests/support/OggEncoder.h"
+#include "tools/datagen/OggEncoder.h"
 
 #include <vorbis/vorbisenc.h>
 
@@ -6,8 +6,7 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-namespace tov {
-namespace test {
+namespace datagen {
 
 namespace {
 
@@ -100,5 +99,4 @@ std::vector<uint8_t> encodeOggVorbis(const std::vector<int16_t>& samples, int ch
     return out;
 }
 
-} // namespace test
-} // namespace tov
+} // namespace datagen

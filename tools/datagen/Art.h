@@ -1,0 +1,40 @@
+#pragma once
+
+// Pictures the screens share: backgrounds, panels, buttons, badges and icons, each drawn from a
+// few numbers so that every screen has a look of its own.
+
+#include "tools/datagen/Canvas.h"
+
+#include <string>
+
+namespace datagen {
+
+// A palette: the sky's two colours, the ground's, the accent and the ink of labels.
+struct SPalette {
+    uint32_t top;
+    uint32_t bottom;
+    uint32_t ground;
+    uint32_t accent;
+    uint32_t ink;
+};
+
+// A full backdrop of the design size: sky gradient, a motif of hills or stars, and a flat band
+// at the top left (the probe area, 40 x 40 at (8, 8), in the colour flatColor returns).
+CCanvas backdrop(int width, int height, const SPalette& palette, int motif, uint32_t seed);
+uint32_t backdropFlatColor(const SPalette& palette);
+
+// A framed panel with a title bar.
+CCanvas panelPicture(int width, int height, const SPalette& palette, const std::string& title);
+// A button face with its label drawn in.
+CCanvas buttonPicture(const std::string& label, int width, int height, uint32_t color);
+// A round badge (medals, flags) with an inner mark.
+CCanvas badgePicture(int size, uint32_t color, uint32_t mark, int shape);
+// A small icon: a shape of the kind in the colour (0 square, 1 circle, 2 triangle, 3 diamond,
+// 4 house, 5 drop, 6 sun, 7 tree, 8 coin, 9 person).
+CCanvas iconPicture(int size, int kind, uint32_t color);
+// A figure for units and enemies: body, head and a marker colour.
+CCanvas figurePicture(int width, int height, uint32_t body, uint32_t head, uint32_t marker);
+// A building: walls, roof and door.
+CCanvas buildingPicture(int width, int height, uint32_t walls, uint32_t roof);
+
+} // namespace datagen

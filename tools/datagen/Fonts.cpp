@@ -1,0 +1,93 @@
+#include "tools/datagen/Fonts.h"
+
+#include "tools/datagen/Canvas.h"
+#include "tools/datagen/DataSet.h"
+#include "tools/datagen/Xml.h"
+
+namespace datagen {
+
+const SFontStyle kFonts[4] = {
+    {"fonts/font_dark.tfnt", 2, false, rgb(58, 40, 24), 0},
+    {"fonts/book_bold.tfnt", 3, true, rgb(64, 36, 18), 0},
+    {"fonts/book_regular.tfnt", 2, false, rgb(40, 30, 22), 0},
+    {"fonts/book_white.tfnt", 3, true, rgb(255, 250, 236), rgb(52, 34, 20)},
+};
+
+namespace {
+
+constexpr int kColumns = 16;
+
+int cellWidth(const SFontStyle& style) {
+    return (kGlyphWidth + (style.bold ? 1 : 0)) * style.scale + ((style.outline >> 24) ? 2 : 0);
+}
+
+int cellHeight(const SFontStyle& style) {
+    return kGlyphHeight * style.scale + ((style.outline >> 24) ? 2 : 0);
+}
+
+// Space between two glyphs and between two lines.
+int advanceGap(const SFontStyle& style) {
+    return style.scale;
+}
+
+int lineGap(const SFontStyle& style) {
+    return 2 * style.scale;
+}
+
+} // namespace
+
+int fontLineHeight(const SFontStyle& style) {
+    return cellHeight(style) + lineGap(style);
+}
+
+int fontTextWidth(const SFontStyle& style, const std::string& text) {
+    if (text.empty()) {
+        return 0;
+    }
+    return static_cast<int>(text.size()) * (cellWidth(style) + advanceGap(style)) - advanceGap(style);
+}
+
+void writeFonts(CDataSet& data) {
+    for (const SFontStyle& style : kFonts) {
+        const int w = cellWidth(style);
+        const int h = cellHeight(style);
+        const int rows = (95 + kColumns - 1) / kColumns;
+        CCanvas sheet(kColumns * (w + 2), rows * (h + 2));
+        const std::string sheetPath = style.path.substr(0, style.path.size() - 5) + ".png";
+        const std::string sheetName = sheetPath.substr(sheetPath.rfind('/') + 1);
+
+        SXmlElement root("Font", true);
+        root.set("Type", "Bitmap");
+        SXmlElement& properties = root.add("Properties", true);
+        properties.add("vector2d").set("Name", "GlobalKerning").set("Value", "0;0");
+        properties.add("float").set("Name", "GlobalBaseline").set("Value", "0");
+        root.add("Texture").set("Filename", sheetName);
+        for (int index = 0; index < 95; ++index) {
+            const char c = static_cast<char>(32 + index);
+            const int x = (index % kColumns) * (w + 2) + 1;
+            const int y = (index / kColumns) * (h + 2) + 1;
+            const bool outlined = (style.outline >> 24) != 0;
+            if (outlined) {
+                for (int dy = 0; dy <= 2; ++dy) {
+                    for (int dx = 0; dx <= 2; ++dx) {
+                        sheet.text(std::string(1, c), x + dx, y + dy, style.scale, style.outline, style.bold);
+                    }
+                }
+            }
+            sheet.text(std::string(1, c), x + (outlined ? 1 : 0), y + (outlined ? 1 : 0), style.scale,
+                       style.color, style.bold);
+            root.add("c")
+                .set("c", std::string(1, c))
+                .set("r", std::to_string(x) + ";" + std::to_string(y) + ";" + std::to_string(x + w) + ";" +
+                              std::to_string(y + h))
+                .set("b", "0;0")
+                .set("a", vec2(advanceGap(style), lineGap(style)))
+                .set("i", "0");
+        }
+        data.addFile(sheetPath, sheet.png());
+        data.addReference(style.path, sheetPath);
+        data.addFile(style.path, writeXmlDocument(root));
+    }
+}
+
+} // namespace datagen

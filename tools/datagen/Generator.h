@@ -1,0 +1,43 @@
+#pragma once
+
+// The whole sample data: every file the game reads, generated into a table, checked, and then
+// written to a folder beside its layout and packed into the archive.
+
+#include "tools/datagen/Kit.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace datagen {
+
+// Everything generated; problems lists what the self-check found (empty when it holds).
+struct SSampleData {
+    CKit kit;
+    std::set<std::string> cues;
+    std::vector<std::string> problems;
+    std::string layout; // the layout file's bytes
+};
+
+// Generates the data into sample and runs the self-check.
+void generateSampleData(SSampleData& sample);
+
+// The fixed paths the game's code requests, one table.
+const std::vector<std::string>& fixedPaths();
+// The dictionary keys the game's code asks for by itself (not through a data file).
+std::vector<std::string> codeKeys();
+
+// The parts of the generator, each writing its files into the kit.
+void writeMenuScreens(CKit& kit);
+void writeLevels(CKit& kit);
+void writeStrings(CKit& kit);
+void writeStoryFiles(CKit& kit);
+// Adds texts that a part of the data brings with it to the dictionary.
+void addTexts(CKit& kit, const std::vector<std::pair<std::string, std::string>>& texts);
+
+// The file the layout is written to, beside the data folder.
+extern const char* const kLayoutFileName;
+// The settings file of the sample installation: comments only, so the project's defaults hold.
+extern const char* const kGameConfigText;
+
+} // namespace datagen

@@ -1,0 +1,64 @@
+#pragma once
+
+// What every screen is built from: the data set, the layout, the atlases and the helpers that
+// turn pictures into scene nodes with their sizes.
+
+#include "tools/datagen/Art.h"
+#include "tools/datagen/Atlas.h"
+#include "tools/datagen/DataSet.h"
+#include "tools/datagen/Scenes.h"
+
+#include <map>
+#include <string>
+
+namespace datagen {
+
+constexpr int kDesignWidth = 1366;
+constexpr int kDesignHeight = 768;
+
+// Font indexes into kFonts.
+enum EFont { FONT_DARK = 0, FONT_BOLD = 1, FONT_REGULAR = 2, FONT_WHITE = 3 };
+
+class CKit {
+public:
+    CKit();
+
+    CDataSet data;
+    CLayout layout;
+    std::map<std::string, CAtlas> atlases; // by collection name ("MainMenu", "Interface", ...)
+
+    CAtlas& atlas(const std::string& name);
+
+    // A standalone image file (PNG, or JPEG for ".jpg"); its size is remembered for sprites.
+    void image(const std::string& path, const CCanvas& picture);
+    SFrameSize imageSize(const std::string& path) const;
+
+    // A screen root of class with every transition state and the collections it uses.
+    SSceneNode root(const std::string& type, std::vector<std::string> collections) const;
+    // A sprite showing a standalone image or a frame (atlas "name", picture) at its size.
+    SSceneNode imageSprite(const std::string& name, const std::string& path, double x, double y,
+                           double z) const;
+    SSceneNode frameSprite(const std::string& name, const std::string& atlasName, const std::string& picture,
+                           double x, double y, double z);
+    // A picture added to the atlas and shown by a sprite.
+    SSceneNode picture(const std::string& name, const std::string& atlasName, const std::string& picture,
+                       CCanvas image, double x, double y, double z);
+    // A text node: text (may hold %key%), font, box, horizontal alignment (1 left, 2 centre).
+    SSceneNode text(const std::string& name, const std::string& content, EFont font, double x, double y,
+                    double w, double h, int align = 2) const;
+    // A button of the "Button" template whose face (label drawn in) goes to the atlas.
+    SSceneNode button(const std::string& name, const std::string& atlasName, const std::string& label,
+                      double x, double y, int w, int h, uint32_t color);
+    // The probe at the top-left flat area of a backdrop drawn with the palette.
+    void probeBackdrop(const std::string& screen, const SPalette& palette);
+    void probe(const std::string& screen, const std::string& name, int x, int y, uint32_t color);
+
+    // The templates the menus and levels share ("Button", the map badges, the switches, the
+    // volume bar, the player list and its slot).
+    std::vector<SSceneNode> sharedTemplates();
+
+private:
+    std::map<std::string, SFrameSize> m_imageSizes;
+};
+
+} // namespace datagen

@@ -1,0 +1,583 @@
+#include "tools/datagen/Generator.h"
+
+#include "tools/datagen/Fonts.h"
+#include "tools/datagen/Kit.h"
+
+#include <string>
+
+namespace datagen {
+
+namespace {
+
+const SPalette kMenuPalette = {rgb(120, 186, 232), rgb(226, 240, 214), rgb(92, 150, 70), rgb(188, 110, 44),
+                               rgb(60, 40, 24)};
+const SPalette kIntroPalette = {rgb(40, 48, 96), rgb(170, 110, 120), rgb(60, 54, 90), rgb(150, 90, 160),
+                                rgb(250, 240, 230)};
+const SPalette kMapPalette = {rgb(104, 168, 210), rgb(196, 224, 170), rgb(120, 170, 84), rgb(160, 104, 52),
+                              rgb(60, 40, 24)};
+const SPalette kCartoonPalette = {rgb(250, 210, 150), rgb(250, 240, 220), rgb(200, 140, 90),
+                                  rgb(120, 70, 140), rgb(50, 30, 20)};
+const SPalette kOverlayPalette = {rgb(120, 90, 60), rgb(240, 222, 186), rgb(120, 90, 60), rgb(150, 90, 40),
+                                  rgb(50, 34, 20)};
+const SPalette kAwardsPalette = {rgb(70, 40, 90), rgb(200, 160, 220), rgb(90, 60, 110), rgb(180, 120, 40),
+                                 rgb(250, 240, 230)};
+
+const uint32_t kGreen = rgb(78, 150, 64);
+const uint32_t kBrown = rgb(168, 104, 48);
+const uint32_t kBlue = rgb(60, 118, 190);
+const uint32_t kRed = rgb(182, 62, 50);
+
+const char* const kMenu = "MainMenu";
+
+// How far in front a screen that opens over others draws: depth sorts the whole tree, so each
+// overlay lies above every screen it opens over (levels stay below 500, the pause menu over them).
+double overlayDepth(const std::string& file) {
+    static const std::pair<const char*, double> kDepths[] = {
+        {"scenes/SelectPlayerScene.tscn", 300}, {"scenes/AuthorsScene.tscn", 300},
+        {"scenes/MapTutorScene2.tscn", 300},    {"scenes/SelectPlayerInputNameScene.tscn", 400},
+        {"scenes/DeletePlayerScene.tscn", 400}, {"scenes/ProfileErrorScene.tscn", 500},
+        {"scenes/GameMenuScene.tscn", 500},     {"scenes/QuitScene.tscn", 600},
+        {"scenes/GoToMapScene.tscn", 600},      {"scenes/ReplayScene.tscn", 600},
+        {"scenes/GoToMainScene.tscn", 600},     {"scenes/AchivmentsScene.tscn", 650},
+        {"scenes/OptionsScene.tscn", 700},      {"scenes/ScreenErrorScene.tscn", 800}};
+    for (const auto& depth : kDepths) {
+        if (file == depth.first) {
+            return depth.second;
+        }
+    }
+    return 0;
+}
+
+// An overlay screen: its root in front of what it opens over, and its "Scene" holding a dimming
+// sheet over the scene below and a centred panel of the size.
+struct SOverlay {
+    SSceneNode root;
+    SSceneNode scene;
+};
+
+SOverlay openOverlay(CKit& kit, const std::string& file, const std::string& type, const std::string& picture,
+                     const std::string& title, int w, int h) {
+    SOverlay overlay{kit.root(type, {kMenu}), SSceneNode("SceneNode", "Scene")};
+    overlay.root.at(0, 0, overlayDepth(file));
+    CCanvas dim(64, 64, argb(120, 20, 12, 6));
+    kit.atlas(kMenu).add("dim", dim);
+    overlay.scene.add(kit.frameSprite("dim", kMenu, "dim", 0, 0, 0)
+                          .set("vector3d", "Scale", vec3(kDesignWidth / 64.0, kDesignHeight / 64.0, 1)));
+    overlay.scene.add(kit.picture("panel", kMenu, picture, panelPicture(w, h, kOverlayPalette, title),
+                                  (kDesignWidth - w) / 2, (kDesignHeight - h) / 2, 1));
+    return overlay;
+}
+
+void writeOverlay(CKit& kit, const std::string& file, SOverlay& overlay) {
+    overlay.root.add(overlay.scene);
+    writeScene(kit.data, kit.layout, file, overlay.root);
+}
+
+double panelLeft(int w) {
+    return (kDesignWidth - w) / 2.0;
+}
+
+double panelTop(int h) {
+    return (kDesignHeight - h) / 2.0;
+}
+
+void writeLogos(CKit& kit) {
+    const char* const kFile = "scenes/LogosScene.tscn";
+    static const char* const kSlides[] = {"logos/studio.png", "logos/engine.png"};
+    static const char* const kWords[][2] = {{"A HOMEGROWN", "PRODUCTION"}, {"MADE WITH", "OUR OWN ENGINE"}};
+    SXmlElement logos("Logos", true);
+    for (int i = 0; i < 2; ++i) {
+        CCanvas slide(kDesignWidth / 2, kDesignHeight / 2, i == 0 ? rgb(24, 30, 44) : rgb(250, 246, 236));
+        const uint32_t ink = i == 0 ? rgb(240, 214, 150) : rgb(60, 90, 130);
+        slide.ring(kDesignWidth / 4.0, 130, 70, 58, ink);
+        slide.ellipse(kDesignWidth / 4.0, 130, 30, 30, ink);
+        slide.label(kWords[i][0], 0, 220, kDesignWidth / 2, 40, 4, ink);
+        slide.label(kWords[i][1], 0, 270, kDesignWidth / 2, 40, 4, ink);
+        kit.image(kSlides[i], slide);
+        logos.add("Logo").set("Image", kSlides[i]).set("Time", "1800").set("Skippable", "true");
+        kit.data.addReference("logos/Logos.xml", kSlides[i]);
+        kit.probe(kFile, std::string("slide") + std::to_string(i + 1), 8, 8, slide.pixel(4, 4));
+    }
+    kit.data.addFile("logos/Logos.xml", writeXmlDocument(logos));
+
+    SSceneNode root = kit.root("GLogosScene", {});
+    SSceneNode scene("SceneNode", "Scene");
+    for (const char* name : {"Logo1", "Logo2"}) {
+        SSceneNode logo("SpriteNode", name);
+        logo.set("vector3d", "Scale", "2;2;1").state("Swap").state("Swap0");
+        scene.add(logo);
+    }
+    root.add(scene);
+    writeScene(kit.data, kit.layout, kFile, root);
+}
+
+void writeIntro(CKit& kit) {
+    const char* const kFile = "scenes/IntroScene.tscn";
+    kit.image("images/loading scene/Logo.jpg", backdrop(kDesignWidth, kDesignHeight, kIntroPalette, 1, 11));
+    static const SPalette kLevelLooks[] = {
+        {rgb(140, 200, 240), rgb(230, 244, 210), rgb(90, 160, 70), rgb(190, 120, 50), rgb(50, 34, 20)},
+        {rgb(230, 190, 120), rgb(250, 230, 190), rgb(190, 140, 70), rgb(160, 90, 40), rgb(50, 34, 20)},
+        {rgb(170, 200, 230), rgb(240, 246, 250), rgb(210, 224, 236), rgb(90, 120, 170), rgb(40, 50, 70)},
+    };
+    static const char* const kLevelImages[] = {"images/loading scene/11.jpg", "images/loading scene/22.jpg",
+                                               "images/loading scene/33.jpg"};
+    for (int i = 0; i < 3; ++i) {
+        kit.image(kLevelImages[i], backdrop(kDesignWidth, kDesignHeight, kLevelLooks[i], 2, 20 + i));
+    }
+    SSceneNode root = kit.root("GIntroScene", {});
+    SSceneNode scene("SceneNode", "Scene");
+    scene.add(kit.imageSprite("Bg", "images/loading scene/Logo.jpg", 0, 0, 0));
+    CCanvas title(760, 150);
+    title.label("WEATHERKEEPERS", 0, 0, 760, 150, 10, rgb(255, 236, 180), argb(200, 40, 20, 40));
+    kit.image("images/loading scene/title.png", title);
+    scene.add(kit.imageSprite("Logo", "images/loading scene/title.png", (kDesignWidth - 760) / 2.0, 150, 1));
+    // The bar: a frame, the empty track whose Bounds the code reads, and the growing fill.
+    const int barW = 600;
+    CCanvas frame(barW + 24, 48);
+    frame.panel(0, 0, barW + 24, 48, 20, 4, rgb(60, 30, 20), rgb(120, 80, 60), rgb(90, 60, 44));
+    kit.image("images/loading scene/bar_frame.png", frame);
+    CCanvas fill(16, 24);
+    fill.verticalGradient(0, 0, 16, 24, rgb(255, 220, 110), rgb(230, 140, 40));
+    kit.image("images/loading scene/bar_fill.png", fill);
+    CCanvas empty(16, 24, argb(120, 20, 10, 10));
+    kit.image("images/loading scene/bar_empty.png", empty);
+    const double barX = (kDesignWidth - barW) / 2.0;
+    for (const char* suffix : {"", "1"}) {
+        const double barY = suffix[0] == 0 ? 600 : 660;
+        scene.add(kit.imageSprite(std::string("ProgressBg") + suffix, "images/loading scene/bar_frame.png",
+                                  barX - 12, barY - 12, 1));
+        scene.add(kit.imageSprite(std::string("ProgressEmpty") + suffix, "images/loading scene/bar_empty.png",
+                                  barX, barY, 2)
+                      .size(barW, 24)
+                      .set("int", "ImageStretchX", "1"));
+        scene.add(kit.imageSprite(std::string("Progress") + suffix, "images/loading scene/bar_fill.png", barX,
+                                  barY, 3)
+                      .size(0, 24)
+                      .set("int", "ImageStretchX", "1"));
+    }
+    CCanvas plate(900, 200);
+    plate.panel(0, 0, 900, 200, 30, 5, rgb(80, 50, 30), rgb(250, 238, 210), rgb(230, 210, 170));
+    kit.image("images/loading scene/plate.png", plate);
+    scene.add(
+        kit.imageSprite("podlojka", "images/loading scene/plate.png", (kDesignWidth - 900) / 2.0, 380, 1));
+    scene.add(kit.text("level", "", FONT_BOLD, (kDesignWidth - 860) / 2.0, 395, 860, 50));
+    scene.add(kit.text("text", "", FONT_REGULAR, (kDesignWidth - 860) / 2.0, 450, 860, 120));
+    root.add(scene);
+    writeScene(kit.data, kit.layout, kFile, root);
+}
+
+void writeMainMenu(CKit& kit, const std::string& file) {
+    kit.image("images/main menu/bg.png", backdrop(kDesignWidth, kDesignHeight, kMenuPalette, 2, 3));
+    SSceneNode root = kit.root("GChoiceLevelScene", {kMenu});
+    SSceneNode scene("SceneNode", "Scene");
+    scene.state("navTo").state("navFrom");
+    scene.add(kit.imageSprite("bg_image", "images/main menu/bg.png", 0, 0, 0));
+    CCanvas banner(700, 120);
+    banner.panel(0, 0, 700, 120, 40, 6, rgb(90, 50, 20), rgb(250, 210, 120), rgb(220, 150, 60));
+    banner.label("WEATHERKEEPERS", 0, 0, 700, 120, 7, rgb(255, 250, 235), argb(200, 90, 40, 10));
+    scene.add(kit.picture("title", kMenu, "title_banner", banner, (kDesignWidth - 700) / 2.0, 40, 1));
+    scene.add(kit.text("WelcomeText", "", FONT_WHITE, (kDesignWidth - 800) / 2.0, 176, 800, 44));
+    struct SButton {
+        const char* name;
+        const char* label;
+        uint32_t color;
+    };
+    const SButton kButtons[] = {{"GameButton", "PLAY", kGreen},
+                                {"OptionsButton", "OPTIONS", kBrown},
+                                {"AuthorsButton", "CREDITS", kBrown},
+                                {"ChangeLoginButton", "CHANGE PLAYER", kBlue},
+                                {"QuitButton", "QUIT", kRed}};
+    double y = 250;
+    for (const SButton& button : kButtons) {
+        scene.add(kit.button(button.name, kMenu, button.label, (kDesignWidth - 340) / 2.0, y, 340, 72,
+                             button.color));
+        y += 86;
+    }
+    // The chest and the tree: controls whose "bg" children open and sway under the pointer.
+    CCanvas chest(150, 110);
+    chest.panel(5, 30, 140, 76, 10, 5, rgb(70, 40, 16), rgb(190, 120, 50), rgb(150, 90, 36));
+    chest.panel(0, 8, 150, 36, 14, 5, rgb(70, 40, 16), rgb(210, 140, 60), rgb(170, 100, 40));
+    chest.fillRect(66, 36, 18, 22, rgb(240, 200, 80));
+    kit.atlas(kMenu).add("chest", chest);
+    CCanvas glow(150, 110);
+    glow.ellipse(75, 60, 74, 54, argb(90, 255, 230, 120));
+    kit.atlas(kMenu).add("chest_glow", glow);
+    SSceneNode sunduk("ButtonNode", "sunduk");
+    sunduk.at(140, 590, 3).size(150, 110).set("string", "TemplateName", "Button");
+    sunduk.ref("atlasTexture", "Image", kit.atlas(kMenu).frame("chest")).pressable();
+    sunduk.add(kit.frameSprite("bg", kMenu, "chest_glow", 0, 0, -1).state("open").state("close"));
+    scene.add(sunduk);
+    CCanvas tree(190, 300);
+    tree.fillRect(82, 170, 26, 130, rgb(110, 70, 36));
+    tree.ellipse(95, 110, 90, 100, rgb(60, 130, 50));
+    tree.ellipse(70, 90, 50, 50, rgb(80, 156, 64));
+    kit.atlas(kMenu).add("tree", tree);
+    CCanvas leaves(190, 300);
+    leaves.ellipse(120, 70, 40, 30, argb(160, 120, 190, 90));
+    kit.atlas(kMenu).add("tree_leaves", leaves);
+    SSceneNode treeNode("ButtonNode", "tree");
+    treeNode.at(1080, 400, 3).size(190, 300).set("string", "TemplateName", "Button");
+    treeNode.ref("atlasTexture", "Image", kit.atlas(kMenu).frame("tree")).pressable();
+    treeNode.add(kit.frameSprite("bg", kMenu, "tree_leaves", 0, 0, 1).state("bottom").state("up"));
+    scene.add(treeNode);
+    SSceneNode shaman("BaseNode", "shaman");
+    shaman.at(980, 600, 3);
+    shaman.add(kit.picture("body", kMenu, "shaman_body",
+                           figurePicture(70, 110, rgb(120, 60, 140), rgb(230, 190, 150), rgb(250, 220, 80)),
+                           0, 0, 0)
+                   .state("work"));
+    CCanvas staff(20, 120);
+    staff.fillRect(8, 10, 5, 110, rgb(120, 80, 40));
+    staff.ellipse(10, 10, 9, 9, rgb(120, 220, 250));
+    shaman.add(kit.picture("staff", kMenu, "shaman_staff", staff, 70, -10, 1).state("work"));
+    scene.add(shaman);
+    root.add(scene);
+    writeScene(kit.data, kit.layout, file, root);
+    kit.probeBackdrop(file, kMenuPalette);
+}
+
+// A question over the scene below: a panel with a text and two or more buttons in a row.
+void writeQuestion(CKit& kit, const std::string& file, const std::string& type, const std::string& picture,
+                   const std::string& title, const std::string& question,
+                   const std::vector<std::pair<std::string, std::string>>& buttons) {
+    const int w = 640;
+    const int h = 340;
+    SOverlay screen = openOverlay(kit, file, type, picture, title, w, h);
+    SSceneNode& scene = screen.scene;
+    scene.add(kit.text("question", question, FONT_REGULAR, panelLeft(w) + 40, panelTop(h) + 90, w - 80, 120));
+    const int bw = 170;
+    const double gap = 20;
+    const double total = buttons.size() * bw + (buttons.size() - 1) * gap;
+    double x = (kDesignWidth - total) / 2.0;
+    for (const auto& button : buttons) {
+        const bool yes = button.first == "YesButton" || button.first == "OkButton";
+        scene.add(kit.button(button.first, kMenu, button.second, x, panelTop(h) + h - 100, bw, 60,
+                             yes ? kGreen : kBrown));
+        x += bw + gap;
+    }
+    writeOverlay(kit, file, screen);
+}
+
+void writeSelectPlayer(CKit& kit) {
+    const char* const kFile = "scenes/SelectPlayerScene.tscn";
+    const int w = 700;
+    const int h = 560;
+    SOverlay screen = openOverlay(kit, kFile, "GSelectPlayerScene", "panel_players", "PLAYERS", w, h);
+    SSceneNode& scene = screen.scene;
+    SSceneNode list("ListNode", "PlayersList");
+    list.at(panelLeft(w) + 140, panelTop(h) + 90, 3)
+        .size(420, 5 * 56)
+        .set("string", "TemplateName", "PlayersList");
+    list.pressable();
+    scene.add(list);
+    scene.add(
+        kit.button("NewPlayerButton", kMenu, "NEW", panelLeft(w) + 40, panelTop(h) + h - 96, 190, 60, kBlue));
+    scene.add(kit.button("DeletePlayerButton", kMenu, "DELETE", panelLeft(w) + 250, panelTop(h) + h - 96, 190,
+                         60, kRed));
+    scene.add(kit.button("OkButton", kMenu, "OK", panelLeft(w) + 460, panelTop(h) + h - 96, 190, 60, kGreen));
+    SSceneNode cancel =
+        kit.button("CancelButton", kMenu, "X", panelLeft(w) + w - 70, panelTop(h) + 14, 52, 52, kRed);
+    scene.add(cancel);
+    writeOverlay(kit, kFile, screen);
+}
+
+void writeNameEntry(CKit& kit) {
+    const char* const kFile = "scenes/SelectPlayerInputNameScene.tscn";
+    const int w = 640;
+    const int h = 360;
+    SOverlay screen =
+        openOverlay(kit, kFile, "GSelectPlayerInputNameScene", "panel_name", "NEW PLAYER", w, h);
+    SSceneNode& scene = screen.scene;
+    scene.add(
+        kit.text("NameText", "%EnterName%", FONT_REGULAR, panelLeft(w) + 40, panelTop(h) + 84, w - 80, 40));
+    CCanvas field(460, 60);
+    field.panel(0, 0, 460, 60, 10, 3, rgb(90, 60, 30), rgb(255, 252, 244), rgb(244, 236, 220));
+    kit.atlas(kMenu).add("name_field", field);
+    scene.add(kit.frameSprite("field", kMenu, "name_field", panelLeft(w) + 90, panelTop(h) + 140, 2));
+    SSceneNode edit("EditNode", "EditNode");
+    edit.at(panelLeft(w) + 106, panelTop(h) + 146, 3).size(428, 48).set("int", "MaxTextLength", "16");
+    edit.set("string", "TemplateName", "EditField");
+    edit.pressable();
+    scene.add(edit);
+    scene.add(
+        kit.button("OkButton", kMenu, "OK", panelLeft(w) + 120, panelTop(h) + h - 100, 180, 60, kGreen));
+    scene.add(kit.button("CancelButton", kMenu, "CANCEL", panelLeft(w) + 340, panelTop(h) + h - 100, 180, 60,
+                         kBrown));
+    writeOverlay(kit, kFile, screen);
+}
+
+void writeOptions(CKit& kit) {
+    const char* const kFile = "scenes/OptionsScene.tscn";
+    const int w = 720;
+    const int h = 560;
+    SOverlay screen = openOverlay(kit, kFile, "GOptionsScene", "panel_options", "OPTIONS", w, h);
+    SSceneNode& scene = screen.scene;
+    const double left = panelLeft(w) + 50;
+    const double top = panelTop(h) + 100;
+    struct SRow {
+        const char* label;
+        const char* name;
+        bool slider;
+    };
+    const SRow kRows[] = {{"%Options_Music%", "MusicSlider", true},
+                          {"%Options_Sound%", "SoundSlider", true},
+                          {"%Options_FullScreen%", "FullscreenButton", false},
+                          {"%Options_Cursor%", "CursorButton", false},
+                          {"%Options_Tutorial%", "TutorialButton", false}};
+    double y = top;
+    for (const SRow& row : kRows) {
+        scene.add(kit.text(std::string(row.name) + "Label", row.label, FONT_BOLD, left, y, 220, 52, 1));
+        SSceneNode control(row.slider ? "SliderNode" : "ButtonNode", row.name);
+        if (row.slider) {
+            control.at(left + 240, y + 6, 3).size(380, 40).set("string", "TemplateName", "VolumeSlider");
+            control.set("float", "MinValue", "0")
+                .set("float", "MaxValue", "100")
+                .set("float", "DeltaValue", "10");
+        } else {
+            control.at(left + 240, y, 3).size(120, 52).set("string", "TemplateName", "OnOffBlueButton");
+        }
+        control.pressable();
+        scene.add(control);
+        y += 72;
+    }
+    scene.add(kit.button("BackButton", kMenu, "BACK", (kDesignWidth - 200) / 2.0, panelTop(h) + h - 96, 200,
+                         60, kGreen));
+    writeOverlay(kit, kFile, screen);
+}
+
+void writeGameMenu(CKit& kit) {
+    const char* const kFile = "scenes/GameMenuScene.tscn";
+    const int w = 520;
+    const int h = 600;
+    SOverlay screen = openOverlay(kit, kFile, "GGameMenuScene", "panel_pause", "PAUSE", w, h);
+    SSceneNode& scene = screen.scene;
+    const char* const kButtons[][2] = {{"ResumeButton", "RESUME"},      {"OptionsButton", "OPTIONS"},
+                                       {"RestartButton", "RESTART"},    {"AchivementsButton", "AWARDS"},
+                                       {"MainMenuButton", "WORLD MAP"}, {"ExitButton", "MAIN MENU"}};
+    double y = panelTop(h) + 96;
+    for (const auto& button : kButtons) {
+        scene.add(kit.button(button[0], kMenu, button[1], (kDesignWidth - 320) / 2.0, y, 320, 64,
+                             button[0][0] == 'R' && button[0][2] == 's' ? kGreen : kBrown));
+        y += 80;
+    }
+    writeOverlay(kit, kFile, screen);
+}
+
+void writeMap(CKit& kit) {
+    const char* const kFile = "scenes/MapScene.tscn";
+    kit.image("images/map scene/map.png", backdrop(kDesignWidth, kDesignHeight, kMapPalette, 2, 45));
+    SSceneNode root = kit.root("GMapScene", {kMenu});
+    SSceneNode scene("SceneNode", "Scene");
+    scene.state("navTo").state("navFrom");
+    scene.add(kit.imageSprite("map", "images/map scene/map.png", 0, 0, 0));
+    // The level places along a winding road; the road images light up the way walked so far.
+    std::vector<SPoint> places;
+    for (int i = 0; i < 45; ++i) {
+        const int row = i / 9;
+        const int column = row % 2 == 0 ? i % 9 : 8 - i % 9;
+        places.push_back({150.0 + column * 132, 150.0 + row * 118});
+    }
+    for (int i = 0; i < 45; ++i) {
+        CCanvas road(kDesignWidth / 2, kDesignHeight / 2);
+        for (int j = 0; j < i; ++j) {
+            road.line(places[j].x / 2 + 14, places[j].y / 2 + 14, places[j + 1].x / 2 + 14,
+                      places[j + 1].y / 2 + 14, 5, argb(230, 240, 200, 120));
+        }
+        kit.image("images/map scene/road/" + std::to_string(i) + ".png", road);
+    }
+    scene.add(
+        kit.imageSprite("kontur", "images/map scene/road/0.png", 0, 0, 1).set("vector3d", "Scale", "2;2;1"));
+    for (int i = 0; i < 45; ++i) {
+        SSceneNode level("ButtonNode", std::to_string(i + 1));
+        level.at(places[i].x, places[i].y, 3).size(56, 56).set("string", "TemplateName", "Map_flag_button");
+        level.pressable();
+        scene.add(level);
+    }
+    CCanvas arrow(40, 48);
+    arrow.polygon({{4, 0}, {36, 0}, {36, 22}, {20, 46}, {4, 22}}, rgb(200, 40, 30));
+    arrow.polygon({{9, 4}, {31, 4}, {31, 20}, {20, 38}, {9, 20}}, rgb(250, 90, 60));
+    scene.add(kit.picture("arrow", kMenu, "map_arrow", arrow, places[0].x + 8, places[0].y - 52, 4));
+    scene.add(kit.frameSprite("arrow_tutorial", kMenu, "map_arrow", places[1].x + 8, places[1].y - 52, 4)
+                  .set("bool", "Visible", "false"));
+    CCanvas bubble(220, 80);
+    bubble.panel(0, 0, 220, 70, 18, 3, rgb(80, 50, 30), rgb(255, 250, 236), rgb(240, 226, 196));
+    bubble.polygon({{100, 68}, {120, 68}, {110, 80}}, rgb(80, 50, 30));
+    SSceneNode bubbleNode = kit.picture("bubble", kMenu, "map_bubble", bubble, 0, 0, 6);
+    bubbleNode.set("bool", "Visible", "false");
+    bubbleNode.add(kit.text("text", "", FONT_BOLD, 0, 0, 220, 70));
+    scene.add(bubbleNode);
+    root.add(scene);
+    root.add(kit.button("BackButton", kMenu, "BACK", 30, kDesignHeight - 96, 200, 64, kBrown));
+    root.add(kit.button("AchivmentsButton", kMenu, "AWARDS", 250, kDesignHeight - 96, 220, 64, kBlue));
+    root.add(
+        kit.button("PlayButton", kMenu, "PLAY", kDesignWidth - 260, kDesignHeight - 96, 230, 64, kGreen));
+    writeScene(kit.data, kit.layout, kFile, root);
+    kit.probeBackdrop(kFile, kMapPalette);
+}
+
+void writeLoadingLevel(CKit& kit) {
+    const char* const kFile = "scenes/LoadingLevelScene.tscn";
+    kit.image("images/loading scene/level.png", backdrop(kDesignWidth, kDesignHeight, kIntroPalette, 1, 7));
+    SSceneNode root = kit.root("GLoadingLevelScene", {});
+    SSceneNode scene("SceneNode", "Scene");
+    scene.add(kit.imageSprite("bg", "images/loading scene/level.png", 0, 0, 0));
+    const double barX = (kDesignWidth - 600) / 2.0;
+    scene.add(kit.imageSprite("ProgressEmpty", "images/loading scene/bar_empty.png", barX, 640, 1)
+                  .size(600, 24)
+                  .set("int", "ImageStretchX", "1"));
+    scene.add(kit.imageSprite("Progress", "images/loading scene/bar_fill.png", barX, 640, 2)
+                  .size(0, 24)
+                  .set("int", "ImageStretchX", "1"));
+    root.add(scene);
+    writeScene(kit.data, kit.layout, kFile, root);
+}
+
+void writeCartoon(CKit& kit) {
+    const char* const kFile = "scenes/CartoonScene.tscn";
+    static const char* const kLayers[] = {
+        "1_bg",    "1_front",  "1_front1", "1_mid",    "1_mid1",  "2_bg",      "2_hero",    "3_bg",
+        "3_hero",  "4_artef",  "4_bg",     "5_bg",     "5_hero",  "5_old",     "6_bg",      "6_hero",
+        "8_bg",    "8_front1", "8_front2", "8_front3", "8_mid",   "9_bg",      "9_front",   "9_hand1",
+        "9_hand2", "9_hand3",  "9_mid",    "11_bg",    "11_hero", "12_bg",     "12_front",  "12_front1",
+        "12_mid",  "12_mid1",  "13_bg",    "13_front", "14_bg",   "14_front1", "14_front2", "14_head",
+        "14_mid1", "14_mid2",  "14_uncle", "15_bg",    "16_bg",   "16_front",  "16_front1", "16_mid",
+        "16_mid1", "16_salut"};
+    // Sub-nodes whose states the slides play, by layer.
+    static const char* const kParts[][2] = {
+        {"2_hero", "mouth"}, {"5_old", "mouth"},   {"5_hero", "face"}, {"6_hero", "eyes"}, {"8_bg", "comet"},
+        {"9_bg", "crystal"}, {"9_bg", "light"},    {"11_bg", "uncle"}, {"11_bg", "flash"}, {"11_bg", "hand"},
+        {"14_bg", "hero"},   {"14_uncle", "hand"}, {"4_artef", "glow"}};
+    SSceneNode root = kit.root("GCartoonScene", {kMenu});
+    SSceneNode scene("SceneNode", "Scene");
+    for (const char* state : {"navTo", "default", "Scene1Scale", "Scene2Shake"}) {
+        scene.state(state);
+    }
+    const std::vector<std::string> layerStates = {"work", "rotate", "finish"};
+    int index = 0;
+    for (const char* layer : kLayers) {
+        const std::string name(layer);
+        const bool background = name.find("_bg") != std::string::npos;
+        const std::string picture = "cartoon_" + name;
+        CCanvas image = background ? CCanvas(683, 384) : CCanvas(200, 200);
+        if (background) {
+            const SPalette look = {mix(kCartoonPalette.top, rgb(80, 120, 200), (index % 5) / 5.0),
+                                   kCartoonPalette.bottom,
+                                   mix(kCartoonPalette.ground, rgb(60, 120, 60), (index % 3) / 3.0),
+                                   kCartoonPalette.accent, kCartoonPalette.ink};
+            image = backdrop(683, 384, look, index % 3, 100 + index);
+            image.outlineRect(0, 0, 683, 384, 6, rgb(40, 24, 16));
+        } else {
+            image = figurePicture(200, 200, mix(rgb(200, 80, 60), rgb(60, 90, 200), (index % 7) / 7.0),
+                                  rgb(240, 200, 160), rgb(250, 230, 90));
+        }
+        // Backgrounds are big: standalone images; the small layers share the menu atlas.
+        SSceneNode node;
+        if (background) {
+            const std::string path = "images/cartoon/" + name + ".png";
+            kit.image(path, image);
+            node = kit.imageSprite(name, path, 0, 0, 1 + index * 0.01).set("vector3d", "Scale", "2;2;1");
+        } else {
+            node = kit.picture(name, kMenu, picture, image, 200 + (index * 97) % 900,
+                               300 + (index * 53) % 200, 2 + index * 0.01);
+        }
+        for (const std::string& state : layerStates) {
+            node.state(state);
+        }
+        for (const auto& part : kParts) {
+            if (name == part[0]) {
+                SSceneNode child("BaseNode", part[1]);
+                for (const std::string& state : layerStates) {
+                    child.state(state);
+                }
+                node.add(child);
+            }
+        }
+        node.set("bool", "Visible", "false");
+        scene.add(node);
+        ++index;
+    }
+    for (const char* name : {"Logo1", "Logo2"}) {
+        scene.add(SSceneNode("SpriteNode", name).state("Swap").state("Swap0"));
+    }
+    root.add(scene);
+    CCanvas caption(1100, 150);
+    caption.panel(0, 0, 1100, 150, 26, 5, rgb(80, 50, 30), rgb(255, 250, 236), rgb(240, 226, 196));
+    SSceneNode list =
+        kit.picture("list", kMenu, "cartoon_caption", caption, (kDesignWidth - 1100) / 2.0, 600, 10);
+    list.state("work");
+    for (const char* name : {"Text", "Text1"}) {
+        SSceneNode line = kit.text(name, "", FONT_REGULAR, 30, name[4] == 0 ? 14 : 78, 1040, 60);
+        line.state("work").state("work1").state("work2");
+        list.add(line);
+    }
+    root.add(list);
+    root.add(kit.button("SkipButton", kMenu, "SKIP", kDesignWidth - 200, 20, 170, 56, kBrown));
+    root.add(kit.button("ContinueButton", kMenu, "NEXT", kDesignWidth - 200, 520, 170, 56, kGreen));
+    writeScene(kit.data, kit.layout, kFile, root);
+}
+
+void writeAchievements(CKit& kit) {
+    const char* const kFile = "scenes/AchivmentsScene.tscn";
+    kit.image("images/achievements/bg.png", backdrop(kDesignWidth, kDesignHeight, kAwardsPalette, 1, 77));
+    SSceneNode root = kit.root("GAchivmentsScene", {kMenu});
+    root.at(0, 0, overlayDepth(kFile));
+    SSceneNode scene("SceneNode", "Scene");
+    scene.add(kit.imageSprite("bg", "images/achievements/bg.png", 0, 0, 0));
+    CCanvas banner(600, 90);
+    banner.panel(0, 0, 600, 90, 30, 5, rgb(60, 30, 70), rgb(240, 200, 110), rgb(200, 140, 60));
+    banner.label("AWARDS", 0, 0, 600, 90, 6, rgb(255, 250, 235), argb(200, 70, 30, 10));
+    scene.add(kit.picture("title", kMenu, "awards_banner", banner, (kDesignWidth - 600) / 2.0, 30, 1));
+    scene.add(kit.text("Text", "", FONT_WHITE, 160, 140, 1046, 50));
+    scene.add(kit.text("Text2", "", FONT_WHITE, 160, 190, 1046, 50));
+    root.add(scene);
+    root.add(kit.button("ExitButton", kMenu, "BACK", 30, kDesignHeight - 96, 200, 64, kBrown));
+    writeScene(kit.data, kit.layout, kFile, root);
+    kit.probeBackdrop(kFile, kAwardsPalette);
+}
+
+void writeMenuTemplates(CKit& kit) {
+    SSceneNode root("TemplateCollectionNode", "TemplateCollectionMenu");
+    root.uses.push_back(kit.atlas(kMenu).collectionPath());
+    for (SSceneNode& node : kit.sharedTemplates()) {
+        root.add(node);
+    }
+    writeScene(kit.data, kit.layout, "scenes/TemplateCollectionMenu.tscn", root);
+}
+
+} // namespace
+
+void writeMenuScreens(CKit& kit) {
+    writeMenuTemplates(kit);
+    writeLogos(kit);
+    writeIntro(kit);
+    writeMainMenu(kit, "scenes/MainMenuScene.tscn");
+    writeMainMenu(kit, "scenes/ChoiceLevelScene.tscn");
+    writeSelectPlayer(kit);
+    writeNameEntry(kit);
+    writeQuestion(kit, "scenes/DeletePlayerScene.tscn", "GDeletePlayerScene", "panel_delete", "DELETE PLAYER",
+                  "%DeletePlayer_Question%", {{"YesButton", "YES"}, {"NoButton", "NO"}});
+    writeQuestion(kit, "scenes/ProfileErrorScene.tscn", "GAuthorsScene", "panel_profile_error", "PROFILES",
+                  "%ProfileError_Text%", {{"OkButton", "OK"}});
+    writeQuestion(kit, "scenes/ScreenErrorScene.tscn", "GAuthorsScene", "panel_screen_error", "SCREEN",
+                  "%ScreenError_Text%", {{"OkButton", "OK"}});
+    writeQuestion(kit, "scenes/MapTutorScene2.tscn", "GAuthorsScene", "panel_map_hint", "HINT",
+                  "%MapTutor2_Text%", {{"OkButton", "OK"}});
+    writeQuestion(kit, "scenes/AuthorsScene.tscn", "GAuthorsScene", "panel_credits", "CREDITS",
+                  "%Credits_Text%", {{"OkButton", "OK"}});
+    writeQuestion(kit, "scenes/QuitScene.tscn", "GQuitScene", "panel_quit", "QUIT", "%Quit_Question%",
+                  {{"YesButton", "YES"}, {"NoButton", "NO"}});
+    writeQuestion(kit, "scenes/GoToMapScene.tscn", "GQuitScene", "panel_to_map", "WORLD MAP",
+                  "%GoToMap_Question%", {{"MapButton", "YES"}, {"NoButton", "NO"}});
+    writeQuestion(kit, "scenes/ReplayScene.tscn", "GQuitScene", "panel_replay", "RESTART",
+                  "%Replay_Question%", {{"ReplayButton", "YES"}, {"NoButton", "NO"}});
+    writeQuestion(kit, "scenes/GoToMainScene.tscn", "GQuitScene", "panel_to_main", "MAIN MENU",
+                  "%GoToMain_Question%", {{"MainMenuButton", "YES"}, {"NoButton", "NO"}});
+    writeOptions(kit);
+    writeGameMenu(kit);
+    writeMap(kit);
+    writeLoadingLevel(kit);
+    writeCartoon(kit);
+    writeAchievements(kit);
+}
+
+} // namespace datagen

@@ -1,0 +1,236 @@
+#include "tools/datagen/Scenes.h"
+
+#include "tools/datagen/DataSet.h"
+
+#include <cstdio>
+
+namespace datagen {
+
+SSceneNode& SSceneNode::at(double px, double py, double pz) {
+    hasPosition = true;
+    x = px;
+    y = py;
+    z = pz;
+    return *this;
+}
+
+SSceneNode& SSceneNode::size(double width, double height) {
+    hasSize = true;
+    w = width;
+    h = height;
+    return *this;
+}
+
+SSceneNode& SSceneNode::set(const std::string& kind, const std::string& property, const std::string& value) {
+    properties.push_back({kind, property, value, false});
+    return *this;
+}
+
+SSceneNode& SSceneNode::ref(const std::string& kind, const std::string& property, const std::string& path) {
+    properties.push_back({kind, property, path, true});
+    return *this;
+}
+
+SSceneNode& SSceneNode::state(const std::string& stateName, const std::string& next,
+                              std::vector<SXmlElement> animators) {
+    states.push_back({stateName, next, std::move(animators)});
+    return *this;
+}
+
+SSceneNode& SSceneNode::add(SSceneNode child) {
+    children.push_back(std::move(child));
+    return *this;
+}
+
+SSceneNode& SSceneNode::pressable() {
+    press = true;
+    return *this;
+}
+
+CLayout::SScreen& CLayout::screen(const std::string& file) {
+    for (SScreen& screen : m_screens) {
+        if (screen.file == file) {
+            return screen;
+        }
+    }
+    m_screens.push_back({file, {}, {}});
+    return m_screens.back();
+}
+
+std::string CLayout::write() const {
+    SXmlElement root("Layout", true);
+    for (const SScreen& screen : m_screens) {
+        if (screen.controls.empty() && screen.probes.empty()) {
+            continue;
+        }
+        SXmlElement& element = root.add("Screen", true);
+        element.set("File", screen.file);
+        for (const SControl& control : screen.controls) {
+            element.add("Control")
+                .set("Path", control.path)
+                .set("Rect", number(control.x) + ";" + number(control.y) + ";" + number(control.w) + ";" +
+                                 number(control.h));
+        }
+        for (const SProbe& probe : screen.probes) {
+            char color[16];
+            std::snprintf(color, sizeof(color), "%08x", probe.color);
+            element.add("Probe")
+                .set("Name", probe.name)
+                .set("Rect", std::to_string(probe.x) + ";" + std::to_string(probe.y) + ";" +
+                                 std::to_string(probe.w) + ";" + std::to_string(probe.h))
+                .set("Color", color);
+        }
+    }
+    return writeXmlDocument(root);
+}
+
+std::vector<std::string> transitionStateNames() {
+    return {"NavTo",        "NavFrom",        "NavBackTo",        "NavBackFrom", "NavToSlide",
+            "NavFromSlide", "NavBackToSlide", "NavBackFromSlide", "NoTransTo"};
+}
+
+std::string relativeTo(const std::string& file, const std::string& target) {
+    std::string prefix;
+    for (char c : file) {
+        if (c == '/') {
+            prefix += "../";
+        }
+    }
+    return prefix + target;
+}
+
+std::vector<std::string> keysOf(const std::string& text) {
+    std::vector<std::string> keys;
+    for (size_t at = 0; at < text.size();) {
+        const size_t open = text.find('%', at);
+        if (open == std::string::npos) {
+            break;
+        }
+        const size_t close = text.find('%', open + 1);
+        if (close == std::string::npos) {
+            break;
+        }
+        if (close > open + 1) {
+            keys.push_back(text.substr(open + 1, close - open - 1));
+        }
+        at = close + 1;
+    }
+    return keys;
+}
+
+namespace {
+
+struct SWriteContext {
+    CDataSet& data;
+    CLayout::SScreen& screen;
+    const std::string& path;
+};
+
+SXmlElement sceneElement(SWriteContext& context, const SSceneNode& node, const std::string& parentPath,
+                         double originX, double originY) {
+    SXmlElement element("SceneNode", true);
+    if (!node.file.empty()) {
+        element.set("File", relativeTo(context.path, node.file));
+        context.data.addReference(context.path, node.file);
+        return element;
+    }
+    element.set("Type", node.type);
+    if (!node.uses.empty()) {
+        SXmlElement& uses = element.add("Uses", true);
+        for (const std::string& collection : node.uses) {
+            uses.add("AtlasTextureCollection").set("Value", relativeTo(context.path, collection));
+            context.data.addReference(context.path, collection);
+        }
+    }
+    SXmlElement properties("Properties", true);
+    if (!node.name.empty()) {
+        properties.add("string").set("Name", "Name").set("Value", node.name);
+    }
+    if (node.hasPosition) {
+        properties.add("vector3d").set("Name", "Position").set("Value", vec3(node.x, node.y, node.z));
+    }
+    if (node.hasSize) {
+        properties.add("vector3d").set("Name", "Bounds").set("Value", vec3(node.w, node.h, 0));
+    }
+    for (const SSceneProperty& property : node.properties) {
+        std::string value = property.value;
+        if (property.reference) {
+            context.data.addReference(context.path, property.value);
+            value = relativeTo(context.path, property.value);
+        }
+        if (property.kind == "stringw" || property.kind == "string") {
+            for (const std::string& key : keysOf(value)) {
+                context.data.useKey(context.path, key);
+            }
+        }
+        properties.add(property.kind).set("Name", property.name).set("Value", value);
+    }
+    if (!properties.children.empty()) {
+        element.add(std::move(properties));
+    }
+    if (!node.states.empty()) {
+        SXmlElement& states = element.add("States", true);
+        for (const SSceneState& state : node.states) {
+            SXmlElement& stateElement = states.add("State", true);
+            stateElement.set("Name", state.name);
+            if (!state.next.empty()) {
+                stateElement.set("NextState", state.next);
+            }
+            for (const SXmlElement& animator : state.animators) {
+                stateElement.add(animator);
+            }
+        }
+    }
+    const double nodeX = originX + (node.hasPosition ? node.x : 0.0);
+    const double nodeY = originY + (node.hasPosition ? node.y : 0.0);
+    const std::string nodePath = parentPath.empty() ? node.name : parentPath + "/" + node.name;
+    if (node.press) {
+        context.screen.controls.push_back({nodePath, nodeX, nodeY, node.w, node.h});
+    }
+    for (const SSceneNode& child : node.children) {
+        element.add(sceneElement(context, child, nodePath, nodeX, nodeY));
+    }
+    return element;
+}
+
+} // namespace
+
+void writeScene(CDataSet& data, CLayout& layout, const std::string& path, const SSceneNode& root) {
+    SWriteContext context{data, layout.screen(path), path};
+    // Layout paths start below the root, whose name the game never looks up.
+    SSceneNode top = root;
+    top.children.clear();
+    SXmlElement element = sceneElement(context, top, std::string(), 0.0, 0.0);
+    const double x = root.hasPosition ? root.x : 0.0;
+    const double y = root.hasPosition ? root.y : 0.0;
+    for (const SSceneNode& child : root.children) {
+        element.add(sceneElement(context, child, std::string(), x, y));
+    }
+    data.addFile(path, writeXmlDocument(element));
+}
+
+} // namespace datagen
+
+namespace datagen {
+
+SXmlElement setAtStart(const std::string& kind, const std::string& property, const std::string& value) {
+    SXmlElement animator("StartAnimator", true);
+    animator.set("Type", "SetProps");
+    animator.add(kind).set("Name", property).set("Value", value);
+    return animator;
+}
+
+SXmlElement tintFade(uint32_t from, uint32_t to, int ms) {
+    char fromText[16];
+    char toText[16];
+    std::snprintf(fromText, sizeof(fromText), "%08x", from);
+    std::snprintf(toText, sizeof(toText), "%08x", to);
+    SXmlElement animator("Animator", true);
+    animator.set("Type", "KeyFrame").set("Period", "10");
+    animator.add("Properties", true).add("color").set("Name", "TintColor").set("Value", fromText);
+    animator.add("KeyFrame").set("t", "0").set("Value0", fromText);
+    animator.add("KeyFrame").set("t", std::to_string(ms)).set("i", "2").set("Value0", toText);
+    return animator;
+}
+
+} // namespace datagen

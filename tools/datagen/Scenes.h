@@ -1,0 +1,116 @@
+#pragma once
+
+// Scene files from a description of their node trees. References to other files (frames, fonts,
+// nested scenes, atlas collections) are given from the data's root and written relative to the
+// scene file, as the content manager resolves them; each is noted in the data set, and so is
+// every dictionary key a text uses. Pressable nodes and probe areas go into the layout.
+
+#include "tools/datagen/Xml.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace datagen {
+
+class CDataSet;
+
+struct SSceneProperty {
+    std::string kind; // "string", "int", "float", "bool", "vector3d", "color", "stringw", ...
+    std::string name;
+    std::string value;
+    bool reference = false; // the value is a path from the data's root
+};
+
+// One state: its name, what follows it and its animators as XML.
+struct SSceneState {
+    std::string name;
+    std::string next;
+    std::vector<SXmlElement> animators;
+};
+
+struct SSceneNode {
+    SSceneNode() = default;
+    SSceneNode(std::string nodeType, std::string nodeName)
+        : type(std::move(nodeType)), name(std::move(nodeName)) {}
+
+    // Builders returning the node, for chains.
+    SSceneNode& at(double px, double py, double pz = 0.0);
+    SSceneNode& size(double w, double h);
+    SSceneNode& set(const std::string& kind, const std::string& property, const std::string& value);
+    // A property whose value is a path from the data's root (a frame, a font).
+    SSceneNode& ref(const std::string& kind, const std::string& property, const std::string& path);
+    SSceneNode& state(const std::string& stateName, const std::string& next = std::string(),
+                      std::vector<SXmlElement> animators = {});
+    SSceneNode& add(SSceneNode child);
+    // The node is something a player presses: its rectangle goes into the layout.
+    SSceneNode& pressable();
+    // The last child added.
+    SSceneNode& last() { return children.back(); }
+
+    std::string type;
+    std::string name;
+    std::string file; // a nested scene file (from the root); nothing else is written then
+    bool hasPosition = false;
+    double x = 0, y = 0, z = 0;
+    bool hasSize = false;
+    double w = 0, h = 0;
+    std::vector<SSceneProperty> properties;
+    std::vector<SSceneState> states;
+    std::vector<SSceneNode> children;
+    std::vector<std::string> uses; // atlas collections (from the root)
+    bool press = false;
+};
+
+// A colour the layout expects at the centre of a design rectangle.
+struct SProbe {
+    std::string name;
+    int x, y, w, h;
+    uint32_t color;
+};
+
+// The layout of the data: per screen, the pressable controls and the probe areas.
+class CLayout {
+public:
+    struct SControl {
+        std::string path; // node names from the root's children down, "/" separated
+        double x, y, w, h;
+    };
+    struct SScreen {
+        std::string file;
+        std::vector<SControl> controls;
+        std::vector<SProbe> probes;
+    };
+
+    SScreen& screen(const std::string& file);
+    // The "Layout" document.
+    std::string write() const;
+    const std::vector<SScreen>& screens() const { return m_screens; }
+
+private:
+    std::vector<SScreen> m_screens;
+};
+
+// The transition states every screen root carries, without animators.
+std::vector<std::string> transitionStateNames();
+
+// Writes the scene file at path with root, noting its references and keys; pressable nodes go
+// into layout under path.
+void writeScene(CDataSet& data, CLayout& layout, const std::string& path, const SSceneNode& root);
+
+// The path from the folder of file to the root-based path target.
+std::string relativeTo(const std::string& file, const std::string& target);
+
+// The dictionary keys a text uses: every %key% in it.
+std::vector<std::string> keysOf(const std::string& text);
+
+} // namespace datagen
+
+namespace datagen {
+
+// Animators of states: a property set at the state's start, and a key-frame fade of TintColor
+// from one colour to another over ms.
+SXmlElement setAtStart(const std::string& kind, const std::string& property, const std::string& value);
+SXmlElement tintFade(uint32_t from, uint32_t to, int ms);
+
+} // namespace datagen

@@ -1,0 +1,541 @@
+#include "tools/datagen/DataSet.h"
+#include "tools/datagen/Generator.h"
+#include "tools/datagen/Packer.h"
+#include "tools/datagen/Sounds.h"
+#include "tools/datagen/Xml.h"
+
+#include "engine/audio/SoundCue.h"
+#include "engine/audio/SoundPack.h"
+#include "engine/io/Dictionary.h"
+#include "engine/io/VirtualFileSystem.h"
+#include "engine/io/XmlReader.h"
+#include "engine/video/AtlasTextureCollection.h"
+#include "engine/video/Font.h"
+#include "engine/video/PngCodec.h"
+#include "engine/video/SoftwareImage.h"
+#include "game/shell/GameSecrets.h"
+#include "tests/support/ArchiveSupport.h"
+#include "tests/support/ContentLoaderSupport.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/XmlSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+
+using datagen::CDataSet;
+using datagen::SSampleData;
+using tov::core::CRefHolder;
+
+namespace {
+
+// The sample data, generated once for the tests that only read it.
+const SSampleData& sampleData() {
+    static const std::unique_ptr<SSampleData> sample = [] {
+        std::unique_ptr<SSampleData> made(new SSampleData());
+        datagen::generateSampleData(*made);
+        return made;
+    }();
+    return *sample;
+}
+
+const std::map<std::string, std::string>& sampleFiles() {
+    return sampleData().kit.data.files();
+}
+
+// The element names of an XML file, and whether the root's end tag was reached.
+struct SXmlWalk {
+    std::string root;
+    bool closed = false;
+    int elements = 0;
+};
+
+SXmlWalk walkXml(const std::string& bytes) {
+    SXmlWalk walk;
+    CRefHolder<tov::io::CXmlReader> reader(tov::test::readerOf(bytes));
+    int depth = 0;
+    while (reader->read()) {
+        const int32_t type = reader->getNodeType();
+        if (type == tov::io::XML_NODE_ELEMENT) {
+            if (walk.root.empty()) {
+                walk.root = tov::core::CString(reader->getNodeName()).c_str();
+            }
+            ++walk.elements;
+            if (!reader->isEmptyElement()) {
+                ++depth;
+            }
+        } else if (type == tov::io::XML_NODE_ELEMENT_END) {
+            --depth;
+            if (depth == 0) {
+                walk.closed = true;
+                break;
+            }
+        }
+    }
+    return walk;
+}
+
+TEST(GeneratedData, PassesItsSelfCheck) {
+    const SSampleData& sample = sampleData();
+    EXPECT_TRUE(sample.problems.empty())
+        << sample.problems.size() << " problems, the first: " << sample.problems[0];
+    for (const std::string& path : datagen::fixedPaths()) {
+        EXPECT_TRUE(sample.kit.data.hasFile(path)) << path;
+    }
+}
+
+TEST(GeneratedData, IsTheSameOnEveryRun) {
+    SSampleData again;
+    datagen::generateSampleData(again);
+    ASSERT_EQ(again.kit.data.files().size(), sampleFiles().size());
+    for (const auto& file : sampleFiles()) {
+        EXPECT_TRUE(again.kit.data.file(file.first) == file.second) << file.first << " differs";
+    }
+    EXPECT_EQ(again.layout, sampleData().layout);
+}
+
+// The self-check names what is missing: each case removes one thing from a small data set.
+TEST(DataSetCheck, NamesWhatIsMissing) {
+    struct Case {
+        const char* name;
+        bool writeSheet;
+        bool writeText;
+        bool packCue;
+        const char* expected; // empty: no problem
+    };
+    const Case cases[] = {
+        {"complete", true, true, true, ""},
+        {"a named file is not written", false, true, true,
+         "fonts/a.tfnt names fonts/a.png, which is not written"},
+        {"a used key has no text", true, false, true, "scenes/A.tscn uses the key Hello, which has no text"},
+        {"a cue is not in the pack", true, true, false, "the sound pack lacks the cue ButtonClick"},
+    };
+    for (const Case& c : cases) {
+        CDataSet data;
+        data.addFile("fonts/a.tfnt", "font");
+        data.addReference("fonts/a.tfnt", "fonts/a.png");
+        if (c.writeSheet) {
+            data.addFile("fonts/a.png", "png");
+        }
+        data.addFile("scenes/A.tscn", "scene");
+        data.addReference("scenes/A.tscn", "gfx/menu/frame");
+        data.addFrame("atlasCollection/x.xml", "gfx/menu/frame");
+        data.useKey("scenes/A.tscn", "Hello");
+        if (c.writeText) {
+            data.addText("Hello", "Hi");
+        }
+        std::set<std::string> packed;
+        if (c.packCue) {
+            packed.insert("ButtonClick");
+        }
+        const std::vector<std::string> problems = data.check({"scenes/A.tscn"}, {"ButtonClick"}, packed);
+        if (c.expected[0] == 0) {
+            EXPECT_TRUE(problems.empty()) << c.name;
+        } else {
+            ASSERT_EQ(problems.size(), 1u) << c.name;
+            EXPECT_EQ(problems[0], c.expected) << c.name;
+        }
+    }
+}
+
+TEST(GeneratedData, ReadsBackByteForByteFromThePackedArchive) {
+    tov::test::CTempFolder folder;
+    tov::test::writeDiskFile(folder.file("data.tca"),
+                             datagen::packArchive(sampleFiles(), game::kDefaultArchivePassword));
+    CRefHolder<tov::io::CVirtualFileSystem> fileSystem(new tov::io::CVirtualFileSystem(nullptr));
+    tov::io::IVirtualFilesReader* archive =
+        fileSystem->mountArchive(tov::test::widePath(folder.file("data.tca")), game::kDefaultArchivePassword);
+    ASSERT_NE(archive, nullptr);
+    EXPECT_EQ(archive->getFileCount(), sampleFiles().size());
+    for (const auto& file : sampleFiles()) {
+        CRefHolder<tov::io::IInputFile> opened(fileSystem->openFile(tov::test::widePath(file.first)));
+        ASSERT_TRUE(opened) << file.first;
+        EXPECT_TRUE(tov::test::fileBytes(opened.get()) == file.second) << file.first << " differs";
+    }
+}
+
+TEST(Packer, StoresTheDirectoryInNameOrderAndMasksWithThePassword) {
+    const std::map<std::string, std::string> files = {
+        {"b/second.txt", "two"}, {"a.txt", "one"}, {"c/d/third.bin", std::string("\0\1\2", 3)}};
+    struct Case {
+        const char* name;
+        std::string password;
+    };
+    const Case cases[] = {{"no password", ""}, {"the default password", game::kDefaultArchivePassword}};
+    for (const Case& c : cases) {
+        const std::string archive = datagen::packArchive(files, c.password);
+        ASSERT_EQ(archive.compare(0, 4, std::string("TCA\0", 4)), 0) << c.name;
+        CRefHolder<tov::io::IVirtualFilesReader> reader(
+            tov::test::packedReaderOf(archive, c.password.c_str()));
+        ASSERT_EQ(reader->getFileCount(), files.size()) << c.name;
+        for (const auto& file : files) {
+            EXPECT_EQ(tov::test::readArchiveFile(reader.get(), tov::test::widePath(file.first)), file.second)
+                << c.name;
+        }
+        // The stored bytes after the header are masked: no plain name shows in them.
+        EXPECT_EQ(archive.find("second.txt") == std::string::npos, !c.password.empty()) << c.name;
+    }
+    // Unmasked, the directory after the data lists the names in order.
+    const std::string plain = datagen::packArchive(files, "");
+    EXPECT_LT(plain.find("a.txt"), plain.find("b/second.txt"));
+    EXPECT_LT(plain.find("b/second.txt"), plain.find("c/d/third.bin"));
+}
+
+TEST(GeneratedData, EveryXmlFileIsWholeAndItsRootCloses) {
+    const std::map<std::string, std::string> roots = {{".tscn", "SceneNode"},
+                                                      {".tfnt", "Font"},
+                                                      {"atlasCollection/", "AtlasTextureCollection"},
+                                                      {"strings.xml", "Dictionary"},
+                                                      {"SoundPack.xml", "SoundPack"},
+                                                      {"roads.xml", "LevelPaths"},
+                                                      {"config.xml", "LevelPaths"},
+                                                      {"tutorial.xml", "Tutorial"},
+                                                      {"ObjectsConfig.xml", "GameConfiguration"},
+                                                      {"GameConfiguration.xml", "Level"},
+                                                      {"AwardsConfig.xml", "AwardConfiguration"},
+                                                      {"Logos.xml", "Logos"},
+                                                      {"images/cartoon/", "Logos"}};
+    int checked = 0;
+    for (const auto& file : sampleFiles()) {
+        const std::string& path = file.first;
+        const std::string extension = path.substr(path.rfind('.') + 1);
+        if (extension != "xml" && extension != "tscn" && extension != "tfnt") {
+            continue;
+        }
+        for (const auto& root : roots) {
+            if (file.first.find(root.first) == std::string::npos) {
+                continue;
+            }
+            ASSERT_EQ(file.second.compare(0, 3, "\xEF\xBB\xBF"), 0) << file.first << ": UTF-8 with its mark";
+            const SXmlWalk walk = walkXml(file.second);
+            EXPECT_EQ(walk.root, root.second) << file.first;
+            EXPECT_TRUE(walk.closed) << file.first;
+            ++checked;
+            break;
+        }
+    }
+    EXPECT_GT(checked, 40);
+}
+
+TEST(GeneratedData, FontsAtlasesPackAndTextsLoadThroughTheEngine) {
+    tov::test::SLoaderWorld world;
+    for (const auto& file : sampleFiles()) {
+        world.addFile(tov::test::widePath(file.first).c_str(), file.second);
+    }
+    for (const char* path : {u8"fonts/font_dark.tfnt", u8"fonts/book_bold.tfnt", u8"fonts/book_regular.tfnt",
+                             u8"fonts/book_white.tfnt"}) {
+        CRefHolder<tov::content::IContentObject> content(
+            world.request(tov::content::CONTENT_TYPE_FONT, tov::test::widePath(path).c_str()));
+        auto* font = dynamic_cast<tov::video::CFont*>(content.get());
+        ASSERT_NE(font, nullptr) << path;
+        EXPECT_EQ(font->getGlyphs().size(), 95u) << path;
+        EXPECT_EQ(font->getGlyphIndex('A'), 'A' - 32) << path;
+        EXPECT_GT(font->getLineHeight(), 10.0f) << path;
+    }
+    for (const auto& atlas : sampleData().kit.atlases) {
+        const std::u16string path = tov::test::widePath(atlas.second.collectionPath()).c_str();
+        CRefHolder<tov::content::IContentObject> content(
+            world.request(tov::content::CONTENT_TYPE_ATLAS_TEXTURE_COLLECTION, path.c_str()));
+        auto* collection = dynamic_cast<tov::scene::CAtlasTextureCollection*>(content.get());
+        ASSERT_NE(collection, nullptr) << atlas.first;
+        EXPECT_FALSE(collection->getAtlasTextures().empty()) << atlas.first;
+    }
+    CRefHolder<tov::content::IContentObject> pack(
+        world.request(tov::content::CONTENT_TYPE_SOUND_PACK, u"sounds/SoundPack.xml"));
+    auto* soundPack = dynamic_cast<tov::audio::CSoundPack*>(pack.get());
+    ASSERT_NE(soundPack, nullptr);
+    std::set<std::string> cues;
+    for (tov::audio::CSoundCue* cue : soundPack->getCues()) {
+        cues.insert(cue->getName().getString().c_str());
+    }
+    for (const std::string& cue : datagen::requiredCueNames()) {
+        EXPECT_EQ(cues.count(cue), 1u) << cue;
+    }
+    CRefHolder<tov::CDictionary> dictionary(new tov::CDictionary());
+    CRefHolder<tov::io::CXmlReader> reader(
+        tov::test::readerOf(sampleData().kit.data.file("strings/strings.xml")));
+    ASSERT_TRUE(dictionary->load(reader.get()));
+    for (const std::string& key : sampleData().kit.data.usedKeys()) {
+        const tov::core::CStringW text = dictionary->getText(tov::core::CString(key.c_str()));
+        EXPECT_NE(text, tov::core::CStringW(tov::test::widePath("%" + key + "%"))) << key;
+    }
+}
+
+// The layout's probes name the colour the screen's picture has there, and its controls lie on the
+// design screen.
+TEST(GeneratedData, LayoutProbesMatchThePicturesAndControlsLieOnTheScreen) {
+    const std::map<std::string, std::string> backdrops = {
+        {"scenes/MainMenuScene.tscn", "images/main menu/bg.png"},
+        {"scenes/MapScene.tscn", "images/map scene/map.png"},
+        {"scenes/AchivmentsScene.tscn", "images/achievements/bg.png"},
+        {"levels/1/Scene.tscn", "levels/1/ground.png"}};
+    int probes = 0;
+    for (const auto& screen : sampleData().kit.layout.screens()) {
+        for (const auto& control : screen.controls) {
+            EXPECT_GE(control.x, 0) << screen.file << " " << control.path;
+            EXPECT_GE(control.y, 0) << screen.file << " " << control.path;
+            EXPECT_LE(control.x + control.w, datagen::kDesignWidth) << screen.file << " " << control.path;
+            EXPECT_LE(control.y + control.h, datagen::kDesignHeight) << screen.file << " " << control.path;
+        }
+        const auto backdrop = backdrops.find(screen.file);
+        if (backdrop == backdrops.end()) {
+            continue;
+        }
+        CRefHolder<tov::io::CMemoryFile> file(
+            tov::test::memoryFileOf(sampleData().kit.data.file(backdrop->second)));
+        CRefHolder<tov::video::CSoftwareImage> image(
+            tov::video::decodePngImage(file.get(), tov::content::CCreationParams()));
+        ASSERT_TRUE(image) << backdrop->second;
+        for (const auto& probe : screen.probes) {
+            const uint32_t color = image->getPixel(probe.x + probe.w / 2, probe.y + probe.h / 2).color;
+            EXPECT_EQ(color, probe.color) << screen.file << " " << probe.name;
+            ++probes;
+        }
+    }
+    EXPECT_EQ(probes, 4);
+}
+
+TEST(GeneratedData, MainMenuHasTheButtonsOfTheGameAndNoResume) {
+    const datagen::CLayout::SScreen* menu = nullptr;
+    for (const auto& screen : sampleData().kit.layout.screens()) {
+        if (screen.file == "scenes/MainMenuScene.tscn") {
+            menu = &screen;
+        }
+    }
+    ASSERT_NE(menu, nullptr);
+    std::set<std::string> controls;
+    for (const auto& control : menu->controls) {
+        controls.insert(control.path);
+    }
+    for (const char* name : {"Scene/GameButton", "Scene/OptionsButton", "Scene/AuthorsButton",
+                             "Scene/QuitButton", "Scene/ChangeLoginButton", "Scene/sunduk", "Scene/tree"}) {
+        EXPECT_EQ(controls.count(name), 1u) << name;
+    }
+    EXPECT_EQ(controls.count("Scene/ResumeButton"), 0u);
+    EXPECT_EQ(sampleData().kit.data.file("scenes/MainMenuScene.tscn").find("ResumeButton"),
+              std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// Every "Name" value of the file's nodes and states.
+std::set<std::string> namesIn(const std::string& bytes) {
+    std::set<std::string> names;
+    CRefHolder<tov::io::CXmlReader> reader(tov::test::readerOf(bytes));
+    while (reader->read()) {
+        if (reader->getNodeType() != tov::io::XML_NODE_ELEMENT) {
+            continue;
+        }
+        const tov::core::CString element(reader->getNodeName());
+        const tov::core::CString name(reader->getAttributeValue(u"Name"));
+        if (element == "State") {
+            names.insert(name.c_str());
+        } else if (element == "string" && name == "Name") {
+            names.insert(tov::core::CString(reader->getAttributeValue(u"Value")).c_str());
+        }
+    }
+    return names;
+}
+
+TEST(GeneratedData, ScenesHoldTheNodesAndStatesTheGameLooksUp) {
+    struct Case {
+        const char* file;
+        std::vector<const char*> names;
+    };
+    const Case cases[] = {
+        {"scenes/LogosScene.tscn", {"Scene", "Logo1", "Logo2", "Swap", "Swap0"}},
+        {"scenes/IntroScene.tscn",
+         {"Scene", "Bg", "Logo", "ProgressBg", "ProgressEmpty", "Progress", "ProgressBg1", "ProgressEmpty1",
+          "Progress1", "podlojka", "level", "text", "NavTo", "NavFrom"}},
+        {"scenes/MainMenuScene.tscn",
+         {"Scene", "WelcomeText", "OptionsButton", "AuthorsButton", "QuitButton", "GameButton",
+          "ChangeLoginButton", "sunduk", "tree", "bg", "open", "close", "bottom", "up", "shaman", "work",
+          "navTo", "navFrom"}},
+        {"scenes/MapScene.tscn",
+         {"Scene", "bubble", "text", "arrow", "arrow_tutorial", "kontur", "1", "45", "AchivmentsButton",
+          "BackButton", "PlayButton"}},
+        {"scenes/SelectPlayerScene.tscn",
+         {"Scene", "PlayersList", "OkButton", "CancelButton", "NewPlayerButton", "DeletePlayerButton"}},
+        {"scenes/SelectPlayerInputNameScene.tscn",
+         {"Scene", "NameText", "OkButton", "EditNode", "CancelButton"}},
+        {"scenes/DeletePlayerScene.tscn", {"Scene", "YesButton", "NoButton", "NoTransTo"}},
+        {"scenes/OptionsScene.tscn",
+         {"Scene", "MusicSlider", "SoundSlider", "FullscreenButton", "CursorButton", "TutorialButton",
+          "BackButton"}},
+        {"scenes/QuitScene.tscn", {"Scene", "YesButton", "NoButton"}},
+        {"scenes/GoToMapScene.tscn", {"Scene", "MapButton", "NoButton"}},
+        {"scenes/ReplayScene.tscn", {"Scene", "ReplayButton", "NoButton"}},
+        {"scenes/GoToMainScene.tscn", {"Scene", "MainMenuButton", "NoButton"}},
+        {"scenes/GameMenuScene.tscn",
+         {"Scene", "ResumeButton", "OptionsButton", "RestartButton", "MainMenuButton", "AchivementsButton",
+          "ExitButton"}},
+        {"scenes/AuthorsScene.tscn", {"Scene", "OkButton", "NavBackToSlide"}},
+        {"scenes/LoadingLevelScene.tscn", {"Scene", "ProgressEmpty", "Progress"}},
+        {"scenes/CartoonScene.tscn",
+         {"Scene", "Logo1", "Logo2", "list", "Text", "Text1", "SkipButton", "ContinueButton", "1_bg",
+          "16_salut", "mouth", "comet", "navTo", "Scene1Scale", "Scene2Shake", "work1", "work2", "rotate",
+          "finish"}},
+        {"scenes/TemplateCollectionMenu.tscn",
+         {"Map_flag_button", "Map_gold_button", "Map_silver_button", "Map_bronze_button", "OnOffBlueButton",
+          "OnOffRedButton", "g", "Bg1", "SlidingArea", "Knob", "Element", "Button", "Image", "Text",
+          "Cursor"}},
+        {"levels/TemplateCollection.tscn",
+         {"Map_flag_button", "Map_gold_button", "Map_silver_button", "Map_bronze_button", "OnOffBlueButton",
+          "OnOffRedButton", "bird1", "bird2", "bird3", "aborigen", "home", "door", "workers",
+          "building_place", "p1", "timing", "full"}},
+        {"levels/TemplateWarrior.tscn",
+         {"warrior", "warrior_sun", "warrior_rain", "warrior_wind", "warrior_lightning", "warrior_snow"}},
+        {"levels/TemplateOgre.tscn", {"ogre"}},
+        {"levels/1/Scene.tscn", {"Scene", "level_objects", "altars", "building_place", "0"}},
+    };
+    for (const Case& c : cases) {
+        const std::set<std::string> names = namesIn(sampleData().kit.data.file(c.file));
+        for (const char* name : c.names) {
+            EXPECT_EQ(names.count(name), 1u) << c.file << " lacks " << name;
+        }
+    }
+}
+
+} // namespace
+
+#include "game/level/GameConfiguration.h"
+#include "game/level/GraphMov.h"
+#include "game/level/LevelObjectives.h"
+#include "game/level/LevelTutorial.h"
+#include "game/level/ObjectConfig.h"
+#include "tests/support/LogCapture.h"
+
+namespace {
+
+template <class T> bool readInto(T* object, bool (T::*load)(tov::io::IXmlReader*), const std::string& path) {
+    CRefHolder<tov::io::CXmlReader> reader(tov::test::readerOf(sampleData().kit.data.file(path)));
+    return (object->*load)(reader.get());
+}
+
+// The level files read through the game's own readers, quietly, with what the levels promise.
+TEST(GeneratedData, LevelFilesReadThroughTheGameReaders) {
+    tov::test::CLogCapture log;
+    CRefHolder<game::CObjectConfig> objects(new game::CObjectConfig());
+    ASSERT_TRUE(readInto(objects.get(), &game::CObjectConfig::load, "scenes/ObjectsConfig.xml"));
+    CRefHolder<game::GGameConfiguration> prices(new game::GGameConfiguration());
+    ASSERT_TRUE(readInto(prices.get(), &game::GGameConfiguration::load, "scenes/GameConfiguration.xml"));
+
+    // The build panel shows (gold, wood, food) of each kind's first vector: the same costs the
+    // build stages charge.
+    const game::ObjectDesc site = objects->findObject("building_place");
+    ASSERT_EQ(site.stages.size(), 7u);
+    const struct {
+        const char* stage;
+        tov::core::CVector3d price;
+    } kBuilds[] = {
+        {"farm_build", prices->farm1}, {"mill_build", prices->mill1}, {"sun_build", prices->sun_tower1}};
+    for (const auto& build : kBuilds) {
+        bool found = false;
+        for (const game::StageDesc& stage : site.stages) {
+            if (stage.name == build.stage) {
+                found = true;
+                EXPECT_EQ(stage.cost.gold, build.price.x) << build.stage;
+                EXPECT_EQ(stage.cost.wood, build.price.y) << build.stage;
+                EXPECT_EQ(stage.cost.food, build.price.z) << build.stage;
+                EXPECT_EQ(stage.workerCount, 1) << build.stage;
+                EXPECT_EQ(stage.specificFunction, "end_construction") << build.stage;
+            }
+        }
+        EXPECT_TRUE(found) << build.stage;
+    }
+    EXPECT_EQ(site.stages[0].name, "default");
+    EXPECT_EQ(site.stages[0].specificFunction, "build_place_press");
+    EXPECT_EQ(site.stages[0].workerCount + site.stages[0].warriorCount, 0);
+
+    const struct {
+        int level;
+        size_t objectives;
+        size_t spawns;
+    } kLevels[] = {{1, 1, 0}, {2, 2, 1}, {3, 2, 1}};
+    for (const auto& level : kLevels) {
+        const std::string folder = "levels/" + std::to_string(level.level) + "/";
+        CRefHolder<game::GGraphMov> graph(new game::GGraphMov());
+        ASSERT_TRUE(readInto(graph.get(), &game::GGraphMov::loadRoads, folder + "roads.xml")) << folder;
+        ASSERT_TRUE(readInto(graph.get(), &game::GGraphMov::loadConfig, folder + "config.xml")) << folder;
+        for (uint32_t i = 0; i < graph->getPointCount(); ++i) {
+            EXPECT_EQ(graph->getPoint(static_cast<int32_t>(i))->getId(), static_cast<int32_t>(i)) << folder;
+            EXPECT_EQ(graph->getPoint(static_cast<int32_t>(i))->getPosition().z, 1.0f) << folder;
+        }
+        EXPECT_EQ(graph->getObjectives()->getShown().size(), level.objectives) << folder;
+        EXPECT_EQ(graph->getEnemySpawns().size(), level.spawns) << folder;
+        EXPECT_EQ(graph->getGoldTiming(), 60000) << folder;
+        EXPECT_TRUE(graph->getStartDialog().Left.empty()) << folder;
+        // The start stock pays for a farm.
+        EXPECT_GE(graph->getStartFood(), prices->farm1.z) << folder;
+        EXPECT_GE(graph->getStartWood(), prices->farm1.y) << folder;
+        EXPECT_GE(graph->getStartGold(), prices->farm1.x) << folder;
+        EXPECT_TRUE(graph->getBuildButtons().farm) << folder;
+        CRefHolder<game::CLevelTutorial> tutorial(new game::CLevelTutorial(nullptr));
+        ASSERT_TRUE(readInto(tutorial.get(), &game::CLevelTutorial::load, folder + "tutorial.xml")) << folder;
+        ASSERT_EQ(tutorial->getTasks().size(), 1u) << folder;
+        EXPECT_NE(tutorial->getTasks()[0].duration, -1) << folder << ": the task ends by itself";
+    }
+    EXPECT_EQ(log.take().find("ERR"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// The nearest and the farthest depth of a scene file's nodes: each node's Position adds its third
+// component to its parent's.
+std::pair<float, float> depthRange(const std::string& bytes) {
+    CRefHolder<tov::io::CXmlReader> reader(tov::test::readerOf(bytes));
+    std::vector<float> stack;
+    float nearest = 1e9f;
+    float farthest = -1e9f;
+    while (reader->read()) {
+        const int32_t type = reader->getNodeType();
+        if (type == tov::io::XML_NODE_ELEMENT && reader->getNodeName() == u"SceneNode" &&
+            !reader->isEmptyElement()) {
+            stack.push_back(stack.empty() ? 0.0f : stack.back());
+        } else if (type == tov::io::XML_NODE_ELEMENT && !stack.empty() &&
+                   tov::core::CString(reader->getAttributeValue(u"Name")) == "Position") {
+            const float parent = stack.size() > 1 ? stack[stack.size() - 2] : 0.0f;
+            stack.back() =
+                parent +
+                tov::core::CVector3d::fromString(tov::core::CStringW(reader->getAttributeValue(u"Value"))).z;
+            nearest = std::min(nearest, stack.back());
+            farthest = std::max(farthest, stack.back());
+        } else if (type == tov::io::XML_NODE_ELEMENT_END && reader->getNodeName() == u"SceneNode" &&
+                   !stack.empty()) {
+            stack.pop_back();
+        }
+    }
+    return {nearest, farthest};
+}
+
+// Depth sorts the whole tree, so a screen that opens over another must lie in front of it.
+TEST(GeneratedData, OverlaysLieInFrontOfTheScreensTheyOpenOver) {
+    const std::pair<const char*, const char*> kOver[] = {
+        {"scenes/SelectPlayerScene.tscn", "scenes/MainMenuScene.tscn"},
+        {"scenes/SelectPlayerInputNameScene.tscn", "scenes/SelectPlayerScene.tscn"},
+        {"scenes/DeletePlayerScene.tscn", "scenes/SelectPlayerScene.tscn"},
+        {"scenes/ProfileErrorScene.tscn", "scenes/SelectPlayerInputNameScene.tscn"},
+        {"scenes/QuitScene.tscn", "scenes/MainMenuScene.tscn"},
+        {"scenes/OptionsScene.tscn", "scenes/GameMenuScene.tscn"},
+        {"scenes/ScreenErrorScene.tscn", "scenes/OptionsScene.tscn"},
+        {"scenes/GameMenuScene.tscn", "levels/1/Scene.tscn"},
+        {"scenes/GoToMapScene.tscn", "scenes/GameMenuScene.tscn"},
+        {"scenes/ReplayScene.tscn", "scenes/GameMenuScene.tscn"},
+        {"scenes/GoToMainScene.tscn", "scenes/GameMenuScene.tscn"},
+        {"scenes/AchivmentsScene.tscn", "scenes/GameMenuScene.tscn"},
+    };
+    for (const auto& pair : kOver) {
+        EXPECT_GT(depthRange(sampleData().kit.data.file(pair.first)).first,
+                  depthRange(sampleData().kit.data.file(pair.second)).second)
+            << pair.first << " over " << pair.second;
+    }
+}
+
+} // namespace

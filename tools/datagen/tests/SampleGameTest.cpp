@@ -1,0 +1,169 @@
+#include "tools/datagen/Generator.h"
+#include "tools/datagen/Packer.h"
+
+#include "game/shell/GameSecrets.h"
+
+#include "engine/io/ProfileManager.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneNode.h"
+#include "engine/scene/TemplateCollectionNode.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ShellSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+// The game started on the sample data as the run command gives it: data.tca packed with the
+// default password, the sample game.cfg and an empty "assets", with the null drivers.
+class SampleGame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        datagen::SSampleData sample;
+        datagen::generateSampleData(sample);
+        ASSERT_TRUE(sample.problems.empty());
+        m_world.game().writeFile(
+            "data.tca", datagen::packArchive(sample.kit.data.files(), game::kDefaultArchivePassword));
+        m_world.game().writeFile("game.cfg", datagen::kGameConfigText);
+        // The world's own stand-in logos scene would come first from "assets"; the folder stays, empty.
+        m_world.game().removeFile("assets");
+        std::filesystem::create_directories(m_world.game().file("assets"));
+        m_world.start();
+    }
+
+    std::string currentClass() const {
+        const tov::scene::CSceneNode* scene = m_world.current();
+        return scene != nullptr ? tov::core::CString(scene->getClassName()).c_str() : "none";
+    }
+
+    // Ticks of 30 ms until the current scene is of the class, at most ms of game time.
+    bool runUntil(const std::string& sceneClass, uint32_t ms) {
+        for (uint32_t elapsed = 0; elapsed < ms; elapsed += 30) {
+            if (currentClass() == sceneClass) {
+                return true;
+            }
+            m_world.tick(30);
+        }
+        return currentClass() == sceneClass;
+    }
+
+    // Presses the control at path below the current scene; false when it is not there.
+    bool press(const std::string& path) {
+        tov::scene::CBaseNode* control = tov::test::findPath(m_world.current(), path);
+        if (control == nullptr) {
+            return false;
+        }
+        m_world.press(control);
+        return true;
+    }
+
+    tov::test::CShellTestWorld m_world;
+};
+
+TEST_F(SampleGame, GoesThroughTheLogosAndTheIntroToTheMainMenuWithoutAnError) {
+    tov::test::CLogCapture log;
+    // A first start has no player: the main menu opens the player screens over itself.
+    EXPECT_TRUE(runUntil("GSelectPlayerInputNameScene", 20000)) << currentClass();
+    const std::string lines = log.take();
+    EXPECT_NE(lines.find("INF: 1111 22 333"), std::string::npos);
+    EXPECT_EQ(lines.find("ERR"), std::string::npos) << lines;
+}
+
+// A new player names themselves and takes the main menu's game button to the first cartoon, skips
+// it to the map, looks at the awards, goes back to the main menu and through the map into level 1.
+TEST_F(SampleGame, ANewPlayerGoesThroughTheCartoonAndTheMapIntoLevelOne) {
+    tov::test::CLogCapture log;
+    ASSERT_TRUE(runUntil("GSelectPlayerInputNameScene", 20000)) << currentClass();
+    ASSERT_TRUE(press("Scene/OkButton"));
+    ASSERT_TRUE(runUntil("GSelectPlayerScene", 3000)) << currentClass();
+    EXPECT_EQ(m_world.activePlayer(), "Player");
+    ASSERT_TRUE(press("Scene/OkButton"));
+    ASSERT_TRUE(runUntil("GChoiceLevelScene", 3000)) << currentClass();
+    ASSERT_TRUE(press("Scene/GameButton"));
+    ASSERT_TRUE(runUntil("GCartoonScene", 5000)) << currentClass();
+    // Skipping the cartoon leads to the map; its back button to the main menu, whose game button
+    // now opens the map directly.
+    ASSERT_TRUE(press("SkipButton"));
+    ASSERT_TRUE(runUntil("GMapScene", 5000)) << currentClass();
+    ASSERT_TRUE(press("AchivmentsButton"));
+    ASSERT_TRUE(runUntil("GAchivmentsScene", 3000)) << currentClass();
+    ASSERT_TRUE(press("ExitButton"));
+    ASSERT_TRUE(runUntil("GMapScene", 3000)) << currentClass();
+    ASSERT_TRUE(press("BackButton"));
+    ASSERT_TRUE(runUntil("GChoiceLevelScene", 5000)) << currentClass();
+    ASSERT_TRUE(press("Scene/GameButton"));
+    ASSERT_TRUE(runUntil("GMapScene", 3000)) << currentClass();
+    // Level 1 is open and under the arrow: one press starts it.
+    ASSERT_TRUE(press("Scene/1"));
+    EXPECT_TRUE(runUntil("GGamePlayScene", 10000)) << currentClass();
+    for (int tick = 0; tick < 2000; ++tick) {
+        m_world.tick(30);
+    }
+    EXPECT_EQ(currentClass(), "GGamePlayScene");
+    const std::string lines = log.take();
+    EXPECT_EQ(lines.find("ERR"), std::string::npos) << lines;
+}
+
+// The main menu's screens open and close again: the options, the credits, the quit question and
+// the player selection.
+TEST_F(SampleGame, TheMenuScreensOpenAndCloseAgain) {
+    ASSERT_TRUE(runUntil("GSelectPlayerInputNameScene", 20000)) << currentClass();
+    ASSERT_TRUE(press("Scene/OkButton"));
+    ASSERT_TRUE(runUntil("GSelectPlayerScene", 3000)) << currentClass();
+    ASSERT_TRUE(press("Scene/OkButton"));
+    ASSERT_TRUE(runUntil("GChoiceLevelScene", 3000)) << currentClass();
+    tov::test::CLogCapture log;
+    struct Case {
+        const char* open;
+        const char* screen;
+        const char* close;
+    };
+    const Case cases[] = {{"Scene/OptionsButton", "GOptionsScene", "Scene/BackButton"},
+                          {"Scene/AuthorsButton", "GAuthorsScene", "Scene/OkButton"},
+                          {"Scene/QuitButton", "GQuitScene", "Scene/NoButton"},
+                          {"Scene/ChangeLoginButton", "GSelectPlayerScene", "Scene/OkButton"}};
+    for (const Case& c : cases) {
+        EXPECT_TRUE(press(c.open)) << c.open;
+        EXPECT_TRUE(runUntil(c.screen, 3000)) << c.open << " " << currentClass();
+        EXPECT_TRUE(press(c.close)) << c.close;
+        EXPECT_TRUE(runUntil("GChoiceLevelScene", 3000)) << c.close << " " << currentClass();
+    }
+    const std::string lines = log.take();
+    EXPECT_EQ(lines.find("ERR"), std::string::npos) << lines;
+}
+
+// Levels 2 and 3, once open, load from the map with their enemy's template and the warriors'.
+TEST_F(SampleGame, OpenLevelsLoadFromTheMapWithTheirTemplates) {
+    ASSERT_TRUE(runUntil("GSelectPlayerInputNameScene", 20000)) << currentClass();
+    ASSERT_TRUE(press("Scene/OkButton"));
+    ASSERT_TRUE(runUntil("GSelectPlayerScene", 3000)) << currentClass();
+    tov::CProfile* player = m_world.profiles()->getActiveProfile();
+    ASSERT_NE(player, nullptr);
+    player->setBool("Cartoon", true);
+    for (int level : {2, 3}) {
+        tov::test::CLogCapture log;
+        player->setInt(("Level" + std::to_string(level)).c_str(), 4);
+        ASSERT_TRUE(m_world.open("scenes/MapScene.tscn")) << level;
+        ASSERT_TRUE(runUntil("GMapScene", 1000)) << level << " " << currentClass();
+        // The newest open level is under the arrow: one press starts it.
+        ASSERT_TRUE(press("Scene/" + std::to_string(level))) << level;
+        EXPECT_TRUE(runUntil("GGamePlayScene", 10000)) << level << " " << currentClass();
+        // A minute of the level's ticks.
+        for (int tick = 0; tick < 2000; ++tick) {
+            m_world.tick(30);
+        }
+        EXPECT_EQ(currentClass(), "GGamePlayScene") << level;
+        tov::scene::CTemplateCollectionNode* templates = m_world.manager()->getTemplateCollection();
+        ASSERT_NE(templates, nullptr) << level;
+        for (const char* name : {"ogre", "warrior", "warrior_snow", "building_place", "Map_gold_button"}) {
+            EXPECT_NE(templates->findTemplate(tov::core::CName(name)), nullptr) << level << " " << name;
+        }
+        const std::string lines = log.take();
+        EXPECT_EQ(lines.find("ERR"), std::string::npos) << level << lines;
+    }
+}
+
+} // namespace

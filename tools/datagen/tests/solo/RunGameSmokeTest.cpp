@@ -1,0 +1,69 @@
+#include "tools/datagen/Generator.h"
+#include "tools/datagen/Packer.h"
+
+#include "game/shell/GameSecrets.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/VirtualXServer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// The engine's own line for the audio device this platform lacks, after which the default device
+// opens; it comes with every start and says nothing about the data.
+const char* const kKnownDeviceLine = "ERR: Failed to open the OpenAL \"Generic Software\" audio device";
+
+// The program itself, started from a folder holding the packed sample data, game.cfg and an empty
+// "assets", in a window of a virtual X server: within 20 s it shows the main menu, and the data
+// brings no ERR line.
+TEST(RunGameSmoke, TheProgramStartsOnTheSampleDataToTheMainMenu) {
+    if (!tov::test::CVirtualXServer::isInstalled()) {
+        GTEST_SKIP() << "no Xvfb";
+    }
+    datagen::SSampleData sample;
+    datagen::generateSampleData(sample);
+    ASSERT_TRUE(sample.problems.empty());
+    tov::test::CTempFolder folder;
+    const std::string work = folder.file("work");
+    std::filesystem::create_directories(work + "/assets");
+    ASSERT_TRUE(datagen::writeDiskFile(
+        work + "/data.tca", datagen::packArchive(sample.kit.data.files(), game::kDefaultArchivePassword)));
+    ASSERT_TRUE(datagen::writeDiskFile(work + "/game.cfg", datagen::kGameConfigText));
+    for (const char* home : {"data", "common", "runtime"}) {
+        std::filesystem::create_directories(folder.file(home));
+    }
+    std::filesystem::permissions(folder.file("runtime"), std::filesystem::perms::owner_all);
+
+    tov::test::CVirtualXServer server;
+    ASSERT_TRUE(server.start(1366, 768));
+    const std::string log = folder.file("game.log");
+    // The program ends when the 20 s are up; it runs in its data folder with folders of its own.
+    const tov::test::SChildExit exit = tov::test::runProgram(
+        "/usr/bin/env",
+        {"/usr/bin/env", "-u", "SDL_VIDEODRIVER", "-C", work, "XDG_DATA_HOME=" + folder.file("data"),
+         "TOV_COMMON_DATA_HOME=" + folder.file("common"), "XDG_RUNTIME_DIR=" + folder.file("runtime"),
+         "ASAN_OPTIONS=detect_leaks=0", "ALSOFT_DRIVERS=null", "/usr/bin/timeout", "20",
+         TOV_GAME_PROGRAM_PATH},
+        log);
+    EXPECT_TRUE(exit.exited);
+    const std::vector<unsigned char> bytes = tov::test::readFileBytes(log);
+    const std::string output(bytes.begin(), bytes.end());
+    EXPECT_NE(output.find("INF: 1111 22 333"), std::string::npos) << output;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (line.compare(0, 4, "ERR:") == 0) {
+            EXPECT_EQ(line, kKnownDeviceLine);
+        }
+    }
+}
+
+} // namespace
