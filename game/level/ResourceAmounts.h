@@ -17,6 +17,9 @@ struct SResourceAmounts {
     int32_t food = 0;
     int32_t wood = 0;
     int32_t gold = 0;
+
+    // Whether food + wood + gold is not 0: the sum, so amounts that cancel out count as none.
+    bool isNonZero() const { return static_cast<int64_t>(food) + wood + gold != 0; }
 };
 
 } // namespace game

@@ -12,12 +12,14 @@
 #include "game/level/GraphMov.h"
 #include "game/objects/LevelParts.h"
 #include "game/objects/WeatherNode.h"
+#include "game/objects/WeatherTowerNode.h"
 #include "game/shell/GameController.h"
 #include "game/shell/SceneParts.h"
 #include "game/shell/SoundCueNames.h"
 #include "game/units/WarriorNode.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace game {
 
@@ -286,9 +288,101 @@ void GGamePlayScene::showBuildPanel(const core::CString& kind, bool closed) {
     }
 }
 
+namespace {
+
+// The building bubble's actions, by the first fragment the button name holds, in this order.
+struct SBubbleAction {
+    const char* fragment;
+    const char* titleNode;
+    const char* key;
+    // The rows shown under the title.
+    std::initializer_list<const char*> rows;
+};
+
+const SBubbleAction kBubbleActions[] = {
+    {"upgrade", "text", "Upgrade_building", {}},
+    {"remove", "text_mid", "Delete_building", {}},
+    {"add_warrior", "text", "Add_warrior", {"food_warrior", "text_warrior"}},
+    {"speed_up", "text_mid", "SpeedUpWorkers", {}},
+    {"freeze_up", "text_mid", "StopTime", {}},
+    {"grow_up", "text_mid", "RestoreFields", {}},
+    {"damage_up", "text_mid", "KillAllEnemies", {}},
+    {"rain_up", "text_mid", "Mod_rain", {}},
+    {"sun_up", "text_mid", "Mod_sun", {}},
+    {"wind_up", "text_mid", "Mod_wind", {}},
+    {"lightning_up", "text_mid", "Mod_lightning", {}},
+};
+
+// A warrior's price in food.
+constexpr int32_t kWarriorFood = 5;
+
+} // namespace
+
 void GGamePlayScene::showBuildingBubble(core::CString name) {
     if (name.empty() && m_bubbleAnchor == nullptr) {
         return;
+    }
+    scene::CBaseNode* bubble = findInterfacePart(this, "bubble");
+    if (bubble == nullptr) {
+        return;
+    }
+    if (m_bubbleAnchor != nullptr) {
+        name = m_bubbleAnchor->getName().getString();
+        bubble->setPosition(m_bubbleAnchor->getPosition());
+    }
+    bubble->setPositionZ(2000.0f);
+    bubble->setVisible(true);
+    hideObjectBubble();
+    hideBubbleParts(bubble);
+    const SBubbleAction* action = nullptr;
+    for (const SBubbleAction& candidate : kBubbleActions) {
+        if (name.find(candidate.fragment) >= 0) {
+            action = &candidate;
+            break;
+        }
+    }
+    if (action == nullptr) {
+        return;
+    }
+    showBubbleText(bubble, action->titleNode, getBubbleTitle(action->key));
+    for (const char* row : action->rows) {
+        showPart(bubble, row, true);
+    }
+    if (action == &kBubbleActions[0]) {
+        // The last object in level order that offers the button gives the prices.
+        bool found = false;
+        ObjectDesc record;
+        for (uint32_t i = 0; i < m_levelObjects.size(); ++i) {
+            const CUniversalObjectNode* object = m_levelObjects[i];
+            for (uint32_t b = 0; b < object->getBubbleButtonCount(); ++b) {
+                if (object->getBubbleButton(b) == name) {
+                    record = object->getObjectDesc();
+                    found = true;
+                    break;
+                }
+            }
+        }
+        const int32_t stage = record.startStage - 1;
+        // Without a stage to read the price rows stay hidden.
+        if (!found || stage < 0 || stage >= static_cast<int32_t>(record.stages.size())) {
+            return;
+        }
+        const SResourceAmounts& price = record.stages[static_cast<uint32_t>(stage)].upgradeCost;
+        const struct {
+            const char* row;
+            const char* text;
+            int32_t amount;
+            int32_t stock;
+        } rows[] = {{"1", "1_text", price.gold, m_gold},
+                    {"2", "2_text", price.wood, m_wood},
+                    {"3", "3_text", price.food, m_food}};
+        for (const auto& row : rows) {
+            showPart(bubble, row.row, true);
+            tintBubblePrice(showBubbleText(bubble, row.text, core::CStringW(row.amount)),
+                            row.amount > row.stock);
+        }
+    } else if (action == &kBubbleActions[2]) {
+        tintBubblePrice(findPart(bubble, "text_warrior"), m_food < kWarriorFood);
     }
 }
 
@@ -297,7 +391,80 @@ void GGamePlayScene::hideBuildingBubble() {
     setVisibleIfAny(findInterfacePart(this, "bubble"), false);
 }
 
-void GGamePlayScene::showObjectBubble(const ObjectDesc&, const core::CVector3d&, bool) {}
+void GGamePlayScene::showObjectBubble(const ObjectDesc& record, const core::CVector3d& position, bool show) {
+    scene::CBaseNode* bubble = findInterfacePart(this, "simple_bubble");
+    if (bubble == nullptr) {
+        return;
+    }
+    if (position != core::CVector3d(0, 0, 0)) {
+        bubble->setPosition(position);
+    }
+    bubble->setPositionZ(2100.0f);
+    bubble->setVisible(show);
+    const int32_t index = record.startStage - 1;
+    // A stage number outside the list is read as no stage.
+    if (index < 0 || index >= static_cast<int32_t>(record.stages.size())) {
+        hideObjectBubble();
+        return;
+    }
+    const StageDesc& stage = record.stages[static_cast<uint32_t>(index)];
+    const core::CString& titleKey = stage.stageTitle != "-" ? stage.stageTitle : record.nameTitle;
+    if (titleKey.empty()) {
+        hideObjectBubble();
+        return;
+    }
+    if (!show) {
+        return;
+    }
+    hideBubbleParts(bubble);
+    const bool priced = stage.cost.isNonZero();
+    const bool needsObject = !stage.needObject.empty();
+    const bool weather = stage.weather != WEATHER_NONE;
+    const bool yields = stage.income.isNonZero() || !stage.incomeObject.empty();
+    scene::CBaseNode* title = showBubbleText(bubble, "_title", getBubbleTitle(titleKey.c_str()));
+    if (!priced && !needsObject && !weather && !yields) {
+        playState(title, "bottom");
+        return;
+    }
+    playState(title, "top");
+    if (weather) {
+        const int32_t level = getLevelNumber();
+        const bool crystal = stage.weather == WEATHER_RAIN && level >= 31 && level <= 43;
+        const core::CString useKey = crystal ? core::CString("use_crystal") : getWeatherUseKey(stage.weather);
+        showBubbleText(bubble, "_bottom_text", getBubbleTitle(useKey.c_str()));
+        // A snow stage has no tower to point at.
+        GWeatherTowerNode* tower = stage.weather != WEATHER_SNOW ? findTower(stage.weather) : nullptr;
+        if (tower != nullptr) {
+            tower->showArrow();
+        }
+        return;
+    }
+    scene::CBaseNode* needs = findPart(bubble, "_need");
+    if (priced || needsObject) {
+        setVisibleIfAny(needs, true);
+        int32_t multiplier = 1;
+        if (stage.speedUp) {
+            // The remaining whole seconds, none once the work time has passed.
+            const int64_t left = static_cast<int64_t>(stage.workTime) - record.elapsedWorkTime;
+            multiplier = left > 0 ? static_cast<int32_t>(left / 1000) : 0;
+        }
+        fillBubbleNeeds(needs, stage, multiplier);
+    }
+    scene::CBaseNode* income = findPart(bubble, "_income");
+    if (yields) {
+        fillBubbleIncome(income, stage);
+    }
+    if (yields && !(priced || needsObject)) {
+        playState(income, "top");
+    } else if (needs != nullptr && (priced || needsObject)) {
+        core::CVector3d place = needs->getPosition();
+        place.y = yields ? 22.0f : 27.0f;
+        needs->setPosition(place);
+        if (yields) {
+            playState(income, "bottom");
+        }
+    }
+}
 
 void GGamePlayScene::hideObjectBubble() {
     setVisibleIfAny(findInterfacePart(this, "simple_bubble"), false);

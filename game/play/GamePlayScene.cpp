@@ -107,10 +107,20 @@ void GGamePlayScene::onPostLoad() {
 }
 
 bool GGamePlayScene::OnEventMouseRightUp(CEventMouseRightButtonUp*) {
+    if (m_humanController == nullptr) {
+        return false;
+    }
+    if (m_hoveredObject != nullptr) {
+        m_humanController->releaseWorkersOf(m_hoveredObject, false);
+    }
+    if (m_hoveredEnemy != nullptr) {
+        m_humanController->cancelEnemyTarget(m_hoveredEnemy);
+    }
     return false;
 }
 
 bool GGamePlayScene::OnEventMouseLeftDoubleClick(CEvent*) {
+    logInfo("l dbbl click");
     return false;
 }
 

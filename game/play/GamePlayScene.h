@@ -18,6 +18,7 @@ namespace tov {
 namespace scene {
 class CControlNode;
 class CSpriteNode;
+class CTextNode;
 } // namespace scene
 namespace video {
 class CSoftwareImage;
@@ -59,9 +60,39 @@ class GGamePlayScene : public GBaseScene, public IGamePlayScene {
     // towers and the clouds. Stays scheduled (true).
     bool run(uint32_t elapsed) override;
 
-    // Nothing here; false, so the event goes on.
+    // The right button withdraws the newest pending request of the hovered object and the
+    // warriors queued against the hovered enemy; false, so the event goes on.
     bool OnEventMouseRightUp(tov::CEventMouseRightButtonUp* event) override;
+    // Logs "l dbbl click"; false.
     bool OnEventMouseLeftDoubleClick(tov::CEvent* event) override;
+
+    // The player's presses, by the pressed node's name in a fixed order: the play field, the
+    // start panel, the tutorial list, the menu button, the warriors, the enemies, the level objects
+    // and their bubble buttons, the build buttons and the add-warrior button. Consumed.
+    bool OnEventSceneNotifyPress(tov::CEventSceneNotifyPress* event) override;
+    // The hover feedback: an object's bubble, the building bubble of a bubble button, the marks of
+    // warriors and enemies, a cloud lit under the take cursor, the build panel's hint. Consumed.
+    bool OnEventSceneNotifyHoverSet(tov::CEventSceneNotifyHoverSet* event) override;
+    // Undoes the hover; true when a build button, a level object, a cloud or "enemyController"
+    // was left.
+    bool OnEventSceneNotifyHoverKill(tov::CEventSceneNotifyHoverKill* event) override;
+    // A cloud taking the focus is picked up and carried; the play field stops taking the pointer.
+    bool OnEventSceneNotifyFocusSet(tov::CEventSceneNotifyFocusSet* event) override;
+    // Consumed without the base scene's click cue.
+    bool OnEventSceneNotifyClick(tov::CEventSceneNotifyClick* event) override;
+    // Carries the picked-up cloud and colours its zone by whether something would take it.
+    bool OnEventMouseMove(tov::CEventMouseMove* event) override;
+    // Dismisses the start panel, starts the level, closes an open build panel and drops the
+    // carried cloud.
+    bool OnEventMouseLeftUp(tov::CEventMouseLeftButtonUp* event) override;
+    // Esc opens the game menu over the level; the debug keys act while the controller's flag is
+    // set. Consumed.
+    bool OnEventKeyUp(tov::CEventKeyUp* event) override;
+
+    // The cloud the player carries, borrowed; null when none.
+    GWeatherNode* getCarriedCloud() const { return m_carriedCloud; }
+    // The anchor of the open building bubble, borrowed; null while none is open.
+    tov::scene::CBaseNode* getBubbleAnchor() const { return m_bubbleAnchor; }
 
     // The cursor kinds of the play field.
     enum CursorKind : int32_t {
@@ -190,12 +221,22 @@ class GGamePlayScene : public GBaseScene, public IGamePlayScene {
     int32_t getFarmBuildCount() const override { return m_farmBuildPresses; }
     void setFarmBuildCount(int32_t count) override { m_farmBuildPresses = count; }
 
-    // The building bubble ("bubble" of the interface): opened for a button name, or, with an empty
-    // name, rebuilt while one is open. Only closing is built yet; showing changes nothing.
+    // The building bubble ("bubble" of the interface) for a button name, at depth 2000, the object
+    // bubble closed: the action of the first fragment the name holds ("upgrade", "remove",
+    // "add_warrior", "speed_up", ...), with an upgrade's prices from the last level object that
+    // offers the button, tinted dark red where the stock falls short. With an anchor the anchor's
+    // name and Position stand for the name; an empty name without one changes nothing.
     void showBuildingBubble(tov::core::CString name);
     // Forgets the bubble's anchor and hides "bubble".
     void hideBuildingBubble() override;
-    // The object bubble ("simple_bubble" of the interface): not built yet, nothing changes.
+    // The build panel's "bubble" for a build kind: 0 farm, 1 mill, 2 lumber camp, 3 mine (title,
+    // yield and icon), 5 sun, 6 lightning, 7 wind, 8 snow tower (title alone); every part hidden
+    // first, nothing more for another kind.
+    void fillBuildPanelBubble(int32_t kind);
+    // The object bubble ("simple_bubble" of the interface) at position (kept for (0, 0, 0)), depth
+    // 2100, shown with show: the current stage's title, then the weather to cast, or what it
+    // needs (prices dark red where the stock falls short) and what it yields. A record without a
+    // current stage in its stage list, or without a title, hides the bubble.
     void showObjectBubble(const ObjectDesc& record, const tov::core::CVector3d& position, bool show) override;
     // Hides "simple_bubble".
     void hideObjectBubble() override;
@@ -358,6 +399,29 @@ protected:
     static void setSoundGroupsPaused(bool paused, std::initializer_list<int32_t> groups);
     // The cursor image field of a kind; null outside 0 to 5.
     tov::video::CSoftwareImage* getCursorImage(int32_t kind) const;
+
+    // The start panel hidden, "press_to_continue" shown and the play field hit-testable again.
+    void dismissStartPanel();
+    // Opens "scenes/GameMenuScene.tscn" over the level.
+    void openGameMenu();
+    // The design point of a window point, through the letterbox of the overlay scene manager.
+    tov::core::CVector3d toDesignPoint(int32_t x, int32_t y) const;
+    // The carried cloud released at the window point: taken by an object or a warrior, or cast.
+    void dropCarriedCloud(int32_t x, int32_t y);
+
+    // The object bubble's needs block ("_need") for a stage: prices times multiplier, needed
+    // objects; and its yield block ("_income").
+    void fillBubbleNeeds(tov::scene::CBaseNode* needs, const StageDesc& stage, int32_t multiplier) const;
+    void fillBubbleIncome(tov::scene::CBaseNode* income, const StageDesc& stage) const;
+    // The text part of parent named name set to text and shown; the part, null when there is none.
+    static tov::scene::CTextNode* showBubbleText(const tov::scene::CBaseNode* parent, const char* name,
+                                                 const tov::core::CStringW& text);
+    // A price's tint: opaque dark red when the stock falls short, opaque black otherwise.
+    static void tintBubblePrice(tov::scene::CBaseNode* price, bool shortOf);
+    // The dictionary text of key; the key itself without a dictionary.
+    static tov::core::CStringW getBubbleTitle(const char* key);
+    // Hides every direct child of node.
+    static void hideBubbleParts(tov::scene::CBaseNode* node);
 
     tov::core::CArray<tov::core::CString> m_inventoryNames;
     tov::core::CArray<int32_t> m_inventoryCounts;

@@ -169,8 +169,9 @@ public:
     bool isWindowActive() const { return m_windowActive; }
     // The active player's award totals, read at start-up.
     AwardStats& getAwardStats() { return m_awardStats; }
-    // Nothing sets it: false.
+    // The play scene's debug keys; the program never sets it: false.
     bool isDebugKeys() const { return m_debugKeys; }
+    void setDebugKeys(bool on) { m_debugKeys = on; }
     // The milliseconds of the last time tick, and of all of them.
     int32_t getLastTimeStep() const { return m_lastTimeStep; }
     int32_t getTotalTime() const { return m_totalTime; }

@@ -89,6 +89,7 @@ public:
     bool isCelebrationStarted() const { return m_celebrationStarted; }
     void setLevelRunning(bool on) { m_levelRunning = on; }
     void setStartPanelShown(bool on) { m_startPanelShown = on; }
+    void setFinalLevelPanel(bool on) { m_finalLevelPanel = on; }
     void setLevelWon(bool on) { m_levelWon = on; }
     void setFinishPauseLeft(float ms) { m_finishPauseLeftMs = ms; }
     game::CLevelTutorial* getTutorial() const { return m_tutorial; }

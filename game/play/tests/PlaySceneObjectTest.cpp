@@ -130,7 +130,8 @@ TEST_F(PlaySceneObjectTest, RightButtonUpAndDoubleClickReachThisClassesHandlers)
     CLogCapture log;
     EXPECT_FALSE(offer(scene.get(), new CEventMouseRightButtonUp(5, 5)));
     EXPECT_FALSE(offer(scene.get(), new CEventType33()));
-    EXPECT_TRUE(log.lines().empty()) << "the base scene's handlers did not run";
+    // This class's double click logs its own line; the base scene's handlers did not run.
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"INF: l dbbl click"});
     // The base scene consumes both.
     EXPECT_TRUE(offer(base.get(), new CEventMouseRightButtonUp(5, 5)));
     EXPECT_TRUE(offer(base.get(), new CEventType33()));
