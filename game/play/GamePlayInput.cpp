@@ -177,6 +177,7 @@ bool GGamePlayScene::OnEventSceneNotifyPress(CEventSceneNotifyPress* event) {
         }
         for (uint32_t b = 0; b < object->getBubbleButtonCount(); ++b) {
             if (object->getBubbleButton(b) == text) {
+                object->executeBubbleCommand(text);
                 return true;
             }
         }

@@ -261,4 +261,26 @@ TEST_F(PressDispatchTest, TheMenuButtonClicksOnceAndOpensTheGameMenuOverTheLevel
     EXPECT_EQ(manager->getCurrentScene()->getName(), core::CName("game_menu"));
 }
 
+TEST_F(PressDispatchTest, APressOnABubbleButtonRunsThatObjectsCommand) {
+    test::SPlayLevel level;
+    level.levelObjects = {test::buttonedObjectDesc("farm", 100, 0),
+                          test::buttonedObjectDesc("mill", 200, 100)};
+    level.objects = test::configXml(
+        test::objectXml("farm", test::stageXml("farm_stage1", test::keyXml("upgrade_gold", "4")) +
+                                    test::stageXml("farm_stage2")) +
+        test::objectXml("mill", test::stageXml("mill_stage1", test::keyXml("upgrade_gold", "1")) +
+                                    test::stageXml("mill_stage2")));
+    level.interface = test::interactionInterfaceNodes();
+    scene = world.load(level);
+    ASSERT_NE(scene, nullptr);
+    scene->addGold(10);
+    scene::CBaseNode* upgrade = static_cast<test::CButtonedObject*>(object(0))->addBubbleButton(
+        scene->getLevelSceneNode(), "upgrade_farm");
+    dismissStartPanel();
+    EXPECT_TRUE(press(upgrade));
+    EXPECT_EQ(object(0)->getStageName(), "farm_stage2");
+    EXPECT_EQ(object(1)->getStageName(), "mill_stage1") << "only the object that offers the button";
+    EXPECT_EQ(scene->getGold(), 6);
+}
+
 } // namespace
