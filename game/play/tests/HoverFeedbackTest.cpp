@@ -3,12 +3,17 @@
 #include "game/play/GamePlayScene.h"
 
 #include "engine/scene/SceneEvents.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/TemplateCollectionNode.h"
 #include "game/level/WeatherNames.h"
+#include "game/objects/LevelParts.h"
 #include "game/objects/WeatherNode.h"
+#include "game/shell/GameController.h"
 #include "tests/support/LevelObjectSupport.h"
 #include "tests/support/PlayInteractionSupport.h"
 #include "tests/support/PlaySceneSupport.h"
 #include "tests/support/SceneFileWriter.h"
+#include "tests/support/SceneSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -175,6 +180,17 @@ TEST_F(HoverFeedbackTest, TheAddWarriorButtonOpensTheBuildingBubble) {
 }
 
 TEST_F(HoverFeedbackTest, AnEnemyNamedLikeAWarriorIsHoveredToo) {
+    // The warrior's look, with the bar its hover shows.
+    core::CRefHolder<scene::CTemplateCollectionNode> templates(
+        new scene::CTemplateCollectionNode(content::CCreationParams(), nullptr, nullptr));
+    core::CRefHolder<scene::CBaseNode> look(
+        new scene::CBaseNode(content::CCreationParams(), nullptr, nullptr));
+    test::loadSceneText(look.get(),
+                        test::writeSceneFile(test::SSceneNodeDesc(
+                            "BaseNode", "warrior", {}, {test::SSceneNodeDesc("StateProbe", "timing")})),
+                        world.factory.get());
+    templates->addTemplate(look.get());
+    world.controller->getSceneManager()->setTemplateCollection(templates.get());
     load();
     scene->getEnemyController()->spawnEnemy(core::CString("ogre"), 1);
     scene->getHumanController()->addWarrior();
@@ -185,10 +201,14 @@ TEST_F(HoverFeedbackTest, AnEnemyNamedLikeAWarriorIsHoveredToo) {
     EXPECT_EQ(scene->getHoveredEnemy(), enemy);
     EXPECT_EQ(world.takeCursors(), std::vector<std::string>{"cursor_attack.png 4 20"})
         << "the enemy is marked";
+    scene::CBaseNode* bar =
+        game::findDirectChild(scene->getHumanController()->getWarrior(0)->getTemplateRoot(), "timing");
+    EXPECT_NE(test::takeShown(bar).find("micro_visible"), std::string::npos) << "and so is the warrior";
     // Leaving unmarks both: each gives the normal cursor back.
     EXPECT_FALSE(leave(enemy));
     EXPECT_EQ(world.takeCursors(), (std::vector<std::string>{"cursor.png 2 2", "cursor.png 2 2"}));
     EXPECT_EQ(scene->getHoveredEnemy(), nullptr);
+    world.controller->getSceneManager()->setTemplateCollection(nullptr);
 }
 
 TEST_F(HoverFeedbackTest, ACloudLightsUpUnderTheTakeCursor) {

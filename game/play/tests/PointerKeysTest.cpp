@@ -11,6 +11,7 @@
 #include "game/level/WeatherNames.h"
 #include "game/objects/WeatherNode.h"
 #include "game/shell/GameController.h"
+#include "game/story/DialogScene.h"
 #include "game/units/WarriorNode.h"
 #include "tests/support/ControlSupport.h"
 #include "tests/support/GuiSupport.h"
@@ -18,6 +19,7 @@
 #include "tests/support/PlayInteractionSupport.h"
 #include "tests/support/PlaySceneSupport.h"
 #include "tests/support/RecordingDriver.h"
+#include "tests/support/SceneFileWriter.h"
 #include "tests/support/SceneSupport.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +131,27 @@ TEST_F(PointerKeysTest, TheFirstReleaseDismissesTheStartPanelAndTheNextStartsThe
     EXPECT_TRUE(release(5, 5));
     EXPECT_TRUE(scene->isLevelRunning());
     EXPECT_FALSE(world.interfacePart("press_to_continue")->isVisible());
+}
+
+TEST_F(PointerKeysTest, TheReleaseThatDismissesTheStartPanelOpensTheStartDialogueOnlyWithALeftSpeaker) {
+    world.files.writeFile("assets/scenes/DialogScene.tscn", test::writeEmptyScene("GDialogScene", "dialog"));
+    const std::pair<const char*, bool> cases[] = {
+        {"<Start_dialog Left=\"Anna\" Right=\"Bob\" String=\"Level_Start\"/>", true},
+        {"<Start_dialog Left=\"\" Right=\"Bob\" String=\"Level_Start\"/>", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        test::SPlayLevel level;
+        level.config = c.first;
+        level.interface = test::interactionInterfaceNodes();
+        scene = world.load(level);
+        ASSERT_NE(scene, nullptr) << c.first;
+        scene::CSceneManager* manager = world.controller->getSceneManager();
+        manager->switchToScene(scene, scene::getNavToName());
+        EXPECT_TRUE(release(5, 5)) << c.first;
+        EXPECT_EQ(castTo<game::GDialogScene>(manager->getCurrentScene()) != nullptr, c.second) << c.first;
+        EXPECT_FALSE(scene->isStartPanelShown()) << c.first;
+    }
 }
 
 TEST_F(PointerKeysTest, AtTheFinalLevelTheStartPanelStaysAfterTheRelease) {
