@@ -71,14 +71,6 @@ CNewEnemyNode::CNewEnemyNode(const tov::content::CCreationParams& params, tov::s
                              tov::scene::CSceneManager* sceneManager)
     : GPeopleNode(params, parent, sceneManager) {}
 
-tov::scene::CBaseNode* CNewEnemyNode::findPart(const char* name) const {
-    return findDirectChild(getTemplateRoot(), name);
-}
-
-void CNewEnemyNode::showPart(const char* name, bool visible) const {
-    setVisibleIfAny(findPart(name), visible);
-}
-
 void CNewEnemyNode::playOnPart(const char* name, const char* state) const {
     playState(findPart(name), state);
 }

@@ -127,9 +127,6 @@ class CNewEnemyNode : public GPeopleNode, public IEnemy {
 protected:
     ~CNewEnemyNode() override = default;
 
-    // The template root's direct child named name, borrowed; null when none.
-    tov::scene::CBaseNode* findPart(const char* name) const;
-    void showPart(const char* name, bool visible) const;
     void playOnPart(const char* name, const char* state) const;
     GGraphMov* getGraph() const;
     // The workers' home point; 0 in a level without a human controller.

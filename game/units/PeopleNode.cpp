@@ -4,7 +4,9 @@
 #include "engine/core/Logger.h"
 #include "engine/core/Name.h"
 #include "game/level/GraphMov.h"
+#include "game/level/PlayScene.h"
 #include "game/objects/LevelParts.h"
+#include "game/objects/UniversalObjectNode.h"
 
 namespace game {
 
@@ -39,10 +41,41 @@ GPeopleNode::GPeopleNode(const tov::content::CCreationParams& params, tov::scene
 }
 
 GPeopleNode::~GPeopleNode() {
+    stopActionSound();
+}
+
+void GPeopleNode::stopActionSound() {
     if (m_actionSound != nullptr) {
         m_actionSound->stop(0);
         tov::releaseAndClear(m_actionSound);
     }
+}
+
+tov::scene::CBaseNode* GPeopleNode::findPart(const char* name) const {
+    return findDirectChild(getTemplateRoot(), name);
+}
+
+void GPeopleNode::showPart(const char* name, bool visible) const {
+    setVisibleIfAny(findPart(name), visible);
+}
+
+CUniversalObjectNode* GPeopleNode::findObstacle(const IGamePlayScene* scene,
+                                                const CUniversalObjectNode* ignored) const {
+    if (scene == nullptr) {
+        return nullptr;
+    }
+    const CVector3d position = getAbsolutePosition();
+    for (uint32_t i = 0; i < scene->getLevelObjectCount(); ++i) {
+        CUniversalObjectNode* object = dynamic_cast<CUniversalObjectNode*>(scene->getLevelObject(i));
+        if (object == nullptr || object == ignored || object->getPlace() == m_fromPoint ||
+            object->getPlace() == m_destinationPoint) {
+            continue;
+        }
+        if (object->isBlockingAt(position, false)) {
+            return object;
+        }
+    }
+    return nullptr;
 }
 
 bool GPeopleNode::run(uint32_t elapsed) {

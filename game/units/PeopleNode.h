@@ -18,7 +18,9 @@ class CSoundCue;
 
 namespace game {
 
+class CUniversalObjectNode;
 class GGraphMov;
+class IGamePlayScene;
 
 // The walker of the level's road graph, the base of workers, warriors and enemies: a control node
 // that is also a task. Type id 1182. It walks a route of road points (graph positions less the
@@ -97,6 +99,18 @@ class GPeopleNode : public tov::core::ITask, public tov::scene::CControlNode, pu
 protected:
     // Stops (at once) and releases the action sound when one is held.
     ~GPeopleNode() override;
+
+    // Stops (at once) and releases the action sound; nothing without one.
+    void stopActionSound();
+    // The look's part named name: a direct child of the template root, borrowed; null when none.
+    tov::scene::CBaseNode* findPart(const char* name) const;
+    // Sets that part's Visible; nothing without it.
+    void showPart(const char* name, bool visible) const;
+    // The first of the scene's level objects, other than ignored (may be null) and those on the
+    // points the walk leaves and heads for, that blocks the walker where it stands; null without one
+    // or without a scene.
+    CUniversalObjectNode* findObstacle(const IGamePlayScene* scene,
+                                       const CUniversalObjectNode* ignored) const;
 
     // Starts walking the route from its first point; a route of fewer than two points ends at once.
     void startWalk();

@@ -78,14 +78,6 @@ CHumanControllerNode* CWarriorNode::getHumansNode() const {
     return dynamic_cast<CHumanControllerNode*>(getHumans());
 }
 
-tov::scene::CBaseNode* CWarriorNode::findPart(const char* name) const {
-    return findDirectChild(getTemplateRoot(), name);
-}
-
-void CWarriorNode::showPart(const char* name, bool visible) const {
-    setVisibleIfAny(findPart(name), visible);
-}
-
 bool CWarriorNode::isPartShown(const char* name) const {
     const tov::scene::CBaseNode* part = findPart(name);
     return part != nullptr && part->isVisible();
@@ -134,13 +126,6 @@ void CWarriorNode::returnHome() {
     useWalkSpeed();
 }
 
-void CWarriorNode::stopActionSound() {
-    if (m_actionSound != nullptr) {
-        m_actionSound->stop(0);
-        tov::releaseAndClear(m_actionSound);
-    }
-}
-
 void CWarriorNode::scaleHealthBar() {
     if (m_fullBar == nullptr || m_maxHealth == 0) {
         return;
@@ -149,24 +134,6 @@ void CWarriorNode::scaleHealthBar() {
     bounds.x *= static_cast<float>(m_health) / static_cast<float>(m_maxHealth);
     m_fullBar->setBounds(bounds);
     m_fullBar->callUpdateAbsoluteTransform();
-}
-
-CUniversalObjectNode* CWarriorNode::findObstacle(bool skipIgnored) const {
-    if (m_scene == nullptr) {
-        return nullptr;
-    }
-    const CVector3d position = getAbsolutePosition();
-    for (uint32_t i = 0; i < m_scene->getLevelObjectCount(); ++i) {
-        CUniversalObjectNode* object = dynamic_cast<CUniversalObjectNode*>(m_scene->getLevelObject(i));
-        if (object == nullptr || (skipIgnored && object == m_ignoredObject) ||
-            object->getPlace() == getFromPoint() || object->getPlace() == m_destinationPoint) {
-            continue;
-        }
-        if (object->isBlockingAt(position, false)) {
-            return object;
-        }
-    }
-    return nullptr;
 }
 
 int32_t CWarriorNode::drawPatrolPoint(bool marked) const {
@@ -284,7 +251,7 @@ bool CWarriorNode::update(uint32_t elapsedMs) {
 }
 
 bool CWarriorNode::updateWaiting() {
-    if (findObstacle(false) != nullptr) {
+    if (findObstacle(m_scene, nullptr) != nullptr) {
         return true;
     }
     m_ignoredObject = nullptr;
@@ -305,7 +272,7 @@ bool CWarriorNode::updateWaiting() {
 
 bool CWarriorNode::updateWalking() {
     GGraphMov* graph = getGraph();
-    if (CUniversalObjectNode* obstacle = findObstacle(true)) {
+    if (CUniversalObjectNode* obstacle = findObstacle(m_scene, m_ignoredObject)) {
         m_ignoredObject = obstacle;
         IHumanController* humans = getHumans();
         if (humans != nullptr) {

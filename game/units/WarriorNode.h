@@ -117,13 +117,7 @@ protected:
     // The level's human controller, and as its node (for the home indicators); null without one.
     IHumanController* getHumans() const;
     CHumanControllerNode* getHumansNode() const;
-    // The template root's direct child named name, borrowed; null when none.
-    tov::scene::CBaseNode* findPart(const char* name) const;
-    void showPart(const char* name, bool visible) const;
     bool isPartShown(const char* name) const;
-    // The first level object on the way that blocks the warrior; the ignored one is passed over
-    // only when skipIgnored.
-    CUniversalObjectNode* findObstacle(bool skipIgnored) const;
     // Engages the first enemy whose zone holds the warrior (only the target while chasing).
     void checkEnemyContact();
     void startFight();
@@ -132,7 +126,6 @@ protected:
     int32_t drawPatrolPoint(bool marked) const;
     // Walks home at walk speed after a fight (state 2).
     void leaveFight();
-    void stopActionSound();
     // The health bar at health / max health of its full width.
     void scaleHealthBar();
     // Whether the target enemy is of a kind the skin beats.

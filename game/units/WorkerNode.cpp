@@ -81,43 +81,22 @@ void CWorkerNode::takeBackSkillBonus() {
     removeSpeedBonus(carried);
 }
 
-void CWorkerNode::showPart(const char* name, bool visible) {
+void CWorkerNode::showChild(const char* name, bool visible) {
     setVisibleIfAny(findDirectChild(this, name), visible);
 }
 
 void CWorkerNode::stopWork() {
     m_selfTimed = false;
-    if (m_actionSound != nullptr) {
-        m_actionSound->stop(0);
-        tov::releaseAndClear(m_actionSound);
-    }
+    stopActionSound();
     m_workDuration = -1;
     m_workElapsed = 0;
-    showPart("timing", false);
+    showChild("timing", false);
     playState(findDirectChild(this, "dust"), "stop");
     m_targetObject = nullptr;
 }
 
 void CWorkerNode::goHome() {
     goToPoint(getHomePoint(), m_scene != nullptr ? m_scene->getGraph() : nullptr, m_homeOffset);
-}
-
-CUniversalObjectNode* CWorkerNode::findObstacle() const {
-    if (m_scene == nullptr) {
-        return nullptr;
-    }
-    const CVector3d position = getAbsolutePosition();
-    for (uint32_t i = 0; i < m_scene->getLevelObjectCount(); ++i) {
-        CUniversalObjectNode* object = dynamic_cast<CUniversalObjectNode*>(m_scene->getLevelObject(i));
-        if (object == nullptr || object == m_ignoredObject || object->getPlace() == getFromPoint() ||
-            object->getPlace() == m_destinationPoint) {
-            continue;
-        }
-        if (object->isBlockingAt(position, false)) {
-            return object;
-        }
-    }
-    return nullptr;
 }
 
 void CWorkerNode::fleeHome() {
@@ -147,7 +126,7 @@ void CWorkerNode::fleeFromEnemies() {
         if (enemy == nullptr || !enemy->isPointInZone(position, false)) {
             continue;
         }
-        showPart("health", true);
+        showChild("health", true);
         playSoundCue(getSoundCueNames().Scary);
         fleeHome();
         // Read again: the object may have changed the level meanwhile.
@@ -163,7 +142,7 @@ void CWorkerNode::scare() {
         return;
     }
     playSoundCue(getSoundCueNames().Scary);
-    showPart("health", true);
+    showChild("health", true);
     fleeHome();
 }
 
@@ -198,7 +177,7 @@ bool CWorkerNode::update(uint32_t elapsedMs) {
 }
 
 bool CWorkerNode::updateToObject() {
-    if (CUniversalObjectNode* obstacle = findObstacle()) {
+    if (CUniversalObjectNode* obstacle = findObstacle(m_scene, m_ignoredObject)) {
         m_ignoredObject = obstacle;
         if (IHumanController* humans = m_scene->getHumanController()) {
             humans->dropUnreachableRequests();
@@ -220,7 +199,7 @@ bool CWorkerNode::updateToObject() {
         m_selfTimed = true;
     }
     m_workElapsed = 0;
-    showPart("timing", m_workDuration != -1);
+    showChild("timing", m_workDuration != -1);
     return true;
 }
 
@@ -315,7 +294,7 @@ bool CWorkerNode::updateReturning() {
         }
         setCargo(0, 0, 0);
         setVisible(false);
-        showPart("health", false);
+        showChild("health", false);
         return false;
     }
     if (m_scene != nullptr) {

@@ -98,8 +98,6 @@ protected:
     // Logs ">>>>>>>>>>> REMOVE WORKER".
     ~CWorkerNode() override;
 
-    // The first level object on the way that blocks the worker; null when none does.
-    CUniversalObjectNode* findObstacle() const;
     // Flees home from the first enemy whose zone holds the worker.
     void fleeFromEnemies();
     // Gives up the target object and turns home, fleeing.
@@ -115,7 +113,7 @@ protected:
     // when it goes home instead.
     bool goDeliver();
     // The direct child named name shown or hidden, when it exists.
-    void showPart(const char* name, bool visible);
+    void showChild(const char* name, bool visible);
 
     // Not owned.
     IGamePlayScene* m_scene = nullptr;
