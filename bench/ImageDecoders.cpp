@@ -1,5 +1,8 @@
 // PNG and JPEG files decoded through the image codec registry against libpng and libjpeg
-// decoding the same files directly, to the same pixel layout.
+// decoding the same bytes directly into the same pixel layout (R8G8B8 as red, green, blue bytes;
+// A8R8G8B8 as blue, green, red, alpha bytes), each in a block of its own that it does not clear.
+// The two sides take turns on one core, and each comparison is the median of seven rounds: a
+// decode is bound by memory, which the machine's other work shares.
 
 #include "bench/BenchSupport.h"
 #include "engine/io/MemoryFiles.h"
@@ -7,13 +10,23 @@
 #include "engine/video/SoftwareImage.h"
 #include "tests/support/ImageFixtures.h"
 
+#include <png.h>
+
 #include <cstdio>
+// jpeglib.h needs the C stream types declared first.
+#include <jpeglib.h>
+
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
 using namespace tov;
+
+constexpr int kRounds = 7;
 
 struct SImageInput {
     std::string label;
@@ -33,6 +46,12 @@ test::Bytes samplePng(uint32_t side, int channels, bool interlaced) {
     return test::writePng(picture);
 }
 
+// A decoded picture and its byte count (0: the decode failed).
+struct SDecoded {
+    uint8_t* pixels;
+    size_t size;
+};
+
 size_t decodeOurs(const video::CImageCodecRegistry* registry, const SImageInput& input) {
     io::CMemoryFile* file = new io::CMemoryFile(const_cast<uint8_t*>(input.bytes.data()),
                                                 static_cast<int32_t>(input.bytes.size()), input.name, false);
@@ -46,9 +65,161 @@ size_t decodeOurs(const video::CImageCodecRegistry* registry, const SImageInput&
     return size;
 }
 
+// The direct decodes below longjmp out of the libraries into the functions that call setjmp,
+// whose frames hold nothing with a destructor.
+
+struct SPngSource {
+    const uint8_t* data;
+    size_t left;
+};
+
+void readPngSource(png_structp png, png_bytep data, png_size_t length) {
+    SPngSource* source = static_cast<SPngSource*>(png_get_io_ptr(png));
+    if (length > source->left) {
+        png_error(png, "Read Error");
+    }
+    std::memcpy(data, source->data, length);
+    source->data += length;
+    source->left -= length;
+}
+
+struct SPngDirect {
+    png_structp png;
+    png_infop info;
+    png_bytep* rows;
+    SDecoded decoded;
+};
+
+bool readPngDirect(SPngDirect& state, SPngSource* source) {
+    if (setjmp(png_jmpbuf(state.png))) {
+        return false;
+    }
+    png_set_read_fn(state.png, source, readPngSource);
+    png_read_info(state.png, state.info);
+    png_set_expand(state.png);
+    png_set_strip_16(state.png);
+    png_set_gray_to_rgb(state.png);
+    if ((png_get_color_type(state.png, state.info) & PNG_COLOR_MASK_ALPHA) != 0 ||
+        png_get_valid(state.png, state.info, PNG_INFO_tRNS) != 0) {
+        png_set_bgr(state.png);
+    }
+    png_set_interlace_handling(state.png);
+    png_read_update_info(state.png, state.info);
+    const size_t rowBytes = png_get_rowbytes(state.png, state.info);
+    const png_uint_32 height = png_get_image_height(state.png, state.info);
+    state.decoded.pixels = static_cast<uint8_t*>(std::malloc(rowBytes * height));
+    state.rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * height));
+    if (!state.decoded.pixels || !state.rows) {
+        return false;
+    }
+    for (png_uint_32 y = 0; y < height; ++y) {
+        state.rows[y] = state.decoded.pixels + size_t(y) * rowBytes;
+    }
+    png_read_image(state.png, state.rows);
+    png_read_end(state.png, nullptr);
+    state.decoded.size = rowBytes * height;
+    return true;
+}
+
+struct SJpegErrors {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void jumpOnJpegError(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<SJpegErrors*>(info->err)->jump, 1);
+}
+
+struct SJpegDirect {
+    jpeg_decompress_struct info;
+    SJpegErrors errors;
+    JSAMPROW* rows;
+    SDecoded decoded;
+};
+
+bool readJpegDirect(SJpegDirect& state, const test::Bytes& bytes) {
+    if (setjmp(state.errors.jump)) {
+        return false;
+    }
+    jpeg_create_decompress(&state.info);
+    jpeg_mem_src(&state.info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&state.info, TRUE);
+    state.info.out_color_space = JCS_RGB;
+    state.info.do_fancy_upsampling = FALSE;
+    jpeg_start_decompress(&state.info);
+    const size_t rowBytes = size_t(state.info.output_width) * size_t(state.info.output_components);
+    const JDIMENSION height = state.info.output_height;
+    state.decoded.pixels = static_cast<uint8_t*>(std::malloc(rowBytes * height));
+    state.rows = static_cast<JSAMPROW*>(std::malloc(sizeof(JSAMPROW) * height));
+    if (!state.decoded.pixels || !state.rows) {
+        return false;
+    }
+    for (JDIMENSION y = 0; y < height; ++y) {
+        state.rows[y] = state.decoded.pixels + size_t(y) * rowBytes;
+    }
+    while (state.info.output_scanline < height) {
+        jpeg_read_scanlines(&state.info, state.rows + state.info.output_scanline,
+                            height - state.info.output_scanline);
+    }
+    jpeg_finish_decompress(&state.info);
+    state.decoded.size = rowBytes * height;
+    return true;
+}
+
+// The picture in a block for the caller to free; no pixels when the library fails.
+SDecoded decodeDirectPixels(const SImageInput& input) {
+    SDecoded decoded = {nullptr, 0};
+    if (input.png) {
+        SPngSource source = {input.bytes.data(), input.bytes.size()};
+        SPngDirect state = {};
+        state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        state.info = png_create_info_struct(state.png);
+        if (state.info && readPngDirect(state, &source)) {
+            decoded = state.decoded;
+            state.decoded.pixels = nullptr;
+        }
+        png_destroy_read_struct(&state.png, &state.info, nullptr);
+        std::free(state.rows);
+        std::free(state.decoded.pixels);
+    } else {
+        SJpegDirect state;
+        std::memset(&state, 0, sizeof(state));
+        state.info.err = jpeg_std_error(&state.errors.base);
+        state.errors.base.error_exit = jumpOnJpegError;
+        if (readJpegDirect(state, input.bytes)) {
+            decoded = state.decoded;
+            state.decoded.pixels = nullptr;
+        }
+        jpeg_destroy_decompress(&state.info);
+        std::free(state.rows);
+        std::free(state.decoded.pixels);
+    }
+    return decoded;
+}
+
 size_t decodeDirect(const SImageInput& input) {
-    const auto picture = input.png ? test::decodePngDirect(input.bytes) : test::decodeJpegDirect(input.bytes);
-    return picture ? picture->pixels.size() : 0;
+    const SDecoded decoded = decodeDirectPixels(input);
+    std::free(decoded.pixels);
+    return decoded.size;
+}
+
+// True when both sides decode input to the same bytes.
+bool decodeAlike(const video::CImageCodecRegistry* registry, const SImageInput& input) {
+    io::CMemoryFile* file = new io::CMemoryFile(const_cast<uint8_t*>(input.bytes.data()),
+                                                static_cast<int32_t>(input.bytes.size()), input.name, false);
+    video::CSoftwareImage* image = registry->loadImage(file, content::CCreationParams());
+    file->release();
+    const SDecoded direct = decodeDirectPixels(input);
+    const bool alike = image && direct.pixels &&
+                       size_t(image->getPitch()) * size_t(image->getSize().height) == direct.size &&
+                       std::memcmp(image->getData(), direct.pixels, direct.size) == 0;
+    std::printf("%s: %zu bytes, decoded alike: %s\n", input.label.c_str(), input.bytes.size(),
+                alike ? "yes" : "no");
+    std::free(direct.pixels);
+    if (image) {
+        image->release();
+    }
+    return alike;
 }
 
 } // namespace
@@ -65,22 +236,16 @@ int main(int argc, char** argv) {
     };
     static video::CImageCodecRegistry* registry = new video::CImageCodecRegistry();
     for (const SImageInput& input : inputs) {
-        const size_t ours = decodeOurs(registry, input);
-        const size_t direct = decodeDirect(input);
-        std::printf("%s: %zu bytes, decoded ours %zu, direct %zu\n", input.label.c_str(), input.bytes.size(),
-                    ours, direct);
-        if (ours == 0 || direct == 0) {
+        if (!decodeAlike(registry, input)) {
             return 1;
         }
         const SImageInput* in = &input;
-        const int64_t bytes = static_cast<int64_t>(input.bytes.size());
-        bench::addSide(input.label, bench::kOurs, bytes, 1, "images",
-                       [in] { benchmark::DoNotOptimize(decodeOurs(registry, *in)); });
-        bench::addSide(input.label, in->png ? "libpng" : "libjpeg", bytes, 1, "images",
-                       [in] { benchmark::DoNotOptimize(decodeDirect(*in)); });
+        bench::addAlternating(
+            input.label, input.png ? "libpng" : "libjpeg", static_cast<int64_t>(input.bytes.size()), 1,
+            "images", kRounds, [in] { benchmark::DoNotOptimize(decodeOurs(registry, *in)); },
+            [in] { benchmark::DoNotOptimize(decodeDirect(*in)); });
     }
-    // Decoding is bound by memory, which the machine's other work shares: medians of five runs.
-    const int result = bench::runComparisons(argc, argv, 5);
+    const int result = bench::runComparisons(argc, argv);
     registry->release();
     return result;
 }

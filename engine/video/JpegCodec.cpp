@@ -10,6 +10,7 @@
 // jpeglib.h needs the C stream types declared first.
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdlib>
@@ -24,6 +25,8 @@ namespace {
 // for a whole MCU at worst (512 per block, up to 10 blocks): a buffer many times that keeps it there.
 constexpr int32_t JPEG_INPUT_BUFFER_SIZE = 65536;
 constexpr int32_t JPEG_DEFAULT_QUALITY = 75;
+// At least the tallest row group the library makes (its largest vertical sampling factor, 4).
+constexpr JDIMENSION JPEG_ROWS_PER_READ = 16;
 
 // A library error longjmps out of libjpeg through these callbacks and the step functions below,
 // so nothing in those frames may have a destructor: everything to clean up lives in plain state
@@ -132,16 +135,24 @@ EJpegReadStep readJpegSteps(SJpegReadState& state, io::IInputFile* file,
     if (state.info.output_components != 3) {
         return JPEG_READ_IMAGE_FAILED;
     }
+    // The library writes every row, also those of a file that runs out early.
     state.image =
-        new CSoftwareImage(params, COLOR_FORMAT_R8G8B8,
-                           core::CSize(int32_t(state.info.output_width), int32_t(state.info.output_height)));
+        createImageToFill(params, COLOR_FORMAT_R8G8B8,
+                          core::CSize(int32_t(state.info.output_width), int32_t(state.info.output_height)));
     if (!state.image->getData()) {
         return JPEG_READ_IMAGE_FAILED;
     }
     uint8_t* pixels = static_cast<uint8_t*>(state.image->getData());
+    // Offered several rows at once, the library writes each row group straight into the image;
+    // one row at a time, it would make a group in a row of its own and copy it out.
+    JSAMPROW rows[JPEG_ROWS_PER_READ];
     while (state.info.output_scanline < state.info.output_height) {
-        JSAMPROW row = pixels + size_t(state.info.output_scanline) * size_t(state.image->getPitch());
-        jpeg_read_scanlines(&state.info, &row, 1);
+        const JDIMENSION first = state.info.output_scanline;
+        const JDIMENSION count = std::min<JDIMENSION>(JPEG_ROWS_PER_READ, state.info.output_height - first);
+        for (JDIMENSION i = 0; i < count; ++i) {
+            rows[i] = pixels + size_t(first + i) * size_t(state.image->getPitch());
+        }
+        jpeg_read_scanlines(&state.info, rows, count);
     }
     jpeg_finish_decompress(&state.info);
     return JPEG_READ_DONE;

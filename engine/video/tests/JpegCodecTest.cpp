@@ -125,12 +125,15 @@ TEST(JpegDecoderTest, ACutFileDecodesWholeAfterTheLibrarysWarning) {
         SCOPED_TRACE(c.name);
         const Bytes jpeg = writeSampleJpeg(48, 48, 3, c.progressive, 5);
         const SPicture whole = *decodeJpegDirect(jpeg);
+        const Bytes cut(jpeg.begin(), jpeg.begin() + jpeg.size() * 6 / 10);
         CLogCapture log;
-        ImageHolder image = decodeBytes(Bytes(jpeg.begin(), jpeg.begin() + jpeg.size() * 6 / 10), u"cut.jpg");
+        ImageHolder image = decodeBytes(cut, u"cut.jpg");
         ASSERT_TRUE(image);
         EXPECT_EQ(log.lines(), std::vector<std::string>{c.line});
         EXPECT_EQ(image->getSize().width, 48);
         EXPECT_EQ(image->getSize().height, 48);
+        // Every row is written, the missing ones as the library makes them.
+        EXPECT_EQ(pictureOf(*image.get()).pixels, decodeJpegDirect(cut)->pixels);
         if (!c.progressive) {
             // The first row of blocks lies wholly before the cut.
             const uint8_t* p = static_cast<const uint8_t*>(image->getData());
