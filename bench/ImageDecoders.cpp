@@ -68,6 +68,21 @@ size_t decodeOurs(const video::CImageCodecRegistry* registry, const SImageInput&
 // The direct decodes below longjmp out of the libraries into the functions that call setjmp,
 // whose frames hold nothing with a destructor.
 
+// Gives decoded a block of height rows of rowBytes bytes, not cleared, and rows a table of
+// pointers to them, both for the caller to free; false when memory runs out.
+bool allocateRows(SDecoded& decoded, uint8_t**& rows, size_t rowBytes, size_t height) {
+    decoded.pixels = static_cast<uint8_t*>(std::malloc(rowBytes * height));
+    rows = static_cast<uint8_t**>(std::malloc(sizeof(uint8_t*) * height));
+    if (!decoded.pixels || !rows) {
+        return false;
+    }
+    for (size_t y = 0; y < height; ++y) {
+        rows[y] = decoded.pixels + y * rowBytes;
+    }
+    decoded.size = rowBytes * height;
+    return true;
+}
+
 struct SPngSource {
     const uint8_t* data;
     size_t left;
@@ -107,17 +122,11 @@ bool readPngDirect(SPngDirect& state, SPngSource* source) {
     png_read_update_info(state.png, state.info);
     const size_t rowBytes = png_get_rowbytes(state.png, state.info);
     const png_uint_32 height = png_get_image_height(state.png, state.info);
-    state.decoded.pixels = static_cast<uint8_t*>(std::malloc(rowBytes * height));
-    state.rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * height));
-    if (!state.decoded.pixels || !state.rows) {
+    if (!allocateRows(state.decoded, state.rows, rowBytes, height)) {
         return false;
-    }
-    for (png_uint_32 y = 0; y < height; ++y) {
-        state.rows[y] = state.decoded.pixels + size_t(y) * rowBytes;
     }
     png_read_image(state.png, state.rows);
     png_read_end(state.png, nullptr);
-    state.decoded.size = rowBytes * height;
     return true;
 }
 
@@ -149,20 +158,14 @@ bool readJpegDirect(SJpegDirect& state, const test::Bytes& bytes) {
     jpeg_start_decompress(&state.info);
     const size_t rowBytes = size_t(state.info.output_width) * size_t(state.info.output_components);
     const JDIMENSION height = state.info.output_height;
-    state.decoded.pixels = static_cast<uint8_t*>(std::malloc(rowBytes * height));
-    state.rows = static_cast<JSAMPROW*>(std::malloc(sizeof(JSAMPROW) * height));
-    if (!state.decoded.pixels || !state.rows) {
+    if (!allocateRows(state.decoded, state.rows, rowBytes, height)) {
         return false;
-    }
-    for (JDIMENSION y = 0; y < height; ++y) {
-        state.rows[y] = state.decoded.pixels + size_t(y) * rowBytes;
     }
     while (state.info.output_scanline < height) {
         jpeg_read_scanlines(&state.info, state.rows + state.info.output_scanline,
                             height - state.info.output_scanline);
     }
     jpeg_finish_decompress(&state.info);
-    state.decoded.size = rowBytes * height;
     return true;
 }
 
