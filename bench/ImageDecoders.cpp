@@ -1,13 +1,16 @@
-// PNG and JPEG files decoded through the image codec registry against libpng and libjpeg
-// decoding the same bytes directly into the same pixel layout (R8G8B8 as red, green, blue bytes;
-// A8R8G8B8 as blue, green, red, alpha bytes), each in a block of its own that it does not clear.
+// PNG, JPEG and colour-plus-alpha pair files decoded through the image codec registry against
+// libpng and libjpeg decoding the same bytes directly into the same pixel layout (R8G8B8 as red,
+// green, blue bytes; A8R8G8B8 as blue, green, red, alpha bytes), each in a block of its own that
+// it does not clear.
 // The two sides take turns on one core, and each comparison is the median of seven rounds: a
 // decode is bound by memory, which the machine's other work shares.
 
 #include "bench/BenchSupport.h"
+#include "engine/core/ByteOrder.h"
 #include "engine/io/MemoryFiles.h"
 #include "engine/video/ImageCodecRegistry.h"
 #include "engine/video/SoftwareImage.h"
+#include "tests/support/EngineImageWriter.h"
 #include "tests/support/ImageFixtures.h"
 
 #include <png.h>
@@ -16,6 +19,7 @@
 // jpeglib.h needs the C stream types declared first.
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -28,11 +32,13 @@ using namespace tov;
 
 constexpr int kRounds = 7;
 
+enum EImageKind { IMAGE_PNG, IMAGE_JPEG, IMAGE_JPGA };
+
 struct SImageInput {
     std::string label;
     const char16_t* name;
     test::Bytes bytes;
-    bool png;
+    EImageKind kind;
 };
 
 // A smooth picture with noise, as the game's art decodes, written as a PNG of the channels.
@@ -146,16 +152,21 @@ struct SJpegDirect {
     SDecoded decoded;
 };
 
-bool readJpegDirect(SJpegDirect& state, const test::Bytes& bytes) {
+void startJpegDirect(jpeg_decompress_struct& info, const uint8_t* data, size_t size, J_COLOR_SPACE space) {
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = space;
+    info.do_fancy_upsampling = FALSE;
+    jpeg_start_decompress(&info);
+}
+
+// The JPEG of size bytes at data in space, in state.decoded.
+bool readJpegDirect(SJpegDirect& state, const uint8_t* data, size_t size, J_COLOR_SPACE space) {
     if (setjmp(state.errors.jump)) {
         return false;
     }
-    jpeg_create_decompress(&state.info);
-    jpeg_mem_src(&state.info, bytes.data(), static_cast<unsigned long>(bytes.size()));
-    jpeg_read_header(&state.info, TRUE);
-    state.info.out_color_space = JCS_RGB;
-    state.info.do_fancy_upsampling = FALSE;
-    jpeg_start_decompress(&state.info);
+    startJpegDirect(state.info, data, size, space);
     const size_t rowBytes = size_t(state.info.output_width) * size_t(state.info.output_components);
     const JDIMENSION height = state.info.output_height;
     if (!allocateRows(state.decoded, state.rows, rowBytes, height)) {
@@ -169,11 +180,66 @@ bool readJpegDirect(SJpegDirect& state, const test::Bytes& bytes) {
     return true;
 }
 
+// The grey JPEG of size bytes at data as the alphas of bgra, a picture of width x height, by
+// groups of rows through a block of 16 rows in state.decoded.
+bool readJpegAlphaDirect(SJpegDirect& state, const uint8_t* data, size_t size, const SDecoded& bgra,
+                         JDIMENSION width, JDIMENSION height) {
+    if (setjmp(state.errors.jump)) {
+        return false;
+    }
+    startJpegDirect(state.info, data, size, JCS_GRAYSCALE);
+    constexpr JDIMENSION kRows = 16;
+    if (state.info.output_width != width || state.info.output_height != height ||
+        !allocateRows(state.decoded, state.rows, width, kRows)) {
+        return false;
+    }
+    while (state.info.output_scanline < height) {
+        const JDIMENSION first = state.info.output_scanline;
+        const JDIMENSION count =
+            jpeg_read_scanlines(&state.info, state.rows, std::min(kRows, height - first));
+        for (JDIMENSION y = 0; y < count; ++y) {
+            uint8_t* target = bgra.pixels + size_t(first + y) * width * 4;
+            for (JDIMENSION x = 0; x < width; ++x) {
+                target[x * 4 + 3] = state.rows[y][x];
+            }
+        }
+    }
+    jpeg_finish_decompress(&state.info);
+    return true;
+}
+
+struct SJpegDirectHolder {
+    SJpegDirectHolder() {
+        std::memset(&state, 0, sizeof(state));
+        state.info.err = jpeg_std_error(&state.errors.base);
+        state.errors.base.error_exit = jumpOnJpegError;
+    }
+    ~SJpegDirectHolder() {
+        jpeg_destroy_decompress(&state.info);
+        std::free(state.rows);
+        std::free(state.decoded.pixels);
+    }
+    SJpegDirectHolder(const SJpegDirectHolder&) = delete;
+    SJpegDirectHolder& operator=(const SJpegDirectHolder&) = delete;
+
+    // Hands the decoded picture over.
+    SDecoded take() {
+        const SDecoded decoded = state.decoded;
+        state.decoded = {nullptr, 0};
+        return decoded;
+    }
+
+    SJpegDirect state;
+};
+
 // The picture in a block for the caller to free; no pixels when the library fails.
 SDecoded decodeDirectPixels(const SImageInput& input) {
-    SDecoded decoded = {nullptr, 0};
-    if (input.png) {
-        SPngSource source = {input.bytes.data(), input.bytes.size()};
+    const uint8_t* data = input.bytes.data();
+    const size_t size = input.bytes.size();
+    switch (input.kind) {
+    case IMAGE_PNG: {
+        SDecoded decoded = {nullptr, 0};
+        SPngSource source = {data, size};
         SPngDirect state = {};
         state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
         state.info = png_create_info_struct(state.png);
@@ -184,20 +250,26 @@ SDecoded decodeDirectPixels(const SImageInput& input) {
         png_destroy_read_struct(&state.png, &state.info, nullptr);
         std::free(state.rows);
         std::free(state.decoded.pixels);
-    } else {
-        SJpegDirect state;
-        std::memset(&state, 0, sizeof(state));
-        state.info.err = jpeg_std_error(&state.errors.base);
-        state.errors.base.error_exit = jumpOnJpegError;
-        if (readJpegDirect(state, input.bytes)) {
-            decoded = state.decoded;
-            state.decoded.pixels = nullptr;
-        }
-        jpeg_destroy_decompress(&state.info);
-        std::free(state.rows);
-        std::free(state.decoded.pixels);
+        return decoded;
     }
-    return decoded;
+    case IMAGE_JPEG: {
+        SJpegDirectHolder jpeg;
+        return readJpegDirect(jpeg.state, data, size, JCS_RGB) ? jpeg.take() : SDecoded{nullptr, 0};
+    }
+    case IMAGE_JPGA: {
+        // The header: magic, version, where the alpha picture starts.
+        const size_t alphaStart = core::readLittleEndian32(data + 8);
+        SJpegDirectHolder color;
+        SJpegDirectHolder alpha;
+        if (!readJpegDirect(color.state, data + 12, alphaStart - 12, JCS_EXT_BGRA) ||
+            !readJpegAlphaDirect(alpha.state, data + alphaStart, size - alphaStart, color.state.decoded,
+                                 color.state.info.output_width, color.state.info.output_height)) {
+            return SDecoded{nullptr, 0};
+        }
+        return color.take();
+    }
+    }
+    return SDecoded{nullptr, 0};
 }
 
 size_t decodeDirect(const SImageInput& input) {
@@ -228,14 +300,18 @@ bool decodeAlike(const video::CImageCodecRegistry* registry, const SImageInput& 
 } // namespace
 
 int main(int argc, char** argv) {
+    test::SJpgaRecipe pair;
+    pair.colorJpeg = test::writeSampleJpeg(1024, 1024, 3, false, 7);
+    pair.alphaJpeg = test::writeSampleJpeg(1024, 1024, 1, false, 8);
     static std::vector<SImageInput> inputs = {
-        {"png 1024x1024 rgb", u"bench.png", samplePng(1024, 3, false), true},
-        {"png 1024x1024 rgba", u"bench.png", samplePng(1024, 4, false), true},
-        {"png 1024x1024 rgba interlaced", u"bench.png", samplePng(1024, 4, true), true},
-        {"jpeg 1024x1024 rgb", u"bench.jpg", test::writeSampleJpeg(1024, 1024, 3, false, 7), false},
+        {"png 1024x1024 rgb", u"bench.png", samplePng(1024, 3, false), IMAGE_PNG},
+        {"png 1024x1024 rgba", u"bench.png", samplePng(1024, 4, false), IMAGE_PNG},
+        {"png 1024x1024 rgba interlaced", u"bench.png", samplePng(1024, 4, true), IMAGE_PNG},
+        {"jpeg 1024x1024 rgb", u"bench.jpg", test::writeSampleJpeg(1024, 1024, 3, false, 7), IMAGE_JPEG},
         {"jpeg 1024x1024 rgb progressive", u"bench.jpg", test::writeSampleJpeg(1024, 1024, 3, true, 7),
-         false},
-        {"jpeg 1024x1024 grey", u"bench.jpg", test::writeSampleJpeg(1024, 1024, 1, false, 7), false},
+         IMAGE_JPEG},
+        {"jpeg 1024x1024 grey", u"bench.jpg", test::writeSampleJpeg(1024, 1024, 1, false, 7), IMAGE_JPEG},
+        {"jpga 1024x1024 rgb with grey alpha", u"bench.jpga", test::writeJpga(pair), IMAGE_JPGA},
     };
     static video::CImageCodecRegistry* registry = new video::CImageCodecRegistry();
     for (const SImageInput& input : inputs) {
@@ -244,8 +320,9 @@ int main(int argc, char** argv) {
         }
         const SImageInput* in = &input;
         bench::addAlternating(
-            input.label, input.png ? "libpng" : "libjpeg", static_cast<int64_t>(input.bytes.size()), 1,
-            "images", kRounds, [in] { benchmark::DoNotOptimize(decodeOurs(registry, *in)); },
+            input.label, input.kind == IMAGE_PNG ? "libpng" : "libjpeg",
+            static_cast<int64_t>(input.bytes.size()), 1, "images", kRounds,
+            [in] { benchmark::DoNotOptimize(decodeOurs(registry, *in)); },
             [in] { benchmark::DoNotOptimize(decodeDirect(*in)); });
     }
     const int result = bench::runComparisons(argc, argv);
