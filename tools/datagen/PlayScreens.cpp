@@ -53,7 +53,9 @@ SSceneNode bubble(CKit& kit, const std::string& name, int w, int h, uint32_t col
 }
 
 void writeInterface(CKit& kit) {
-    SSceneNode root = kit.root("GBaseSceneNode", {kInterface});
+    // The game registers no plain base scene; the loading scene's class takes no key or press of
+    // its own, so over the field it only holds the panels.
+    SSceneNode root = kit.root("GLoadingLevelScene", {kInterface});
     // The stock row at the top: a text per resource, each with the star that flashes on income.
     for (int i = 0; i < 3; ++i) {
         const SResourceLook& look = kResources[i];
