@@ -1,5 +1,7 @@
 #include "engine/audio/OpenALApi.h"
 
+#include <cstring>
+
 namespace tov {
 namespace audio {
 
@@ -8,6 +10,11 @@ using BufferDataStaticEntry = void(AL_APIENTRY*)(ALuint, ALenum, const ALvoid*, 
 } // namespace
 
 ALCdevice* COpenALSystemApi::openDevice(const ALCchar* name) {
+    // The software device the driver asks for first has that name only on the game's first
+    // platform; the library here is a software mixer whose default device is that device.
+    if (name != nullptr && std::strcmp(name, "Generic Software") == 0) {
+        name = nullptr;
+    }
     return alcOpenDevice(name);
 }
 

@@ -60,6 +60,7 @@ protected:
 // The installed OpenAL library itself.
 class COpenALSystemApi : public IOpenALApi {
 public:
+    // "Generic Software" opens the library's default device (see the definition).
     ALCdevice* openDevice(const ALCchar* name) override;
     ALCboolean closeDevice(ALCdevice* device) override;
     ALCcontext* createContext(ALCdevice* device) override;

@@ -50,8 +50,12 @@ core::CStringW makeCacheFolder() {
     return cache;
 }
 
+bool isFolder(const core::CStringW& path) {
+    return host::isFolder(host::toHostPath(path));
+}
+
 bool grantUsersFullAccess(const core::CStringW& folder) {
-    return host::isFolder(host::toHostPath(folder));
+    return isFolder(folder);
 }
 
 } // namespace os

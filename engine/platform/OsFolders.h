@@ -18,6 +18,8 @@ core::CStringW getAppDataFolder();
 core::CStringW getCommonAppDataFolder();
 // Creates the folder "cache" in the working folder (an existing one is fine); returns "cache".
 core::CStringW makeCacheFolder();
+// True when path (relative to the working folder, or full) names a folder on the disk.
+bool isFolder(const core::CStringW& path);
 // Grants nothing (no folder is opened to every user); true when folder exists.
 bool grantUsersFullAccess(const core::CStringW& folder);
 

@@ -11,6 +11,7 @@
 #include "engine/io/XmlReader.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/EngineServices.h"
+#include "engine/platform/OsFolders.h"
 #include "engine/platform/TaskManager.h"
 #include "engine/platform/Timer.h"
 #include "engine/scene/SceneManager.h"
@@ -244,7 +245,11 @@ void GGameController::createManagers() {
 
 void GGameController::mountData() {
     io::IVirtualFileSystem* fileSystem = getFileSystem();
-    fileSystem->mountArchive(core::CStringW(u"assets"), "");
+    // The loose-file folder is optional: a folder holding only data.tca is a whole install.
+    const core::CStringW assets(u"assets");
+    if (os::isFolder(assets)) {
+        fileSystem->mountArchive(assets, "");
+    }
     fileSystem->mountArchive(core::CStringW(u"data.tca"), m_secrets.archivePassword.c_str());
 }
 

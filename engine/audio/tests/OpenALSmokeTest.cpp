@@ -162,7 +162,8 @@ TEST_F(OpenALLoopbackTest, AStreamReportsPlayingUntilItsLastBlockIsHeard) {
     EXPECT_LT(rms(m_api->render(1000)), 2.0);
 }
 
-TEST(OpenALLibrary, TheDefaultDeviceServesAfterGenericSoftwareFails) {
+// The software device is the library's default here: it opens at the first attempt.
+TEST(OpenALLibrary, TheGenericSoftwareDeviceOpensAsTheLibrarysDefault) {
     CRefHolder<tov::audio::CSoundLoaderRegistry> loaders(new tov::audio::CSoundLoaderRegistry());
     tov::audio::SAudioParams params;
     params.driverType = tov::audio::AUDIO_DRIVER_OPENAL;
@@ -170,7 +171,7 @@ TEST(OpenALLibrary, TheDefaultDeviceServesAfterGenericSoftwareFails) {
     CRefHolder<COpenALAudioDriver> driver(
         tov::audio::createOpenALAudioDriver(params, nullptr, loaders.get()));
     ASSERT_TRUE(driver.get());
-    EXPECT_EQ(log.lines(), std::vector<std::string>{kGenericSoftwareFailed});
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front();
     const tov::core::CString description = driver->getDescription();
     EXPECT_EQ(std::string(description.c_str()).rfind("OpenAL\r Device: ", 0), 0u) << description.c_str();
     EXPECT_EQ(description.c_str()[description.length() - 1], '\r');

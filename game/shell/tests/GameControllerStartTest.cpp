@@ -271,6 +271,24 @@ TEST_F(GameControllerStartTest, TheSecretsOfGameCfgAreUsedAndNeverShown) {
     }
 }
 
+// A folder holding only data.tca is a whole install: without "assets" the archive serves alone and
+// the start logs no ERR line.
+TEST_F(GameControllerStartTest, WithoutAnAssetsFolderTheArchiveServesAloneWithoutAnError) {
+    m_world.removeFile("assets");
+    m_world.writeFile(
+        "data.tca", test::writePackedArchive({{"logos/Logos.xml", "<Logos><Logo Time=\"7\"/></Logos>"},
+                                              {"scenes/LogosScene.tscn", test::writeEmptyScene("SceneNode")}},
+                                             test::SPackedArchiveOptions(game::kDefaultArchivePassword)));
+    {
+        CLogCapture log;
+        ASSERT_TRUE(start());
+        EXPECT_EQ(test::countErrorLines(log.lines()), 0u) << log.take();
+        ASSERT_EQ(m_controller->getLogosConfig()->getSlides().size(), 1u);
+        EXPECT_EQ(m_controller->getLogosConfig()->getSlides()[0].Time, 7);
+    }
+    EXPECT_EQ(m_device->getFileSystem()->getArchiveCount(), 1u);
+}
+
 TEST_F(GameControllerStartTest, AKeyOfTheWrongLengthGivesTheDefaultAndOneLine) {
     m_world.writeFile("game.cfg", "ProfilesCryptKey=" + kCustomKey.substr(1) + "\n");
     CLogCapture log;

@@ -15,13 +15,8 @@
 
 namespace {
 
-// The engine's own line for the audio device this platform lacks, after which the default device
-// opens; it comes with every start and says nothing about the data.
-const char* const kKnownDeviceLine = "ERR: Failed to open the OpenAL \"Generic Software\" audio device";
-
-// The program itself, started from a folder holding the packed sample data, game.cfg and an empty
-// "assets", in a window of a virtual X server: within 20 s it shows the main menu, and the data
-// brings no ERR line.
+// The program itself, started from a folder holding only the packed sample data and game.cfg, in a
+// window of a virtual X server: within 20 s it shows the main menu, with no ERR line.
 TEST(RunGameSmoke, TheProgramStartsOnTheSampleDataToTheMainMenu) {
     if (!tov::test::CVirtualXServer::isInstalled()) {
         GTEST_SKIP() << "no Xvfb";
@@ -31,7 +26,7 @@ TEST(RunGameSmoke, TheProgramStartsOnTheSampleDataToTheMainMenu) {
     ASSERT_TRUE(sample.problems.empty());
     tov::test::CTempFolder folder;
     const std::string work = folder.file("work");
-    std::filesystem::create_directories(work + "/assets");
+    std::filesystem::create_directories(work);
     ASSERT_TRUE(datagen::writeDiskFile(
         work + "/data.tca", datagen::packArchive(sample.kit.data.files(), game::kDefaultArchivePassword)));
     ASSERT_TRUE(datagen::writeDiskFile(work + "/game.cfg", datagen::kGameConfigText));
@@ -60,9 +55,7 @@ TEST(RunGameSmoke, TheProgramStartsOnTheSampleDataToTheMainMenu) {
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
         }
-        if (line.compare(0, 4, "ERR:") == 0) {
-            EXPECT_EQ(line, kKnownDeviceLine);
-        }
+        EXPECT_NE(line.compare(0, 4, "ERR:"), 0) << line;
     }
 }
 
