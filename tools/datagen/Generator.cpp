@@ -219,11 +219,32 @@ std::vector<std::string> interfaceLookups() {
     return paths;
 }
 
+// What the achievements screen finds in its scene file.
+std::vector<std::string> achievementLookups() {
+    std::vector<std::string> paths = {"ExitButton",
+                                      "Scene/flagHero",
+                                      "Scene/txt",
+                                      "Scene/2_flag/start_seg",
+                                      "Scene/flagAchiv/7_flag/all_medals/img1",
+                                      "Scene/flagAchiv/7_flag/all_medals/g1"};
+    addUnder(paths, "Scene/flagAchiv", {"1_flag", "4_flag", "7_flag", "8_flag"});
+    addUnder(paths, "Scene/bubble", {"Name", "Text", "Text2"});
+    addUnder(paths, "Scene", {"1", "2", "3", "Forward", "Backward", "ForwardHero", "BackwardHero"});
+    for (int segment = 1; segment <= 11; ++segment) {
+        const std::string name = "Scene/2_flag/seg" + std::to_string(segment);
+        addUnder(paths, name,
+                 {"seg@black", "seg@normal", "seg@hover_set", "seg@hover_kill", "img@black", "img@normal",
+                  "img@visible", "img@invisible"});
+    }
+    return paths;
+}
+
 } // namespace
 
 const std::vector<std::pair<std::string, std::vector<std::string>>>& sceneLookups() {
     static const std::vector<std::pair<std::string, std::vector<std::string>>> lookups = {
         {"levels/Interface.tscn", interfaceLookups()},
+        {"scenes/AchivmentsScene.tscn", achievementLookups()},
     };
     return lookups;
 }

@@ -35,6 +35,8 @@ void writeLevels(CKit& kit);
 void writeStrings(CKit& kit);
 void writeStoryFiles(CKit& kit);
 void writePlayScreens(CKit& kit);
+// The achievements screen's pages, hero path, hero pages, tabs, pagers and tooltip, under scene.
+void addAchievementParts(CKit& kit, SSceneNode& scene);
 // Adds texts that a part of the data brings with it to the dictionary.
 void addTexts(CKit& kit, const std::vector<std::pair<std::string, std::string>>& texts);
 
