@@ -34,11 +34,9 @@ const std::vector<std::string>& fixedPaths() {
             "atlasCollection/atlasCollectionWeather.xml",
             "atlasCollection/atlasCollectionAnimals.xml",
             "atlasCollection/atlasCollectionObjects.xml",
-            "atlasCollection/atlasCollectionEnemyOgre.xml",
             "scenes/TemplateCollectionMenu.tscn",
             "levels/TemplateCollection.tscn",
             "levels/TemplateWarrior.tscn",
-            "levels/TemplateOgre.tscn",
             // The level loading's worker template and cursors.
             "levels/TemplateWorker.tscn",
             "levels/common/cursor_take.png",
@@ -81,6 +79,11 @@ const std::vector<std::string>& fixedPaths() {
         for (const char* font : {"fonts/font_dark.tfnt", "fonts/book_bold.tfnt", "fonts/book_regular.tfnt",
                                  "fonts/book_white.tfnt"}) {
             list.push_back(font);
+        }
+        // The enemy kinds the levels spawn: the loading step reads their atlases and templates.
+        for (const SEnemyLook& enemy : enemyLooks()) {
+            list.push_back(std::string("atlasCollection/atlasCollection") + enemy.atlas + ".xml");
+            list.push_back(enemy.file);
         }
         for (int i = 1; i <= 5; ++i) {
             list.push_back("images/cartoon/Cartoon" + std::to_string(i) + ".xml");

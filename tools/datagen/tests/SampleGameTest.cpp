@@ -5,6 +5,8 @@
 #include "game/shell/GameController.h"
 #include "game/shell/GameSecrets.h"
 #include "game/story/AwardStats.h"
+#include "game/units/EnemyControllerNode.h"
+#include "game/units/EnemyNode.h"
 
 #include "engine/io/ProfileManager.h"
 #include "engine/scene/SceneManager.h"
@@ -84,6 +86,16 @@ protected:
                press("Scene/" + std::to_string(level)) && runUntil("GGamePlayScene", 10000);
     }
 
+    // The start clicks: a press takes the start panel away, a click on the field starts the level.
+    bool startLevel() {
+        auto* level = tov::castTo<game::GGamePlayScene>(m_world.current());
+        if (level == nullptr || !press("Scene")) {
+            return false;
+        }
+        m_world.click(4, 700);
+        return level->isLevelRunning();
+    }
+
     tov::test::CShellTestWorld m_world;
 };
 
@@ -159,26 +171,39 @@ TEST_F(SampleGame, TheMenuScreensOpenAndCloseAgain) {
     EXPECT_EQ(lines.find("ERR"), std::string::npos) << lines;
 }
 
-// Levels 2 and 3, once open, load from the map with their enemy's template and the warriors'.
+// Levels 2 and 3, once open, load from the map with their enemy's template and the warriors',
+// run a minute once started, and their enemy comes on the road in its template's figure.
 TEST_F(SampleGame, OpenLevelsLoadFromTheMapWithTheirTemplates) {
     tov::CProfile* player = newPlayer();
     ASSERT_NE(player, nullptr) << currentClass();
-    for (int level : {2, 3}) {
+    const std::pair<int, const char*> levels[] = {{2, "ogre"}, {3, "goblin"}};
+    for (const auto& entry : levels) {
+        const int level = entry.first;
         tov::test::CLogCapture log;
         player->setInt(("Level" + std::to_string(level)).c_str(), 4);
         ASSERT_TRUE(startFromMap(level)) << level << " " << currentClass();
+        ASSERT_TRUE(startLevel()) << level;
         // A minute of the level's ticks.
         for (int tick = 0; tick < 2000; ++tick) {
             m_world.tick(30);
         }
+        const std::string lines = log.take();
+        EXPECT_EQ(lines.find("ERR"), std::string::npos) << level << lines;
         EXPECT_EQ(currentClass(), "GGamePlayScene") << level;
         tov::scene::CTemplateCollectionNode* templates = m_world.manager()->getTemplateCollection();
         ASSERT_NE(templates, nullptr) << level;
-        for (const char* name : {"ogre", "warrior", "warrior_snow", "building_place", "Map_gold_button"}) {
+        for (const char* name :
+             {entry.second, "warrior", "warrior_snow", "building_place", "Map_gold_button"}) {
             EXPECT_NE(templates->findTemplate(tov::core::CName(name)), nullptr) << level << " " << name;
         }
-        const std::string lines = log.take();
-        EXPECT_EQ(lines.find("ERR"), std::string::npos) << level << lines;
+        auto* scene = tov::castTo<game::GGamePlayScene>(m_world.current());
+        ASSERT_NE(scene, nullptr) << level;
+        const game::CEnemyControllerNode* enemies = scene->getEnemyController();
+        ASSERT_TRUE(enemies != nullptr && enemies->getEnemyCount() == 1) << level;
+        const tov::scene::CBaseNode* figure = enemies->getEnemy(0)->getTemplateRoot();
+        for (const char* part : {"worker", "timing", "g1", "n1", "blast", "zone", "frost", "anim"}) {
+            EXPECT_NE(tov::test::findPath(figure, part), nullptr) << level << " " << part;
+        }
     }
 }
 
@@ -195,9 +220,8 @@ TEST_F(SampleGame, LevelOneIsWonWithGoldByBuildingTheFarm) {
     tov::scene::CBaseNode* ui = level->getInterfaceNode();
     ASSERT_NE(ui, nullptr);
     ASSERT_TRUE(tov::test::findPath(ui, "start_panel")->isVisible());
-    ASSERT_TRUE(press("Scene"));
+    ASSERT_TRUE(startLevel());
     EXPECT_FALSE(tov::test::findPath(ui, "start_panel")->isVisible());
-    m_world.click(4, 700);
     // The site, named by its road point once the level has bound it.
     tov::scene::CBaseNode* objects = tov::test::findPath(level, "Scene/level_objects");
     ASSERT_TRUE(objects != nullptr && objects->getChildCount() == 1);
