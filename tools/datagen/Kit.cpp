@@ -164,7 +164,10 @@ std::vector<SSceneNode> CKit::sharedTemplates() {
     menu.add("switch_tick", tick);
     for (int on = 1; on >= 0; --on) {
         SSceneNode toggle("BaseNode", on ? "OnOffBlueButton" : "OnOffRedButton");
-        toggle.add(controlPicture(menu.frame(on ? "switch_on" : "switch_off")));
+        // Not "Image": a button clears its image part when it has no image of its own.
+        SSceneNode face = controlPicture(menu.frame(on ? "switch_on" : "switch_off"));
+        face.name = "Face";
+        toggle.add(face);
         toggle.add(frameSprite("g", "MainMenu", "switch_tick", 86, 12, 1));
         templates.push_back(toggle);
     }
