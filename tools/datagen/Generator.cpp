@@ -242,12 +242,41 @@ std::vector<std::string> achievementLookups() {
     return paths;
 }
 
+// What the level objects, the home, the bird and the units find in their templates.
+std::vector<std::string> levelTemplateLookups() {
+    std::vector<std::string> paths = {
+        "building_place/p1", "building_place/timing", "timing_bar/full",        "home/door",
+        "home/workers",      "home/warriors",         "home/add_warrior_button"};
+    addUnder(paths, "home/image", {"1", "2", "3"});
+    for (const char* bird : {"bird1", "bird2", "bird3"}) {
+        paths.push_back(std::string(bird) + "/image");
+        for (const char* heading : {"@right_top", "@right_bottom", "@left_top", "@left_bottom"}) {
+            paths.push_back(std::string(bird) + "/image" + heading);
+        }
+    }
+    return paths;
+}
+
+// The walking part and bar of a unit template under name.
+std::vector<std::string> unitLookups(const std::string& name) {
+    std::vector<std::string> paths;
+    addUnder(paths, name,
+             {"worker", "timing", "worker@static", "worker@left_top", "worker@fast_right", "worker@work_left",
+              "worker@fight_bottom", "worker@death_static", "worker@fun1"});
+    return paths;
+}
+
 } // namespace
 
 const std::vector<std::pair<std::string, std::vector<std::string>>>& sceneLookups() {
     static const std::vector<std::pair<std::string, std::vector<std::string>>> lookups = {
         {"levels/Interface.tscn", interfaceLookups()},
         {"scenes/AchivmentsScene.tscn", achievementLookups()},
+        {"levels/TemplateCollection.tscn", levelTemplateLookups()},
+        {"levels/TemplateWorker.tscn", unitLookups("worker_new")},
+        {"levels/TemplateWarrior.tscn", unitLookups("warrior")},
+        {"levels/TemplateOgre.tscn", unitLookups("ogre")},
+        {"levels/TemplateGoblin.tscn", unitLookups("goblin")},
     };
     return lookups;
 }

@@ -490,6 +490,11 @@ void writeLevelTemplates(CKit& kit) {
                           .set("bool", "Visible", "false"));
         }
         home.add(count);
+        // From level 3 on the controller moves it beside the home onto the field: a warrior for 5 food.
+        SSceneNode recruit =
+            kit.button("add_warrior_button", "Interface", "+", 20, -56, 56, 48, rgb(150, 60, 50));
+        recruit.press = false;
+        home.add(recruit.set("bool", "Visible", "false"));
         templates.push_back(home);
     }
     static const uint32_t kBirdColors[] = {rgb(90, 60, 40), rgb(60, 60, 70), rgb(230, 230, 240)};

@@ -7,6 +7,7 @@
 #include "game/story/AwardStats.h"
 #include "game/units/EnemyControllerNode.h"
 #include "game/units/EnemyNode.h"
+#include "game/units/HumanControllerNode.h"
 
 #include "engine/io/ProfileManager.h"
 #include "engine/scene/SceneManager.h"
@@ -203,6 +204,16 @@ TEST_F(SampleGame, OpenLevelsLoadFromTheMapWithTheirTemplates) {
         const tov::scene::CBaseNode* figure = enemies->getEnemy(0)->getTemplateRoot();
         for (const char* part : {"worker", "timing", "g1", "n1", "blast", "zone", "frost", "anim"}) {
             EXPECT_NE(tov::test::findPath(figure, part), nullptr) << level << " " << part;
+        }
+        // From level 3 on the home's button beside it trains a warrior for 5 food.
+        tov::scene::CBaseNode* recruit = tov::test::findPath(scene, "Scene/add_warrior_button");
+        ASSERT_NE(recruit, nullptr) << level;
+        EXPECT_EQ(recruit->isVisible(), level >= 3) << level;
+        if (level >= 3) {
+            const int32_t food = scene->getFood();
+            m_world.press(recruit);
+            EXPECT_EQ(scene->getHumanController()->getWarriorCount(), 1u);
+            EXPECT_EQ(scene->getFood(), food - 5);
         }
     }
 }
