@@ -10,6 +10,7 @@
 #include "game/units/HumanControllerNode.h"
 
 #include "engine/io/ProfileManager.h"
+#include "engine/scene/ControlNode.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
@@ -170,6 +171,40 @@ TEST_F(SampleGame, TheMenuScreensOpenAndCloseAgain) {
     }
     const std::string lines = log.take();
     EXPECT_EQ(lines.find("ERR"), std::string::npos) << lines;
+}
+
+// The options' switches are hit where they are drawn and a click there turns them: the tutorial
+// switch goes off, shows its off face and the player keeps it.
+TEST_F(SampleGame, TheOptionsSwitchesAreHitWhereTheyAreDrawn) {
+    tov::CProfile* player = newPlayer();
+    ASSERT_NE(player, nullptr) << currentClass();
+    ASSERT_TRUE(press("Scene/OkButton"));
+    ASSERT_TRUE(runUntil("GChoiceLevelScene", 3000)) << currentClass();
+    ASSERT_TRUE(press("Scene/OptionsButton"));
+    ASSERT_TRUE(runUntil("GOptionsScene", 3000)) << currentClass();
+    ASSERT_TRUE(player->getBool("TutorialActive"));
+    // Where a frame would draw them.
+    m_world.manager()->callUpdateAbsoluteTransform();
+    tov::scene::CBaseNode* tutorial = nullptr;
+    for (const char* name : {"FullscreenButton", "CursorButton", "TutorialButton"}) {
+        auto* control = tov::castTo<tov::scene::CControlNode>(
+            m_world.current()->findChildByName(tov::core::CName(name), -1));
+        ASSERT_NE(control, nullptr) << name;
+        tov::core::CVector3d middle(60.0f, 26.0f, 0.0f);
+        control->getAbsoluteTransform().applyToPoint(middle);
+        EXPECT_NE(control->findNodeAtPoint(middle), nullptr) << name;
+        tutorial = control;
+    }
+    tov::core::CVector3d middle(60.0f, 26.0f, 0.0f);
+    tutorial->getAbsoluteTransform().applyToPoint(middle);
+    tutorial->addRef();
+    const tov::core::CRefHolder<tov::scene::CBaseNode> held(tutorial);
+    m_world.click(static_cast<int32_t>(middle.x), static_cast<int32_t>(middle.y));
+    m_world.tick(30);
+    EXPECT_EQ(currentClass(), "GOptionsScene");
+    EXPECT_FALSE(player->getBool("TutorialActive")) << middle.x << "," << middle.y;
+    EXPECT_EQ(tov::castTo<tov::scene::CControlNode>(tutorial)->getTemplateName().getString(),
+              "OnOffRedButton");
 }
 
 // Levels 2 and 3, once open, load from the map with their enemy's template and the warriors',
