@@ -54,7 +54,7 @@ const std::string& CDataSet::file(const std::string& path) const {
 std::vector<std::string> CDataSet::check(const std::vector<std::string>& fixedPaths,
                                          const std::vector<std::string>& requiredCues,
                                          const std::set<std::string>& packedCues) const {
-    std::vector<std::string> problems;
+    std::vector<std::string> problems = m_faults;
     for (const auto& reference : m_references) {
         if (!hasFile(reference.first) && !hasFrame(reference.first)) {
             problems.push_back(reference.second + " names " + reference.first + ", which is not written");

@@ -29,6 +29,8 @@ public:
     // one ("a/b@state"; "@state" for the root's).
     void addNodePath(const std::string& file, const std::string& path);
     bool hasNodePath(const std::string& file, const std::string& path) const;
+    // Notes a fault a writer found in what it wrote; check reports it.
+    void addFault(const std::string& fault) { m_faults.push_back(fault); }
 
     bool hasFile(const std::string& path) const { return m_files.count(path) != 0; }
     bool hasFrame(const std::string& name) const { return m_frames.count(name) != 0; }
@@ -39,7 +41,8 @@ public:
     const std::set<std::string>& usedKeys() const { return m_keys; }
 
     // What is wrong, one line each: a named path that is neither a file nor a frame, a fixed path
-    // that is not written, a used key without a text, a required cue the pack lacks. Empty when
+    // that is not written, a used key without a text, a required cue the pack lacks, a fault a
+    // writer noted. Empty when
     // the data holds together.
     std::vector<std::string> check(const std::vector<std::string>& fixedPaths,
                                    const std::vector<std::string>& requiredCues,
@@ -61,6 +64,7 @@ private:
     std::map<std::string, std::string> m_frames; // frame name -> collection
     std::map<std::string, std::string> m_texts;
     std::map<std::string, std::set<std::string>> m_nodePaths; // scene file -> its node paths
+    std::vector<std::string> m_faults;
 };
 
 // Writes bytes to the file at path (its folders made first); false when it cannot.

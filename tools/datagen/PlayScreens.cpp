@@ -189,6 +189,8 @@ void writeInterface(CKit& kit) {
     panel.state("open", "", {setAtStart("bool", "Visible", "true")});
     panel.state("close", "", {setAtStart("bool", "Visible", "false")});
     panel.at(200, 640, 6);
+    // A control, so that the pointer reaches its buttons: a plain node takes no pointer events.
+    panel.type = "ControlNode";
     int k = 0;
     for (const char* kind : kBuildKinds) {
         const std::string name(kind);

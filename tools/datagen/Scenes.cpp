@@ -124,7 +124,15 @@ struct SWriteContext {
     CDataSet& data;
     CLayout::SScreen& screen;
     const std::string& path;
+    // The nearest node above that takes no pointer events (empty: none), which would keep them
+    // from a pressable node below it.
+    std::string plainAncestor;
 };
+
+// Node kinds that are no controls: they pass no pointer event on to their children.
+bool takesNoPointer(const std::string& type) {
+    return type == "BaseNode" || type == "SpriteNode" || type == "TextNode";
+}
 
 SXmlElement sceneElement(SWriteContext& context, const SSceneNode& node, const std::string& parentPath,
                          double originX, double originY) {
@@ -190,17 +198,27 @@ SXmlElement sceneElement(SWriteContext& context, const SSceneNode& node, const s
     }
     if (node.press) {
         context.screen.controls.push_back({nodePath, nodeX, nodeY, node.w, node.h});
+        // A plain node pressed is hit-tested by its scene; a control must be reached by the events.
+        if (!context.plainAncestor.empty() && !takesNoPointer(node.type)) {
+            context.data.addFault(context.path + ": " + nodePath + " is pressed, yet " +
+                                  context.plainAncestor + " above it takes no pointer events");
+        }
+    }
+    const std::string above = context.plainAncestor;
+    if (above.empty() && takesNoPointer(node.type) && !nodePath.empty()) {
+        context.plainAncestor = nodePath;
     }
     for (const SSceneNode& child : node.children) {
         element.add(sceneElement(context, child, nodePath, nodeX, nodeY));
     }
+    context.plainAncestor = above;
     return element;
 }
 
 } // namespace
 
 void writeScene(CDataSet& data, CLayout& layout, const std::string& path, const SSceneNode& root) {
-    SWriteContext context{data, layout.screen(path), path};
+    SWriteContext context{data, layout.screen(path), path, std::string()};
     // Layout paths start below the root, whose name the game never looks up.
     SSceneNode top = root;
     top.children.clear();

@@ -163,6 +163,25 @@ TEST(DataSetCheck, NamesANodeOrStateTheSceneLacks) {
                             "levels/I.tscn lacks farm_build, which the game looks up"}));
 }
 
+// A pressed control under a node that passes no pointer event on is a fault; a pressed plain node
+// (its scene hit-tests it) and a control under controls are not.
+TEST(DataSetCheck, NamesAPressedControlThePointerCannotReach) {
+    CDataSet data;
+    datagen::CLayout layout;
+    datagen::SSceneNode root("GLoadingLevelScene", "");
+    datagen::SSceneNode plain("BaseNode", "plain");
+    plain.add(datagen::SSceneNode("ButtonNode", "cut_off").pressable());
+    plain.add(datagen::SSceneNode("BaseNode", "slot").pressable());
+    root.add(plain);
+    datagen::SSceneNode panel("ControlNode", "panel");
+    panel.add(datagen::SSceneNode("ButtonNode", "reached").pressable());
+    root.add(panel);
+    datagen::writeScene(data, layout, "levels/I.tscn", root);
+    EXPECT_EQ(data.check({}, {}, {}),
+              std::vector<std::string>{
+                  "levels/I.tscn: plain/cut_off is pressed, yet plain above it takes no pointer events"});
+}
+
 TEST(GeneratedData, ReadsBackByteForByteFromThePackedArchive) {
     tov::test::CTempFolder folder;
     tov::test::writeDiskFile(folder.file("data.tca"),

@@ -279,7 +279,11 @@ TEST_F(SampleGame, LevelOneIsWonWithGoldByBuildingTheFarm) {
     const auto* farmControl = tov::castTo<tov::scene::CControlNode>(farmButton);
     ASSERT_TRUE(farmControl != nullptr && farmControl->getTemplateRoot() != nullptr);
     EXPECT_GT(farmControl->getTemplateRoot()->getChildCount(), 0u);
-    m_world.press(farmButton);
+    // A click where the open panel shows the farm's button presses it.
+    m_world.manager()->callUpdateAbsoluteTransform();
+    tov::core::CVector3d middle(55.0f, 30.0f, 0.0f);
+    farmButton->getAbsoluteTransform().applyToPoint(middle);
+    m_world.click(static_cast<int32_t>(middle.x), static_cast<int32_t>(middle.y));
     EXPECT_EQ(level->getFocusedObject() != nullptr ? level->getFocusedObject()->getStageName().c_str() : "",
               std::string("farm_build"));
     // Less than the gold time: the worker walks, builds for a few seconds, and the victory runs.
