@@ -1,7 +1,12 @@
 #include "tools/datagen/Generator.h"
 
 #include "tools/datagen/Fonts.h"
+#include "tools/datagen/Packer.h"
 #include "tools/datagen/Sounds.h"
+
+#include "game/shell/GameSecrets.h"
+
+#include <filesystem>
 
 namespace datagen {
 
@@ -136,6 +141,14 @@ void generateSampleData(SSampleData& sample) {
     writeStrings(kit);
     sample.layout = kit.layout.write();
     sample.problems = kit.data.check(fixedPaths(), requiredCueNames(), sample.cues);
+}
+
+bool writeInstallation(const SSampleData& sample, const std::string& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    return writeDiskFile(folder + "/data.tca",
+                         packArchive(sample.kit.data.files(), game::kDefaultArchivePassword)) &&
+           writeDiskFile(folder + "/game.cfg", kGameConfigText);
 }
 
 } // namespace datagen
