@@ -164,16 +164,25 @@ bool GBaseScene::OnEventScenePress(CEventScenePress*) {
     return true;
 }
 
+bool GBaseScene::isInsideScene() const {
+    for (const scene::CBaseNode* above = getParent(); above != nullptr; above = above->getParent()) {
+        if (above->isKindOf(scene::CSceneNode::getStaticTypeId())) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool GBaseScene::OnEventMouseMove(CEventMouseMove*) {
-    return true;
+    return !isInsideScene();
 }
 
 bool GBaseScene::OnEventMouseLeftDown(CEventMouseLeftButtonDown*) {
-    return true;
+    return !isInsideScene();
 }
 
 bool GBaseScene::OnEventMouseLeftUp(CEventMouseLeftButtonUp*) {
-    return true;
+    return !isInsideScene();
 }
 
 bool GBaseScene::OnEventKeyUp(CEventKeyUp* event) {
@@ -277,12 +286,12 @@ bool GBaseScene::OnEventSceneNotifyListItemHover(CEventSceneNotifyListItemHover*
 
 bool GBaseScene::OnEventMouseLeftDoubleClick(CEvent*) {
     core::getLogger()->log("IN BASE SCENE", core::LOG_INFO);
-    return true;
+    return !isInsideScene();
 }
 
 bool GBaseScene::OnEventMouseRightUp(CEventMouseRightButtonUp*) {
     core::getLogger()->log("IN BASE SCENE", core::LOG_INFO);
-    return true;
+    return !isInsideScene();
 }
 
 bool GBaseScene::OnEventDisplayChange(CEventVideoDriverCreated* event) {

@@ -43,8 +43,8 @@ tov::core::CName getAspectRatioState(const tov::core::CSize& size);
 // that is also a task, ticking every 30 ms of its task manager's time while it is the current
 // scene. It routes the scene's events through one map to virtual handlers whose defaults log or
 // do nothing, plays "ButtonClick" and "Hit" for buttons, takes every pointer move and left-button
-// event its controls did not, picks its aspect-ratio state on each new video driver, goes back
-// on Escape and Enter when key navigation is on, and opens the intro scene.
+// event its controls did not (unless it is shown inside another scene), picks its aspect-ratio state on each
+// new video driver, goes back on Escape and Enter when key navigation is on, and opens the intro scene.
 class GBaseScene : public tov::scene::CSceneNode, public tov::core::ITask {
     TOV_GAME_CLASS(GBaseScene, tov::scene::CSceneNode, 1100)
     // The scene node's routing, then 25, 22, 48, 47, 46, 51, 50, 65, 67, 57, 59, 61, 63, 68, 70, 72,
@@ -73,6 +73,8 @@ class GBaseScene : public tov::scene::CSceneNode, public tov::core::ITask {
     // Taken here, so they reach no node behind the scene: true.
     bool OnEventScenePressedSet(tov::CEventScenePressedSet* event) override;
     bool OnEventScenePress(tov::CEventScenePress* event) override;
+    // The same, except in a scene shown inside another scene (the play scene's interface): there
+    // the pointer goes on to the nodes and the scene around it (false).
     bool OnEventMouseMove(tov::CEventMouseMove* event) override;
     bool OnEventMouseLeftDown(tov::CEventMouseLeftButtonDown* event) override;
     bool OnEventMouseLeftUp(tov::CEventMouseLeftButtonUp* event) override;
@@ -111,7 +113,8 @@ class GBaseScene : public tov::scene::CSceneNode, public tov::core::ITask {
     virtual bool OnEventSceneNotifyListItemPress(tov::CEventSceneNotifyListItemPress* event);
     // Logs "List item was hovered: " + the list's name; false.
     virtual bool OnEventSceneNotifyListItemHover(tov::CEventSceneNotifyListItemHover* event);
-    // Event 33 and the right button's release: log "IN BASE SCENE"; true.
+    // Event 33 and the right button's release: log "IN BASE SCENE"; true, or false inside
+    // another scene.
     virtual bool OnEventMouseLeftDoubleClick(tov::CEvent* event);
     virtual bool OnEventMouseRightUp(tov::CEventMouseRightButtonUp* event);
     // A new video driver: the scene takes the aspect-ratio state of the display size when
@@ -132,6 +135,8 @@ protected:
     // The task leaves its task manager first.
     ~GBaseScene() override;
 
+    // Whether a scene node holds this scene (it is shown inside that scene, not by a manager).
+    bool isInsideScene() const;
     // Plays the cue through the device's sound manager, with the group's fade-in.
     static void playCue(const tov::core::CName& cue);
     // navigateToFile with the state names as texts (null: the default); keepVisible keeps this

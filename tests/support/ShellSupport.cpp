@@ -129,14 +129,16 @@ void CShellTestWorld::writeUncheckedProfileFile() {
     out << "<Profiles><CommonProfile><Parameters></Parameters></CommonProfile></Profiles>";
 }
 
-void CShellTestWorld::start() {
+void CShellTestWorld::start(bool baseScene) {
     CLogCapture quiet;
     m_device = m_world.makeDevice();
     m_controller.set(new game::GGameController());
     ASSERT_TRUE(m_controller->init());
     game::GLogosScene::registerGameClasses();
-    // A game scene with no behaviour of its own, for the scenes a test starts from.
-    game::registerGameClass<game::GBaseScene>(getEngineServices()->getNodeFactory());
+    if (baseScene) {
+        // A game scene with no behaviour of its own, for the scenes a test starts from.
+        game::registerGameClass<game::GBaseScene>(getEngineServices()->getNodeFactory());
+    }
     game::GLogosScene::loadDictionary();
     tick(0);
 }
@@ -194,6 +196,15 @@ void CShellTestWorld::keyDown(uint32_t keyCode, char16_t character) {
     CEvent* event = new CEventKeyDown(character, keyCode, false, false, false);
     m_device->postEvent(event);
     event->release();
+}
+
+void CShellTestWorld::click(int32_t x, int32_t y) {
+    for (CEvent* event : std::initializer_list<CEvent*>{new CEventMouseLeftButtonDown(x, y),
+                                                        new CEventMouseLeftButtonUp(x, y)}) {
+        m_device->postEvent(event);
+        event->release();
+    }
+    tick(0);
 }
 
 void CShellTestWorld::type(const std::u16string& text, uint32_t msApart) {

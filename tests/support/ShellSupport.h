@@ -68,9 +68,10 @@ public:
     void writeUncheckedProfileFile();
 
     // Starts the game (the controller's init, whose logos scene becomes current), registers the
-    // game's classes, and the base scene as "GBaseSceneNode" for scenes without a menu of their
-    // own, and reads the dictionary; ASSERTs that the start went through.
-    void start();
+    // game's classes, and with baseScene the base scene as "GBaseSceneNode" for scenes without a
+    // menu of their own (the game itself does not), and reads the dictionary; ASSERTs that the
+    // start went through.
+    void start(bool baseScene = true);
 
     game::GGameController* controller() const { return m_controller.get(); }
     scene::CSceneManager* manager() const;
@@ -93,6 +94,9 @@ public:
     // A key released and pressed through the device, as the window delivers them.
     void keyUp(uint32_t keyCode, char16_t character = 0);
     void keyDown(uint32_t keyCode, char16_t character = 0);
+    // The left button pressed and released at the window pixel (x, y) through the device, as the
+    // window delivers them; the manager runs after the release.
+    void click(int32_t x, int32_t y);
     // Types text one character a key-down at a time (key code 0), the clock moving msApart before
     // each and the manager running after each.
     void type(const std::u16string& text, uint32_t msApart);

@@ -78,6 +78,28 @@ std::vector<std::string> CDataSet::check(const std::vector<std::string>& fixedPa
     return problems;
 }
 
+void CDataSet::addNodePath(const std::string& file, const std::string& path) {
+    m_nodePaths[file].insert(path);
+}
+
+bool CDataSet::hasNodePath(const std::string& file, const std::string& path) const {
+    const auto found = m_nodePaths.find(file);
+    return found != m_nodePaths.end() && found->second.count(path) != 0;
+}
+
+std::vector<std::string>
+CDataSet::checkLookups(const std::vector<std::pair<std::string, std::vector<std::string>>>& lookups) const {
+    std::vector<std::string> problems;
+    for (const auto& lookup : lookups) {
+        for (const std::string& path : lookup.second) {
+            if (!hasNodePath(lookup.first, path)) {
+                problems.push_back(lookup.first + " lacks " + path + ", which the game looks up");
+            }
+        }
+    }
+    return problems;
+}
+
 bool CDataSet::writeTo(const std::string& folder) const {
     for (const auto& entry : m_files) {
         const std::string path = folder + "/" + entry.first;

@@ -25,6 +25,10 @@ public:
     void addFrame(const std::string& collection, const std::string& name);
     // A text of the dictionary; false when the key has one already.
     bool addText(const std::string& key, const std::string& text);
+    // Notes a node of the scene file by its path of names below the root ("a/b"), or a state of
+    // one ("a/b@state"; "@state" for the root's).
+    void addNodePath(const std::string& file, const std::string& path);
+    bool hasNodePath(const std::string& file, const std::string& path) const;
 
     bool hasFile(const std::string& path) const { return m_files.count(path) != 0; }
     bool hasFrame(const std::string& name) const { return m_frames.count(name) != 0; }
@@ -40,6 +44,10 @@ public:
     std::vector<std::string> check(const std::vector<std::string>& fixedPaths,
                                    const std::vector<std::string>& requiredCues,
                                    const std::set<std::string>& packedCues) const;
+    // What the code looks up that a scene file lacks, one line each: lookups maps a scene file
+    // to the node and state paths (as addNodePath notes them) that must be in it.
+    std::vector<std::string>
+    checkLookups(const std::vector<std::pair<std::string, std::vector<std::string>>>& lookups) const;
 
     // Writes every file under folder, making the folders on the way; false (with a message on
     // standard error) when a file cannot be written.
@@ -52,6 +60,7 @@ private:
     std::set<std::string> m_keys;
     std::map<std::string, std::string> m_frames; // frame name -> collection
     std::map<std::string, std::string> m_texts;
+    std::map<std::string, std::set<std::string>> m_nodePaths; // scene file -> its node paths
 };
 
 // Writes bytes to the file at path (its folders made first); false when it cannot.

@@ -108,20 +108,129 @@ const std::vector<std::string>& fixedPaths() {
 }
 
 std::vector<std::string> codeKeys() {
-    std::vector<std::string> keys = {"TitleName",
-                                     "MainMenu_WelcomeTxt",
-                                     "Player",
-                                     "Level",
-                                     "Level_Complete",
-                                     "Congrats_gold",
-                                     "Congrats_silver",
-                                     "Congrats_bronze",
-                                     "level_not_building_name",
-                                     "level_not_building_text"};
+    std::vector<std::string> keys = {
+        "TitleName", "MainMenu_WelcomeTxt", "Player", "Level", "Level_Complete", "Congrats_gold",
+        "Congrats_silver", "Congrats_bronze", "level_not_building_name", "level_not_building_text",
+        // The build panel's hints and the building bubble's actions.
+        "House", "Mill", "Sawmill", "Factory", "Sun_tower", "Lightning_tower", "Wind_tower", "Snow_tower",
+        "Upgrade_building", "Delete_building", "Add_warrior", "SpeedUpWorkers", "StopTime", "RestoreFields",
+        "KillAllEnemies", "Mod_rain", "Mod_sun", "Mod_wind", "Mod_lightning", "BuildPlace",
+        // The object bubble's weather lines.
+        "use_rain", "use_lightning", "use_sun", "use_wind", "use_snow", "use_crystal",
+        // The objectives' own rows.
+        "Obj_collect_gold", "Obj_collect_wood", "Obj_collect_food", "Obj_add_some_warrior",
+        // The achievements screen.
+        "Collected", "start_seg"};
+    for (int segment = 1; segment <= 11; ++segment) {
+        keys.push_back("seg" + std::to_string(segment));
+    }
     for (int level = 1; level <= 45; ++level) {
         keys.push_back("Level" + std::to_string(level) + "Text");
     }
     return keys;
+}
+
+namespace {
+
+// Appends each of parts under prefix ("prefix/part").
+void addUnder(std::vector<std::string>& paths, const std::string& prefix,
+              std::initializer_list<const char*> parts) {
+    for (const char* part : parts) {
+        paths.push_back(prefix + "/" + part);
+    }
+}
+
+// What the play scene, its tick, the tutorial and the level end find in the interface.
+std::vector<std::string> interfaceLookups() {
+    std::vector<std::string> paths;
+    for (const char* stock : {"food_text", "wood_text", "gold_text"}) {
+        paths.push_back(stock);
+        paths.push_back(std::string(stock) + "/star@work");
+    }
+    // The build panel: per kind its button, price bubble and lock; the hint bubble of a kind.
+    paths.push_back("active_panel@open");
+    paths.push_back("active_panel@close");
+    for (const char* kind : {"farm", "mill", "mine", "lumbercamp", "sun", "lightning", "wind", "snow"}) {
+        const std::string name(kind);
+        paths.push_back("active_panel/" + name + "_build");
+        paths.push_back("active_panel/close_" + name);
+        if (name != "snow") {
+            addUnder(paths, "active_panel/" + name + "_bubble", {"gold", "wood", "food"});
+        }
+    }
+    addUnder(paths, "active_panel/bubble", {"title", "title_mid", "inc_count_text", "res_img_left"});
+    addUnder(paths, "active_panel/bubble/res_img_left", {"food", "wood", "gold", "ppl"});
+    // The building bubble and the object bubble.
+    addUnder(
+        paths, "bubble",
+        {"text", "text_mid", "1", "2", "3", "1_text", "2_text", "3_text", "food_warrior", "text_warrior"});
+    addUnder(paths, "simple_bubble",
+             {"_title@top", "_title@bottom", "_bottom_text", "_need@1_res", "_need@2_res", "_income@top",
+              "_income@bottom"});
+    addUnder(paths, "simple_bubble/_need", {"need", "count", "count1", "img_object", "img_object1"});
+    addUnder(paths, "simple_bubble/_income",
+             {"income", "count", "img_object", "img_food", "img_wood", "img_gold"});
+    for (const char* icon : {"img_food", "img_wood", "img_gold"}) {
+        paths.push_back(std::string("simple_bubble/_need/") + icon);
+        paths.push_back(std::string("simple_bubble/_need/") + icon + "@1");
+        paths.push_back(std::string("simple_bubble/_need/") + icon + "@2");
+    }
+    addUnder(paths, "focus_bubble", {"title", "title_mid", "inc_count_text", "res_img_left"});
+    // The objects panel: six slots, and the holder of their states.
+    for (int slot = 1; slot <= 6; ++slot) {
+        const std::string name = "objects/" + std::to_string(slot);
+        paths.push_back(name + "@open");
+        addUnder(paths, name, {"hg", "count", "count_text"});
+        paths.push_back("objects/tmp@" + std::to_string(slot));
+    }
+    paths.push_back("objects/tmp@open");
+    // The medal clock.
+    for (const char* bar : {"timing_gold", "timing_silver", "timing_bronze"}) {
+        paths.push_back(bar);
+    }
+    paths.push_back("timing_m1@work");
+    paths.push_back("timing_m2@work");
+    paths.push_back("clock@work");
+    addUnder(paths, "clock",
+             {"gold", "p_gold", "silver", "p_silver", "bronze", "p_bronze", "arrow_minute", "arrow_hour"});
+    for (const char* freeze : {"timing_freeze", "clock_freeze"}) {
+        paths.push_back(std::string(freeze) + "@open");
+        paths.push_back(std::string(freeze) + "@close");
+    }
+    // The start panel, the title and the menu button.
+    paths.push_back("level_text");
+    addUnder(paths, "start_panel", {"bg", "level", "text"});
+    paths.push_back("press_to_continue");
+    paths.push_back("menu_button");
+    // The objectives panel and the level end.
+    for (int row = 1; row <= 9; ++row) {
+        const std::string name = "task" + std::to_string(row);
+        addUnder(paths, name, {"m"});
+        for (const char* state : {"@2-1", "@3-2", "@1-3"}) {
+            paths.push_back(name + state);
+        }
+    }
+    for (const char* effect : {"salut", "lightning"}) {
+        for (int i = 0; i < 4; ++i) {
+            paths.push_back(std::string(effect) + "/" + std::to_string(i) + "@work");
+        }
+    }
+    // The tutorial's hint panel and arrows, the markers.
+    addUnder(paths, "tutorial_list", {"img", "text", "text_right", "text_top"});
+    paths.push_back("arrow_tutorial@default");
+    paths.push_back("arrow_top@micro_work");
+    paths.push_back("del_bubble");
+    paths.push_back("active_building");
+    return paths;
+}
+
+} // namespace
+
+const std::vector<std::pair<std::string, std::vector<std::string>>>& sceneLookups() {
+    static const std::vector<std::pair<std::string, std::vector<std::string>>> lookups = {
+        {"levels/Interface.tscn", interfaceLookups()},
+    };
+    return lookups;
 }
 
 void generateSampleData(SSampleData& sample) {
@@ -141,6 +250,9 @@ void generateSampleData(SSampleData& sample) {
     writeStrings(kit);
     sample.layout = kit.layout.write();
     sample.problems = kit.data.check(fixedPaths(), requiredCueNames(), sample.cues);
+    for (std::string& problem : kit.data.checkLookups(sceneLookups())) {
+        sample.problems.push_back(std::move(problem));
+    }
 }
 
 bool writeInstallation(const SSampleData& sample, const std::string& folder) {

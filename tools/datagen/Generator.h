@@ -26,6 +26,8 @@ void generateSampleData(SSampleData& sample);
 const std::vector<std::string>& fixedPaths();
 // The dictionary keys the game's code asks for by itself (not through a data file).
 std::vector<std::string> codeKeys();
+// Per scene file, the node and state paths the game's code looks up in it ("a/b", "a/b@state").
+const std::vector<std::pair<std::string, std::vector<std::string>>>& sceneLookups();
 
 // The parts of the generator, each writing its files into the kit.
 void writeMenuScreens(CKit& kit);

@@ -182,10 +182,9 @@ std::vector<SSceneNode> CKit::sharedTemplates() {
         menu.add(kBadges[i], badgePicture(56, badgeColor(static_cast<EBadge>(i)),
                                           i == 0 ? rgb(220, 40, 40) : rgb(255, 255, 255), i == 0 ? 0 : 1));
         SSceneNode badge("BaseNode", kBadges[i]);
-        // Not the button's "Image" part: the level buttons carry no image of their own, which would
-        // clear the badge's.
+        // Not "Image": a button clears its image part when it has no image of its own.
         SSceneNode face = controlPicture(menu.frame(kBadges[i]));
-        face.name = "Badge";
+        face.name = "Face";
         badge.add(face);
         templates.push_back(badge);
     }
@@ -197,7 +196,10 @@ std::vector<SSceneNode> CKit::sharedTemplates() {
     menu.add("switch_tick", tick);
     for (int on = 1; on >= 0; --on) {
         SSceneNode toggle("BaseNode", on ? "OnOffBlueButton" : "OnOffRedButton");
-        toggle.add(controlPicture(menu.frame(on ? "switch_on" : "switch_off")));
+        // Not "Image": a button clears its image part when it has no image of its own.
+        SSceneNode face = controlPicture(menu.frame(on ? "switch_on" : "switch_off"));
+        face.name = "Face";
+        toggle.add(face);
         toggle.add(frameSprite("g", "MainMenu", "switch_tick", 86, 12, 1));
         templates.push_back(toggle);
     }

@@ -2,6 +2,8 @@
 
 #include "tools/datagen/Kit.h"
 
+#include <algorithm>
+
 namespace datagen {
 
 namespace {
@@ -9,7 +11,7 @@ namespace {
 const char* const kInterface = "Interface";
 
 // The kinds the build panel offers, in its order.
-const char* const kBuildKinds[] = {"farm", "mill", "mine", "lumbercamp", "sun", "lightning", "wind"};
+const char* const kBuildKinds[] = {"farm", "mill", "mine", "lumbercamp", "sun", "lightning", "wind", "snow"};
 
 // The objects a level holds or shows in a bubble: each has a panel icon and a bubble icon.
 const char* const kObjectIcons[] = {"building_place", "field", "farm", "mill", "sun_tower"};
@@ -52,8 +54,121 @@ SSceneNode bubble(CKit& kit, const std::string& name, int w, int h, uint32_t col
     return hidden(node);
 }
 
+// The four resource icons of a bubble under name, all hidden; the bubble shows the one it needs.
+SSceneNode resourceIcons(CKit& kit, const std::string& name, double x, double y) {
+    SSceneNode icons("BaseNode", name);
+    icons.at(x, y, 1);
+    for (const SResourceLook& look : kResources) {
+        icons.add(hidden(kit.picture(look.name, kInterface, std::string("bubble_") + look.name,
+                                     iconPicture(28, look.icon, look.color), 0, 0, 0)));
+    }
+    return icons;
+}
+
+// The bubble beside a bubble button or the warrior button: the action's title, the three price
+// rows with their markers, and the warrior's food price.
+SSceneNode buildingBubble(CKit& kit) {
+    SSceneNode node = bubble(kit, "bubble", 240, 160, argb(230, 250, 240, 210), {"text", "text_mid"});
+    for (int i = 0; i < 3; ++i) {
+        const SResourceLook& look = kResources[2 - i];
+        const std::string row = std::to_string(i + 1);
+        node.add(hidden(kit.picture(row, kInterface, std::string("bubble_") + look.name,
+                                    iconPicture(28, look.icon, look.color), 20 + i * 70, 76, 1)));
+        node.add(hidden(kit.text(row + "_text", "0", FONT_DARK, 50 + i * 70, 76, 36, 28, 1)));
+    }
+    node.add(hidden(kit.picture("food_warrior", kInterface, "bubble_food",
+                                iconPicture(28, 5, kResources[0].color), 20, 110, 1)));
+    node.add(hidden(kit.text("text_warrior", "5", FONT_DARK, 50, 110, 36, 28, 1)));
+    return node;
+}
+
+// The prices or needed objects, and the yield, of the three resource icons under a part.
+void addResourceIcons(CKit& kit, SSceneNode& part, bool twoSlots) {
+    for (int i = 0; i < 3; ++i) {
+        const SResourceLook& look = kResources[i];
+        SSceneNode icon = hidden(kit.picture(std::string("img_") + look.name, kInterface,
+                                             std::string("bubble_") + look.name,
+                                             iconPicture(28, look.icon, look.color), 10, 0, 1));
+        if (twoSlots) {
+            // The first price stands in slot 1, the others in slot 2.
+            icon.state("1", "", {setAtStart("vector3d", "Position", vec3(10, 0, 1))});
+            icon.state("2", "", {setAtStart("vector3d", "Position", vec3(120, 0, 1))});
+        }
+        part.add(icon);
+    }
+}
+
+// The bubble over a level object: its stage's title, what the stage needs and what it yields.
+SSceneNode objectBubble(CKit& kit) {
+    CCanvas back(260, 130);
+    back.roundRect(0, 0, 260, 130, 14, argb(230, 240, 240, 250));
+    SSceneNode node("BaseNode", "simple_bubble");
+    node.add(kit.picture("bg", kInterface, "simple_bubble_bg", back, 0, 0, 0));
+    node.add(kit.text("_title", "", FONT_BOLD, 10, 8, 240, 30)
+                 .state("top", "", {setAtStart("vector3d", "Position", vec3(10, 8, 5))})
+                 .state("bottom", "", {setAtStart("vector3d", "Position", vec3(10, 50, 5))}));
+    node.add(kit.text("_bottom_text", "", FONT_DARK, 10, 50, 240, 60));
+    SSceneNode needs("BaseNode", "_need");
+    needs.at(0, 50, 1)
+        .state("1_res", "", {setAtStart("vector3d", "Bounds", vec3(130, 30, 0))})
+        .state("2_res", "", {setAtStart("vector3d", "Bounds", vec3(240, 30, 0))});
+    needs.add(kit.text("need", "Needs", FONT_DARK, 10, -20, 120, 20, 1));
+    needs.add(kit.text("count", "0", FONT_DARK, 44, 0, 60, 28, 1));
+    needs.add(kit.text("count1", "0", FONT_DARK, 154, 0, 60, 28, 1));
+    needs.add(SSceneNode("SpriteNode", "img_object").at(10, 0, 1).size(28, 28));
+    needs.add(SSceneNode("SpriteNode", "img_object1").at(120, 0, 1).size(28, 28));
+    addResourceIcons(kit, needs, true);
+    node.add(hidden(needs));
+    SSceneNode income("BaseNode", "_income");
+    income.at(0, 90, 1)
+        .state("top", "", {setAtStart("vector3d", "Position", vec3(0, 50, 1))})
+        .state("bottom", "", {setAtStart("vector3d", "Position", vec3(0, 90, 1))});
+    income.add(kit.text("income", "Gives", FONT_DARK, 10, -20, 120, 20, 1));
+    income.add(kit.text("count", "0", FONT_DARK, 44, 0, 60, 28, 1));
+    income.add(SSceneNode("SpriteNode", "img_object").at(10, 0, 1).size(28, 28));
+    addResourceIcons(kit, income, false);
+    node.add(hidden(income));
+    return hidden(node);
+}
+
+// The objectives panel: nine rows, the first three shown, each with its marker; a row moves up
+// into the place of a completed one ("2-1", "3-2") and the next comes into the third ("1-3").
+void addObjectivesPanel(CKit& kit, SSceneNode& root) {
+    const double x = 20;
+    const double rowY[] = {70, 104, 138};
+    CCanvas dot(14, 14);
+    dot.ellipse(7, 7, 6, 6, rgb(250, 210, 60));
+    for (int row = 1; row <= 9; ++row) {
+        const double y = rowY[std::min(row, 3) - 1];
+        SSceneNode text = kit.text("task" + std::to_string(row), "", FONT_WHITE, x + 20, y, 260, 30, 1);
+        text.state("2-1", "", {positionMove(x + 20, rowY[1], x + 20, rowY[0], 5, 300)})
+            .state("3-2", "", {positionMove(x + 20, rowY[2], x + 20, rowY[1], 5, 300)})
+            .state("1-3", "", {positionMove(x + 20, rowY[2] + 34, x + 20, rowY[2], 5, 300)});
+        text.add(hidden(kit.picture("m", kInterface, "task_marker", dot, -18, 8, 1)));
+        root.add(row <= 3 ? text : hidden(text));
+    }
+}
+
+// Four sparks of an effect under name, each playing "work"; fireworks start hidden.
+SSceneNode effects(CKit& kit, const std::string& name, uint32_t color, bool hiddenAtStart) {
+    SSceneNode node("BaseNode", name);
+    node.at(0, 0, 1500);
+    CCanvas spark(48, 48);
+    spark.ellipse(24, 24, 22, 22, withAlpha(color, 200));
+    spark.ellipse(24, 24, 10, 10, rgb(255, 255, 255));
+    for (int i = 0; i < 4; ++i) {
+        SSceneNode part = hidden(kit.picture(std::to_string(i), kInterface, name + "_spark", spark,
+                                             300 + i * 220, 200 + (i % 2) * 80, 0));
+        part.state("work", "", {setAtStart("bool", "Visible", "true")});
+        node.add(part);
+    }
+    return hiddenAtStart ? hidden(node) : node;
+}
+
 void writeInterface(CKit& kit) {
-    SSceneNode root = kit.root("GBaseSceneNode", {kInterface});
+    // The game registers no plain base scene; the loading scene's class takes no key or press of
+    // its own, so over the field it only holds the panels.
+    SSceneNode root = kit.root("GLoadingLevelScene", {kInterface});
     // The stock row at the top: a text per resource, each with the star that flashes on income.
     for (int i = 0; i < 3; ++i) {
         const SResourceLook& look = kResources[i];
@@ -77,16 +192,31 @@ void writeInterface(CKit& kit) {
         const double x = k++ * 120;
         SSceneNode button = kit.button(name + "_build", kInterface, name, x, 30, 110, 60, rgb(110, 150, 80));
         panel.add(button);
-        SSceneNode prices("BaseNode", name + "_bubble");
-        prices.at(x, -20, 1);
-        for (int i = 0; i < 3; ++i) {
-            const SResourceLook& look = kResources[2 - i];
-            prices.add(kit.text(look.name, "0", FONT_DARK, i * 36, 0, 34, 20));
+        // The snow kind has no price of its own: the panel never offers it.
+        if (name != "snow") {
+            SSceneNode prices("BaseNode", name + "_bubble");
+            prices.at(x, -20, 1);
+            for (int i = 0; i < 3; ++i) {
+                const SResourceLook& look = kResources[2 - i];
+                prices.add(kit.text(look.name, "0", FONT_DARK, i * 36, 0, 34, 20));
+            }
+            panel.add(hidden(prices));
         }
-        panel.add(hidden(prices));
         CCanvas lock(110, 60);
         lock.roundRect(0, 0, 110, 60, 10, argb(170, 40, 40, 50));
         panel.add(hidden(kit.picture("close_" + name, kInterface, "build_closed", lock, x, 30, 2)));
+    }
+    // The hint beside a hovered build button: the kind's title, or a tower's, and its yield.
+    {
+        CCanvas back(220, 110);
+        back.roundRect(0, 0, 220, 110, 14, argb(235, 250, 244, 220));
+        SSceneNode hint("BaseNode", "bubble");
+        hint.add(kit.picture("bg", kInterface, "build_hint_bg", back, 0, -120, 0));
+        hint.add(kit.text("title", "", FONT_BOLD, 10, -110, 200, 30));
+        hint.add(kit.text("title_mid", "", FONT_BOLD, 10, -90, 200, 50));
+        hint.add(kit.text("inc_count_text", "", FONT_DARK, 60, -60, 100, 30, 1));
+        hint.add(resourceIcons(kit, "res_img_left", 20, -60));
+        panel.add(hidden(hint));
     }
     root.add(hidden(panel));
     // The objects panel on the right: six slots, and the holder of the slot animation.
@@ -103,22 +233,20 @@ void writeInterface(CKit& kit) {
         slot.add(hidden(kit.text("count", "0", FONT_WHITE, 42, 38, 20, 20, 1)));
         objects.add(slot);
     }
-    objects.add(SSceneNode("BaseNode", "tmp").state("open"));
+    // The states a slot takes when the slots above it empty: each moves it to its place.
+    SSceneNode holder("BaseNode", "tmp");
+    holder.state("open");
+    for (int i = 1; i <= 6; ++i) {
+        holder.state(std::to_string(i), "", {setAtStart("vector3d", "Position", vec3(0, (i - 1) * 70, 0))});
+    }
+    objects.add(holder);
     root.add(objects);
     // The bubbles over the level's objects.
-    root.add(bubble(kit, "bubble", 240, 160, argb(230, 250, 240, 210),
-                    {"title_mid", "text", "1_text", "2_text", "3_text"}));
-    root.add(bubble(kit, "simple_bubble", 260, 130, argb(230, 240, 240, 250),
-                    {"title", "text", "inc_count_text"}));
-    SSceneNode focus =
-        bubble(kit, "focus_bubble", 220, 100, argb(230, 250, 250, 220), {"title", "inc_count_text"});
-    SSceneNode icons("BaseNode", "res_img_left");
-    icons.at(10, 62, 1);
-    for (const SResourceLook& look : kResources) {
-        icons.add(hidden(kit.picture(look.name, kInterface, std::string("bubble_") + look.name,
-                                     iconPicture(28, look.icon, look.color), 0, 0, 0)));
-    }
-    focus.add(icons);
+    root.add(buildingBubble(kit));
+    root.add(objectBubble(kit));
+    SSceneNode focus = bubble(kit, "focus_bubble", 220, 100, argb(230, 250, 250, 220),
+                              {"title", "title_mid", "inc_count_text"});
+    focus.add(resourceIcons(kit, "res_img_left", 10, 62));
     root.add(focus);
     root.add(bubble(kit, "del_bubble", 200, 70, argb(230, 250, 220, 220), {"text"}));
     CCanvas marker(60, 40);
@@ -126,7 +254,7 @@ void writeInterface(CKit& kit) {
     root.add(hidden(kit.picture("active_building", kInterface, "active_building", marker, 0, 0, 3)));
     CCanvas arrow(40, 50);
     arrow.polygon({{10, 0}, {30, 0}, {30, 26}, {40, 26}, {20, 50}, {0, 26}, {10, 26}}, rgb(250, 210, 60));
-    root.add(hidden(kit.picture("arrow_top", kInterface, "arrow", arrow, 0, 0, 7)));
+    root.add(hidden(kit.picture("arrow_top", kInterface, "arrow", arrow, 0, 0, 7).state("micro_work")));
     root.add(hidden(kit.picture("arrow_tutorial", kInterface, "arrow", arrow, 0, 0, 7).state("default")));
     // The tutorial's hint panel: its texts and picture, placed by the tutorial.
     {
@@ -162,8 +290,10 @@ void writeInterface(CKit& kit) {
     for (const char* marker : {"timing_m1", "timing_m2"}) {
         CCanvas notch(10, 20);
         notch.roundRect(0, 0, 10, 20, 3, rgb(80, 60, 40));
-        root.add(
-            kit.picture(marker, kInterface, "medal_marker", notch, marker[8] == '1' ? 900 : 1000, 20, 5));
+        const double x = marker[8] == '1' ? 900 : 1000;
+        // The play scene rewrites the slide's two key frames from where the marker stands.
+        root.add(kit.picture(marker, kInterface, "medal_marker", notch, x, 20, 5)
+                     .state("work", "", {positionMove(x, 20, x, 80, 5, 400)}));
     }
     {
         CCanvas face(64, 64);
@@ -189,6 +319,10 @@ void writeInterface(CKit& kit) {
         root.add(clock);
     }
     root.add(kit.text("level_text", "", FONT_WHITE, 560, 14, 160, 36));
+    root.add(kit.button("menu_button", kInterface, "Menu", 1236, 8, 120, 48, rgb(150, 100, 60)));
+    addObjectivesPanel(kit, root);
+    root.add(effects(kit, "salut", rgb(250, 210, 90), true));
+    root.add(effects(kit, "lightning", rgb(200, 220, 255), false));
     // The start panel the level opens with: its picture, title and text.
     {
         CCanvas back(520, 340);
@@ -201,6 +335,8 @@ void writeInterface(CKit& kit) {
         start.add(kit.text("text", "", FONT_REGULAR, 240, 60, 260, 240, 1));
         root.add(hidden(start));
         kit.layout.control("levels/Interface.tscn", "start_panel", 423, 200, 520, 340);
+        root.add(
+            hidden(kit.text("press_to_continue", "Click the field to begin", FONT_WHITE, 483, 560, 400, 36)));
     }
     writeScene(kit.data, kit.layout, "levels/Interface.tscn", root);
 }

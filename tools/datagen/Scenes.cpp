@@ -176,9 +176,11 @@ SXmlElement sceneElement(SWriteContext& context, const SSceneNode& node, const s
     if (!properties.children.empty()) {
         element.add(std::move(properties));
     }
+    const std::string nodePath = parentPath.empty() ? node.name : parentPath + "/" + node.name;
     if (!node.states.empty()) {
         SXmlElement& states = element.add("States", true);
         for (const SSceneState& state : node.states) {
+            context.data.addNodePath(context.path, nodePath + "@" + state.name);
             SXmlElement& stateElement = states.add("State", true);
             stateElement.set("Name", state.name);
             if (!state.next.empty()) {
@@ -191,7 +193,9 @@ SXmlElement sceneElement(SWriteContext& context, const SSceneNode& node, const s
     }
     const double nodeX = originX + (node.hasPosition ? node.x : 0.0);
     const double nodeY = originY + (node.hasPosition ? node.y : 0.0);
-    const std::string nodePath = parentPath.empty() ? node.name : parentPath + "/" + node.name;
+    if (!nodePath.empty()) {
+        context.data.addNodePath(context.path, nodePath);
+    }
     if (node.press) {
         context.screen.controls.push_back({nodePath, nodeX, nodeY, node.w, node.h});
     }
@@ -238,6 +242,17 @@ SXmlElement tintFade(uint32_t from, uint32_t to, int ms) {
     animator.add("Properties", true).add("color").set("Name", "TintColor").set("Value", fromText);
     animator.add("KeyFrame").set("t", "0").set("Value0", fromText);
     animator.add("KeyFrame").set("t", std::to_string(ms)).set("i", "2").set("Value0", toText);
+    return animator;
+}
+
+SXmlElement positionMove(double fromX, double fromY, double toX, double toY, double z, int ms) {
+    const std::string from = vec3(fromX, fromY, z);
+    const std::string to = vec3(toX, toY, z);
+    SXmlElement animator("Animator", true);
+    animator.set("Type", "KeyFrame").set("Period", "10");
+    animator.add("Properties", true).add("vector3d").set("Name", "Position").set("Value", from);
+    animator.add("KeyFrame").set("t", "0").set("Value0", from);
+    animator.add("KeyFrame").set("t", std::to_string(ms)).set("i", "2").set("Value0", to);
     return animator;
 }
 

@@ -116,5 +116,7 @@ namespace datagen {
 // from one colour to another over ms.
 SXmlElement setAtStart(const std::string& kind, const std::string& property, const std::string& value);
 SXmlElement tintFade(uint32_t from, uint32_t to, int ms);
+// A key-frame move of Position from one point to another over ms (the first track of its state).
+SXmlElement positionMove(double fromX, double fromY, double toX, double toY, double z, int ms);
 
 } // namespace datagen

@@ -108,6 +108,13 @@ SRect CSdlWindowSystem::getScreenRect() const {
 void CSdlWindowSystem::applyFullscreen(SSdlWindow& window, const SRect& rect) {
     const bool fullscreen = !hasCaption(window.style) && rect == getScreenRect();
     if (fullscreen) {
+        // SDL's fullscreen is a request to the window manager; where none answers (a bare X
+        // server), SDL takes the window for the screen's size while it keeps its own, and only
+        // that part of each frame is seen. Placed over the screen first, it covers it either way.
+        if ((SDL_GetWindowFlags(window.window) & SDL_WINDOW_FULLSCREEN) == 0) {
+            SDL_SetWindowPosition(window.window, rect.left, rect.top);
+            SDL_SetWindowSize(window.window, rect.getWidth(), rect.getHeight());
+        }
         Uint32 flags = SDL_WINDOW_FULLSCREEN_DESKTOP;
         if (m_modeChanged) {
             SDL_DisplayMode wanted{};

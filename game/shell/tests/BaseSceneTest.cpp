@@ -39,7 +39,9 @@ content::CCreationParams noParams() {
 // of its focus).
 class CProbeScene : public GBaseScene {
 public:
-    explicit CProbeScene(const char* name) : GBaseScene(noParams(), nullptr, nullptr) { setName(CName(name)); }
+    explicit CProbeScene(const char* name) : GBaseScene(noParams(), nullptr, nullptr) {
+        setName(CName(name));
+    }
 
     void setState(CName state, scene::StateFallbackFunction fallback) override {
         if (state.getString().find("Nav") == 0 || state.getString().find("Ratio") == 0) {
@@ -64,7 +66,9 @@ public:
         return control;
     }
     int32_t getTypeId() const override { return m_typeId; }
-    bool isKindOf(int32_t typeId) const override { return typeId == m_typeId || CControlNode::isKindOf(typeId); }
+    bool isKindOf(int32_t typeId) const override {
+        return typeId == m_typeId || CControlNode::isKindOf(typeId);
+    }
 
 protected:
     CTypedControl(scene::CBaseNode* parent, const char* name, int32_t typeId)
@@ -90,10 +94,11 @@ struct SSoundingWorld {
         for (const char16_t* file : {u"sounds/click.wav", u"sounds/hit.wav"}) {
             sounds.addFile(file);
         }
-        pack = sounds.loadPack("<SoundPack><SoundCue Name=\"ButtonClick\" GroupID=\"0\"><Sound Filename=\"click.wav\"/>"
-                               "</SoundCue><SoundCue Name=\"Hit\" GroupID=\"0\"><Sound Filename=\"hit.wav\"/>"
-                               "</SoundCue></SoundPack>",
-                               false);
+        pack = sounds.loadPack(
+            "<SoundPack><SoundCue Name=\"ButtonClick\" GroupID=\"0\"><Sound Filename=\"click.wav\"/>"
+            "</SoundCue><SoundCue Name=\"Hit\" GroupID=\"0\"><Sound Filename=\"hit.wav\"/>"
+            "</SoundCue></SoundPack>",
+            false);
         pack->registerCues(manager());
     }
     audio::CSoundManager* manager() const { return device.device->getSoundManager(); }
@@ -121,8 +126,8 @@ TEST(GameAspectRatioTest, TheNearestRatioNamesTheState) {
         int32_t width, height;
         const char* state;
     };
-    const Case cases[] = {{1024, 768, "Ratio_4/3"},  {1366, 768, "Ratio_16/9"}, {1280, 800, "Ratio_16/10"},
-                          {1440, 960, "Ratio_3/2"},  {1300, 1000, "Ratio_4/3"}, {2560, 1080, "Ratio_16/9"},
+    const Case cases[] = {{1024, 768, "Ratio_4/3"},  {1366, 768, "Ratio_16/9"},  {1280, 800, "Ratio_16/10"},
+                          {1440, 960, "Ratio_3/2"},  {1300, 1000, "Ratio_4/3"},  {2560, 1080, "Ratio_16/9"},
                           {1550, 1000, "Ratio_3/2"}, {1920, 1080, "Ratio_16/9"}, {1000, 0, ""}};
     for (const Case& c : cases) {
         EXPECT_EQ(game::getAspectRatioState(core::CSize(c.width, c.height)).getString(), c.state)
@@ -172,6 +177,31 @@ TEST(BaseSceneTest, PointerEventsNoChildTakesStayInTheScene) {
         EXPECT_EQ(offer(scene.get(), c.event, EVENT_PHASE_CHILDREN_THEN_HANDLER), c.consumed) << c.name;
     }
     EXPECT_EQ(log.lines(), (std::vector<std::string>{"INF: IN BASE SCENE"}));
+}
+
+// A scene shown inside another one, as the play scene shows its interface over the field: the
+// pointer events its controls leave go on to the nodes and the scene around it.
+TEST(BaseSceneTest, PointerEventsGoOnFromASceneInsideAnotherScene) {
+    CRefHolder<scene::CSceneNode> field(new scene::CSceneNode(noParams(), nullptr, nullptr));
+    CRefHolder<CProbeScene> overlay(new CProbeScene("interface"));
+    overlay->setParent(field.get());
+    CTypedControl::create(overlay.get(), "plain", 5);
+    struct Case {
+        const char* name;
+        CEvent* event;
+    };
+    CLogCapture log;
+    const Case cases[] = {
+        {"move", new CEventMouseMove(5, 5)},
+        {"left down", new CEventMouseLeftButtonDown(5, 5)},
+        {"left up", new CEventMouseLeftButtonUp(5, 5)},
+        {"right up", new CEventMouseRightButtonUp(5, 5)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(offer(overlay.get(), c.event, EVENT_PHASE_CHILDREN_THEN_HANDLER)) << c.name;
+    }
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"INF: IN BASE SCENE"}));
+    overlay->setParent(nullptr);
 }
 
 TEST(BaseSceneTest, ButtonsSoundWhenClickedAndHovered) {
@@ -247,8 +277,11 @@ TEST(BaseSceneTest, EscapeAndEnterGoBackOnlyWithKeyNavigation) {
         bool back;
     };
     const Case cases[] = {
-        {"Escape", true, 27, true},          {"Enter", true, 13, true},          {"another key", true, 65, false},
-        {"Escape, no navigation", false, 27, false}, {"Enter, no navigation", false, 13, false},
+        {"Escape", true, 27, true},
+        {"Enter", true, 13, true},
+        {"another key", true, 65, false},
+        {"Escape, no navigation", false, 27, false},
+        {"Enter, no navigation", false, 13, false},
     };
     for (const Case& c : cases) {
         SSceneChain chain;
@@ -256,12 +289,16 @@ TEST(BaseSceneTest, EscapeAndEnterGoBackOnlyWithKeyNavigation) {
         chain.second->setKeyNavigation(c.keyNavigation);
         chain.first->states.clear();
         chain.second->states.clear();
-        EXPECT_EQ(offer(chain.second.get(), new CEventKeyUp(0, c.key, false, false, false)), c.back) << c.name;
-        chain.manager->run(0);
-        EXPECT_EQ(chain.manager->getCurrentScene(), c.back ? chain.first.get() : chain.second.get()) << c.name;
-        EXPECT_EQ(chain.second->states, c.back ? std::vector<std::string>{"NavBackFrom"} : std::vector<std::string>{})
+        EXPECT_EQ(offer(chain.second.get(), new CEventKeyUp(0, c.key, false, false, false)), c.back)
             << c.name;
-        EXPECT_EQ(chain.first->states, c.back ? std::vector<std::string>{"NavBackTo"} : std::vector<std::string>{})
+        chain.manager->run(0);
+        EXPECT_EQ(chain.manager->getCurrentScene(), c.back ? chain.first.get() : chain.second.get())
+            << c.name;
+        EXPECT_EQ(chain.second->states,
+                  c.back ? std::vector<std::string>{"NavBackFrom"} : std::vector<std::string>{})
+            << c.name;
+        EXPECT_EQ(chain.first->states,
+                  c.back ? std::vector<std::string>{"NavBackTo"} : std::vector<std::string>{})
             << c.name;
     }
 }
@@ -326,7 +363,8 @@ TEST_F(IntroWayTest, AMissingOrWrongIntroSceneLeavesTheSceneWithOneLine) {
 
 TEST_F(IntroWayTest, TheIntroSceneTakesTheModeAndTheTarget) {
     m_world.writeFile("assets/scenes/IntroScene.tscn", test::writeEmptyScene("GIntroScene"));
-    CRefHolder<scene::CTemplateCollectionNode> templates(new scene::CTemplateCollectionNode(noParams(), nullptr, nullptr));
+    CRefHolder<scene::CTemplateCollectionNode> templates(
+        new scene::CTemplateCollectionNode(noParams(), nullptr, nullptr));
     m_controller->getOverlaySceneManager()->setTemplateCollection(templates.get());
     CLogCapture log;
     ASSERT_TRUE(m_scene->navigateToIntroScene(game::LoadLevel, "levels/3/"));

@@ -1,6 +1,7 @@
 #include "tools/datagen/DataSet.h"
 #include "tools/datagen/Generator.h"
 #include "tools/datagen/Packer.h"
+#include "tools/datagen/Scenes.h"
 #include "tools/datagen/Sounds.h"
 #include "tools/datagen/Xml.h"
 
@@ -139,6 +140,27 @@ TEST(DataSetCheck, NamesWhatIsMissing) {
             EXPECT_EQ(problems[0], c.expected) << c.name;
         }
     }
+}
+
+// A scene's nodes and states are noted by their paths as the scene is written; a looked-up path
+// the scene lacks is named.
+TEST(DataSetCheck, NamesANodeOrStateTheSceneLacks) {
+    CDataSet data;
+    datagen::CLayout layout;
+    datagen::SSceneNode root("GLoadingLevelScene", "");
+    root.state("NavTo");
+    datagen::SSceneNode panel("BaseNode", "active_panel");
+    panel.state("open").add(datagen::SSceneNode("ButtonNode", "farm_build"));
+    root.add(panel);
+    datagen::writeScene(data, layout, "levels/I.tscn", root);
+    const std::vector<std::string> problems =
+        data.checkLookups({{"levels/I.tscn",
+                            {"@NavTo", "active_panel", "active_panel@open", "active_panel/farm_build",
+                             "active_panel@close", "active_panel/mill_build", "farm_build"}}});
+    EXPECT_EQ(problems, (std::vector<std::string>{
+                            "levels/I.tscn lacks active_panel@close, which the game looks up",
+                            "levels/I.tscn lacks active_panel/mill_build, which the game looks up",
+                            "levels/I.tscn lacks farm_build, which the game looks up"}));
 }
 
 TEST(GeneratedData, ReadsBackByteForByteFromThePackedArchive) {

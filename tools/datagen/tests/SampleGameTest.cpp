@@ -1,6 +1,7 @@
 #include "tools/datagen/Generator.h"
 #include "tools/datagen/Packer.h"
 
+#include "game/play/GamePlayScene.h"
 #include "game/shell/GameSecrets.h"
 
 #include "engine/gui/SpriteNode.h"
@@ -33,7 +34,8 @@ protected:
         // The world's own stand-in logos scene would come first from "assets"; the folder stays, empty.
         m_world.game().removeFile("assets");
         std::filesystem::create_directories(m_world.game().file("assets"));
-        m_world.start();
+        // The game's own classes only: every scene of the data must be one the game knows.
+        m_world.start(false);
     }
 
     std::string currentClass() const {
@@ -60,6 +62,25 @@ protected:
         }
         m_world.press(control);
         return true;
+    }
+
+    // A new player named at the first start, past the first cartoon; null when the start failed.
+    tov::CProfile* newPlayer() {
+        if (!runUntil("GSelectPlayerInputNameScene", 20000) || !press("Scene/OkButton") ||
+            !runUntil("GSelectPlayerScene", 3000)) {
+            return nullptr;
+        }
+        tov::CProfile* player = m_world.profiles()->getActiveProfile();
+        if (player != nullptr) {
+            player->setBool("Cartoon", true);
+        }
+        return player;
+    }
+
+    // The open level started from the map, where the newest open level is under the arrow.
+    bool startFromMap(int level) {
+        return m_world.open("scenes/MapScene.tscn") != nullptr && runUntil("GMapScene", 1000) &&
+               press("Scene/" + std::to_string(level)) && runUntil("GGamePlayScene", 10000);
     }
 
     tov::test::CShellTestWorld m_world;
@@ -139,20 +160,12 @@ TEST_F(SampleGame, TheMenuScreensOpenAndCloseAgain) {
 
 // Levels 2 and 3, once open, load from the map with their enemy's template and the warriors'.
 TEST_F(SampleGame, OpenLevelsLoadFromTheMapWithTheirTemplates) {
-    ASSERT_TRUE(runUntil("GSelectPlayerInputNameScene", 20000)) << currentClass();
-    ASSERT_TRUE(press("Scene/OkButton"));
-    ASSERT_TRUE(runUntil("GSelectPlayerScene", 3000)) << currentClass();
-    tov::CProfile* player = m_world.profiles()->getActiveProfile();
-    ASSERT_NE(player, nullptr);
-    player->setBool("Cartoon", true);
+    tov::CProfile* player = newPlayer();
+    ASSERT_NE(player, nullptr) << currentClass();
     for (int level : {2, 3}) {
         tov::test::CLogCapture log;
         player->setInt(("Level" + std::to_string(level)).c_str(), 4);
-        ASSERT_TRUE(m_world.open("scenes/MapScene.tscn")) << level;
-        ASSERT_TRUE(runUntil("GMapScene", 1000)) << level << " " << currentClass();
-        // The newest open level is under the arrow: one press starts it.
-        ASSERT_TRUE(press("Scene/" + std::to_string(level))) << level;
-        EXPECT_TRUE(runUntil("GGamePlayScene", 10000)) << level << " " << currentClass();
+        ASSERT_TRUE(startFromMap(level)) << level << " " << currentClass();
         // A minute of the level's ticks.
         for (int tick = 0; tick < 2000; ++tick) {
             m_world.tick(30);
@@ -201,6 +214,42 @@ TEST_F(SampleGame, ButtonsWithoutAnImageOfTheirOwnShowTheirTemplatesPicture) {
     }
 }
 
+// Level 1 as a player plays it: the first press takes the start panel away, a click on the field
+// starts the level, the building site opens the build panel and the farm's button there has a
+// worker build the farm, which wins the level with gold before the gold time runs out.
+TEST_F(SampleGame, LevelOneIsWonWithGoldByBuildingTheFarm) {
+    tov::CProfile* player = newPlayer();
+    ASSERT_NE(player, nullptr) << currentClass();
+    tov::test::CLogCapture log;
+    ASSERT_TRUE(startFromMap(1)) << currentClass();
+    auto* level = tov::castTo<game::GGamePlayScene>(m_world.current());
+    ASSERT_NE(level, nullptr);
+    tov::scene::CBaseNode* ui = level->getInterfaceNode();
+    ASSERT_NE(ui, nullptr);
+    ASSERT_TRUE(tov::test::findPath(ui, "start_panel")->isVisible());
+    ASSERT_TRUE(press("Scene"));
+    EXPECT_FALSE(tov::test::findPath(ui, "start_panel")->isVisible());
+    m_world.click(4, 700);
+    // The site, named by its road point once the level has bound it.
+    tov::scene::CBaseNode* objects = tov::test::findPath(level, "Scene/level_objects");
+    ASSERT_TRUE(objects != nullptr && objects->getChildCount() == 1);
+    m_world.press(objects->getChild(0));
+    EXPECT_EQ(tov::test::currentState(tov::test::findPath(ui, "active_panel")), "open");
+    tov::scene::CBaseNode* farmButton = tov::test::findPath(ui, "active_panel/farm_build");
+    ASSERT_NE(farmButton, nullptr);
+    m_world.press(farmButton);
+    EXPECT_EQ(level->getFocusedObject() != nullptr ? level->getFocusedObject()->getStageName().c_str() : "",
+              std::string("farm_build"));
+    // Less than the gold time: the worker walks, builds for a few seconds, and the victory runs.
+    EXPECT_TRUE(runUntil("GLevelResultsScene", 50000)) << currentClass();
+    const std::string lines = log.take();
+    EXPECT_EQ(lines.find("ERR"), std::string::npos) << lines;
+    EXPECT_EQ(player->getInt("Level1"), 1);
+    EXPECT_GT(player->getFloat("timeLevel1"), 0.0f);
+    EXPECT_EQ(player->getInt("Level2"), 4);
+    EXPECT_EQ(player->getInt("building_ready"), 1);
+}
+
 // The scenes the play scene loads by name come up as the classes the game takes them for.
 TEST_F(SampleGame, PlayAndStoryScenesLoadAsTheirClasses) {
     ASSERT_TRUE(runUntil("GSelectPlayerInputNameScene", 20000)) << currentClass();
@@ -211,7 +260,7 @@ TEST_F(SampleGame, PlayAndStoryScenesLoadAsTheirClasses) {
     };
     const Case cases[] = {
         {"levels/Interface.tscn",
-         "GBaseSceneNode",
+         "GLoadingLevelScene",
          {"objects/6/count", "objects/tmp", "active_panel/farm_bubble/gold", "active_panel/close_wind",
           "focus_bubble/res_img_left/ppl", "tutorial_list/text_right", "gold_text/star"}},
         {"scenes/DialogScene.tscn", "GDialogScene", {"Scene/bubble_left/text", "Scene/pers_right"}},

@@ -34,7 +34,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -383,16 +382,6 @@ public:
         }
     }
 
-    // Whether a line of the run's output so far begins with prefix.
-    bool logged(const std::string& prefix) const {
-        for (const std::string& line : linesOf(readText(m_log))) {
-            if (line.rfind(prefix, 0) == 0) {
-                return true;
-            }
-        }
-        return false;
-    }
-
     // The ERR lines the run's output holds so far.
     std::vector<std::string> errorLines() const {
         std::vector<std::string> errors;
@@ -479,11 +468,6 @@ constexpr uint32_t kLevelWonMs = 40000;
 // The time a screen is given to come to rest before its picture is taken.
 constexpr uint32_t kSettleMs = 1500;
 
-// The level's own line for an interface that did not load.
-const char* const kNoInterface = "ERR: Can't load the level's interface";
-// The report's mark of a run that could not be played to its end.
-const char* const kSkipped = "skipped:";
-
 const char* const kNameEntry = "scenes/SelectPlayerInputNameScene.tscn";
 const char* const kSelection = "scenes/SelectPlayerScene.tscn";
 const char* const kMainMenu = "scenes/MainMenuScene.tscn";
@@ -555,11 +539,6 @@ void playFirstRun(CPlay& play) {
     ASSERT_TRUE(play.reach("map to level 1", "GGamePlayScene", kLoadingMs));
     play.settle(kSettleMs);
     play.shoot("09-level-start", kLevel1, {});
-    // Without its interface the level cannot be played by a person: nothing further to drive.
-    if (play.logged(kNoInterface)) {
-        play.report(std::string(kSkipped) + " level 1 has no interface: \"" + kNoInterface + "\"");
-        return;
-    }
     ASSERT_TRUE(play.click(kInterface, "start_panel"));
     ASSERT_TRUE(play.click(kLevel1, "field"));
     ASSERT_TRUE(play.click(kLevel1, "Scene/level_objects/building_place"));
@@ -636,26 +615,9 @@ TEST(PlayThroughRun, PlaysTheScript) {
     }
     play.writeReport();
     play.game().stop();
-    const bool noInterface = play.logged(kNoInterface);
     for (const std::string& line : play.errorLines()) {
-        // The level's lines for the interface that did not load, and for its missing parts.
-        if (!noInterface || line.rfind("ERR: The level's interface", 0) != 0) {
-            EXPECT_EQ(line.rfind(kNoInterface, 0), 0u) << line;
-        }
+        ADD_FAILURE() << line;
     }
-    if (noInterface && !::testing::Test::HasFailure()) {
-        GTEST_SKIP() << "level 1 has no interface";
-    }
-}
-
-// The reason a run's report gives for not playing to its end; empty when it played through.
-std::string skipReason(const std::string& report) {
-    for (const std::string& line : linesOf(readText(report))) {
-        if (line.rfind(kSkipped, 0) == 0) {
-            return line.substr(std::strlen(kSkipped));
-        }
-    }
-    return std::string();
 }
 
 // The folders of one installation: the working folder with data.tca and game.cfg only, the
@@ -729,10 +691,6 @@ TEST(PlayThrough, FromTheLogosToAWonLevelAndBackAgain) {
     const bool second = runScript(installations[1], "first", runs + "/second", layout, offscreen);
     ASSERT_TRUE(first && second);
     EXPECT_EQ(readText(runs + "/first/report.txt"), readText(runs + "/second/report.txt"));
-    const std::string skipped = skipReason(runs + "/first/report.txt");
-    if (!skipped.empty()) {
-        GTEST_SKIP() << "the play stopped short:" << skipped;
-    }
     std::vector<std::string> work;
     for (const auto& entry : std::filesystem::directory_iterator(installations[0].work)) {
         work.push_back(entry.path().filename().string());
