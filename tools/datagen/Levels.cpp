@@ -393,7 +393,8 @@ void writeLevelScene(CKit& kit, const SLevelPlan& plan, const std::string& folde
     SSceneNode controller("CHumanControllerNode", std::to_string(plan.home));
     controller.at(home.x - 70, home.y - 120, 100).set("string", "TemplateName", "home");
     scene.add(controller);
-    SSceneNode objects("BaseNode", "level_objects");
+    // A control, so that the pointer reaches the objects: a plain node takes no pointer events.
+    SSceneNode objects("ControlNode", "level_objects");
     for (const SSite& site : plan.sites) {
         const SPoint& point = plan.points[site.point];
         SSceneNode object("CUniversalObjectNode", site.config);
@@ -448,6 +449,10 @@ void writeLevelTemplates(CKit& kit) {
         site.fillRect(20 + i * 30, 60, 8, 56, rgb(150, 110, 60));
     }
     site.fillRect(14, 70, 112, 6, rgb(120, 84, 44));
+    // The board in the middle, where a player presses the site: the fence alone lets clicks
+    // between its posts through to the field.
+    site.fillRect(46, 48, 48, 30, rgb(190, 150, 90));
+    site.fillRect(50, 52, 40, 22, rgb(226, 196, 140));
     CCanvas farm = buildingPicture(140, 130, rgb(220, 190, 130), rgb(190, 70, 50));
     CCanvas mill = buildingPicture(140, 130, rgb(230, 220, 200), rgb(120, 90, 60));
     mill.line(70, 30, 30, 0, 6, rgb(90, 70, 50));

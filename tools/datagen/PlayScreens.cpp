@@ -184,7 +184,10 @@ void writeInterface(CKit& kit) {
         root.add(text);
     }
     // The build panel along the bottom: per kind its button, its price bubble and its lock.
-    SSceneNode panel = openClose(SSceneNode("BaseNode", "active_panel"));
+    // Opening shows it and closing hides it: hidden, its buttons take no pointer.
+    SSceneNode panel("BaseNode", "active_panel");
+    panel.state("open", "", {setAtStart("bool", "Visible", "true")});
+    panel.state("close", "", {setAtStart("bool", "Visible", "false")});
     panel.at(200, 640, 6);
     int k = 0;
     for (const char* kind : kBuildKinds) {
