@@ -4,6 +4,7 @@
 // 64 x 64 sprites from one 512 x 512 atlas, placed by a fixed seed, and a reporter that keeps
 // each run's time per frame for the ratios printed at the end.
 
+#include "bench/BenchSupport.h"
 #include "engine/video/ColorConverter.h"
 #include "engine/video/DeviceTexture.h"
 #include "engine/video/Driver.h"
@@ -14,7 +15,6 @@
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
-#include <sched.h>
 
 #include <cmath>
 #include <cstdint>
@@ -164,39 +164,8 @@ inline void drawSdlFrame(SDL_Renderer* renderer, SDL_Texture* atlas, const std::
     SDL_RenderPresent(renderer);
 }
 
-// The processors the calling thread may run on.
-inline int allowedCores() {
-    cpu_set_t allowed;
-    return sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
-}
-
-// Keeps the calling thread, and the threads it starts meanwhile, on the first count processors
-// it may run on (0: on all of them) while it lives; then gives the thread its old mask back.
-class CCpuPin {
-public:
-    explicit CCpuPin(int count) {
-        sched_getaffinity(0, sizeof m_old, &m_old);
-        cpu_set_t pinned;
-        CPU_ZERO(&pinned);
-        for (int cpu = 0; cpu < CPU_SETSIZE && (count == 0 || m_cores < count); ++cpu) {
-            if (CPU_ISSET(cpu, &m_old)) {
-                CPU_SET(cpu, &pinned);
-                ++m_cores;
-            }
-        }
-        sched_setaffinity(0, sizeof pinned, &pinned);
-    }
-    ~CCpuPin() { sched_setaffinity(0, sizeof m_old, &m_old); }
-    CCpuPin(const CCpuPin&) = delete;
-    CCpuPin& operator=(const CCpuPin&) = delete;
-
-    // The processors the thread runs on.
-    int cores() const { return m_cores; }
-
-private:
-    cpu_set_t m_old;
-    int m_cores = 0;
-};
+using tov::bench::allowedCores;
+using tov::bench::CCpuPin;
 
 inline std::map<std::string, double>& secondsPerFrame() {
     static std::map<std::string, double> s_times;

@@ -232,18 +232,11 @@ CSoftwareImage* CJpgaDecoder::decode(io::IInputFile* file, const content::CCreat
                 openPart(file, HEADER_SIZE, int64_t(alphaOffset) - HEADER_SIZE, u"rgb.jpga");
             io::IInputFile* alphaPart =
                 openPart(file, alphaOffset, int64_t(fileSize) - alphaOffset, u"alpha.jpga");
-            CSoftwareImage* color = decodeJpegImage(colorPart, content::CCreationParams());
-            CSoftwareImage* alpha = color ? decodeJpegImage(alphaPart, content::CCreationParams()) : nullptr;
-            if (alpha && haveSameSize(color, alpha)) {
-                image = new CSoftwareImage(params, COLOR_FORMAT_A8R8G8B8, color);
-                if (image->getData()) {
-                    mergeAlpha(image, alpha);
-                } else {
-                    releaseContent(image);
-                }
+            // Both pictures are decoded straight into the result.
+            image = decodeJpegImageWithAlpha(colorPart, params);
+            if (image && !decodeJpegAlpha(alphaPart, image)) {
+                releaseContent(image);
             }
-            releaseContent(alpha);
-            releaseContent(color);
             alphaPart->release();
             colorPart->release();
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/CreationParams.h"
+#include "engine/core/MathTypes.h"
 #include "engine/core/ReferenceCounted.h"
 #include "engine/core/Strings.h"
 
@@ -43,6 +44,11 @@ protected:
     ~IImageEncoder() override = default;
 };
 
+// A new image of format and size whose pixels are not cleared, for a decoder that writes every
+// one of them; one reference for the caller. Without pixels (getData null, after an ERR line)
+// when the size is out of range or memory runs out.
+CSoftwareImage* createImageToFill(const content::CCreationParams& params, uint32_t format,
+                                  const core::CSize& size);
 // Logs text followed by path at level (ELogLevel).
 void logImageFileLine(const char* text, const core::CStringW& path, int32_t level);
 // True when a picture of the size a file states may be made (at most CSoftwareImage::MAX_SIDE

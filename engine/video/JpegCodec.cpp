@@ -10,6 +10,7 @@
 // jpeglib.h needs the C stream types declared first.
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdlib>
@@ -24,6 +25,8 @@ namespace {
 // for a whole MCU at worst (512 per block, up to 10 blocks): a buffer many times that keeps it there.
 constexpr int32_t JPEG_INPUT_BUFFER_SIZE = 65536;
 constexpr int32_t JPEG_DEFAULT_QUALITY = 75;
+// At least the tallest row group the library makes (its largest vertical sampling factor, 4).
+constexpr JDIMENSION JPEG_ROWS_PER_READ = 16;
 
 // A library error longjmps out of libjpeg through these callbacks and the step functions below,
 // so nothing in those frames may have a destructor: everything to clean up lives in plain state
@@ -91,10 +94,18 @@ void onJpegSkipInput(j_decompress_ptr info, long count) {
 
 void onJpegTermSource(j_decompress_ptr) {}
 
+// What a decode fills: a new image of format (R8G8B8 or A8R8G8B8, alpha 255), or, when alphaOf
+// is set, the alpha bytes of that A8R8G8B8 image from the first colour byte of each pixel.
+struct SJpegTarget {
+    uint32_t format;
+    CSoftwareImage* alphaOf;
+};
+
 struct SJpegReadState {
     jpeg_decompress_struct info;
     SJpegErrorManager errors;
     SJpegSource source;
+    // A new image, the caller's to release.
     CSoftwareImage* image;
 };
 
@@ -103,10 +114,50 @@ enum EJpegReadStep {
     JPEG_READ_LIBRARY_ERROR,
     JPEG_READ_TOO_LARGE,
     JPEG_READ_IMAGE_FAILED,
+    JPEG_READ_OTHER_SIZE,
 };
 
+// Reads the next rows of the picture, up to JPEG_ROWS_PER_READ, into rows pitch bytes apart
+// from pixels; gives the number of the first in first and returns how many were read. Offered
+// several rows, the library writes each row group straight into them; one row at a time, it
+// would make a group in a row of its own and copy it out.
+JDIMENSION readJpegRows(jpeg_decompress_struct& info, uint8_t* pixels, size_t pitch, JDIMENSION& first) {
+    JSAMPROW rows[JPEG_ROWS_PER_READ];
+    first = info.output_scanline;
+    const JDIMENSION count = std::min<JDIMENSION>(JPEG_ROWS_PER_READ, info.output_height - first);
+    for (JDIMENSION i = 0; i < count; ++i) {
+        rows[i] = pixels + size_t(i) * pitch;
+    }
+    return jpeg_read_scanlines(&info, rows, count);
+}
+
+// Decodes every row into a row block of the library's and puts the first byte of each pixel
+// into the alpha bytes of image, when the picture has its size.
+EJpegReadStep readJpegAlpha(jpeg_decompress_struct& info, CSoftwareImage* image) {
+    const size_t pitch = size_t(info.output_width) * size_t(info.output_components);
+    // Freed with the decompression object, also after a library error.
+    uint8_t* block = static_cast<uint8_t*>((*info.mem->alloc_large)(reinterpret_cast<j_common_ptr>(&info),
+                                                                    JPOOL_IMAGE, pitch * JPEG_ROWS_PER_READ));
+    const bool sameSize = info.output_width == JDIMENSION(image->getSize().width) &&
+                          info.output_height == JDIMENSION(image->getSize().height);
+    uint8_t* target = static_cast<uint8_t*>(image->getData());
+    while (info.output_scanline < info.output_height) {
+        JDIMENSION first = 0;
+        const JDIMENSION count = readJpegRows(info, block, pitch, first);
+        for (JDIMENSION i = 0; sameSize && i < count; ++i) {
+            const uint8_t* source = block + size_t(i) * pitch;
+            uint8_t* row = target + size_t(first + i) * size_t(image->getPitch());
+            for (JDIMENSION x = 0; x < info.output_width; ++x) {
+                row[size_t(x) * 4 + 3] = source[size_t(x) * size_t(info.output_components)];
+            }
+        }
+    }
+    jpeg_finish_decompress(&info);
+    return sameSize ? JPEG_READ_DONE : JPEG_READ_OTHER_SIZE;
+}
+
 EJpegReadStep readJpegSteps(SJpegReadState& state, io::IInputFile* file,
-                            const content::CCreationParams& params) {
+                            const content::CCreationParams& params, const SJpegTarget& target) {
     jpeg_create_decompress(&state.info);
     state.source.base.init_source = onJpegInitSource;
     state.source.base.fill_input_buffer = onJpegFillInput;
@@ -125,23 +176,28 @@ EJpegReadStep readJpegSteps(SJpegReadState& state, io::IInputFile* file,
         state.info.image_height > JDIMENSION(CSoftwareImage::MAX_SIDE)) {
         return JPEG_READ_TOO_LARGE;
     }
-    state.info.out_color_space = JCS_RGB;
-    state.info.out_color_components = 3;
+    // The first colour byte is red, or the grey of a greyscale picture, which RGB repeats.
+    const bool grey = state.info.jpeg_color_space == JCS_GRAYSCALE;
+    const bool alpha = target.alphaOf != nullptr;
+    state.info.out_color_space = alpha                                    ? (grey ? JCS_GRAYSCALE : JCS_RGB)
+                                 : target.format == COLOR_FORMAT_A8R8G8B8 ? JCS_EXT_BGRA
+                                                                          : JCS_RGB;
     state.info.do_fancy_upsampling = FALSE;
     jpeg_start_decompress(&state.info);
-    if (state.info.output_components != 3) {
-        return JPEG_READ_IMAGE_FAILED;
+    if (alpha) {
+        return readJpegAlpha(state.info, target.alphaOf);
     }
-    state.image =
-        new CSoftwareImage(params, COLOR_FORMAT_R8G8B8,
-                           core::CSize(int32_t(state.info.output_width), int32_t(state.info.output_height)));
-    if (!state.image->getData()) {
+    const core::CSize size(int32_t(state.info.output_width), int32_t(state.info.output_height));
+    // The library writes every row, also those of a file that runs out early.
+    state.image = createImageToFill(params, target.format, size);
+    if (!state.image->getData() || state.info.output_components != state.image->getBytesPerPixel()) {
         return JPEG_READ_IMAGE_FAILED;
     }
     uint8_t* pixels = static_cast<uint8_t*>(state.image->getData());
+    const size_t pitch = size_t(state.image->getPitch());
     while (state.info.output_scanline < state.info.output_height) {
-        JSAMPROW row = pixels + size_t(state.info.output_scanline) * size_t(state.image->getPitch());
-        jpeg_read_scanlines(&state.info, &row, 1);
+        JDIMENSION first = 0;
+        readJpegRows(state.info, pixels + size_t(state.info.output_scanline) * pitch, pitch, first);
     }
     jpeg_finish_decompress(&state.info);
     return JPEG_READ_DONE;
@@ -149,11 +205,41 @@ EJpegReadStep readJpegSteps(SJpegReadState& state, io::IInputFile* file,
 
 // The jump point lives here, apart from the steps, so that no local of the frame that calls
 // setjmp changes after it.
-EJpegReadStep readJpeg(SJpegReadState& state, io::IInputFile* file, const content::CCreationParams& params) {
+EJpegReadStep readJpeg(SJpegReadState& state, io::IInputFile* file, const content::CCreationParams& params,
+                       const SJpegTarget& target) {
     if (setjmp(state.errors.jump)) {
         return JPEG_READ_LIBRARY_ERROR;
     }
-    return readJpegSteps(state, file, params);
+    return readJpegSteps(state, file, params, target);
+}
+
+// The decode of file into target: the new image, or target.alphaOf when its alpha was filled;
+// null after the library's or the size check's ERR line.
+CSoftwareImage* decodeJpegInto(io::IInputFile* file, const content::CCreationParams& params,
+                               const SJpegTarget& target) {
+    if (!file) {
+        return nullptr;
+    }
+    // Zeroed, so that destroying a decompression object that was never made does nothing.
+    SJpegReadState state;
+    std::memset(&state, 0, sizeof(state));
+    state.info.err = setUpErrors(state.errors);
+    const EJpegReadStep step = readJpeg(state, file, params, target);
+    jpeg_destroy_decompress(&state.info);
+    switch (step) {
+    case JPEG_READ_DONE:
+        return target.alphaOf ? target.alphaOf : state.image;
+    case JPEG_READ_TOO_LARGE:
+        checkImageSize(state.info.image_width, state.info.image_height, file->getPath());
+        break;
+    case JPEG_READ_IMAGE_FAILED:
+    case JPEG_READ_LIBRARY_ERROR:
+    case JPEG_READ_OTHER_SIZE:
+        // The library or the image has logged why, or the caller does.
+        break;
+    }
+    releaseContent(state.image);
+    return nullptr;
 }
 
 struct SJpegWriteState {
@@ -208,28 +294,19 @@ TRowConverter findRgbRowConverter(uint32_t format) {
 } // namespace
 
 CSoftwareImage* decodeJpegImage(io::IInputFile* file, const content::CCreationParams& params) {
-    if (!file) {
-        return nullptr;
+    return decodeJpegInto(file, params, SJpegTarget{COLOR_FORMAT_R8G8B8, nullptr});
+}
+
+CSoftwareImage* decodeJpegImageWithAlpha(io::IInputFile* file, const content::CCreationParams& params) {
+    return decodeJpegInto(file, params, SJpegTarget{COLOR_FORMAT_A8R8G8B8, nullptr});
+}
+
+bool decodeJpegAlpha(io::IInputFile* file, CSoftwareImage* image) {
+    if (!image || image->getColorFormat() != COLOR_FORMAT_A8R8G8B8 || !image->getData()) {
+        return false;
     }
-    // Zeroed, so that destroying a decompression object that was never made does nothing.
-    SJpegReadState state;
-    std::memset(&state, 0, sizeof(state));
-    state.info.err = setUpErrors(state.errors);
-    const EJpegReadStep step = readJpeg(state, file, params);
-    jpeg_destroy_decompress(&state.info);
-    switch (step) {
-    case JPEG_READ_DONE:
-        return state.image;
-    case JPEG_READ_TOO_LARGE:
-        checkImageSize(state.info.image_width, state.info.image_height, file->getPath());
-        break;
-    case JPEG_READ_IMAGE_FAILED:
-    case JPEG_READ_LIBRARY_ERROR:
-        // The library or the image has logged why.
-        break;
-    }
-    releaseContent(state.image);
-    return nullptr;
+    return decodeJpegInto(file, content::CCreationParams(), SJpegTarget{COLOR_FORMAT_A8R8G8B8, image}) !=
+           nullptr;
 }
 
 bool encodeJpegImage(io::IOutputFile* file, const CSoftwareImage* image, int32_t quality) {

@@ -110,8 +110,8 @@ EPngReadStep readPngSteps(SPngReadState& state, io::IInputFile* file,
     png_read_update_info(state.png, state.info);
 
     const uint32_t format = hasAlpha ? COLOR_FORMAT_A8R8G8B8 : COLOR_FORMAT_R8G8B8;
-    state.image =
-        new CSoftwareImage(params, format, core::CSize(int32_t(state.width), int32_t(state.height)));
+    // Every pixel is written: by the rows, or by the seven passes of an interlaced picture.
+    state.image = createImageToFill(params, format, core::CSize(int32_t(state.width), int32_t(state.height)));
     // The row size check guards the rows against a transformation that made another layout.
     if (!state.image->getData() ||
         png_get_rowbytes(state.png, state.info) != png_size_t(state.image->getPitch())) {

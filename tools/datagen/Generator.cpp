@@ -39,11 +39,9 @@ const std::vector<std::string>& fixedPaths() {
             "atlasCollection/atlasCollectionWeather.xml",
             "atlasCollection/atlasCollectionAnimals.xml",
             "atlasCollection/atlasCollectionObjects.xml",
-            "atlasCollection/atlasCollectionEnemyOgre.xml",
             "scenes/TemplateCollectionMenu.tscn",
             "levels/TemplateCollection.tscn",
             "levels/TemplateWarrior.tscn",
-            "levels/TemplateOgre.tscn",
             // The level loading's worker template and cursors.
             "levels/TemplateWorker.tscn",
             "levels/common/cursor_take.png",
@@ -86,6 +84,11 @@ const std::vector<std::string>& fixedPaths() {
         for (const char* font : {"fonts/font_dark.tfnt", "fonts/book_bold.tfnt", "fonts/book_regular.tfnt",
                                  "fonts/book_white.tfnt"}) {
             list.push_back(font);
+        }
+        // The enemy kinds the levels spawn: the loading step reads their atlases and templates.
+        for (const SEnemyLook& enemy : enemyLooks()) {
+            list.push_back(std::string("atlasCollection/atlasCollection") + enemy.atlas + ".xml");
+            list.push_back(enemy.file);
         }
         for (int i = 1; i <= 5; ++i) {
             list.push_back("images/cartoon/Cartoon" + std::to_string(i) + ".xml");
@@ -224,11 +227,61 @@ std::vector<std::string> interfaceLookups() {
     return paths;
 }
 
+// What the achievements screen finds in its scene file.
+std::vector<std::string> achievementLookups() {
+    std::vector<std::string> paths = {"ExitButton",
+                                      "Scene/flagHero",
+                                      "Scene/txt",
+                                      "Scene/2_flag/start_seg",
+                                      "Scene/flagAchiv/7_flag/all_medals/img1",
+                                      "Scene/flagAchiv/7_flag/all_medals/g1"};
+    addUnder(paths, "Scene/flagAchiv", {"1_flag", "4_flag", "7_flag", "8_flag"});
+    addUnder(paths, "Scene/bubble", {"Name", "Text", "Text2"});
+    addUnder(paths, "Scene", {"1", "2", "3", "Forward", "Backward", "ForwardHero", "BackwardHero"});
+    for (int segment = 1; segment <= 11; ++segment) {
+        const std::string name = "Scene/2_flag/seg" + std::to_string(segment);
+        addUnder(paths, name,
+                 {"seg@black", "seg@normal", "seg@hover_set", "seg@hover_kill", "img@black", "img@normal",
+                  "img@visible", "img@invisible"});
+    }
+    return paths;
+}
+
+// What the level objects, the home, the bird and the units find in their templates.
+std::vector<std::string> levelTemplateLookups() {
+    std::vector<std::string> paths = {
+        "building_place/p1", "building_place/timing", "timing_bar/full",        "home/door",
+        "home/workers",      "home/warriors",         "home/add_warrior_button"};
+    addUnder(paths, "home/image", {"1", "2", "3"});
+    for (const char* bird : {"bird1", "bird2", "bird3"}) {
+        paths.push_back(std::string(bird) + "/image");
+        for (const char* heading : {"@right_top", "@right_bottom", "@left_top", "@left_bottom"}) {
+            paths.push_back(std::string(bird) + "/image" + heading);
+        }
+    }
+    return paths;
+}
+
+// The walking part and bar of a unit template under name.
+std::vector<std::string> unitLookups(const std::string& name) {
+    std::vector<std::string> paths;
+    addUnder(paths, name,
+             {"worker", "timing", "worker@static", "worker@left_top", "worker@fast_right", "worker@work_left",
+              "worker@fight_bottom", "worker@death_static", "worker@fun1"});
+    return paths;
+}
+
 } // namespace
 
 const std::vector<std::pair<std::string, std::vector<std::string>>>& sceneLookups() {
     static const std::vector<std::pair<std::string, std::vector<std::string>>> lookups = {
         {"levels/Interface.tscn", interfaceLookups()},
+        {"scenes/AchivmentsScene.tscn", achievementLookups()},
+        {"levels/TemplateCollection.tscn", levelTemplateLookups()},
+        {"levels/TemplateWorker.tscn", unitLookups("worker_new")},
+        {"levels/TemplateWarrior.tscn", unitLookups("warrior")},
+        {"levels/TemplateOgre.tscn", unitLookups("ogre")},
+        {"levels/TemplateGoblin.tscn", unitLookups("goblin")},
     };
     return lookups;
 }

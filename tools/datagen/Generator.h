@@ -22,6 +22,16 @@ struct SSampleData {
 // Generates the data into sample and runs the self-check.
 void generateSampleData(SSampleData& sample);
 
+// An enemy kind a sample level spawns: the name the level gives, its template node, the atlas
+// collection (by kit name) its pictures go to and its template file.
+struct SEnemyLook {
+    const char* kind;
+    const char* templateName;
+    const char* atlas;
+    const char* file;
+};
+const std::vector<SEnemyLook>& enemyLooks();
+
 // The fixed paths the game's code requests, one table.
 const std::vector<std::string>& fixedPaths();
 // The dictionary keys the game's code asks for by itself (not through a data file).
@@ -35,6 +45,8 @@ void writeLevels(CKit& kit);
 void writeStrings(CKit& kit);
 void writeStoryFiles(CKit& kit);
 void writePlayScreens(CKit& kit);
+// The achievements screen's pages, hero path, hero pages, tabs, pagers and tooltip, under scene.
+void addAchievementParts(CKit& kit, SSceneNode& scene);
 // Adds texts that a part of the data brings with it to the dictionary.
 void addTexts(CKit& kit, const std::vector<std::pair<std::string, std::string>>& texts);
 

@@ -40,6 +40,7 @@ CKit::CKit() {
         {"MainMenu", "mainmenu"},   {"Peoples", "peoples"},     {"PeoplesWarriors", "warriors"},
         {"Buildings", "buildings"}, {"Interface", "interface"}, {"Weather", "weather"},
         {"Animals", "animals"},     {"Objects", "objects"},     {"EnemyOgre", "ogre"},
+        {"EnemyGoblin", "goblin"},
     };
     for (const auto& entry : kAtlases) {
         atlases.emplace(entry[0], CAtlas(entry[0], entry[1]));

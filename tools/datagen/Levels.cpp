@@ -365,7 +365,7 @@ std::vector<SLevelPlan> levelPlans() {
         plan.farm = true;
         plan.mill = false;
         plan.sun = true;
-        plan.spawns = {{7, 25000, 1, "ogre"}};
+        plan.spawns = {{7, 25000, 1, "goblin"}};
         plan.objectives = {objective("Obj_universal")
                                .set("Object", "field")
                                .set("Count", "1")
@@ -503,6 +503,11 @@ void writeLevelTemplates(CKit& kit) {
                           .set("bool", "Visible", "false"));
         }
         home.add(count);
+        // From level 3 on the controller moves it beside the home onto the field: a warrior for 5 food.
+        SSceneNode recruit =
+            kit.button("add_warrior_button", "Interface", "+", 20, -56, 56, 48, rgb(150, 60, 50));
+        recruit.press = false;
+        home.add(recruit.set("bool", "Visible", "false"));
         templates.push_back(home);
     }
     static const uint32_t kBirdColors[] = {rgb(90, 60, 40), rgb(60, 60, 70), rgb(230, 230, 240)};
@@ -546,7 +551,82 @@ void writeLevelTemplates(CKit& kit) {
     writeScene(kit.data, kit.layout, "levels/TemplateCollection.tscn", root);
 }
 
-// A scene of a game class holding the unit templates under their names.
+// The walking part "worker" of a unit: its figure, facing by the state each move plays (prefix +
+// direction, prefix + "static"), red while fighting and fading when it dies.
+SSceneNode walkingPart(CKit& kit, const std::string& atlas, const std::string& picture, CCanvas figure) {
+    const double w = figure.width();
+    const double h = figure.height();
+    SSceneNode part("BaseNode", "worker");
+    part.add(kit.picture("image", atlas, picture, std::move(figure), -w / 2, 4 - h, 0));
+    static const char* const kPrefixes[] = {"", "fast_", "work_", "cargo_", "fight_", "death_"};
+    static const char* const kDirections[] = {"top",  "bottom",   "right_top",    "left_bottom", "right",
+                                              "left", "left_top", "right_bottom", "static"};
+    for (const char* prefix : kPrefixes) {
+        const std::string kind(prefix);
+        const char* tint = kind == "fight_" ? "ffff9080" : kind == "death_" ? "60ffffff" : "ffffffff";
+        for (const char* direction : kDirections) {
+            const bool left = std::string(direction).compare(0, 4, "left") == 0;
+            part.state(kind + direction, "",
+                       {setAtStart("vector3d", "Scale", left ? "-1;1;1" : "1;1;1"),
+                        setAtStart("color", "TintColor", tint)});
+        }
+    }
+    for (const char* cheer : {"fun1", "fun2"}) {
+        part.state(cheer, "", {setAtStart("vector3d", "Scale", cheer[3] == '1' ? "1;1;1" : "-1;1;1")});
+    }
+    return part;
+}
+
+// The health or work bar over a unit of that height, hidden until the unit shows it.
+SSceneNode unitBar(double height) {
+    SSceneNode bar("ControlNode", "timing");
+    bar.at(-50, -height - 18, 2).set("string", "TemplateName", "timing_bar").set("bool", "Visible", "false");
+    return bar;
+}
+
+// An enemy's template: its walking figure, its bar and the marks its actions show.
+SSceneNode enemyTemplate(CKit& kit, const std::string& name, const std::string& atlas, CCanvas figure) {
+    const double height = figure.height();
+    SSceneNode enemy("BaseNode", name);
+    enemy.add(walkingPart(kit, atlas, name, std::move(figure)));
+    enemy.add(unitBar(height));
+    CCanvas mark(18, 18);
+    mark.ellipse(9, 9, 8, 8, rgb(220, 60, 40));
+    for (const char* part : {"g1", "n1"}) {
+        enemy.add(kit.picture(part, atlas, name + "_mark", mark, -9, -height - 40, 3)
+                      .set("bool", "Visible", "false")
+                      .state("open", "", {setAtStart("bool", "Visible", "true")}));
+    }
+    CCanvas blast(64, 64);
+    blast.ellipse(32, 32, 30, 30, argb(160, 250, 200, 90));
+    enemy.add(kit.picture("blast", atlas, name + "_blast", blast, -32, -height / 2 - 32, 4)
+                  .set("bool", "Visible", "false")
+                  .state("start", "", {setAtStart("bool", "Visible", "true")}));
+    CCanvas ring(120, 48);
+    ring.ellipse(60, 24, 58, 22, argb(90, 240, 80, 60));
+    enemy.add(kit.picture("zone", atlas, name + "_zone", ring, -60, -24, -1).set("bool", "Visible", "false"));
+    CCanvas frost(60, 60);
+    frost.ellipse(30, 30, 28, 28, argb(140, 180, 220, 255));
+    enemy.add(kit.picture("frost", atlas, name + "_frost", frost, -30, -height / 2 - 30, 3)
+                  .set("bool", "Visible", "false"));
+    enemy.add(SSceneNode("BaseNode", "anim").state("work"));
+    return enemy;
+}
+
+} // namespace
+
+// The enemy kinds the sample levels spawn: the kind the level names, its template and atlas.
+const std::vector<SEnemyLook>& enemyLooks() {
+    static const std::vector<SEnemyLook> looks = {
+        {"ogre", "ogre", "EnemyOgre", "levels/TemplateOgre.tscn"},
+        {"goblin", "goblin", "EnemyGoblin", "levels/TemplateGoblin.tscn"},
+    };
+    return looks;
+}
+
+namespace {
+
+// Scenes of a game class holding the unit templates under their names.
 void writeUnitTemplates(CKit& kit) {
     static const char* const kWarriors[] = {"warrior",      "warrior_sun",       "warrior_rain",
                                             "warrior_wind", "warrior_lightning", "warrior_snow"};
@@ -555,26 +635,31 @@ void writeUnitTemplates(CKit& kit) {
     SSceneNode warriors = kit.root("GAuthorsScene", {"PeoplesWarriors"});
     for (int i = 0; i < 6; ++i) {
         SSceneNode warrior("BaseNode", kWarriors[i]);
-        warrior.add(kit.picture("image", "PeoplesWarriors", kWarriors[i],
-                                figurePicture(36, 56, kSkins[i], rgb(240, 200, 160), rgb(90, 60, 40)), -18,
-                                -52, 0));
+        warrior.add(walkingPart(kit, "PeoplesWarriors", kWarriors[i],
+                                figurePicture(36, 56, kSkins[i], rgb(240, 200, 160), rgb(90, 60, 40))));
+        warrior.add(unitBar(56));
         warriors.add(warrior);
     }
     writeScene(kit.data, kit.layout, "levels/TemplateWarrior.tscn", warriors);
 
-    SSceneNode ogres = kit.root("GAuthorsScene", {"EnemyOgre"});
-    SSceneNode ogre("BaseNode", "ogre");
-    ogre.add(kit.picture("image", "EnemyOgre", "ogre",
-                         figurePicture(56, 72, rgb(110, 150, 70), rgb(150, 190, 100), rgb(90, 50, 30)), -28,
-                         -68, 0));
-    ogres.add(ogre);
-    writeScene(kit.data, kit.layout, "levels/TemplateOgre.tscn", ogres);
+    static const uint32_t kEnemySkins[][3] = {{rgb(110, 150, 70), rgb(150, 190, 100), rgb(90, 50, 30)},
+                                              {rgb(150, 90, 60), rgb(120, 170, 90), rgb(240, 220, 80)}};
+    int look = 0;
+    for (const SEnemyLook& enemy : enemyLooks()) {
+        const uint32_t* skin = kEnemySkins[look++ % 2];
+        const int w = enemy.kind == std::string("goblin") ? 40 : 56;
+        const int h = enemy.kind == std::string("goblin") ? 52 : 72;
+        SSceneNode root = kit.root("GAuthorsScene", {enemy.atlas});
+        root.add(enemyTemplate(kit, enemy.templateName, enemy.atlas,
+                               figurePicture(w, h, skin[0], skin[1], skin[2])));
+        writeScene(kit.data, kit.layout, enemy.file, root);
+    }
 
     SSceneNode workers = kit.root("GAuthorsScene", {"Peoples"});
     SSceneNode worker("BaseNode", "worker_new");
-    worker.add(kit.picture("image", "Peoples", "worker",
-                           figurePicture(30, 48, rgb(70, 120, 200), rgb(240, 200, 160), rgb(250, 230, 90)),
-                           -15, -44, 0));
+    worker.add(walkingPart(kit, "Peoples", "worker",
+                           figurePicture(30, 48, rgb(70, 120, 200), rgb(240, 200, 160), rgb(250, 230, 90))));
+    worker.add(unitBar(48));
     workers.add(worker);
     writeScene(kit.data, kit.layout, "levels/TemplateWorker.tscn", workers);
 }

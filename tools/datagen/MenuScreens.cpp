@@ -542,8 +542,7 @@ void writeAchievements(CKit& kit) {
     banner.panel(0, 0, 600, 90, 30, 5, rgb(60, 30, 70), rgb(240, 200, 110), rgb(200, 140, 60));
     banner.label("AWARDS", 0, 0, 600, 90, 6, rgb(255, 250, 235), argb(200, 70, 30, 10));
     scene.add(kit.picture("title", kMenu, "awards_banner", banner, (kDesignWidth - 600) / 2.0, 30, 1));
-    scene.add(kit.text("Text", "", FONT_WHITE, 160, 140, 1046, 50));
-    scene.add(kit.text("Text2", "", FONT_WHITE, 160, 190, 1046, 50));
+    addAchievementParts(kit, scene);
     root.add(scene);
     root.add(kit.button("ExitButton", kMenu, "BACK", 30, kDesignHeight - 96, 200, 64, kBrown));
     writeScene(kit.data, kit.layout, kFile, root);

@@ -24,6 +24,15 @@ ImageHolder decodeBytes(const Bytes& bytes, const char16_t* name, const CCreatio
     return decodeBytesWith(decodeJpegImage, bytes, name, params);
 }
 
+// RGB pixels as RGBA ones with alpha 255.
+Bytes withOpaqueAlpha(const Bytes& rgb) {
+    Bytes rgba;
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
+        rgba.insert(rgba.end(), {rgb[i], rgb[i + 1], rgb[i + 2], 255});
+    }
+    return rgba;
+}
+
 TEST(JpegDecoderTest, DecodesAsLibjpegDoes) {
     struct Case {
         const char* name;
@@ -59,7 +68,49 @@ TEST(JpegDecoderTest, DecodesAsLibjpegDoes) {
         EXPECT_EQ(decoded.width, c.width);
         EXPECT_EQ(decoded.height, c.height);
         EXPECT_EQ(decoded.pixels, direct->pixels);
+
+        ImageHolder withAlpha = decodeBytesWith(decodeJpegImageWithAlpha, jpeg, u"photo.jpg");
+        ASSERT_TRUE(withAlpha);
+        EXPECT_EQ(withAlpha->getColorFormat(), COLOR_FORMAT_A8R8G8B8);
+        EXPECT_EQ(pictureOf(*withAlpha.get()).pixels, withOpaqueAlpha(direct->pixels));
     }
+}
+
+TEST(JpegDecoderTest, APictureBecomesTheAlphaOfAnImageOfItsSize) {
+    const Bytes grey = writeSampleJpeg(20, 12, 1, false, 5);
+    const Bytes colour = writeSampleJpeg(20, 12, 3, true, 6);
+    struct Case {
+        const char* name;
+        const Bytes* jpeg;
+        uint32_t format;
+        int32_t width;
+        bool decoded;
+    };
+    const Case cases[] = {
+        {"grey picture", &grey, COLOR_FORMAT_A8R8G8B8, 20, true},
+        {"colour picture: its red", &colour, COLOR_FORMAT_A8R8G8B8, 20, true},
+        {"an image of another width", &grey, COLOR_FORMAT_A8R8G8B8, 19, false},
+        {"an image without alpha", &grey, COLOR_FORMAT_R8G8B8, 20, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImageHolder image = makeRandomImage(c.format, c.width, 12, 7);
+        const SPicture before = pictureOf(*image.get());
+        InputFileHolder file(makeInputFile(*c.jpeg, u"alpha.jpg"));
+        CLogCapture log;
+        EXPECT_EQ(decodeJpegAlpha(file.get(), image.get()), c.decoded);
+        EXPECT_TRUE(log.lines().empty());
+        SPicture expected = before;
+        if (c.decoded) {
+            const SPicture alpha = *decodeJpegDirect(*c.jpeg);
+            for (size_t i = 0; i < size_t(20 * 12); ++i) {
+                expected.pixels[i * 4 + 3] = alpha.pixels[i * 3];
+            }
+        }
+        EXPECT_EQ(pictureOf(*image.get()).pixels, expected.pixels);
+    }
+    InputFileHolder file(makeInputFile(grey, u"alpha.jpg"));
+    EXPECT_FALSE(decodeJpegAlpha(file.get(), nullptr));
 }
 
 TEST(JpegDecoderTest, GreyPicturesHaveEqualChannels) {
@@ -125,12 +176,15 @@ TEST(JpegDecoderTest, ACutFileDecodesWholeAfterTheLibrarysWarning) {
         SCOPED_TRACE(c.name);
         const Bytes jpeg = writeSampleJpeg(48, 48, 3, c.progressive, 5);
         const SPicture whole = *decodeJpegDirect(jpeg);
+        const Bytes cut(jpeg.begin(), jpeg.begin() + jpeg.size() * 6 / 10);
         CLogCapture log;
-        ImageHolder image = decodeBytes(Bytes(jpeg.begin(), jpeg.begin() + jpeg.size() * 6 / 10), u"cut.jpg");
+        ImageHolder image = decodeBytes(cut, u"cut.jpg");
         ASSERT_TRUE(image);
         EXPECT_EQ(log.lines(), std::vector<std::string>{c.line});
         EXPECT_EQ(image->getSize().width, 48);
         EXPECT_EQ(image->getSize().height, 48);
+        // Every row is written, the missing ones as the library makes them.
+        EXPECT_EQ(pictureOf(*image.get()).pixels, decodeJpegDirect(cut)->pixels);
         if (!c.progressive) {
             // The first row of blocks lies wholly before the cut.
             const uint8_t* p = static_cast<const uint8_t*>(image->getData());

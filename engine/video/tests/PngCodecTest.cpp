@@ -119,6 +119,7 @@ TEST(PngDecoderTest, DecodesEveryLayoutAsTheSamplesAndLibpngSay) {
         {"interlaced grey 1-bit", PNG_FIXTURE_GRAY, 1, true, false, COLOR_FORMAT_R8G8B8},
         {"interlaced palette with tRNS", PNG_FIXTURE_PALETTE, 8, true, true, COLOR_FORMAT_A8R8G8B8},
         {"interlaced RGB 8-bit", PNG_FIXTURE_RGB, 8, true, false, COLOR_FORMAT_R8G8B8},
+        {"interlaced RGBA 8-bit", PNG_FIXTURE_RGBA, 8, true, false, COLOR_FORMAT_A8R8G8B8},
         {"interlaced RGBA 16-bit", PNG_FIXTURE_RGBA, 16, true, false, COLOR_FORMAT_A8R8G8B8},
     };
     uint32_t seed = 100;

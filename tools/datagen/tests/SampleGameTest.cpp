@@ -2,7 +2,12 @@
 #include "tools/datagen/Packer.h"
 
 #include "game/play/GamePlayScene.h"
+#include "game/shell/GameController.h"
 #include "game/shell/GameSecrets.h"
+#include "game/story/AwardStats.h"
+#include "game/units/EnemyControllerNode.h"
+#include "game/units/EnemyNode.h"
+#include "game/units/HumanControllerNode.h"
 
 #include "engine/gui/SpriteNode.h"
 #include "engine/io/ProfileManager.h"
@@ -11,6 +16,7 @@
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/PlaySceneSupport.h"
 #include "tests/support/ShellSupport.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +87,16 @@ protected:
     bool startFromMap(int level) {
         return m_world.open("scenes/MapScene.tscn") != nullptr && runUntil("GMapScene", 1000) &&
                press("Scene/" + std::to_string(level)) && runUntil("GGamePlayScene", 10000);
+    }
+
+    // The start clicks: a press takes the start panel away, a click on the field starts the level.
+    bool startLevel() {
+        auto* level = tov::castTo<game::GGamePlayScene>(m_world.current());
+        if (level == nullptr || !press("Scene")) {
+            return false;
+        }
+        m_world.click(4, 700);
+        return level->isLevelRunning();
     }
 
     tov::test::CShellTestWorld m_world;
@@ -158,26 +174,83 @@ TEST_F(SampleGame, TheMenuScreensOpenAndCloseAgain) {
     EXPECT_EQ(lines.find("ERR"), std::string::npos) << lines;
 }
 
-// Levels 2 and 3, once open, load from the map with their enemy's template and the warriors'.
+// The options' switches are hit where they are drawn and a click there turns them: the tutorial
+// switch goes off, shows its off face and the player keeps it.
+TEST_F(SampleGame, TheOptionsSwitchesAreHitWhereTheyAreDrawn) {
+    tov::CProfile* player = newPlayer();
+    ASSERT_NE(player, nullptr) << currentClass();
+    ASSERT_TRUE(press("Scene/OkButton"));
+    ASSERT_TRUE(runUntil("GChoiceLevelScene", 3000)) << currentClass();
+    ASSERT_TRUE(press("Scene/OptionsButton"));
+    ASSERT_TRUE(runUntil("GOptionsScene", 3000)) << currentClass();
+    ASSERT_TRUE(player->getBool("TutorialActive"));
+    // Where a frame would draw them.
+    m_world.manager()->callUpdateAbsoluteTransform();
+    tov::scene::CBaseNode* tutorial = nullptr;
+    for (const char* name : {"FullscreenButton", "CursorButton", "TutorialButton"}) {
+        auto* control = tov::castTo<tov::scene::CControlNode>(
+            m_world.current()->findChildByName(tov::core::CName(name), -1));
+        ASSERT_NE(control, nullptr) << name;
+        tov::core::CVector3d middle(60.0f, 26.0f, 0.0f);
+        control->getAbsoluteTransform().applyToPoint(middle);
+        EXPECT_NE(control->findNodeAtPoint(middle), nullptr) << name;
+        tutorial = control;
+    }
+    tov::core::CVector3d middle(60.0f, 26.0f, 0.0f);
+    tutorial->getAbsoluteTransform().applyToPoint(middle);
+    tutorial->addRef();
+    const tov::core::CRefHolder<tov::scene::CBaseNode> held(tutorial);
+    m_world.click(static_cast<int32_t>(middle.x), static_cast<int32_t>(middle.y));
+    m_world.tick(30);
+    EXPECT_EQ(currentClass(), "GOptionsScene");
+    EXPECT_FALSE(player->getBool("TutorialActive")) << middle.x << "," << middle.y;
+    EXPECT_EQ(tov::castTo<tov::scene::CControlNode>(tutorial)->getTemplateName().getString(),
+              "OnOffRedButton");
+}
+
+// Levels 2 and 3, once open, load from the map with their enemy's template and the warriors',
+// run a minute once started, and their enemy comes on the road in its template's figure.
 TEST_F(SampleGame, OpenLevelsLoadFromTheMapWithTheirTemplates) {
     tov::CProfile* player = newPlayer();
     ASSERT_NE(player, nullptr) << currentClass();
-    for (int level : {2, 3}) {
+    const std::pair<int, const char*> levels[] = {{2, "ogre"}, {3, "goblin"}};
+    for (const auto& entry : levels) {
+        const int level = entry.first;
         tov::test::CLogCapture log;
         player->setInt(("Level" + std::to_string(level)).c_str(), 4);
         ASSERT_TRUE(startFromMap(level)) << level << " " << currentClass();
+        ASSERT_TRUE(startLevel()) << level;
         // A minute of the level's ticks.
         for (int tick = 0; tick < 2000; ++tick) {
             m_world.tick(30);
         }
+        const std::string lines = log.take();
+        EXPECT_EQ(lines.find("ERR"), std::string::npos) << level << lines;
         EXPECT_EQ(currentClass(), "GGamePlayScene") << level;
         tov::scene::CTemplateCollectionNode* templates = m_world.manager()->getTemplateCollection();
         ASSERT_NE(templates, nullptr) << level;
-        for (const char* name : {"ogre", "warrior", "warrior_snow", "building_place", "Map_gold_button"}) {
+        for (const char* name :
+             {entry.second, "warrior", "warrior_snow", "building_place", "Map_gold_button"}) {
             EXPECT_NE(templates->findTemplate(tov::core::CName(name)), nullptr) << level << " " << name;
         }
-        const std::string lines = log.take();
-        EXPECT_EQ(lines.find("ERR"), std::string::npos) << level << lines;
+        auto* scene = tov::castTo<game::GGamePlayScene>(m_world.current());
+        ASSERT_NE(scene, nullptr) << level;
+        const game::CEnemyControllerNode* enemies = scene->getEnemyController();
+        ASSERT_TRUE(enemies != nullptr && enemies->getEnemyCount() == 1) << level;
+        const tov::scene::CBaseNode* figure = enemies->getEnemy(0)->getTemplateRoot();
+        for (const char* part : {"worker", "timing", "g1", "n1", "blast", "zone", "frost", "anim"}) {
+            EXPECT_NE(tov::test::findPath(figure, part), nullptr) << level << " " << part;
+        }
+        // From level 3 on the home's button beside it trains a warrior for 5 food.
+        tov::scene::CBaseNode* recruit = tov::test::findPath(scene, "Scene/add_warrior_button");
+        ASSERT_NE(recruit, nullptr) << level;
+        EXPECT_EQ(recruit->isVisible(), level >= 3) << level;
+        if (level >= 3) {
+            const int32_t food = scene->getFood();
+            m_world.press(recruit);
+            EXPECT_EQ(scene->getHumanController()->getWarriorCount(), 1u);
+            EXPECT_EQ(scene->getFood(), food - 5);
+        }
     }
 }
 
@@ -227,9 +300,8 @@ TEST_F(SampleGame, LevelOneIsWonWithGoldByBuildingTheFarm) {
     tov::scene::CBaseNode* ui = level->getInterfaceNode();
     ASSERT_NE(ui, nullptr);
     ASSERT_TRUE(tov::test::findPath(ui, "start_panel")->isVisible());
-    ASSERT_TRUE(press("Scene"));
+    ASSERT_TRUE(startLevel());
     EXPECT_FALSE(tov::test::findPath(ui, "start_panel")->isVisible());
-    m_world.click(4, 700);
     // The site, named by its road point once the level has bound it.
     tov::scene::CBaseNode* objects = tov::test::findPath(level, "Scene/level_objects");
     ASSERT_TRUE(objects != nullptr && objects->getChildCount() == 1);
@@ -248,6 +320,79 @@ TEST_F(SampleGame, LevelOneIsWonWithGoldByBuildingTheFarm) {
     EXPECT_GT(player->getFloat("timeLevel1"), 0.0f);
     EXPECT_EQ(player->getInt("Level2"), 4);
     EXPECT_EQ(player->getInt("building_ready"), 1);
+}
+
+// The achievements screen lights from the player: the tiers a counter reaches, the flags
+// collected and the parts of the hero's road whose levels were won; the rest stays dim.
+TEST_F(SampleGame, TheAchievementsScreenLightsWhatThePlayerCollected) {
+    tov::CProfile* player = newPlayer();
+    ASSERT_NE(player, nullptr) << currentClass();
+    player->setInt("building_ready", 12); // thresholds 1, 10, 40
+    player->setInt("sun_ready", 50);      // thresholds 5, 25, 50
+    player->setBool("level_2", true);
+    game::AwardStats& totals = m_world.controller()->getAwardStats();
+    totals.level_2 = true;
+    totals.level_17 = true;
+    tov::test::CLogCapture log;
+    tov::scene::CSceneNode* screen = m_world.open("scenes/AchivmentsScene.tscn");
+    const std::string lines = log.take();
+    EXPECT_EQ(lines.find("ERR"), std::string::npos) << lines;
+    ASSERT_NE(screen, nullptr);
+    tov::scene::CBaseNode* pages = tov::test::findPath(screen, "Scene/flagAchiv");
+    ASSERT_NE(pages, nullptr);
+    const uint32_t lit = 0xFFFFFFFFu;
+    const uint32_t reached = 0xFF000000u;
+    struct Case {
+        const char* path; // below "Scene/flagAchiv"
+        bool visible;
+        uint32_t tint; // 0: not compared
+    };
+    const Case cases[] = {
+        {"1_flag", true, 0},
+        {"4_flag", false, 0},
+        {"1_flag/building_ready/img1", true, lit},
+        {"1_flag/building_ready/g1", true, 0},
+        {"1_flag/building_ready/text1", true, reached},
+        {"1_flag/building_ready/img2", true, 0},
+        {"1_flag/building_ready/g2", true, 0},
+        {"1_flag/building_ready/text2", true, reached},
+        {"1_flag/building_ready/img3", false, 0},
+        {"1_flag/building_ready/g3", false, 0},
+        {"1_flag/food_farm/g1", false, 0},
+        {"8_flag/sun_ready/img3", true, 0},
+        {"8_flag/sun_ready/g3", true, 0},
+        {"4_flag/level_2/img1", true, lit},
+        {"4_flag/level_2/g1", true, 0},
+        {"4_flag/level_3/g1", false, 0},
+        {"7_flag/all_medals/g1", false, 0},
+    };
+    for (const Case& c : cases) {
+        const tov::scene::CBaseNode* node = tov::test::findPath(pages, c.path);
+        ASSERT_NE(node, nullptr) << c.path;
+        EXPECT_EQ(node->isVisible(), c.visible) << c.path;
+        if (c.tint != 0) {
+            EXPECT_EQ(node->getTintColor().color, c.tint) << c.path;
+        }
+    }
+    EXPECT_NE(tov::test::findPath(pages, "1_flag/food_farm/img1")->getTintColor().color, lit);
+    // The road: level 2 lights "seg7", level 17 "seg1"; the others stay black.
+    for (const auto& segment : {std::make_pair("seg7", "normal"), std::make_pair("seg1", "normal"),
+                                std::make_pair("seg6", "black"), std::make_pair("seg11", "black")}) {
+        const std::string path = std::string("Scene/2_flag/") + segment.first;
+        EXPECT_EQ(tov::test::currentState(tov::test::findPath(screen, path + "/seg")), segment.second)
+            << path;
+        EXPECT_EQ(tov::test::currentState(tov::test::findPath(screen, path + "/img")), segment.second)
+            << path;
+    }
+    // The next page, and a tooltip with the collected amount.
+    ASSERT_TRUE(press("Scene/Forward"));
+    EXPECT_TRUE(tov::test::findPath(pages, "4_flag")->isVisible());
+    EXPECT_FALSE(tov::test::findPath(pages, "1_flag")->isVisible());
+    m_world.hover(tov::test::findPath(pages, "1_flag/building_ready"), true);
+    tov::scene::CBaseNode* tooltip = tov::test::findPath(screen, "Scene/bubble");
+    EXPECT_TRUE(tooltip->isVisible());
+    EXPECT_EQ(tov::test::textOf(tov::test::findPath(tooltip, "Name")), "Builder");
+    EXPECT_EQ(tov::test::textOf(tov::test::findPath(tooltip, "Text2")), "Collected: 12");
 }
 
 // The scenes the play scene loads by name come up as the classes the game takes them for.
