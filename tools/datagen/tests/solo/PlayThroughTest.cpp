@@ -10,8 +10,8 @@
 #include "engine/io/ProfileManager.h"
 #include "engine/io/VirtualFileSystem.h"
 #include "engine/io/XmlReader.h"
-#include "engine/scene/ControlNode.h"
 #include "engine/platform/Device.h"
+#include "engine/scene/ControlNode.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/video/Driver.h"
@@ -196,6 +196,9 @@ constexpr double kProbeTolerance = 24.0;
 // A screen whose brightness varies less than this is taken for blank.
 constexpr double kLeastVariance = 60.0;
 
+// The time a screen is given to come to rest before its picture is taken.
+constexpr uint32_t kSettleMs = 1500;
+
 // ---- One run of the game -----------------------------------------------------------------------
 
 // The game and the script that plays it: steps with frame budgets, input queued for the frame
@@ -240,6 +243,18 @@ public:
     // Runs until the scene of the class is current.
     bool reach(const std::string& step, const std::string& sceneClass, uint32_t budgetMs) {
         return runUntil(step, budgetMs, [&] { return m_game.currentSceneClass() == sceneClass; });
+    }
+
+    // reach, then the screen is given kSettleMs to come to rest and its picture is taken (shoot).
+    bool arrive(const std::string& step, const std::string& sceneClass, uint32_t budgetMs,
+                const std::string& shot, const std::string& screenFile,
+                const std::vector<std::string>& states) {
+        if (!reach(step, sceneClass, budgetMs)) {
+            return false;
+        }
+        settle(kSettleMs);
+        shoot(shot, screenFile, states);
+        return true;
     }
 
     // Runs ms of game time.
@@ -366,7 +381,8 @@ public:
     // without which it is neither drawn nor hit.
     bool hasTemplateParts(const char* name) const {
         const tov::scene::CBaseNode* node =
-            m_game.controller()->getSceneManager()->getCurrentScene()->findChildByName(tov::core::CName(name), -1);
+            m_game.controller()->getSceneManager()->getCurrentScene()->findChildByName(tov::core::CName(name),
+                                                                                       -1);
         const auto* control = tov::castTo<const tov::scene::CControlNode>(node);
         return control && control->getTemplateRoot() && control->getTemplateRoot()->getChildCount() > 0;
     }
@@ -475,8 +491,6 @@ constexpr uint32_t kLogosMs = 2 * 1800 + 1000 + 3000;
 constexpr uint32_t kLoadingMs = 8 * 250 + 3000;
 constexpr uint32_t kScreenMs = 3000;
 constexpr uint32_t kLevelWonMs = 40000;
-// The time a screen is given to come to rest before its picture is taken.
-constexpr uint32_t kSettleMs = 1500;
 
 // The report's mark of a run that a known fault stopped before its end.
 const char* const kStoppedShort = "stopped short:";
@@ -516,9 +530,8 @@ void playFirstRun(CPlay& play) {
     ASSERT_TRUE(play.reach("logos to intro", "GIntroScene", kLogosMs));
     play.shoot("02-intro", "scenes/IntroScene.tscn", {});
     // No player yet: the main menu opens the player selection and the name entry over itself.
-    ASSERT_TRUE(play.reach("intro to name entry", "GSelectPlayerInputNameScene", kLoadingMs + kScreenMs));
-    play.settle(kSettleMs);
-    play.shoot("03-name-entry", kNameEntry, {});
+    ASSERT_TRUE(play.arrive("intro to name entry", "GSelectPlayerInputNameScene", kLoadingMs + kScreenMs,
+                            "03-name-entry", kNameEntry, {}));
 
     // The field holds the proposed name: the caret to its end, the name erased, "Tester" typed.
     ASSERT_TRUE(play.click(kNameEntry, "Scene/EditNode"));
@@ -529,29 +542,21 @@ void playFirstRun(CPlay& play) {
     play.type("Tester");
     play.shoot("04-name-typed", kNameEntry, {});
     ASSERT_TRUE(play.click(kNameEntry, "Scene/OkButton"));
-    ASSERT_TRUE(play.reach("name entry to selection", "GSelectPlayerScene", kScreenMs));
-    play.settle(kSettleMs);
-    play.shoot("05-selection", kSelection, {});
+    ASSERT_TRUE(play.arrive("name entry to selection", "GSelectPlayerScene", kScreenMs, "05-selection",
+                            kSelection, {}));
     ASSERT_TRUE(play.click(kSelection, "Scene/OkButton"));
-    ASSERT_TRUE(play.reach("selection to main menu", "GChoiceLevelScene", kScreenMs));
-    play.settle(kSettleMs);
-    play.shoot("06-main-menu", kMainMenu, {});
+    ASSERT_TRUE(
+        play.arrive("selection to main menu", "GChoiceLevelScene", kScreenMs, "06-main-menu", kMainMenu, {}));
 
     // The first game: the cartoon, skipped, then the map.
     ASSERT_TRUE(play.click(kMainMenu, "Scene/GameButton"));
-    ASSERT_TRUE(play.reach("main menu to cartoon", "GCartoonScene", kLoadingMs));
-    play.settle(kSettleMs);
-    play.shoot("07-cartoon", kCartoon, {});
+    ASSERT_TRUE(play.arrive("main menu to cartoon", "GCartoonScene", kLoadingMs, "07-cartoon", kCartoon, {}));
     ASSERT_TRUE(play.click(kCartoon, "SkipButton"));
-    ASSERT_TRUE(play.reach("cartoon to map", "GMapScene", kLoadingMs));
-    play.settle(kSettleMs);
-    play.shoot("08-map", kMap, {"level1=open"});
+    ASSERT_TRUE(play.arrive("cartoon to map", "GMapScene", kLoadingMs, "08-map", kMap, {"level1=open"}));
 
     // Level 1 stands under the arrow: one press starts it.
     ASSERT_TRUE(play.click(kMap, "Scene/1"));
-    ASSERT_TRUE(play.reach("map to level 1", "GGamePlayScene", kLoadingMs));
-    play.settle(kSettleMs);
-    play.shoot("09-level-start", kLevel1, {});
+    ASSERT_TRUE(play.arrive("map to level 1", "GGamePlayScene", kLoadingMs, "09-level-start", kLevel1, {}));
     ASSERT_TRUE(play.click(kInterface, "start_panel"));
     ASSERT_TRUE(play.click(kLevel1, "field"));
     ASSERT_TRUE(play.click(kLevel1, "Scene/level_objects/building_place"));
@@ -559,17 +564,16 @@ void playFirstRun(CPlay& play) {
     play.shoot("10-build-panel", kLevel1, {});
     // A known fault stops the play here: the level's interface buttons get no template parts.
     if (!play.hasTemplateParts("farm_build")) {
-        play.report(std::string(kStoppedShort) + " the build panel's farm_build has no template parts in the level");
+        play.report(std::string(kStoppedShort) +
+                    " the build panel's farm_build has no template parts in the level");
         return;
     }
     ASSERT_TRUE(play.click(kInterface, "active_panel/farm_build"));
-    ASSERT_TRUE(play.reach("level 1 won", "GLevelResultsScene", kLevelWonMs));
-    play.settle(kSettleMs);
-    play.shoot("11-results", kResults, {"medal=gold"});
+    ASSERT_TRUE(play.arrive("level 1 won", "GLevelResultsScene", kLevelWonMs, "11-results", kResults,
+                            {"medal=gold"}));
     ASSERT_TRUE(play.click(kResults, "Scene/ContinueButton"));
-    ASSERT_TRUE(play.reach("results to map", "GMapScene", kLoadingMs));
-    play.settle(kSettleMs);
-    play.shoot("12-map-after", kMap, {"level1=gold", "level2=open"});
+    ASSERT_TRUE(play.arrive("results to map", "GMapScene", kLoadingMs, "12-map-after", kMap,
+                            {"level1=gold", "level2=open"}));
 
     EXPECT_TRUE(
         cameInOrder(play.scenesSeen(),
@@ -599,9 +603,8 @@ void playFirstRun(CPlay& play) {
 
 void playRestart(CPlay& play) {
     // The saved player is active: the main menu greets them without the player screens.
-    ASSERT_TRUE(play.reach("restart to main menu", "GChoiceLevelScene", kLogosMs + kLoadingMs));
-    play.settle(kSettleMs);
-    play.shoot("01-main-menu", kMainMenu, {});
+    ASSERT_TRUE(play.arrive("restart to main menu", "GChoiceLevelScene", kLogosMs + kLoadingMs,
+                            "01-main-menu", kMainMenu, {}));
     EXPECT_EQ(play.game().currentSceneClass(), "GChoiceLevelScene");
     EXPECT_NE(play.textAt("Scene/WelcomeText").find("Tester"), std::string::npos)
         << play.textAt("Scene/WelcomeText");
