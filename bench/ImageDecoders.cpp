@@ -10,6 +10,7 @@
 #include "engine/io/MemoryFiles.h"
 #include "engine/video/ImageCodecRegistry.h"
 #include "engine/video/SoftwareImage.h"
+#include "tests/support/CodecLibraries.h"
 #include "tests/support/EngineImageWriter.h"
 #include "tests/support/ImageFixtures.h"
 
@@ -89,21 +90,6 @@ bool allocateRows(SDecoded& decoded, uint8_t**& rows, size_t rowBytes, size_t he
     return true;
 }
 
-struct SPngSource {
-    const uint8_t* data;
-    size_t left;
-};
-
-void readPngSource(png_structp png, png_bytep data, png_size_t length) {
-    SPngSource* source = static_cast<SPngSource*>(png_get_io_ptr(png));
-    if (length > source->left) {
-        png_error(png, "Read Error");
-    }
-    std::memcpy(data, source->data, length);
-    source->data += length;
-    source->left -= length;
-}
-
 struct SPngDirect {
     png_structp png;
     png_infop info;
@@ -111,11 +97,11 @@ struct SPngDirect {
     SDecoded decoded;
 };
 
-bool readPngDirect(SPngDirect& state, SPngSource* source) {
+bool readPngDirect(SPngDirect& state, test::SPngMemorySource* source) {
     if (setjmp(png_jmpbuf(state.png))) {
         return false;
     }
-    png_set_read_fn(state.png, source, readPngSource);
+    png_set_read_fn(state.png, source, test::readPngMemory);
     png_read_info(state.png, state.info);
     png_set_expand(state.png);
     png_set_strip_16(state.png);
@@ -136,18 +122,9 @@ bool readPngDirect(SPngDirect& state, SPngSource* source) {
     return true;
 }
 
-struct SJpegErrors {
-    jpeg_error_mgr base;
-    std::jmp_buf jump;
-};
-
-[[noreturn]] void jumpOnJpegError(j_common_ptr info) {
-    std::longjmp(reinterpret_cast<SJpegErrors*>(info->err)->jump, 1);
-}
-
 struct SJpegDirect {
     jpeg_decompress_struct info;
-    SJpegErrors errors;
+    test::SJpegErrorJump errors;
     JSAMPROW* rows;
     SDecoded decoded;
 };
@@ -211,8 +188,7 @@ bool readJpegAlphaDirect(SJpegDirect& state, const uint8_t* data, size_t size, c
 struct SJpegDirectHolder {
     SJpegDirectHolder() {
         std::memset(&state, 0, sizeof(state));
-        state.info.err = jpeg_std_error(&state.errors.base);
-        state.errors.base.error_exit = jumpOnJpegError;
+        state.info.err = test::jumpingJpegErrors(state.errors, false);
     }
     ~SJpegDirectHolder() {
         jpeg_destroy_decompress(&state.info);
@@ -239,7 +215,7 @@ SDecoded decodeDirectPixels(const SImageInput& input) {
     switch (input.kind) {
     case IMAGE_PNG: {
         SDecoded decoded = {nullptr, 0};
-        SPngSource source = {data, size};
+        test::SPngMemorySource source = {data, size};
         SPngDirect state = {};
         state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
         state.info = png_create_info_struct(state.png);

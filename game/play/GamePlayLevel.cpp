@@ -171,7 +171,20 @@ void GGamePlayScene::loadInterface() {
         logError("Can't load the level's interface levels/Interface.tscn");
     } else if (m_levelSceneNode != nullptr) {
         m_interfaceNode->setParent(m_levelSceneNode);
+        attachToSceneManager(m_interfaceNode);
     }
+}
+
+void GGamePlayScene::attachToSceneManager(scene::CBaseNode* node) {
+    // The scene's own attachment came before the load: the interface's controls take their
+    // templates only from an attachment of their own.
+    scene::CSceneManager* manager = getSceneManager();
+    if (manager == nullptr) {
+        return;
+    }
+    CEventSceneManagerAttach* event = new CEventSceneManagerAttach(manager);
+    node->dispatch(EVENT_PHASE_HANDLER_THEN_CHILDREN, event);
+    event->release();
 }
 
 void GGamePlayScene::loadWorkerTemplate() {

@@ -340,6 +340,8 @@ protected:
     // The load's steps.
     void loadLevelData(int32_t level);
     void loadInterface();
+    // Sends the scene manager's attachment through node, which joined the scene after the scene's own.
+    void attachToSceneManager(tov::scene::CBaseNode* node);
     void loadWorkerTemplate();
     void bindLevelNodes();
     void bindWeatherTowers();

@@ -1,4 +1,5 @@
 #include "tests/support/ImageFixtures.h"
+#include "tests/support/CodecLibraries.h"
 
 #include "engine/video/ColorConverter.h"
 #include "engine/video/SoftwareImage.h"
@@ -79,26 +80,12 @@ bool writePngWithLibrary(png_structp png, png_infop info, const SPngWriteInput& 
     return true;
 }
 
-struct SMemoryReader {
-    const Bytes* bytes;
-    size_t position;
-};
-
-void readPngBytes(png_structp png, png_bytep data, png_size_t length) {
-    SMemoryReader* reader = static_cast<SMemoryReader*>(png_get_io_ptr(png));
-    if (length > reader->bytes->size() - reader->position) {
-        png_error(png, "Read Error");
-    }
-    std::memcpy(data, reader->bytes->data() + reader->position, length);
-    reader->position += length;
-}
-
-bool readPngWithLibrary(png_structp png, png_infop info, SMemoryReader* reader, SPicture* picture,
+bool readPngWithLibrary(png_structp png, png_infop info, SPngMemorySource* reader, SPicture* picture,
                         std::vector<png_bytep>* rows) {
     if (setjmp(png_jmpbuf(png))) {
         return false;
     }
-    png_set_read_fn(png, reader, readPngBytes);
+    png_set_read_fn(png, reader, readPngMemory);
     png_read_info(png, info);
     png_set_expand(png);
     png_set_strip_16(png);
@@ -119,27 +106,9 @@ bool readPngWithLibrary(png_structp png, png_infop info, SMemoryReader* reader, 
     return true;
 }
 
-struct SQuietJpegErrors {
-    jpeg_error_mgr base;
-    std::jmp_buf jump;
-};
-
-[[noreturn]] void jumpOnJpegError(j_common_ptr info) {
-    std::longjmp(reinterpret_cast<SQuietJpegErrors*>(info->err)->jump, 1);
-}
-
-void ignoreJpegMessage(j_common_ptr) {}
-
-jpeg_error_mgr* quietJpegErrors(SQuietJpegErrors& errors) {
-    jpeg_std_error(&errors.base);
-    errors.base.error_exit = jumpOnJpegError;
-    errors.base.output_message = ignoreJpegMessage;
-    return &errors.base;
-}
-
 struct SJpegWriteState {
     jpeg_compress_struct info;
-    SQuietJpegErrors errors;
+    SJpegErrorJump errors;
     unsigned char* buffer;
     unsigned long size;
 };
@@ -178,7 +147,7 @@ bool writeJpegWithLibrary(SJpegWriteState& state, const SJpegRecipe& recipe) {
 
 struct SJpegReadState {
     jpeg_decompress_struct info;
-    SQuietJpegErrors errors;
+    SJpegErrorJump errors;
 };
 
 bool readJpegWithLibrary(SJpegReadState& state, const Bytes& jpeg, SPicture* picture) {
@@ -215,7 +184,7 @@ size_t pngRowBytes(const SPngRecipe& recipe) {
 }
 
 SPngRecipe samplePngRecipe(int colorType, int bitDepth, uint32_t width, uint32_t height, bool interlaced,
-                       bool transparency, uint32_t seed) {
+                           bool transparency, uint32_t seed) {
     std::mt19937 random(seed);
     SPngRecipe recipe;
     recipe.width = width;
@@ -288,7 +257,7 @@ Bytes writePng(const SPngRecipe& recipe) {
 std::optional<SPicture> decodePngDirect(const Bytes& png) {
     SPicture picture;
     std::vector<png_bytep> rows;
-    SMemoryReader reader = {&png, 0};
+    SPngMemorySource reader = {png.data(), png.size()};
     png_structp library = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(library);
     const bool read = readPngWithLibrary(library, info, &reader, &picture, &rows);
@@ -316,7 +285,7 @@ Bytes sampleJpegPixels(uint32_t width, uint32_t height, int components, uint32_t
 Bytes writeJpeg(const SJpegRecipe& recipe) {
     SJpegWriteState state;
     std::memset(&state, 0, sizeof(state));
-    state.info.err = quietJpegErrors(state.errors);
+    state.info.err = jumpingJpegErrors(state.errors, true);
     const bool written = writeJpegWithLibrary(state, recipe);
     jpeg_destroy_compress(&state.info);
     Bytes out;
@@ -333,7 +302,7 @@ std::optional<SPicture> decodeJpegDirect(const Bytes& jpeg) {
     SPicture picture;
     SJpegReadState state;
     std::memset(&state, 0, sizeof(state));
-    state.info.err = quietJpegErrors(state.errors);
+    state.info.err = jumpingJpegErrors(state.errors, true);
     const bool read = readJpegWithLibrary(state, jpeg, &picture);
     jpeg_destroy_decompress(&state.info);
     if (!read) {

@@ -185,6 +185,21 @@ TEST_F(LevelLoadingTest, TheInterfaceTitleWorkerTemplateTutorialAndCursorsComeWi
     EXPECT_EQ(scene->getTutorial()->getTasks().size(), 1u);
 }
 
+// The interface joins the scene after the scene's attachment, yet its controls take their
+// templates, so its buttons are drawn and hit.
+TEST_F(LevelLoadingTest, TheInterfacesControlsTakeTheirTemplates) {
+    test::SPlayLevel level;
+    level.interface = test::playInterfaceNodes();
+    level.interface.push_back(
+        test::SSceneNodeDesc("ControlNode", "panel_button", {{"string", "TemplateName", "altar_sun"}}));
+    test::CTestPlayScene* scene = world.load(level);
+    ASSERT_NE(scene->getInterfaceNode(), nullptr);
+    const auto* button = castTo<scene::CControlNode>(world.interfacePart("panel_button"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(button->getTemplateRoot(), nullptr);
+    EXPECT_EQ(nameOf(button->getTemplateRoot()->getChild(0)), "dust");
+}
+
 TEST_F(LevelLoadingTest, ALaterArrivalLoadsNothingAndADeparturePausesTheLevelsSounds) {
     world.writeImage("levels/common/cursor.png");
     test::CTestPlayScene* scene = world.load(test::SPlayLevel());

@@ -256,6 +256,9 @@ TEST_F(LevelTickTest, TheMedalClockRunsThroughItsPhasesAndStopsAtTheBronzeTiming
     const auto bar = [this](const char* name) {
         return castTo<scene::CSpriteNode>(world.interfacePart(name));
     };
+    // What the markers showed when they joined the scene.
+    test::takeShown(world.interfacePart("timing_m1"));
+    test::takeShown(world.interfacePart("timing_m2"));
 
     scene->run(30000);
     EXPECT_EQ(scene->getMedalPhase(), 1);

@@ -246,6 +246,9 @@ TEST_F(PlaySceneObjectTest, WeatherSkinsAreRecordedByWarriorType) {
 
 TEST_F(PlaySceneObjectTest, TheFreezeSkillStoresItsFlagAndPlaysItsDisplay) {
     test::CTestPlayScene* scene = world.load(test::SPlayLevel());
+    // What the displays showed when they joined the scene.
+    test::takeShown(world.interfacePart("timing_freeze"));
+    test::takeShown(world.interfacePart("clock_freeze"));
     scene->setFreezeSkill(true);
     EXPECT_TRUE(scene->isFreezeActive());
     EXPECT_TRUE(scene->getEnemyController()->isFrozen());

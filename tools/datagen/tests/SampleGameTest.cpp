@@ -309,6 +309,10 @@ TEST_F(SampleGame, LevelOneIsWonWithGoldByBuildingTheFarm) {
     EXPECT_EQ(tov::test::currentState(tov::test::findPath(ui, "active_panel")), "open");
     tov::scene::CBaseNode* farmButton = tov::test::findPath(ui, "active_panel/farm_build");
     ASSERT_NE(farmButton, nullptr);
+    // The interface's buttons wear their templates in the level: they are drawn and hit.
+    const auto* farmControl = tov::castTo<tov::scene::CControlNode>(farmButton);
+    ASSERT_TRUE(farmControl != nullptr && farmControl->getTemplateRoot() != nullptr);
+    EXPECT_GT(farmControl->getTemplateRoot()->getChildCount(), 0u);
     m_world.press(farmButton);
     EXPECT_EQ(level->getFocusedObject() != nullptr ? level->getFocusedObject()->getStageName().c_str() : "",
               std::string("farm_build"));
