@@ -11,7 +11,6 @@
 #include "engine/io/VirtualFileSystem.h"
 #include "engine/io/XmlReader.h"
 #include "engine/platform/Device.h"
-#include "engine/scene/ControlNode.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/video/Driver.h"
@@ -377,14 +376,15 @@ public:
         return text ? narrow(text->getText()) : std::string();
     }
 
-    // Whether the control named so below the current scene has the parts its template gives,
-    // without which it is neither drawn nor hit.
-    bool hasTemplateParts(const char* name) const {
-        const tov::scene::CBaseNode* node =
-            m_game.controller()->getSceneManager()->getCurrentScene()->findChildByName(tov::core::CName(name),
-                                                                                       -1);
-        const auto* control = tov::castTo<const tov::scene::CControlNode>(node);
-        return control && control->getTemplateRoot() && control->getTemplateRoot()->getChildCount() > 0;
+    // Whether the play scene logged a press of the node named so (its press line, then the name).
+    bool loggedPress(const std::string& name) const {
+        const std::vector<std::string> lines = linesOf(readText(m_log));
+        for (size_t i = 0; i + 1 < lines.size(); ++i) {
+            if (lines[i] == "INF: OnEventSceneNotifyPress" && lines[i + 1] == "INF: " + name) {
+                return true;
+            }
+        }
+        return false;
     }
 
     // The user profile file as it is on disk, read by a profile manager of its own with the
@@ -562,13 +562,15 @@ void playFirstRun(CPlay& play) {
     ASSERT_TRUE(play.click(kLevel1, "Scene/level_objects/building_place"));
     play.settle(300);
     play.shoot("10-build-panel", kLevel1, {});
-    // A known fault stops the play here: the level's interface buttons get no template parts.
-    if (!play.hasTemplateParts("farm_build")) {
+    ASSERT_TRUE(play.click(kInterface, "active_panel/farm_build"));
+    // A known fault stops the play here: the pointer's press on the open build panel's farm button
+    // reaches the field instead.
+    play.settle(300);
+    if (!play.loggedPress("farm_build")) {
         play.report(std::string(kStoppedShort) +
-                    " the build panel's farm_build has no template parts in the level");
+                    " a click on the build panel's farm_build does not press it");
         return;
     }
-    ASSERT_TRUE(play.click(kInterface, "active_panel/farm_build"));
     ASSERT_TRUE(play.arrive("level 1 won", "GLevelResultsScene", kLevelWonMs, "11-results", kResults,
                             {"medal=gold"}));
     ASSERT_TRUE(play.click(kResults, "Scene/ContinueButton"));
