@@ -18,6 +18,11 @@ set(TOV_TEST_ENVIRONMENT_backends_DrawingAcrossDrivers ASAN_OPTIONS=detect_leaks
 # SDL's X11 video keeps libdbus allocations until the process ends.
 set(TOV_TEST_ENVIRONMENT_platform_X11DeviceWindow ASAN_OPTIONS=detect_leaks=0)
 set(TOV_TEST_ENVIRONMENT_platform_X11FullscreenWindow ASAN_OPTIONS=detect_leaks=0)
+set(TOV_TEST_ENVIRONMENT_datagen_PlayThroughTest ASAN_OPTIONS=detect_leaks=0)
+
+# A program whose tests take longer than the 300 s each test is given: TOV_TEST_TIMEOUT_<program>.
+# The play-through plays the game three times, each a process of its own.
+set(TOV_TEST_TIMEOUT_datagen_PlayThroughTest 1800)
 
 function(tov_add_test_program name)
     add_executable(${name} ${ARGN})
@@ -26,7 +31,11 @@ function(tov_add_test_program name)
     # The discovered tests run through "cmake -E env": a list given as their ENVIRONMENT property
     # would keep only its first variable.
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${environment}")
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    set(timeout 300)
+    if(DEFINED TOV_TEST_TIMEOUT_${name})
+        set(timeout ${TOV_TEST_TIMEOUT_${name}})
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${timeout})
 endfunction()
 
 function(tov_add_subsystem_tests)

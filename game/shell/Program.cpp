@@ -19,6 +19,21 @@ tov::core::CStringW g_programPath;
 tov::core::CStringW g_programFolder;
 tov::core::CStringW g_workingFolder;
 
+void registerGameModules() {
+    tov::host::d3d::registerDirect3DModules(tov::host::getModuleRegistry());
+    tov::registerBuiltInDrivers(tov::getDriverRegistry());
+}
+
+GGameController* startGame() {
+    GGameController* controller = new GGameController();
+    if (!controller->init()) {
+        tov::core::getLogger()->log("Failed to initialize game", tov::core::LOG_ERROR);
+        controller->release();
+        return nullptr;
+    }
+    return controller;
+}
+
 int runProgram(int argc, char** argv, tov::os::CSingleInstance& instance) {
     using namespace tov;
     if (instance.isAnotherInstanceRunning()) {
@@ -32,13 +47,9 @@ int runProgram(int argc, char** argv, tov::os::CSingleInstance& instance) {
     g_workingFolder = os::getCurrentDirectory();
     g_workingFolder += u"/";
 
-    // The stand-in libraries and the back-ends' creators come before anything creates the device.
-    host::d3d::registerDirect3DModules(host::getModuleRegistry());
-    registerBuiltInDrivers(getDriverRegistry());
-
-    core::CRefHolder<GGameController> controller(new GGameController());
-    if (!controller->init()) {
-        core::getLogger()->log("Failed to initialize game", core::LOG_ERROR);
+    registerGameModules();
+    core::CRefHolder<GGameController> controller(startGame());
+    if (!controller) {
         return 1;
     }
     instance.setWindowHandle(controller->getDevice()->getDeviceParams().video.windowHandle);

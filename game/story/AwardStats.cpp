@@ -304,6 +304,10 @@ void AwardStats::loadFromProfile() {
     loadFromProfile(getActivePlayerProfile());
 }
 
+const char* AwardStats::getKey(uint32_t index) {
+    return index < KEY_COUNT ? kFields[index].key : nullptr;
+}
+
 const int32_t* AwardStats::findCounter(const core::CString& key) const {
     for (const SField& field : kFields) {
         if (field.counter != nullptr && key == field.key) {

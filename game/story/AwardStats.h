@@ -57,6 +57,9 @@ struct AwardStats {
     // loadFromProfile from the active player profile.
     void loadFromProfile();
 
+    // The profile key of field index (0 to KEY_COUNT - 1, in the keys' order); null past the end.
+    static const char* getKey(uint32_t index);
+
     // The counter stored under key (compared exactly); null when key names no counter.
     const int32_t* findCounter(const tov::core::CString& key) const;
 

@@ -1,7 +1,12 @@
 #include "tools/datagen/Generator.h"
 
 #include "tools/datagen/Fonts.h"
+#include "tools/datagen/Packer.h"
 #include "tools/datagen/Sounds.h"
+
+#include "game/shell/GameSecrets.h"
+
+#include <filesystem>
 
 namespace datagen {
 
@@ -301,6 +306,14 @@ void generateSampleData(SSampleData& sample) {
     for (std::string& problem : kit.data.checkLookups(sceneLookups())) {
         sample.problems.push_back(std::move(problem));
     }
+}
+
+bool writeInstallation(const SSampleData& sample, const std::string& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    return writeDiskFile(folder + "/data.tca",
+                         packArchive(sample.kit.data.files(), game::kDefaultArchivePassword)) &&
+           writeDiskFile(folder + "/game.cfg", kGameConfigText);
 }
 
 } // namespace datagen

@@ -50,6 +50,11 @@ void addAchievementParts(CKit& kit, SSceneNode& scene);
 // Adds texts that a part of the data brings with it to the dictionary.
 void addTexts(CKit& kit, const std::vector<std::pair<std::string, std::string>>& texts);
 
+// Writes the installation the game runs from into folder (made when missing): data.tca, the
+// sample's files packed with the default archive password, and game.cfg (kGameConfigText). False
+// when a file could not be written.
+bool writeInstallation(const SSampleData& sample, const std::string& folder);
+
 // The file the layout is written to, beside the data folder.
 extern const char* const kLayoutFileName;
 // The settings file of the sample installation: comments only, so the project's defaults hold.

@@ -133,7 +133,39 @@ void CKit::probeBackdrop(const std::string& screen, const SPalette& palette) {
 }
 
 void CKit::probe(const std::string& screen, const std::string& name, int x, int y, uint32_t color) {
-    layout.screen(screen).probes.push_back({name, x, y, 32, 32, color});
+    probe(screen, {name, x, y, 32, 32, color, std::string()});
+}
+
+void CKit::probePicture(const std::string& screen, const std::string& name, const CCanvas& picture, int left,
+                        int top, int x, int y, int w, int h) {
+    uint64_t sums[3] = {0, 0, 0};
+    for (int row = y; row < y + h; ++row) {
+        for (int column = x; column < x + w; ++column) {
+            const uint32_t pixel = picture.pixel(column, row);
+            sums[0] += (pixel >> 16) & 0xFF;
+            sums[1] += (pixel >> 8) & 0xFF;
+            sums[2] += pixel & 0xFF;
+        }
+    }
+    const uint64_t count = static_cast<uint64_t>(w) * h;
+    const uint32_t color = rgb(static_cast<uint32_t>(sums[0] / count), static_cast<uint32_t>(sums[1] / count),
+                               static_cast<uint32_t>(sums[2] / count));
+    probe(screen, {name, left + x, top + y, w, h, color, std::string()});
+}
+
+void CKit::probe(const std::string& screen, const SProbe& probe) {
+    layout.screen(screen).probes.push_back(probe);
+}
+
+uint32_t badgeColor(EBadge badge) {
+    static const uint32_t kColors[] = {rgb(70, 150, 70), rgb(230, 186, 40), rgb(190, 196, 206),
+                                       rgb(190, 120, 60)};
+    return kColors[badge];
+}
+
+SProbe badgeProbe(const std::string& name, int size, uint32_t color, const std::string& state) {
+    // Below the centre, under the mark and inside the face's ring.
+    return {name, size * 3 / 7, size * 11 / 14, size / 7, size / 11, color, state};
 }
 
 std::vector<SSceneNode> CKit::sharedTemplates() {
@@ -147,13 +179,14 @@ std::vector<SSceneNode> CKit::sharedTemplates() {
     }
     static const char* const kBadges[] = {"Map_flag_button", "Map_gold_button", "Map_silver_button",
                                           "Map_bronze_button"};
-    static const uint32_t kBadgeColors[] = {rgb(70, 150, 70), rgb(230, 186, 40), rgb(190, 196, 206),
-                                            rgb(190, 120, 60)};
     for (int i = 0; i < 4; ++i) {
-        menu.add(kBadges[i], badgePicture(56, kBadgeColors[i], i == 0 ? rgb(220, 40, 40) : rgb(255, 255, 255),
-                                          i == 0 ? 0 : 1));
+        menu.add(kBadges[i], badgePicture(56, badgeColor(static_cast<EBadge>(i)),
+                                          i == 0 ? rgb(220, 40, 40) : rgb(255, 255, 255), i == 0 ? 0 : 1));
         SSceneNode badge("BaseNode", kBadges[i]);
-        badge.add(controlPicture(menu.frame(kBadges[i])));
+        // Not "Image": a button clears its image part when it has no image of its own.
+        SSceneNode face = controlPicture(menu.frame(kBadges[i]));
+        face.name = "Face";
+        badge.add(face);
         templates.push_back(badge);
     }
     menu.add("switch_on", buttonPicture("ON", 120, 52, kSwitchOn));

@@ -15,6 +15,15 @@ namespace datagen {
 
 constexpr int kDesignWidth = 1366;
 constexpr int kDesignHeight = 768;
+// The middle 1024 pixels of the design, all that a 4:3 window shows of it.
+constexpr int kSafeLeft = (kDesignWidth - 1024) / 2;
+constexpr int kSafeRight = kSafeLeft + 1024;
+
+// The map's level badges: open without a medal, gold, silver, bronze.
+enum EBadge { BADGE_OPEN = 0, BADGE_GOLD = 1, BADGE_SILVER = 2, BADGE_BRONZE = 3 };
+uint32_t badgeColor(EBadge badge);
+// Where a badge of size shows its flat colour, clear of its mark: (x, y, w, h) in the badge.
+SProbe badgeProbe(const std::string& name, int size, uint32_t color, const std::string& state);
 
 // Font indexes into kFonts.
 enum EFont { FONT_DARK = 0, FONT_BOLD = 1, FONT_REGULAR = 2, FONT_WHITE = 3 };
@@ -52,6 +61,13 @@ public:
     // The probe at the top-left flat area of a backdrop drawn with the palette.
     void probeBackdrop(const std::string& screen, const SPalette& palette);
     void probe(const std::string& screen, const std::string& name, int x, int y, uint32_t color);
+    // A probe of any size that may hold only in one state of the screen.
+    void probe(const std::string& screen, const SProbe& probe);
+
+    // A probe whose colour is the mean of picture's pixels over (x, y, w, h) of the picture, which
+    // the screen shows with its top-left corner at (left, top).
+    void probePicture(const std::string& screen, const std::string& name, const CCanvas& picture, int left,
+                      int top, int x, int y, int w, int h);
 
     // The templates the menus and levels share ("Button", the map badges, the switches, the
     // volume bar, the player list and its slot).

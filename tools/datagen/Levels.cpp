@@ -216,7 +216,8 @@ CCanvas ground(const SLevelPlan& plan) {
     for (const SPoint& point : plan.points) {
         canvas.ellipse(point.x, point.y, 13, 13, plan.palette.accent);
     }
-    canvas.fillRect(0, 0, 56, 56, plan.palette.top);
+    // A flat corner for the layout's probe, where neither the interface nor the bird comes.
+    canvas.fillRect(0, kDesignHeight - 56, 56, 56, plan.palette.top);
     return canvas;
 }
 
@@ -407,7 +408,14 @@ void writeLevelScene(CKit& kit, const SLevelPlan& plan, const std::string& folde
     scene.add(altars);
     root.add(scene);
     writeScene(kit.data, kit.layout, file, root);
-    kit.probe(file, "ground", 8, 8, plan.palette.top);
+    kit.probe(file, "ground", 8, kDesignHeight - 48, plan.palette.top);
+    // The middle of the road's second stretch, and a spot of the field clear of roads, objects and
+    // the interface.
+    const SPoint& from = plan.points[1];
+    const SPoint& to = plan.points[2];
+    kit.probe(file, {"road", static_cast<int>((from.x + to.x) / 2) - 4,
+                     static_cast<int>((from.y + to.y) / 2) - 4, 8, 8, plan.palette.accent, std::string()});
+    kit.layout.control(file, "field", 970, 490, 60, 60);
 }
 
 // A template whose parts are the object's pictures and its stand place "p1".

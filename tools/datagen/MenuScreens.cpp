@@ -96,7 +96,7 @@ void writeLogos(CKit& kit) {
         kit.image(kSlides[i], slide);
         logos.add("Logo").set("Image", kSlides[i]).set("Time", "1800").set("Skippable", "true");
         kit.data.addReference("logos/Logos.xml", kSlides[i]);
-        kit.probe(kFile, std::string("slide") + std::to_string(i + 1), 8, 8, slide.pixel(4, 4));
+        kit.probe(kFile, {"slide", 8, 8, 32, 32, slide.pixel(4, 4), std::to_string(i + 1)});
     }
     kit.data.addFile("logos/Logos.xml", writeXmlDocument(logos));
 
@@ -193,6 +193,9 @@ void writeMainMenu(CKit& kit, const std::string& file) {
                              button.color));
         y += 86;
     }
+    // The play button's face left of its label, below its shine.
+    kit.probePicture(file, "GameButton", buttonPicture("PLAY", 340, 72, kGreen), (kDesignWidth - 340) / 2,
+                     250, 12, 31, 30, 10);
     // The chest and the tree: controls whose "bg" children open and sway under the pointer.
     CCanvas chest(150, 110);
     chest.panel(5, 30, 140, 76, 10, 5, rgb(70, 40, 16), rgb(190, 120, 50), rgb(150, 90, 36));
@@ -370,12 +373,13 @@ void writeMap(CKit& kit) {
     SSceneNode scene("SceneNode", "Scene");
     scene.state("navTo").state("navFrom");
     scene.add(kit.imageSprite("map", "images/map scene/map.png", 0, 0, 0));
-    // The level places along a winding road; the road images light up the way walked so far.
+    // The level places along a winding road, inside the middle 1024 x 768 that a 4:3 window
+    // shows; the road images light up the way walked so far.
     std::vector<SPoint> places;
     for (int i = 0; i < 45; ++i) {
         const int row = i / 9;
         const int column = row % 2 == 0 ? i % 9 : 8 - i % 9;
-        places.push_back({150.0 + column * 132, 150.0 + row * 118});
+        places.push_back({kSafeLeft + 50.0 + column * 112, 150.0 + row * 104});
     }
     for (int i = 0; i < 45; ++i) {
         CCanvas road(kDesignWidth / 2, kDesignHeight / 2);
@@ -393,6 +397,17 @@ void writeMap(CKit& kit) {
         level.pressable();
         scene.add(level);
     }
+    // The badges of the first two levels, as the player's medals leave them.
+    const std::pair<const char*, EBadge> kBadgeStates[] = {{"open", BADGE_OPEN}, {"gold", BADGE_GOLD}};
+    for (int i = 0; i < 2; ++i) {
+        for (const auto& state : kBadgeStates) {
+            SProbe probe =
+                badgeProbe("level" + std::to_string(i + 1), 56, badgeColor(state.second), state.first);
+            probe.x += static_cast<int>(places[i].x);
+            probe.y += static_cast<int>(places[i].y);
+            kit.probe(kFile, probe);
+        }
+    }
     CCanvas arrow(40, 48);
     arrow.polygon({{4, 0}, {36, 0}, {36, 22}, {20, 46}, {4, 22}}, rgb(200, 40, 30));
     arrow.polygon({{9, 4}, {31, 4}, {31, 20}, {20, 38}, {9, 20}}, rgb(250, 90, 60));
@@ -407,10 +422,10 @@ void writeMap(CKit& kit) {
     bubbleNode.add(kit.text("text", "", FONT_BOLD, 0, 0, 220, 70));
     scene.add(bubbleNode);
     root.add(scene);
-    root.add(kit.button("BackButton", kMenu, "BACK", 30, kDesignHeight - 96, 200, 64, kBrown));
-    root.add(kit.button("AchivmentsButton", kMenu, "AWARDS", 250, kDesignHeight - 96, 220, 64, kBlue));
+    root.add(kit.button("BackButton", kMenu, "BACK", kSafeLeft + 20, kDesignHeight - 96, 200, 64, kBrown));
     root.add(
-        kit.button("PlayButton", kMenu, "PLAY", kDesignWidth - 260, kDesignHeight - 96, 230, 64, kGreen));
+        kit.button("AchivmentsButton", kMenu, "AWARDS", kSafeLeft + 240, kDesignHeight - 96, 220, 64, kBlue));
+    root.add(kit.button("PlayButton", kMenu, "PLAY", kSafeRight - 250, kDesignHeight - 96, 230, 64, kGreen));
     writeScene(kit.data, kit.layout, kFile, root);
     kit.probeBackdrop(kFile, kMapPalette);
 }

@@ -339,6 +339,7 @@ void writeInterface(CKit& kit) {
         start.add(kit.text("level", "", FONT_BOLD, 20, 16, 480, 36));
         start.add(kit.text("text", "", FONT_REGULAR, 240, 60, 260, 240, 1));
         root.add(hidden(start));
+        kit.layout.control("levels/Interface.tscn", "start_panel", 423, 200, 520, 340);
         root.add(
             hidden(kit.text("press_to_continue", "Click the field to begin", FONT_WHITE, 483, 560, 400, 36)));
     }
@@ -429,6 +430,12 @@ void writeLevelResults(CKit& kit) {
     }
     scene.add(medals);
     scene.add(ribbon);
+    for (const auto& medal : kMedals) {
+        SProbe probe = badgeProbe("medal", 140, medal.color, medal.name);
+        probe.x += 383;
+        probe.y += 250;
+        kit.probe("scenes/LevelResultsScene.tscn", probe);
+    }
     // The awards row: slots "1" to "6" with their picture and the tag their tooltip reads.
     scene.add(kit.text("Award", "Awards", FONT_BOLD, 343, 420, 680, 34));
     SSceneNode row("BaseNode", "achiv_medal");

@@ -57,6 +57,11 @@ CLayout::SScreen& CLayout::screen(const std::string& file) {
     return m_screens.back();
 }
 
+void CLayout::control(const std::string& file, const std::string& path, double x, double y, double w,
+                      double h) {
+    screen(file).controls.push_back({path, x, y, w, h});
+}
+
 std::string CLayout::write() const {
     SXmlElement root("Layout", true);
     for (const SScreen& screen : m_screens) {
@@ -74,11 +79,14 @@ std::string CLayout::write() const {
         for (const SProbe& probe : screen.probes) {
             char color[16];
             std::snprintf(color, sizeof(color), "%08x", probe.color);
-            element.add("Probe")
-                .set("Name", probe.name)
+            SXmlElement& written = element.add("Probe");
+            written.set("Name", probe.name)
                 .set("Rect", std::to_string(probe.x) + ";" + std::to_string(probe.y) + ";" +
                                  std::to_string(probe.w) + ";" + std::to_string(probe.h))
                 .set("Color", color);
+            if (!probe.state.empty()) {
+                written.set("State", probe.state);
+            }
         }
     }
     return writeXmlDocument(root);

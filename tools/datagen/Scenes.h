@@ -62,11 +62,13 @@ struct SSceneNode {
     bool press = false;
 };
 
-// A colour the layout expects at the centre of a design rectangle.
+// A colour the layout expects over a design rectangle; a probe with a state holds only while the
+// screen shows that state (a level's medal, one slide of several).
 struct SProbe {
     std::string name;
     int x, y, w, h;
     uint32_t color;
+    std::string state;
 };
 
 // The layout of the data: per screen, the pressable controls and the probe areas.
@@ -83,6 +85,8 @@ public:
     };
 
     SScreen& screen(const std::string& file);
+    // A rectangle a player presses that no node's bounds give (a free spot of a field, a panel).
+    void control(const std::string& file, const std::string& path, double x, double y, double w, double h);
     // The "Layout" document.
     std::string write() const;
     const std::vector<SScreen>& screens() const { return m_screens; }

@@ -305,8 +305,8 @@ TEST(GeneratedData, FontsAtlasesPackAndTextsLoadThroughTheEngine) {
     }
 }
 
-// The layout's probes name the colour the screen's picture has there, and its controls lie on the
-// design screen.
+// The layout's probes of a backdrop name the colour the screen's picture has there, and its
+// controls lie on the design screen.
 TEST(GeneratedData, LayoutProbesMatchThePicturesAndControlsLieOnTheScreen) {
     const std::map<std::string, std::string> backdrops = {
         {"scenes/MainMenuScene.tscn", "images/main menu/bg.png"},
@@ -331,12 +331,32 @@ TEST(GeneratedData, LayoutProbesMatchThePicturesAndControlsLieOnTheScreen) {
             tov::video::decodePngImage(file.get(), tov::content::CCreationParams()));
         ASSERT_TRUE(image) << backdrop->second;
         for (const auto& probe : screen.probes) {
+            // The others probe pictures drawn over the backdrop.
+            if (probe.name != "backdrop" && probe.name != "ground" && probe.name != "road") {
+                continue;
+            }
             const uint32_t color = image->getPixel(probe.x + probe.w / 2, probe.y + probe.h / 2).color;
             EXPECT_EQ(color, probe.color) << screen.file << " " << probe.name;
             ++probes;
         }
     }
-    EXPECT_EQ(probes, 4);
+    EXPECT_EQ(probes, 5);
+}
+
+// A 1024 x 768 window shows the middle of the design: the map's levels and buttons lie there.
+TEST(GeneratedData, TheMapsControlsLieInTheMiddleThatAFourByThreeWindowShows) {
+    int controls = 0;
+    for (const auto& screen : sampleData().kit.layout.screens()) {
+        if (screen.file != "scenes/MapScene.tscn") {
+            continue;
+        }
+        for (const auto& control : screen.controls) {
+            EXPECT_GE(control.x, datagen::kSafeLeft) << control.path;
+            EXPECT_LE(control.x + control.w, datagen::kSafeRight) << control.path;
+            ++controls;
+        }
+    }
+    EXPECT_EQ(controls, 45 + 3);
 }
 
 TEST(GeneratedData, MainMenuHasTheButtonsOfTheGameAndNoResume) {

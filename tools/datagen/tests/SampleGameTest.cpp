@@ -9,6 +9,7 @@
 #include "game/units/EnemyNode.h"
 #include "game/units/HumanControllerNode.h"
 
+#include "engine/gui/SpriteNode.h"
 #include "engine/io/ProfileManager.h"
 #include "engine/scene/ControlNode.h"
 #include "engine/scene/SceneManager.h"
@@ -250,6 +251,39 @@ TEST_F(SampleGame, OpenLevelsLoadFromTheMapWithTheirTemplates) {
             EXPECT_EQ(scene->getHumanController()->getWarriorCount(), 1u);
             EXPECT_EQ(scene->getFood(), food - 5);
         }
+    }
+}
+
+// The map's level buttons carry no image of their own: their badges show all the same, open and
+// won alike; so do the options' switches.
+TEST_F(SampleGame, ButtonsWithoutAnImageOfTheirOwnShowTheirTemplatesPicture) {
+    ASSERT_TRUE(runUntil("GSelectPlayerInputNameScene", 20000)) << currentClass();
+    ASSERT_TRUE(press("Scene/OkButton"));
+    ASSERT_TRUE(runUntil("GSelectPlayerScene", 3000)) << currentClass();
+    tov::CProfile* player = m_world.profiles()->getActiveProfile();
+    ASSERT_NE(player, nullptr);
+    player->setInt("Level1", 1);
+    player->setInt("Level2", 4);
+    struct Case {
+        const char* file;
+        const char* button;
+    };
+    const Case cases[] = {{"scenes/MapScene.tscn", "Scene/1"},
+                          {"scenes/MapScene.tscn", "Scene/2"},
+                          {"scenes/OptionsScene.tscn", "Scene/FullscreenButton"}};
+    for (const Case& c : cases) {
+        ASSERT_NE(m_world.open(c.file), nullptr) << c.file;
+        auto* button =
+            tov::castTo<tov::scene::CControlNode>(tov::test::findPath(m_world.current(), c.button));
+        ASSERT_NE(button, nullptr) << c.button;
+        const tov::scene::CControlNode* root = button->getTemplateRoot();
+        ASSERT_NE(root, nullptr) << c.button;
+        bool shown = false;
+        for (uint32_t i = 0; i < root->getChildCount(); ++i) {
+            const auto* face = tov::castTo<const tov::scene::CSpriteNode>(root->getChild(i));
+            shown = shown || (face != nullptr && face->getAtlasTexture() != nullptr);
+        }
+        EXPECT_TRUE(shown) << c.button;
     }
 }
 

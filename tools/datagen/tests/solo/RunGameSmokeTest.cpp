@@ -1,7 +1,5 @@
 #include "tools/datagen/Generator.h"
-#include "tools/datagen/Packer.h"
 
-#include "game/shell/GameSecrets.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/VirtualXServer.h"
@@ -26,10 +24,7 @@ TEST(RunGameSmoke, TheProgramStartsOnTheSampleDataToTheMainMenu) {
     ASSERT_TRUE(sample.problems.empty());
     tov::test::CTempFolder folder;
     const std::string work = folder.file("work");
-    std::filesystem::create_directories(work);
-    ASSERT_TRUE(datagen::writeDiskFile(
-        work + "/data.tca", datagen::packArchive(sample.kit.data.files(), game::kDefaultArchivePassword)));
-    ASSERT_TRUE(datagen::writeDiskFile(work + "/game.cfg", datagen::kGameConfigText));
+    ASSERT_TRUE(datagen::writeInstallation(sample, work));
     for (const char* home : {"data", "common", "runtime"}) {
         std::filesystem::create_directories(folder.file(home));
     }

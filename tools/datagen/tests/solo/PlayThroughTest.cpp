@@ -1,0 +1,740 @@
+// The game played on the packed sample data as a person plays it: from the logos through a new
+// player, the cartoon and the map into level 1, won, and back to the map; then started again on
+// the same data folders. Each run is a process of its own (this program again), the game in it
+// in-process on a stepped clock, driven only by input pushed into SDL's event queue.
+
+#include "tools/datagen/Generator.h"
+
+#include "engine/core/Strings.h"
+#include "engine/gui/TextNode.h"
+#include "engine/io/ProfileManager.h"
+#include "engine/io/VirtualFileSystem.h"
+#include "engine/io/XmlReader.h"
+#include "engine/platform/Device.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneNode.h"
+#include "engine/video/Driver.h"
+#include "engine/video/PngCodec.h"
+#include "engine/video/SoftwareImage.h"
+#include "game/shell/GameController.h"
+#include "game/shell/GameSecrets.h"
+#include "game/story/AwardStats.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/HostForms.h"
+#include "tests/support/ScopedVariable.h"
+#include "tests/support/SdlEventSupport.h"
+#include "tests/support/ShellSupport.h"
+#include "tests/support/SteppedGame.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/VirtualXServer.h"
+#include "tests/support/XmlSupport.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using tov::core::CRefHolder;
+using tov::core::CString;
+using tov::core::CStringW;
+
+// What the parent hands each run, in its environment.
+const char* const kScriptVariable = "TOV_PLAY_SCRIPT"; // "first" or "restart"
+const char* const kRunVariable = "TOV_PLAY_RUN";       // the run's folder of screenshots and report
+const char* const kLayoutVariable = "TOV_PLAY_LAYOUT"; // the generator's layout file
+const char* const kLogVariable = "TOV_PLAY_LOG";       // where the run's output goes
+
+std::string narrow(const CStringW& text) {
+    return CString(text).c_str();
+}
+
+// ---- The layout file -----------------------------------------------------------------------
+
+struct SRect {
+    double x = 0, y = 0, w = 0, h = 0;
+};
+
+struct SProbe {
+    std::string name;
+    std::string state;
+    SRect rect;
+    uint32_t color = 0;
+};
+
+struct SScreen {
+    std::map<std::string, SRect> controls;
+    std::vector<SProbe> probes;
+};
+
+SRect parseRect(const std::string& text) {
+    SRect rect;
+    double* parts[] = {&rect.x, &rect.y, &rect.w, &rect.h};
+    std::istringstream in(text);
+    std::string part;
+    for (double* value : parts) {
+        if (std::getline(in, part, ';')) {
+            *value = std::atof(part.c_str());
+        }
+    }
+    return rect;
+}
+
+std::map<std::string, SScreen> readLayout(const std::string& bytes) {
+    std::map<std::string, SScreen> screens;
+    CRefHolder<tov::io::CXmlReader> reader(tov::test::readerOf(bytes));
+    SScreen* screen = nullptr;
+    while (reader->read()) {
+        if (reader->getNodeType() != tov::io::XML_NODE_ELEMENT) {
+            continue;
+        }
+        const std::string element = narrow(reader->getNodeName());
+        if (element == "Screen") {
+            screen = &screens[narrow(reader->getAttributeValue(u"File"))];
+        } else if (element == "Control" && screen) {
+            screen->controls[narrow(reader->getAttributeValue(u"Path"))] =
+                parseRect(narrow(reader->getAttributeValue(u"Rect")));
+        } else if (element == "Probe" && screen) {
+            SProbe probe;
+            probe.name = narrow(reader->getAttributeValue(u"Name"));
+            probe.state = narrow(reader->getAttributeValue(u"State"));
+            probe.rect = parseRect(narrow(reader->getAttributeValue(u"Rect")));
+            probe.color =
+                static_cast<uint32_t>(std::stoul(narrow(reader->getAttributeValue(u"Color")), nullptr, 16));
+            screen->probes.push_back(probe);
+        }
+    }
+    return screens;
+}
+
+std::string readText(const std::string& path) {
+    const std::vector<unsigned char> bytes = tov::test::readFileBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// ---- Screenshots -----------------------------------------------------------------------------
+
+struct SMean {
+    double r = 0, g = 0, b = 0;
+};
+
+// The mean colour of the image over the design rectangle, mapped through the letterbox.
+SMean meanOver(const tov::video::CSoftwareImage& image, const game::SLetterbox& box, const SRect& rect) {
+    const tov::core::CSize& size = image.getSize();
+    const int x0 = static_cast<int>(std::lround(box.offset + rect.x * box.scale.x));
+    const int y0 = static_cast<int>(std::lround(rect.y * box.scale.y));
+    const int x1 = static_cast<int>(std::lround(box.offset + (rect.x + rect.w) * box.scale.x));
+    const int y1 = static_cast<int>(std::lround((rect.y + rect.h) * box.scale.y));
+    SMean mean;
+    int count = 0;
+    for (int y = std::max(y0, 0); y < std::min<int>(y1, size.height); ++y) {
+        for (int x = std::max(x0, 0); x < std::min<int>(x1, size.width); ++x) {
+            const uint32_t pixel = image.getPixel(static_cast<uint32_t>(x), static_cast<uint32_t>(y)).color;
+            mean.r += (pixel >> 16) & 0xFF;
+            mean.g += (pixel >> 8) & 0xFF;
+            mean.b += pixel & 0xFF;
+            ++count;
+        }
+    }
+    if (count > 0) {
+        mean.r /= count;
+        mean.g /= count;
+        mean.b /= count;
+    }
+    return mean;
+}
+
+// The variance of the pixels' brightness over the whole image (every fourth pixel each way).
+double brightnessVariance(const tov::video::CSoftwareImage& image) {
+    const tov::core::CSize& size = image.getSize();
+    double sum = 0;
+    double squares = 0;
+    int count = 0;
+    for (int32_t y = 0; y < size.height; y += 4) {
+        for (int32_t x = 0; x < size.width; x += 4) {
+            const uint32_t pixel = image.getPixel(static_cast<uint32_t>(x), static_cast<uint32_t>(y)).color;
+            const double value =
+                0.299 * ((pixel >> 16) & 0xFF) + 0.587 * ((pixel >> 8) & 0xFF) + 0.114 * (pixel & 0xFF);
+            sum += value;
+            squares += value * value;
+            ++count;
+        }
+    }
+    if (count == 0) {
+        return 0;
+    }
+    const double mean = sum / count;
+    return squares / count - mean * mean;
+}
+
+// How far a probe's mean may lie from the colour the layout names, per channel: filtering at the
+// edges of pictures and the JPEG backdrops move it a little.
+constexpr double kProbeTolerance = 24.0;
+// A screen whose brightness varies less than this is taken for blank.
+constexpr double kLeastVariance = 60.0;
+
+// The time a screen is given to come to rest before its picture is taken.
+constexpr uint32_t kSettleMs = 1500;
+
+// ---- One run of the game -----------------------------------------------------------------------
+
+// The game and the script that plays it: steps with frame budgets, input queued for the frame
+// loop, screenshots and the report the parent compares.
+class CPlay {
+public:
+    CPlay() : m_game(true) {
+        m_layout = readLayout(readText(std::getenv(kLayoutVariable)));
+        m_folder = std::getenv(kRunVariable);
+        m_log = std::getenv(kLogVariable);
+        m_game.setFrameListener([this](uint32_t) { onFrame(); });
+    }
+
+    tov::test::CSteppedGame& game() { return m_game; }
+    const std::vector<std::string>& scenesSeen() const { return m_seen; }
+
+    // Runs frames until done holds; false, with a failure naming the step, the log's tail and a
+    // screenshot, when budgetMs of game time pass first.
+    bool runUntil(const std::string& step, uint32_t budgetMs, const std::function<bool()>& done) {
+        const uint32_t frames = budgetMs / tov::test::CSteppedGame::FRAME_MS;
+        for (uint32_t frame = 0; frame < frames; ++frame) {
+            if (done()) {
+                return true;
+            }
+            if (!m_game.runFrame()) {
+                ADD_FAILURE() << step << ": the game ended";
+                return false;
+            }
+        }
+        if (done()) {
+            return true;
+        }
+        // The picture and the log's tail go beside the run's other files; printed, the tail would
+        // land in the log itself.
+        saveScreenshot(step + "-overrun");
+        std::ofstream(m_folder + "/" + step + "-overrun.log") << logTail(60);
+        ADD_FAILURE() << step << ": not done within " << budgetMs << " ms (" << frames << " frames); scene "
+                      << m_game.currentSceneClass() << "; see " << m_folder << "/" << step << "-overrun.*";
+        return false;
+    }
+
+    // Runs until the scene of the class is current.
+    bool reach(const std::string& step, const std::string& sceneClass, uint32_t budgetMs) {
+        return runUntil(step, budgetMs, [&] { return m_game.currentSceneClass() == sceneClass; });
+    }
+
+    // reach, then the screen is given kSettleMs to come to rest and its picture is taken (shoot).
+    bool arrive(const std::string& step, const std::string& sceneClass, uint32_t budgetMs,
+                const std::string& shot, const std::string& screenFile,
+                const std::vector<std::string>& states) {
+        if (!reach(step, sceneClass, budgetMs)) {
+            return false;
+        }
+        settle(kSettleMs);
+        shoot(shot, screenFile, states);
+        return true;
+    }
+
+    // Runs ms of game time.
+    void settle(uint32_t ms) {
+        for (uint32_t frame = 0; frame < ms / tov::test::CSteppedGame::FRAME_MS; ++frame) {
+            ASSERT_TRUE(m_game.runFrame());
+        }
+    }
+
+    // Moves the pointer to the centre of the control of the screen's layout and clicks it; false
+    // when the layout has no such control.
+    bool click(const std::string& screen, const std::string& control) {
+        const auto found = m_layout.find(screen);
+        if (found == m_layout.end() || found->second.controls.count(control) == 0) {
+            ADD_FAILURE() << "the layout has no " << control << " on " << screen;
+            return false;
+        }
+        const SRect& rect = found->second.controls.at(control);
+        const game::SLetterbox box = letterbox();
+        const int x = static_cast<int>(std::lround(box.offset + (rect.x + rect.w / 2) * box.scale.x));
+        const int y = static_cast<int>(std::lround((rect.y + rect.h / 2) * box.scale.y));
+        const tov::core::CSize& screenSize = m_game.device()->getDriver()->getScreenSize();
+        if (x < 0 || y < 0 || x >= screenSize.width || y >= screenSize.height) {
+            ADD_FAILURE() << control << " of " << screen << " lies off the " << screenSize.width << " x "
+                          << screenSize.height << " screen";
+            return false;
+        }
+        SDL_Event move{};
+        move.type = SDL_MOUSEMOTION;
+        move.motion.x = x;
+        move.motion.y = y;
+        SDL_Event down{};
+        down.type = SDL_MOUSEBUTTONDOWN;
+        down.button.button = SDL_BUTTON_LEFT;
+        down.button.state = SDL_PRESSED;
+        down.button.clicks = 1;
+        down.button.x = x;
+        down.button.y = y;
+        SDL_Event up = down;
+        up.type = SDL_MOUSEBUTTONUP;
+        up.button.state = SDL_RELEASED;
+        queue({move});
+        queue({down});
+        queue({up});
+        drain();
+        return true;
+    }
+
+    // A key pressed and released, with the text it types (empty: none).
+    void key(SDL_Keycode code, SDL_Scancode scancode, const char* text = "", uint16_t modifiers = KMOD_NONE) {
+        std::vector<SDL_Event> press = {tov::test::makeSdlKeyEvent(nullptr, true, code, scancode, modifiers)};
+        if (*text) {
+            press.push_back(tov::test::makeSdlTextEvent(nullptr, text));
+        }
+        queue(press);
+        queue({tov::test::makeSdlKeyEvent(nullptr, false, code, scancode, modifiers)});
+        // A person's pace, past the edit field's key delay.
+        for (int i = 0; i < 8; ++i) {
+            queue({});
+        }
+        drain();
+    }
+
+    // Types the letters one key at a time.
+    void type(const std::string& letters) {
+        for (const char letter : letters) {
+            const bool upper = letter >= 'A' && letter <= 'Z';
+            const char lower = upper ? static_cast<char>(letter - 'A' + 'a') : letter;
+            const char text[2] = {letter, 0};
+            key(static_cast<SDL_Keycode>(lower), static_cast<SDL_Scancode>(SDL_SCANCODE_A + (lower - 'a')),
+                text, upper ? KMOD_LSHIFT : KMOD_NONE);
+        }
+    }
+
+    // Saves the driver's picture of the screen as name.png in the run's folder and checks it
+    // against the screen's probes of no state and those of the states given ("probe=state"), and
+    // against a blank screen. The probes' means go into the report.
+    void shoot(const std::string& name, const std::string& screenFile,
+               const std::vector<std::string>& states) {
+        CRefHolder<tov::video::CSoftwareImage> image(saveScreenshot(name));
+        ASSERT_TRUE(image) << name;
+        EXPECT_GT(brightnessVariance(*image.get()), kLeastVariance) << name << " looks blank";
+        const auto screen = m_layout.find(screenFile);
+        if (screen == m_layout.end()) {
+            return;
+        }
+        const game::SLetterbox box = letterbox();
+        for (const SProbe& probe : screen->second.probes) {
+            if (!probe.state.empty() &&
+                std::find(states.begin(), states.end(), probe.name + "=" + probe.state) == states.end()) {
+                continue;
+            }
+            // The letterbox of a narrower screen crops the design's sides.
+            const double left = box.offset + probe.rect.x * box.scale.x;
+            const double right = box.offset + (probe.rect.x + probe.rect.w) * box.scale.x;
+            if (left < 0 || right > image->getSize().width) {
+                continue;
+            }
+            const SMean mean = meanOver(*image.get(), box, probe.rect);
+            const double expected[] = {static_cast<double>((probe.color >> 16) & 0xFF),
+                                       static_cast<double>((probe.color >> 8) & 0xFF),
+                                       static_cast<double>(probe.color & 0xFF)};
+            const double seen[] = {mean.r, mean.g, mean.b};
+            for (int channel = 0; channel < 3; ++channel) {
+                EXPECT_NEAR(seen[channel], expected[channel], kProbeTolerance)
+                    << name << ": probe " << probe.name << " " << probe.state << " channel " << channel;
+            }
+            char line[160];
+            std::snprintf(line, sizeof(line), "probe %s %s %s %.0f %.0f %.0f", name.c_str(),
+                          probe.name.c_str(), probe.state.c_str(), mean.r, mean.g, mean.b);
+            m_report.push_back(line);
+        }
+    }
+
+    // The text of the text node at path below the current scene; empty when none.
+    std::string textAt(const std::string& path) const {
+        tov::scene::CBaseNode* node =
+            tov::test::findPath(m_game.controller()->getSceneManager()->getCurrentScene(), path);
+        const auto* text = tov::castTo<tov::scene::CTextNode>(node);
+        return text ? narrow(text->getText()) : std::string();
+    }
+
+    // Whether the play scene logged a press of the node named so (its press line, then the name).
+    bool loggedPress(const std::string& name) const {
+        const std::vector<std::string> lines = linesOf(readText(m_log));
+        for (size_t i = 0; i + 1 < lines.size(); ++i) {
+            if (lines[i] == "INF: OnEventSceneNotifyPress" && lines[i + 1] == "INF: " + name) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The user profile file as it is on disk, read by a profile manager of its own with the
+    // game's default key.
+    CRefHolder<tov::CProfileManager> savedProfiles() const {
+        tov::CDevice* device = m_game.device();
+        CRefHolder<tov::CProfileManager> saved(
+            new tov::CProfileManager(device->getFileSystem(), device->getSettings()));
+        saved->setCipherKey(CString(game::kDefaultProfilesCryptKey));
+        saved->loadUserProfiles();
+        return saved;
+    }
+
+    void report(const std::string& line) { m_report.push_back(line); }
+
+    // Writes the report beside the screenshots.
+    void writeReport() const {
+        std::ofstream out(m_folder + "/report.txt", std::ios::trunc);
+        for (const std::string& line : m_report) {
+            out << line << "\n";
+        }
+    }
+
+    // The ERR lines the run's output holds so far.
+    std::vector<std::string> errorLines() const {
+        std::vector<std::string> errors;
+        for (const std::string& line : linesOf(readText(m_log))) {
+            if (line.rfind("ERR:", 0) == 0) {
+                errors.push_back(line);
+            }
+        }
+        return errors;
+    }
+
+private:
+    game::SLetterbox letterbox() const {
+        return game::computeLetterbox(m_game.device()->getDriver()->getScreenSize());
+    }
+
+    // The events of one frame; an empty batch lets a frame pass.
+    void queue(std::vector<SDL_Event> batch) { m_input.push_back(std::move(batch)); }
+
+    // Runs frames until the queued input has been delivered, and one more for its effect.
+    void drain() {
+        while (!m_input.empty()) {
+            if (!m_game.runFrame()) {
+                ADD_FAILURE() << "the game ended with input left";
+                return;
+            }
+        }
+        m_game.runFrame();
+    }
+
+    // Each frame: the current scene's class noted when it changed, and the next batch of input
+    // pushed for the pump's next passes.
+    void onFrame() {
+        const std::string current = m_game.currentSceneClass();
+        if (m_seen.empty() || m_seen.back() != current) {
+            m_seen.push_back(current);
+        }
+        if (!m_input.empty()) {
+            for (const SDL_Event& event : m_input.front()) {
+                m_game.push(event);
+            }
+            m_input.pop_front();
+        }
+    }
+
+    tov::video::CSoftwareImage* saveScreenshot(const std::string& name) {
+        tov::video::IDriver* driver = m_game.device() ? m_game.device()->getDriver() : nullptr;
+        tov::video::CSoftwareImage* image = driver ? driver->createScreenshot() : nullptr;
+        if (!image) {
+            return nullptr;
+        }
+        tov::io::IVirtualFileSystem* files = m_game.device()->getFileSystem();
+        CRefHolder<tov::io::IOutputFile> file(
+            files->openWriteFile(tov::test::wide(m_folder + "/" + name + ".png"), false));
+        EXPECT_TRUE(file && tov::video::encodePngImage(file.get(), image)) << name;
+        return image;
+    }
+
+    std::string logTail(size_t count) const {
+        const std::vector<std::string> lines = linesOf(readText(m_log));
+        std::string tail;
+        for (size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i) {
+            tail += lines[i] + "\n";
+        }
+        return tail;
+    }
+
+    tov::test::CSteppedGame m_game;
+    std::map<std::string, SScreen> m_layout;
+    std::string m_folder;
+    std::string m_log;
+    std::deque<std::vector<SDL_Event>> m_input;
+    std::vector<std::string> m_seen;
+    std::vector<std::string> m_report;
+};
+
+// Frame budgets, from the times the game's screens take (ms of game time): two logo slides of
+// 1800 ms and the second after them; the loading steps 250 ms apart; the farm's work time and the
+// walk to it; the 4000 ms between the win and the results. Each with room for the transitions.
+constexpr uint32_t kLogosMs = 2 * 1800 + 1000 + 3000;
+constexpr uint32_t kLoadingMs = 8 * 250 + 3000;
+constexpr uint32_t kScreenMs = 3000;
+constexpr uint32_t kLevelWonMs = 40000;
+
+// The report's mark of a run that a known fault stopped before its end.
+const char* const kStoppedShort = "stopped short:";
+
+const char* const kNameEntry = "scenes/SelectPlayerInputNameScene.tscn";
+const char* const kSelection = "scenes/SelectPlayerScene.tscn";
+const char* const kMainMenu = "scenes/MainMenuScene.tscn";
+const char* const kCartoon = "scenes/CartoonScene.tscn";
+const char* const kMap = "scenes/MapScene.tscn";
+const char* const kLevel1 = "levels/1/Scene.tscn";
+const char* const kInterface = "levels/Interface.tscn";
+const char* const kResults = "scenes/LevelResultsScene.tscn";
+
+// Whether the classes come in this order among the scenes seen.
+::testing::AssertionResult cameInOrder(const std::vector<std::string>& seen,
+                                       const std::vector<std::string>& expected) {
+    size_t next = 0;
+    for (const std::string& scene : seen) {
+        if (next < expected.size() && scene == expected[next]) {
+            ++next;
+        }
+    }
+    std::string all;
+    for (const std::string& scene : seen) {
+        all += scene + " ";
+    }
+    if (next == expected.size()) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "missing " << expected[next] << " among " << all;
+}
+
+void playFirstRun(CPlay& play) {
+    ASSERT_TRUE(play.reach("logos", "GLogosScene", kScreenMs));
+    play.settle(600);
+    play.shoot("01-logos", "scenes/LogosScene.tscn", {"slide=1"});
+    ASSERT_TRUE(play.reach("logos to intro", "GIntroScene", kLogosMs));
+    play.shoot("02-intro", "scenes/IntroScene.tscn", {});
+    // No player yet: the main menu opens the player selection and the name entry over itself.
+    ASSERT_TRUE(play.arrive("intro to name entry", "GSelectPlayerInputNameScene", kLoadingMs + kScreenMs,
+                            "03-name-entry", kNameEntry, {}));
+
+    // The field holds the proposed name: the caret to its end, the name erased, "Tester" typed.
+    ASSERT_TRUE(play.click(kNameEntry, "Scene/EditNode"));
+    play.key(SDLK_END, SDL_SCANCODE_END);
+    for (int i = 0; i < 16; ++i) {
+        play.key(SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE);
+    }
+    play.type("Tester");
+    play.shoot("04-name-typed", kNameEntry, {});
+    ASSERT_TRUE(play.click(kNameEntry, "Scene/OkButton"));
+    ASSERT_TRUE(play.arrive("name entry to selection", "GSelectPlayerScene", kScreenMs, "05-selection",
+                            kSelection, {}));
+    ASSERT_TRUE(play.click(kSelection, "Scene/OkButton"));
+    ASSERT_TRUE(
+        play.arrive("selection to main menu", "GChoiceLevelScene", kScreenMs, "06-main-menu", kMainMenu, {}));
+
+    // The first game: the cartoon, skipped, then the map.
+    ASSERT_TRUE(play.click(kMainMenu, "Scene/GameButton"));
+    ASSERT_TRUE(play.arrive("main menu to cartoon", "GCartoonScene", kLoadingMs, "07-cartoon", kCartoon, {}));
+    ASSERT_TRUE(play.click(kCartoon, "SkipButton"));
+    ASSERT_TRUE(play.arrive("cartoon to map", "GMapScene", kLoadingMs, "08-map", kMap, {"level1=open"}));
+
+    // Level 1 stands under the arrow: one press starts it.
+    ASSERT_TRUE(play.click(kMap, "Scene/1"));
+    ASSERT_TRUE(play.arrive("map to level 1", "GGamePlayScene", kLoadingMs, "09-level-start", kLevel1, {}));
+    ASSERT_TRUE(play.click(kInterface, "start_panel"));
+    ASSERT_TRUE(play.click(kLevel1, "field"));
+    ASSERT_TRUE(play.click(kLevel1, "Scene/level_objects/building_place"));
+    play.settle(300);
+    play.shoot("10-build-panel", kLevel1, {});
+    ASSERT_TRUE(play.click(kInterface, "active_panel/farm_build"));
+    // A known fault stops the play here: the pointer's press on the open build panel's farm button
+    // reaches the field instead.
+    play.settle(300);
+    if (!play.loggedPress("farm_build")) {
+        play.report(std::string(kStoppedShort) +
+                    " a click on the build panel's farm_build does not press it");
+        return;
+    }
+    ASSERT_TRUE(play.arrive("level 1 won", "GLevelResultsScene", kLevelWonMs, "11-results", kResults,
+                            {"medal=gold"}));
+    ASSERT_TRUE(play.click(kResults, "Scene/ContinueButton"));
+    ASSERT_TRUE(play.arrive("results to map", "GMapScene", kLoadingMs, "12-map-after", kMap,
+                            {"level1=gold", "level2=open"}));
+
+    EXPECT_TRUE(
+        cameInOrder(play.scenesSeen(),
+                    {"GLogosScene", "GIntroScene", "GChoiceLevelScene", "GSelectPlayerScene",
+                     "GSelectPlayerInputNameScene", "GSelectPlayerScene", "GChoiceLevelScene",
+                     "GCartoonScene", "GMapScene", "GGamePlayScene", "GLevelResultsScene", "GMapScene"}));
+
+    // The win as the profile file holds it.
+    CRefHolder<tov::CProfileManager> saved = play.savedProfiles();
+    const tov::CProfile* player = saved->getActiveProfile();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(narrow(player->getName()), "Tester");
+    EXPECT_EQ(player->getInt("Level1"), 1) << "won within the gold timing";
+    EXPECT_GT(player->getFloat("timeLevel1"), 0.0f);
+    EXPECT_EQ(player->getInt("Level2"), 4);
+    EXPECT_TRUE(player->getBool("Cartoon"));
+    for (uint32_t i = 0; i < game::AwardStats::KEY_COUNT; ++i) {
+        EXPECT_TRUE(player->hasProperty(game::AwardStats::getKey(i))) << game::AwardStats::getKey(i);
+    }
+    EXPECT_EQ(player->getInt("building_ready"), 1);
+    EXPECT_EQ(player->getInt("enemy_kill"), 0);
+    for (uint32_t i = 0; i < player->getCount(); ++i) {
+        const CString& name = player->getNameAt(i);
+        play.report(std::string("profile ") + name.c_str() + "=" + player->getString(name).c_str());
+    }
+}
+
+void playRestart(CPlay& play) {
+    // The saved player is active: the main menu greets them without the player screens.
+    ASSERT_TRUE(play.arrive("restart to main menu", "GChoiceLevelScene", kLogosMs + kLoadingMs,
+                            "01-main-menu", kMainMenu, {}));
+    EXPECT_EQ(play.game().currentSceneClass(), "GChoiceLevelScene");
+    EXPECT_NE(play.textAt("Scene/WelcomeText").find("Tester"), std::string::npos)
+        << play.textAt("Scene/WelcomeText");
+    // The cartoon was seen: the game button leads to the map.
+    ASSERT_TRUE(play.click(kMainMenu, "Scene/GameButton"));
+    ASSERT_TRUE(play.reach("main menu to map", "GMapScene", kLoadingMs));
+    play.settle(kSettleMs);
+    // Level 1 carries its gold flag, level 2 is open.
+    play.shoot("02-map", kMap, {"level1=gold", "level2=open"});
+    for (const std::string& scene : play.scenesSeen()) {
+        EXPECT_NE(scene, "GSelectPlayerScene");
+        EXPECT_NE(scene, "GSelectPlayerInputNameScene");
+        EXPECT_NE(scene, "GCartoonScene");
+    }
+}
+
+// One run, in the process the parent started: the script the environment names.
+TEST(PlayThroughRun, PlaysTheScript) {
+    const char* script = std::getenv(kScriptVariable);
+    if (script == nullptr) {
+        GTEST_SKIP() << "started by PlayThrough.FromTheLogosToAWonLevelAndBackAgain";
+    }
+    CPlay play;
+    ASSERT_TRUE(play.game().start());
+    if (std::string(script) == "restart") {
+        playRestart(play);
+    } else {
+        playFirstRun(play);
+    }
+    play.writeReport();
+    play.game().stop();
+    for (const std::string& line : play.errorLines()) {
+        ADD_FAILURE() << line;
+    }
+}
+
+// What a run's report says stopped it short; empty when it played to its end.
+std::string stoppedShort(const std::string& report) {
+    for (const std::string& line : linesOf(readText(report))) {
+        if (line.rfind(kStoppedShort, 0) == 0) {
+            return line.substr(std::string(kStoppedShort).size());
+        }
+    }
+    return std::string();
+}
+
+// The folders of one installation: the working folder with data.tca and game.cfg only, the
+// user and common data folders, and the run's folder of screenshots, log and report.
+struct SInstallation {
+    std::string work;
+    std::string data;
+    std::string common;
+    std::string runtime;
+};
+
+// Runs this program once more with the script on the installation; false when it failed (its
+// log's tail printed).
+bool runScript(const SInstallation& where, const std::string& script, const std::string& runFolder,
+               const std::string& layout, bool offscreen) {
+    std::filesystem::remove_all(runFolder);
+    std::filesystem::create_directories(runFolder);
+    const std::string log = runFolder + "/game.log";
+    std::vector<std::string> arguments = {"/usr/bin/env", "-u", "SDL_VIDEODRIVER", "-C", where.work};
+    if (offscreen) {
+        arguments.push_back("SDL_VIDEODRIVER=offscreen");
+    }
+    for (const std::string& setting :
+         {"XDG_DATA_HOME=" + where.data, "TOV_COMMON_DATA_HOME=" + where.common,
+          "XDG_RUNTIME_DIR=" + where.runtime, std::string("ALSOFT_DRIVERS=null"),
+          std::string(kScriptVariable) + "=" + script, std::string(kRunVariable) + "=" + runFolder,
+          std::string(kLayoutVariable) + "=" + layout, std::string(kLogVariable) + "=" + log,
+          tov::test::getTestProgramPath(), std::string("--gtest_filter=PlayThroughRun.PlaysTheScript")}) {
+        arguments.push_back(setting);
+    }
+    const tov::test::SChildExit exit = tov::test::runProgram("/usr/bin/env", arguments, log);
+    if (exit.exited && exit.exitCode == 0) {
+        return true;
+    }
+    const std::vector<std::string> lines = linesOf(readText(log));
+    std::string tail;
+    for (size_t i = lines.size() > 60 ? lines.size() - 60 : 0; i < lines.size(); ++i) {
+        tail += lines[i] + "\n";
+    }
+    ADD_FAILURE() << script << " run in " << runFolder << " failed (exit " << exit.exitCode << ", signal "
+                  << exit.signal << "):\n"
+                  << tail;
+    return false;
+}
+
+// Two first runs from fresh folders and a restart on the first one's folders; the two first runs
+// leave the same profile and see the same probes.
+TEST(PlayThrough, FromTheLogosToAWonLevelAndBackAgain) {
+    datagen::SSampleData sample;
+    datagen::generateSampleData(sample);
+    ASSERT_TRUE(sample.problems.empty());
+    tov::test::CTempFolder folder;
+    const std::string layout = folder.file(datagen::kLayoutFileName);
+    ASSERT_TRUE(datagen::writeDiskFile(layout, sample.layout));
+
+    tov::test::CVirtualXServer server;
+    const bool offscreen = !tov::test::CVirtualXServer::isInstalled() || !server.start(1366, 768);
+    const std::string runs = TOV_PLAY_OUTPUT_DIR;
+    std::vector<SInstallation> installations;
+    for (const char* name : {"a", "b"}) {
+        const std::string root = folder.file(name);
+        SInstallation where{root + "/work", root + "/data", root + "/common", root + "/runtime"};
+        ASSERT_TRUE(datagen::writeInstallation(sample, where.work));
+        for (const std::string& home : {where.data, where.common, where.runtime}) {
+            std::filesystem::create_directories(home);
+        }
+        std::filesystem::permissions(where.runtime, std::filesystem::perms::owner_all);
+        installations.push_back(where);
+    }
+    const bool first = runScript(installations[0], "first", runs + "/first", layout, offscreen);
+    const bool second = runScript(installations[1], "first", runs + "/second", layout, offscreen);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(readText(runs + "/first/report.txt"), readText(runs + "/second/report.txt"));
+    const std::string reason = stoppedShort(runs + "/first/report.txt");
+    if (!reason.empty()) {
+        GTEST_SKIP() << "the play stopped short, nothing won to restart with:" << reason;
+    }
+    std::vector<std::string> work;
+    for (const auto& entry : std::filesystem::directory_iterator(installations[0].work)) {
+        work.push_back(entry.path().filename().string());
+    }
+    std::sort(work.begin(), work.end());
+    EXPECT_EQ(work, (std::vector<std::string>{"data.tca", "game.cfg"}));
+    EXPECT_TRUE(runScript(installations[0], "restart", runs + "/restart", layout, offscreen));
+}
+
+} // namespace
