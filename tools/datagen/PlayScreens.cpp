@@ -335,7 +335,13 @@ void writeInterface(CKit& kit) {
         SSceneNode start("BaseNode", "start_panel");
         start.at(423, 200, 9);
         start.add(kit.picture("frame", kInterface, "start_panel_bg", back, 0, 0, 0));
-        start.add(SSceneNode("SpriteNode", "bg").at(20, 60, 1).size(200, 150));
+        // The level's loading picture comes in at the screen's size: stretched into the box.
+        start.add(SSceneNode("SpriteNode", "bg")
+                      .at(20, 60, 1)
+                      .size(200, 150)
+                      .set("int", "ImageStretchX", "1")
+                      .set("int", "ImageStretchY", "1")
+                      .set("int", "WrapType", "2"));
         start.add(kit.text("level", "", FONT_BOLD, 20, 16, 480, 36));
         start.add(kit.text("text", "", FONT_REGULAR, 240, 60, 260, 240, 1));
         root.add(hidden(start));

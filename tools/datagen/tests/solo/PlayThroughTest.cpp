@@ -376,17 +376,6 @@ public:
         return text ? narrow(text->getText()) : std::string();
     }
 
-    // Whether the play scene logged a press of the node named so (its press line, then the name).
-    bool loggedPress(const std::string& name) const {
-        const std::vector<std::string> lines = linesOf(readText(m_log));
-        for (size_t i = 0; i + 1 < lines.size(); ++i) {
-            if (lines[i] == "INF: OnEventSceneNotifyPress" && lines[i + 1] == "INF: " + name) {
-                return true;
-            }
-        }
-        return false;
-    }
-
     // The user profile file as it is on disk, read by a profile manager of its own with the
     // game's default key.
     CRefHolder<tov::CProfileManager> savedProfiles() const {
@@ -492,9 +481,6 @@ constexpr uint32_t kLoadingMs = 8 * 250 + 3000;
 constexpr uint32_t kScreenMs = 3000;
 constexpr uint32_t kLevelWonMs = 40000;
 
-// The report's mark of a run that a known fault stopped before its end.
-const char* const kStoppedShort = "stopped short:";
-
 const char* const kNameEntry = "scenes/SelectPlayerInputNameScene.tscn";
 const char* const kSelection = "scenes/SelectPlayerScene.tscn";
 const char* const kMainMenu = "scenes/MainMenuScene.tscn";
@@ -563,25 +549,18 @@ void playFirstRun(CPlay& play) {
     play.settle(300);
     play.shoot("10-build-panel", kLevel1, {});
     ASSERT_TRUE(play.click(kInterface, "active_panel/farm_build"));
-    // A known fault stops the play here: the pointer's press on the open build panel's farm button
-    // reaches the field instead.
-    play.settle(300);
-    if (!play.loggedPress("farm_build")) {
-        play.report(std::string(kStoppedShort) +
-                    " a click on the build panel's farm_build does not press it");
-        return;
-    }
     ASSERT_TRUE(play.arrive("level 1 won", "GLevelResultsScene", kLevelWonMs, "11-results", kResults,
                             {"medal=gold"}));
     ASSERT_TRUE(play.click(kResults, "Scene/ContinueButton"));
     ASSERT_TRUE(play.arrive("results to map", "GMapScene", kLoadingMs, "12-map-after", kMap,
                             {"level1=gold", "level2=open"}));
 
+    // With no player yet the main menu hands over to the name entry in the frame it arrives, so
+    // the name entry is the first screen a frame shows after the intro.
     EXPECT_TRUE(
-        cameInOrder(play.scenesSeen(),
-                    {"GLogosScene", "GIntroScene", "GChoiceLevelScene", "GSelectPlayerScene",
-                     "GSelectPlayerInputNameScene", "GSelectPlayerScene", "GChoiceLevelScene",
-                     "GCartoonScene", "GMapScene", "GGamePlayScene", "GLevelResultsScene", "GMapScene"}));
+        cameInOrder(play.scenesSeen(), {"GLogosScene", "GIntroScene", "GSelectPlayerInputNameScene",
+                                        "GSelectPlayerScene", "GChoiceLevelScene", "GCartoonScene",
+                                        "GMapScene", "GGamePlayScene", "GLevelResultsScene", "GMapScene"}));
 
     // The win as the profile file holds it.
     CRefHolder<tov::CProfileManager> saved = play.savedProfiles();
@@ -641,16 +620,6 @@ TEST(PlayThroughRun, PlaysTheScript) {
     for (const std::string& line : play.errorLines()) {
         ADD_FAILURE() << line;
     }
-}
-
-// What a run's report says stopped it short; empty when it played to its end.
-std::string stoppedShort(const std::string& report) {
-    for (const std::string& line : linesOf(readText(report))) {
-        if (line.rfind(kStoppedShort, 0) == 0) {
-            return line.substr(std::string(kStoppedShort).size());
-        }
-    }
-    return std::string();
 }
 
 // The folders of one installation: the working folder with data.tca and game.cfg only, the
@@ -724,10 +693,6 @@ TEST(PlayThrough, FromTheLogosToAWonLevelAndBackAgain) {
     const bool second = runScript(installations[1], "first", runs + "/second", layout, offscreen);
     ASSERT_TRUE(first && second);
     EXPECT_EQ(readText(runs + "/first/report.txt"), readText(runs + "/second/report.txt"));
-    const std::string reason = stoppedShort(runs + "/first/report.txt");
-    if (!reason.empty()) {
-        GTEST_SKIP() << "the play stopped short, nothing won to restart with:" << reason;
-    }
     std::vector<std::string> work;
     for (const auto& entry : std::filesystem::directory_iterator(installations[0].work)) {
         work.push_back(entry.path().filename().string());
