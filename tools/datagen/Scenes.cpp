@@ -250,28 +250,31 @@ SXmlElement setAtStart(const std::string& kind, const std::string& property, con
     return animator;
 }
 
+namespace {
+
+// A key-frame animator that eases the property (of kind) from one value to the other in ms.
+SXmlElement twoKeyAnimator(const char* kind, const char* property, const std::string& from,
+                           const std::string& to, int ms) {
+    SXmlElement animator("Animator", true);
+    animator.set("Type", "KeyFrame").set("Period", "10");
+    animator.add("Properties", true).add(kind).set("Name", property).set("Value", from);
+    animator.add("KeyFrame").set("t", "0").set("Value0", from);
+    animator.add("KeyFrame").set("t", std::to_string(ms)).set("i", "2").set("Value0", to);
+    return animator;
+}
+
+} // namespace
+
 SXmlElement tintFade(uint32_t from, uint32_t to, int ms) {
     char fromText[16];
     char toText[16];
     std::snprintf(fromText, sizeof(fromText), "%08x", from);
     std::snprintf(toText, sizeof(toText), "%08x", to);
-    SXmlElement animator("Animator", true);
-    animator.set("Type", "KeyFrame").set("Period", "10");
-    animator.add("Properties", true).add("color").set("Name", "TintColor").set("Value", fromText);
-    animator.add("KeyFrame").set("t", "0").set("Value0", fromText);
-    animator.add("KeyFrame").set("t", std::to_string(ms)).set("i", "2").set("Value0", toText);
-    return animator;
+    return twoKeyAnimator("color", "TintColor", fromText, toText, ms);
 }
 
 SXmlElement positionMove(double fromX, double fromY, double toX, double toY, double z, int ms) {
-    const std::string from = vec3(fromX, fromY, z);
-    const std::string to = vec3(toX, toY, z);
-    SXmlElement animator("Animator", true);
-    animator.set("Type", "KeyFrame").set("Period", "10");
-    animator.add("Properties", true).add("vector3d").set("Name", "Position").set("Value", from);
-    animator.add("KeyFrame").set("t", "0").set("Value0", from);
-    animator.add("KeyFrame").set("t", std::to_string(ms)).set("i", "2").set("Value0", to);
-    return animator;
+    return twoKeyAnimator("vector3d", "Position", vec3(fromX, fromY, z), vec3(toX, toY, z), ms);
 }
 
 } // namespace datagen
