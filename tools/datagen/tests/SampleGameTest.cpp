@@ -70,6 +70,20 @@ protected:
         return true;
     }
 
+    // The window point of (x, y) in the node's own design coordinates, where a frame draws it.
+    tov::core::CVector3d screenPoint(const tov::scene::CBaseNode* node, float x, float y) {
+        m_world.manager()->callUpdateAbsoluteTransform();
+        tov::core::CVector3d point(x, y, 0.0f);
+        node->getAbsoluteTransform().applyToPoint(point);
+        return point;
+    }
+
+    // A left click at that point of the node.
+    void clickOn(const tov::scene::CBaseNode* node, float x, float y) {
+        const tov::core::CVector3d point = screenPoint(node, x, y);
+        m_world.click(static_cast<int32_t>(point.x), static_cast<int32_t>(point.y));
+    }
+
     // A new player named at the first start, past the first cartoon; null when the start failed.
     tov::CProfile* newPlayer() {
         if (!runUntil("GSelectPlayerInputNameScene", 20000) || !press("Scene/OkButton") ||
@@ -184,28 +198,24 @@ TEST_F(SampleGame, TheOptionsSwitchesAreHitWhereTheyAreDrawn) {
     ASSERT_TRUE(press("Scene/OptionsButton"));
     ASSERT_TRUE(runUntil("GOptionsScene", 3000)) << currentClass();
     ASSERT_TRUE(player->getBool("TutorialActive"));
-    // Where a frame would draw them.
-    m_world.manager()->callUpdateAbsoluteTransform();
-    tov::scene::CBaseNode* tutorial = nullptr;
-    for (const char* name : {"FullscreenButton", "CursorButton", "TutorialButton"}) {
-        auto* control = tov::castTo<tov::scene::CControlNode>(
+    const auto findSwitch = [this](const char* name) {
+        return tov::castTo<tov::scene::CControlNode>(
             m_world.current()->findChildByName(tov::core::CName(name), -1));
+    };
+    for (const char* name : {"FullscreenButton", "CursorButton", "TutorialButton"}) {
+        tov::scene::CControlNode* control = findSwitch(name);
         ASSERT_NE(control, nullptr) << name;
-        tov::core::CVector3d middle(60.0f, 26.0f, 0.0f);
-        control->getAbsoluteTransform().applyToPoint(middle);
-        EXPECT_NE(control->findNodeAtPoint(middle), nullptr) << name;
-        tutorial = control;
+        EXPECT_NE(control->findNodeAtPoint(screenPoint(control, 60.0f, 26.0f)), nullptr) << name;
     }
-    tov::core::CVector3d middle(60.0f, 26.0f, 0.0f);
-    tutorial->getAbsoluteTransform().applyToPoint(middle);
+    // Held across the click, which reaches the scene's handlers.
+    tov::scene::CControlNode* tutorial = findSwitch("TutorialButton");
     tutorial->addRef();
-    const tov::core::CRefHolder<tov::scene::CBaseNode> held(tutorial);
-    m_world.click(static_cast<int32_t>(middle.x), static_cast<int32_t>(middle.y));
+    const tov::core::CRefHolder<tov::scene::CControlNode> held(tutorial);
+    clickOn(tutorial, 60.0f, 26.0f);
     m_world.tick(30);
     EXPECT_EQ(currentClass(), "GOptionsScene");
-    EXPECT_FALSE(player->getBool("TutorialActive")) << middle.x << "," << middle.y;
-    EXPECT_EQ(tov::castTo<tov::scene::CControlNode>(tutorial)->getTemplateName().getString(),
-              "OnOffRedButton");
+    EXPECT_FALSE(player->getBool("TutorialActive"));
+    EXPECT_EQ(tutorial->getTemplateName().getString(), "OnOffRedButton");
 }
 
 // Levels 2 and 3, once open, load from the map with their enemy's template and the warriors',
@@ -314,10 +324,7 @@ TEST_F(SampleGame, LevelOneIsWonWithGoldByBuildingTheFarm) {
     ASSERT_TRUE(farmControl != nullptr && farmControl->getTemplateRoot() != nullptr);
     EXPECT_GT(farmControl->getTemplateRoot()->getChildCount(), 0u);
     // A click where the open panel shows the farm's button presses it.
-    m_world.manager()->callUpdateAbsoluteTransform();
-    tov::core::CVector3d middle(55.0f, 30.0f, 0.0f);
-    farmButton->getAbsoluteTransform().applyToPoint(middle);
-    m_world.click(static_cast<int32_t>(middle.x), static_cast<int32_t>(middle.y));
+    clickOn(farmButton, 55.0f, 30.0f);
     EXPECT_EQ(level->getFocusedObject() != nullptr ? level->getFocusedObject()->getStageName().c_str() : "",
               std::string("farm_build"));
     // Less than the gold time: the worker walks, builds for a few seconds, and the victory runs.
