@@ -1,9 +1,11 @@
 #include "engine/platform/host/d3d/RasterPixels.h"
+#include "engine/platform/host/d3d/Rasterizer.h"
 #include "tests/support/D3DTestDevice.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <utility>
@@ -617,8 +619,9 @@ struct SSceneDrawing {
     EPixelPath path = PIXEL_PATH_SCALAR;
 };
 
-// A seeded mix of sprites (point and bilinear, tinted, mirrored, at fractional positions, at the
-// texture's own scale and scaled, from textures with and without alpha, with the alpha and
+// A seeded mix of sprites (point and bilinear, tinted, mirrored, bordered, at fractional positions,
+// at the texture's own scale and scaled, from textures with alpha, without it and of 24-bit
+// texels, with the alpha and
 // stencil tests, blended, unblended and blended by other factors) and free triangles with
 // blending, drawn into a 97 x 61 target of the given format.
 std::vector<uint32_t> drawScene(const SSceneDrawing& drawing, uint32_t seed, uint64_t* spriteCount = nullptr,
@@ -640,16 +643,23 @@ std::vector<uint32_t> drawScene(const SSceneDrawing& drawing, uint32_t seed, uin
     texels[20] |= 0xFF000000u;
     IDirect3DTexture9* texture = t.makeTexture(16, 16, texels);
     IDirect3DTexture9* opaque = t.makeTexture(16, 16, texels, D3DFMT_X8R8G8B8);
+    IDirect3DTexture9* packed = t.makeTexture(16, 16, texels, D3DFMT_R8G8B8);
     t.useTexture(texture, D3DTEXF_LINEAR);
+    // A border of its own alpha: textures without alpha do not make it opaque.
+    t.device()->setSamplerState(0, D3DSAMP_BORDERCOLOR, 0x80C08040u);
     t.blend(true);
     t.clear(0xFF203040u);
     std::uniform_real_distribution<float> position(-10.0f, 100.0f);
     std::uniform_real_distribution<float> size(1.0f, 40.0f);
     std::uniform_real_distribution<float> coordinate(-0.5f, 1.5f);
     for (int i = 0; i < 90; ++i) {
-        t.device()->setTexture(0, i % 4 == 2 ? opaque : texture);
+        IDirect3DTexture9* const textures[] = {texture, texture, opaque, packed};
+        t.device()->setTexture(0, textures[(i / 2) % 4]);
         t.device()->setSamplerState(0, D3DSAMP_MAGFILTER, i % 3 == 0 ? D3DTEXF_POINT : D3DTEXF_LINEAR);
-        t.device()->setSamplerState(0, D3DSAMP_ADDRESSU, i % 2 == 0 ? D3DTADDRESS_WRAP : D3DTADDRESS_MIRROR);
+        t.device()->setSamplerState(0, D3DSAMP_ADDRESSU,
+                                    i % 2 == 0   ? D3DTADDRESS_WRAP
+                                    : i % 7 == 3 ? D3DTADDRESS_BORDER
+                                                 : D3DTADDRESS_MIRROR);
         // Every comparison, against an alpha that texels of the untinted point-sampled quad have.
         const bool alphaTest = i % 6 == 3;
         t.device()->setRenderState(D3DRS_ALPHATESTENABLE, alphaTest ? 1 : 0);
@@ -700,6 +710,7 @@ std::vector<uint32_t> drawScene(const SSceneDrawing& drawing, uint32_t seed, uin
         *spriteCount = t.core().getRasterizer().getSpriteCount();
     }
     std::vector<uint32_t> pixels = t.readTarget();
+    packed->release();
     opaque->release();
     texture->release();
     return pixels;
@@ -743,6 +754,67 @@ TEST(D3DRasterTest, SpritePathEqualsTrianglePathPixelForPixel) {
                 EXPECT_EQ(0u, differing) << target.name << ", " << name << ", seed " << seed;
             }
         }
+    }
+}
+
+TEST(D3DRasterTest, DepthClearsRewriteTheirBitsOfEveryFormatAndKeepTheRest) {
+    // Each word as (before & keep) | set, z 0 or 1 and stencil 0xA5.
+    const struct {
+        const char* name;
+        uint32_t format;
+        uint32_t flags;
+        float z;
+        uint32_t keep;
+        uint32_t set;
+    } cases[] = {
+        {"D16 depth", D3DFMT_D16, D3DCLEAR_ZBUFFER, 1.0f, 0, 0xFFFF},
+        {"D16 stencil", D3DFMT_D16, D3DCLEAR_STENCIL, 1.0f, 0xFFFF, 0},
+        {"D15S1 depth", D3DFMT_D15S1, D3DCLEAR_ZBUFFER, 0.0f, 0x0001, 0},
+        {"D15S1 stencil", D3DFMT_D15S1, D3DCLEAR_STENCIL, 0.0f, 0xFFFE, 0x0001},
+        {"D15S1 both", D3DFMT_D15S1, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 1.0f, 0, 0xFFFF},
+        {"D24S8 depth", D3DFMT_D24S8, D3DCLEAR_ZBUFFER, 0.0f, 0xFF, 0},
+        {"D24S8 stencil", D3DFMT_D24S8, D3DCLEAR_STENCIL, 0.0f, 0xFFFFFF00u, 0xA5},
+        {"D24S8 both", D3DFMT_D24S8, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 1.0f, 0, 0xFFFFFFA5u},
+        {"D24X8 depth", D3DFMT_D24X8, D3DCLEAR_ZBUFFER, 1.0f, 0xFF, 0xFFFFFF00u},
+        {"D24X4S4 stencil", D3DFMT_D24X4S4, D3DCLEAR_STENCIL, 0.0f, 0xFFFFFF00u, 0x05},
+        {"D24X4S4 both", D3DFMT_D24X4S4, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0.0f, 0, 0x05},
+        {"D32 depth", D3DFMT_D32, D3DCLEAR_ZBUFFER, 1.0f, 0, 0xFFFFFFFFu},
+        {"D32 depth 0", D3DFMT_D32, D3DCLEAR_ZBUFFER, 0.0f, 0, 0},
+    };
+    constexpr int32_t kWidth = 13;
+    constexpr int32_t kHeight = 9;
+    for (const auto& c : cases) {
+        const uint32_t bytes = getFormatBytes(c.format);
+        std::vector<uint8_t> colorBits(kWidth * kHeight * 4);
+        std::vector<uint8_t> depthBits(kWidth * kHeight * bytes);
+        std::mt19937 random(3);
+        for (uint8_t& b : depthBits) {
+            b = uint8_t(random());
+        }
+        const std::vector<uint8_t> before = depthBits;
+        CRasterizer rasterizer(2);
+        rasterizer.setTargets({colorBits.data(), kWidth, kHeight, kWidth * 4, D3DFMT_A8R8G8B8},
+                              {depthBits.data(), kWidth, kHeight, kWidth * int32_t(bytes), c.format});
+        SRect rect;
+        rect.left = 2;
+        rect.top = 1;
+        rect.right = 11;
+        rect.bottom = 8;
+        rasterizer.clear(rect, c.flags, 0, c.z, 0xA5);
+        rasterizer.flush();
+        size_t wrong = 0;
+        for (int32_t y = 0; y < kHeight; ++y) {
+            for (int32_t x = 0; x < kWidth; ++x) {
+                const size_t at = (size_t(y) * kWidth + size_t(x)) * bytes;
+                uint32_t old = 0;
+                uint32_t now = 0;
+                std::memcpy(&old, &before[at], bytes);
+                std::memcpy(&now, &depthBits[at], bytes);
+                const bool inside = x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
+                wrong += now != (inside ? (old & c.keep) | c.set : old) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(0u, wrong) << c.name;
     }
 }
 

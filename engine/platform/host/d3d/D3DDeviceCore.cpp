@@ -102,7 +102,9 @@ CSurfaceCore::CSurfaceCore(CDeviceCore* device, uint32_t width, uint32_t height,
     const uint32_t alignment = std::max<uint32_t>(device->getProfile().pitchAlignment, 1);
     const uint32_t row = width * getFormatBytes(format);
     m_pitch = int32_t((row + alignment - 1) / alignment * alignment);
-    m_memory.assign(size_t(m_pitch) * height, 0);
+    // The rasteriser reads 24-bit texels as words: the last one needs a spare byte after it.
+    const size_t spare = getFormatBytes(format) == 3 ? 1 : 0;
+    m_memory.assign(size_t(m_pitch) * height + spare, 0);
     if (m_counted) {
         m_device->onDefaultPoolResource(1);
     }

@@ -198,6 +198,7 @@ template <int L> struct SShading {
     uint32_t targetFill;
     uint32_t alphaFunc;
     uint32_t alphaRef;
+    bool swapRedBlue;
     bool modulate;
     bool blend;
     bool test;
@@ -207,7 +208,12 @@ template <int L> struct SShading {
 template <int L, bool kLinear, bool kUnit>
 __attribute__((always_inline)) inline void shadeStep(const SSpanRow& r, const SShading<L>& s, int first,
                                                      int count) {
-    TPixels<L> color = STexels<L, kLinear, kUnit>::fetch(r, first, count) | s.texelFill;
+    TPixels<L> color = STexels<L, kLinear, kUnit>::fetch(r, first, count);
+    if (s.swapRedBlue) {
+        // Filtering works channel by channel, so the swap may follow it.
+        color = (color & 0xFF00FF00u) | ((color >> 16) & 0xFFu) | ((color & 0xFFu) << 16);
+    }
+    color |= s.texelFill;
     if (s.modulate) {
         const TPixels<L> modulated = modulate<L>(color, s.diffuseRb, s.diffuseAg);
         color = (modulated & s.modulateMask) | (color & ~s.modulateMask);
@@ -251,6 +257,7 @@ template <int L, bool kLinear, bool kUnit> void shadeRow(const SSpanRow& row, co
     s.targetFill = shade.targetFill;
     s.alphaFunc = shade.alphaFunc;
     s.alphaRef = shade.alphaRef;
+    s.swapRedBlue = shade.swapRedBlue;
     s.modulate = shade.modulate;
     s.blend = shade.blend;
     s.test = shade.alphaFunc != D3DCMP_ALWAYS;

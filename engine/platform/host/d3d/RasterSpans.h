@@ -33,6 +33,8 @@ struct SSpanShade {
     // Texels are read from consecutive columns (one texel per pixel, no addressing) instead of the
     // column tables.
     bool unitStep = false;
+    // Texels of 24 bits, stored red first: their words have red and blue swapped.
+    bool swapRedBlue = false;
     // Set bits ORed into every texel (0xFF000000 for textures without alpha).
     uint32_t texelFill = 0;
     // Per-channel modulation of the texel by diffuse, in the channels of modulateMask.

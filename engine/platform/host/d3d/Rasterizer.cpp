@@ -1187,9 +1187,60 @@ void CRasterizer::runBand(const SBand& band) {
     }
 }
 
+namespace {
+
+// What a clear does to every depth pixel: the same bits kept and the same set, found once by
+// clearing a pixel of zeros and one of ones.
+struct SDepthClear {
+    uint32_t bytes = 0;
+    uint32_t keep = 0;
+    uint32_t set = 0;
+
+    SDepthClear(const SRasterImage& depth, uint32_t flags, uint32_t z, uint32_t stencil) {
+        if (!depth.bits || !(flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))) {
+            return;
+        }
+        bytes = getFormatBytes(depth.format);
+        auto clearOne = [&](uint32_t before) {
+            uint8_t pixel[4];
+            std::memcpy(pixel, &before, 4);
+            if (flags & D3DCLEAR_ZBUFFER) {
+                writeDepthValue(pixel, depth.format, z);
+            }
+            if (flags & D3DCLEAR_STENCIL) {
+                writeStencilValue(pixel, depth.format, stencil);
+            }
+            uint32_t after;
+            std::memcpy(&after, pixel, 4);
+            return after;
+        };
+        const uint32_t mask = bytes == 2 ? 0xFFFFu : 0xFFFFFFFFu;
+        set = clearOne(0) & mask;
+        keep = clearOne(0xFFFFFFFFu) & ~set & mask;
+    }
+
+    void fill(uint8_t* p, int32_t count) const {
+        if (bytes == 2) {
+            for (int32_t i = 0; i < count; ++i, p += 2) {
+                video::writePixel16(p, uint16_t((video::readPixel16(p) & keep) | set));
+            }
+        } else if (keep == 0) {
+            for (int32_t i = 0; i < count; ++i, p += 4) {
+                video::writePixel32(p, set);
+            }
+        } else {
+            for (int32_t i = 0; i < count; ++i, p += 4) {
+                video::writePixel32(p, (video::readPixel32(p) & keep) | set);
+            }
+        }
+    }
+};
+
+} // namespace
+
 void CRasterizer::rasterClear(const SClear& c, const SBand& band) {
     const uint32_t colorBytes = getFormatBytes(m_color.format);
-    const uint32_t depthBytes = m_depth.bits ? getFormatBytes(m_depth.format) : 0;
+    const SDepthClear depthClear(m_depth, c.flags, c.z, c.stencil);
     forBandRows(c.rect.top, c.rect.bottom - 1, band, [&](int32_t y) {
         if (c.flags & D3DCLEAR_TARGET) {
             uint8_t* p = m_color.bits + size_t(y) * size_t(m_color.pitch) + size_t(c.rect.left) * colorBytes;
@@ -1204,17 +1255,10 @@ void CRasterizer::rasterClear(const SClear& c, const SBand& band) {
                 }
             }
         }
-        if (depthBytes && y < m_depth.height && (c.flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))) {
+        if (depthClear.bytes && y < m_depth.height) {
             const int32_t right = std::min(c.rect.right, m_depth.width);
-            uint8_t* p = m_depth.bits + size_t(y) * size_t(m_depth.pitch) + size_t(c.rect.left) * depthBytes;
-            for (int32_t x = c.rect.left; x < right; ++x, p += depthBytes) {
-                if (c.flags & D3DCLEAR_ZBUFFER) {
-                    writeDepthValue(p, m_depth.format, c.z);
-                }
-                if (c.flags & D3DCLEAR_STENCIL) {
-                    writeStencilValue(p, m_depth.format, c.stencil);
-                }
-            }
+            uint8_t* p = m_depth.bits + size_t(y) * size_t(m_depth.pitch) + size_t(c.rect.left) * depthClear.bytes;
+            depthClear.fill(p, right - c.rect.left);
         }
     });
 }
@@ -1360,9 +1404,10 @@ struct SAxisWalk {
 };
 
 // The stage-0 texels of a run of sprite columns. A sprite drawn at the texture's own scale
-// inside it reads one texel per pixel from consecutive columns (unitStep); any other has tables
-// of byte offsets into a texture row (-1: the border colour) and weights, padded to whole steps
-// of the span loop.
+// inside a 32-bit texture reads one texel per pixel from consecutive columns (unitStep); any
+// other has tables of byte offsets into a texture row (-1: the border colour) and weights, padded
+// to whole steps of the span loop. Texels are read as 32-bit words: a 24-bit texel brings the next
+// one's first byte along, which the opaque fill overwrites.
 struct SSpriteColumns {
     bool unitStep = false;
     int32_t firstOffset0 = 0;
@@ -1394,10 +1439,11 @@ constexpr int32_t kSpanStep = 8;
 // Columns x0 .. x0 + count - 1 of a sprite between the edges left and right (1/16 pixel) that take
 // the coordinates u0 and u1, on a texture size texels wide; the tables live in scratch.
 SSpriteColumns setUpColumns(int32_t x0, int32_t count, int32_t left, int32_t right, int32_t u0, int32_t u1,
-                            int32_t size, uint32_t address, bool linear, std::vector<int32_t>& scratch) {
+                            int32_t size, int32_t texelBytes, uint32_t address, bool linear,
+                            std::vector<int32_t>& scratch) {
     SSpriteColumns columns;
     SAxisWalk walk(x0, left, right, u0, u1);
-    if (walk.stepR == 0 && walk.stepQ * size == kUvOne) {
+    if (texelBytes == 4 && walk.stepR == 0 && walk.stepQ * size == kUvOne) {
         // One texel per pixel: each pixel's texel position is the first one's plus its column.
         int64_t t = (walk.coordinate() * size) >> 8;
         t -= linear ? 128 : 0;
@@ -1421,8 +1467,8 @@ SSpriteColumns setUpColumns(int32_t x0, int32_t count, int32_t left, int32_t rig
     columns.weights = reinterpret_cast<uint32_t*>(scratch.data() + 2 * padded);
     for (int32_t i = 0; i < count; ++i) {
         const SAxisTexel texel = axisTexel(walk.coordinate(), size, address, linear);
-        columns.offsets0[i] = texel.first < 0 ? -1 : texel.first * 4;
-        columns.offsets1[i] = texel.second < 0 ? -1 : texel.second * 4;
+        columns.offsets0[i] = texel.first < 0 ? -1 : texel.first * texelBytes;
+        columns.offsets1[i] = texel.second < 0 ? -1 : texel.second * texelBytes;
         columns.weights[i] = uint32_t(texel.weight);
         columns.aligned = columns.aligned && texel.weight == 0;
         columns.border = columns.border || texel.first < 0 || texel.second < 0;
@@ -1436,15 +1482,27 @@ SSpriteColumns setUpColumns(int32_t x0, int32_t count, int32_t left, int32_t rig
     return columns;
 }
 
+// How the sprite path reads a texel word: the red and blue swap of 24-bit texels (stored red
+// first) and the set bits of textures without alpha, neither of which the border colour takes.
+struct STexelRead {
+    bool swapRedBlue = false;
+    uint32_t fill = 0;
+
+    uint32_t operator()(const uint8_t* p) const {
+        const uint32_t t = video::readPixel32(p);
+        return (swapRedBlue ? (t & 0xFF00FF00u) | ((t >> 16) & 0xFFu) | ((t & 0xFFu) << 16) : t) | fill;
+    }
+};
+
 inline uint32_t spriteTexel(const uint8_t* row0, const uint8_t* row1, int32_t offset0, int32_t offset1,
-                            uint32_t fu, uint32_t fv, uint32_t border, bool linear) {
-    const uint32_t a = (offset0 < 0 || !row0) ? border : video::readPixel32(row0 + offset0);
+                            uint32_t fu, uint32_t fv, uint32_t border, const STexelRead& read, bool linear) {
+    const uint32_t a = (offset0 < 0 || !row0) ? border : read(row0 + offset0);
     if (!linear) {
         return a;
     }
-    const uint32_t b = (offset1 < 0 || !row0) ? border : video::readPixel32(row0 + offset1);
-    const uint32_t c = (offset0 < 0 || !row1) ? border : video::readPixel32(row1 + offset0);
-    const uint32_t d = (offset1 < 0 || !row1) ? border : video::readPixel32(row1 + offset1);
+    const uint32_t b = (offset1 < 0 || !row0) ? border : read(row0 + offset1);
+    const uint32_t c = (offset0 < 0 || !row1) ? border : read(row1 + offset0);
+    const uint32_t d = (offset1 < 0 || !row1) ? border : read(row1 + offset1);
     return lerpTexels(lerpTexels(a, b, fu), lerpTexels(c, d, fu), fv);
 }
 
@@ -1476,7 +1534,8 @@ void CRasterizer::rasterSprite(const SSprite& s, const SBand& band) {
     const bool alphaBlend = state.blend && state.srcBlend == D3DBLEND_SRCALPHA &&
                             state.destBlend == D3DBLEND_INVSRCALPHA && state.blendOp == D3DBLENDOP_ADD;
     const bool fast = state.stageCount == 1 && texture &&
-                      (texture->format == D3DFMT_A8R8G8B8 || texture->format == D3DFMT_X8R8G8B8) &&
+                      (texture->format == D3DFMT_A8R8G8B8 || texture->format == D3DFMT_X8R8G8B8 ||
+                       texture->format == D3DFMT_R8G8B8) &&
                       (colorModulate || colorSelect) && (alphaModulate || alphaSelect) &&
                       state.colorMask == 0xF &&
                       (m_color.format == D3DFMT_A8R8G8B8 || m_color.format == D3DFMT_X8R8G8B8);
@@ -1503,12 +1562,15 @@ void CRasterizer::rasterSprite(const SSprite& s, const SBand& band) {
     }
 
     const int32_t width = x1 - x0;
-    const SSpriteColumns columns = setUpColumns(x0, width, s.left, s.right, s.u0[0], s.u1[0], texture->width,
-                                                stage.addressU, s.linear[0], m_scratch[band.thread]);
+    const SSpriteColumns columns =
+        setUpColumns(x0, width, s.left, s.right, s.u0[0], s.u1[0], texture->width,
+                     int32_t(getFormatBytes(texture->format)), stage.addressU, s.linear[0], m_scratch[band.thread]);
     const bool xColor = m_color.format == D3DFMT_X8R8G8B8;
     // X targets store alpha as set bits.
     const uint32_t storedAlpha = xColor ? 0xFF000000u : 0;
-    const bool opaqueTexture = texture->format == D3DFMT_X8R8G8B8;
+    STexelRead texelRead;
+    texelRead.swapRedBlue = texture->format == D3DFMT_R8G8B8;
+    texelRead.fill = texture->format != D3DFMT_A8R8G8B8 ? 0xFF000000u : 0;
     const uint32_t diffuse = s.color;
     const bool white = diffuse == 0xFFFFFFFFu;
     // The span loop does what 2D drawing asks: no depth or stencil test, no blending or
@@ -1518,7 +1580,8 @@ void CRasterizer::rasterSprite(const SSprite& s, const SBand& band) {
                        (!state.blend || alphaBlend);
     SSpanShade shade;
     shade.unitStep = columns.unitStep;
-    shade.texelFill = opaqueTexture ? 0xFF000000u : 0;
+    shade.swapRedBlue = texelRead.swapRedBlue;
+    shade.texelFill = texelRead.fill;
     shade.modulate = !white && (colorModulate || alphaModulate);
     shade.diffuse = diffuse;
     shade.modulateMask = (alphaModulate ? 0xFF000000u : 0) | (colorModulate ? 0x00FFFFFFu : 0);
@@ -1561,10 +1624,8 @@ void CRasterizer::rasterSprite(const SSprite& s, const SBand& band) {
             int32_t offset1;
             uint32_t fu;
             columns.at(i, offset0, offset1, fu);
-            uint32_t texel = spriteTexel(row0, row1, offset0, offset1, fu, fv, stage.borderColor, linear);
-            if (opaqueTexture) {
-                texel |= 0xFF000000u;
-            }
+            const uint32_t texel =
+                spriteTexel(row0, row1, offset0, offset1, fu, fv, stage.borderColor, texelRead, linear);
             // Modulating with white gives the texel back exactly.
             uint32_t color = texel;
             if (!white) {
