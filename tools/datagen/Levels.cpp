@@ -280,8 +280,9 @@ void writeTutorial(CKit& kit, const SLevelPlan& plan, const std::string& folder)
     addTexts(kit, {plan.tutorialText});
 }
 
-// A tutorial of one task that starts after a moment and ends by itself.
-SXmlElement oneTaskTutorial(const std::string& key, const std::string& pointAt) {
+// A tutorial of one task that starts after a moment, its arrow over the site's object, and ends by
+// itself or once an object of the site's kind stands in its second stage (being built, woken).
+SXmlElement oneTaskTutorial(const std::string& key, const SSite& pointAt) {
     SXmlElement root("Tutorial", true);
     SXmlElement& task = root.add("Task", true);
     task.add("Start").set("Type", "time").set("Value", "800");
@@ -289,7 +290,11 @@ SXmlElement oneTaskTutorial(const std::string& key, const std::string& pointAt) 
     task.add("TextHint").set("Name", key);
     task.add("HintPos").set("Name", "right");
     task.add("Duration").set("Value", "7000");
-    task.add("Position").set("Object_type", pointAt).set("ObjPosStage", "1");
+    // The arrow (40 wide, 50 high, pointing down) over the middle of the object's top.
+    task.add("Position")
+        .set("3df", vec3(kObjectWidth / 2 - 20, -4, 0))
+        .set("Object_place_pos", std::to_string(pointAt.point));
+    task.add("Finish").set("Type", "object").set("Value", pointAt.config).set("Stage", "2");
     return root;
 }
 
@@ -321,7 +326,7 @@ std::vector<SLevelPlan> levelPlans() {
                                .set("Need_stage", "3")
                                .set("InfoStr", "Level1_Task1")};
         plan.objectiveTexts = {{"Level1_Task1", "Build a farm"}};
-        plan.tutorial = oneTaskTutorial("Tutorial1_1", "building_place");
+        plan.tutorial = oneTaskTutorial("Tutorial1_1", plan.sites[0]);
         plan.tutorialText = {"Tutorial1_1",
                              "Press the building site, then choose the farm. A worker will build it."};
         plans.push_back(plan);
@@ -349,7 +354,7 @@ std::vector<SLevelPlan> levelPlans() {
                                .set("InfoStr", "Level2_Task1"),
                            objective("Obj_collect_food").set("Value", "40").set("InfoStr", "Level2_Task2")};
         plan.objectiveTexts = {{"Level2_Task1", "Build a mill"}, {"Level2_Task2", "Gather 40 food"}};
-        plan.tutorial = oneTaskTutorial("Tutorial2_1", "building_place");
+        plan.tutorial = oneTaskTutorial("Tutorial2_1", plan.sites[0]);
         plan.tutorialText = {"Tutorial2_1",
                              "Farms grow food and the mill takes it in. Watch out for the ogre!"};
         plans.push_back(plan);
@@ -377,7 +382,7 @@ std::vector<SLevelPlan> levelPlans() {
                                .set("InfoStr", "Level3_Task1"),
                            objective("Obj_kill_enemy").set("Value", "1").set("InfoStr", "Level3_Task2")};
         plan.objectiveTexts = {{"Level3_Task1", "Thaw the field"}, {"Level3_Task2", "Drive off an enemy"}};
-        plan.tutorial = oneTaskTutorial("Tutorial3_1", "field");
+        plan.tutorial = oneTaskTutorial("Tutorial3_1", plan.sites[1]);
         plan.tutorialText = {"Tutorial3_1",
                              "Build a sun tower, then drag its sunshine onto the frozen field."};
         plans.push_back(plan);

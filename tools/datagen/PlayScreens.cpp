@@ -201,7 +201,7 @@ void writeInterface(CKit& kit) {
     SSceneNode panel("BaseNode", "active_panel");
     panel.state("open", "", {setAtStart("bool", "Visible", "true")});
     panel.state("close", "", {setAtStart("bool", "Visible", "false")});
-    const int buttonWidth = 140;
+    const int buttonWidth = 150;
     const int buttonStep = buttonWidth + 6;
     const int kinds = static_cast<int>(std::size(kBuildKinds));
     panel.at((kDesignWidth - (kinds * buttonStep - 6)) / 2, 640, 6);
@@ -231,7 +231,9 @@ void writeInterface(CKit& kit) {
         }
         CCanvas lock(buttonWidth, 60);
         lock.roundRect(0, 0, buttonWidth, 60, 10, argb(170, 40, 40, 50));
-        panel.add(hidden(kit.picture("close_" + name, kInterface, "build_closed", lock, x, 30, 2)));
+        SSceneNode closed = kit.picture("close_" + name, kInterface, "build_closed", lock, x, 30, 2);
+        // The game never opens the snow kind's lock: it stays on.
+        panel.add(name == "snow" ? closed : hidden(closed));
     }
     // The hint beside a hovered build button: the kind's title, or a tower's, and its yield. The
     // game places it at the button and hides its parts before it fills them: its backing is its

@@ -276,9 +276,15 @@ TEST_F(SampleGame, OpenLevelsLoadFromTheMapWithTheirTemplates) {
         auto* playScene = tov::castTo<game::GGamePlayScene>(m_world.current());
         ASSERT_NE(playScene, nullptr) << level;
         EXPECT_EQ(overflowingTexts(playScene->getInterfaceNode()), std::vector<std::string>()) << level;
-        // A minute of the level's ticks.
+        // A minute of the level's ticks; the tutorial's hint shows after a moment.
         for (int tick = 0; tick < 2000; ++tick) {
             m_world.tick(30);
+            if (tick == 60) {
+                EXPECT_TRUE(tov::test::findPath(playScene->getInterfaceNode(), "tutorial_list")->isVisible())
+                    << level;
+                EXPECT_EQ(overflowingTexts(playScene->getInterfaceNode()), std::vector<std::string>())
+                    << level;
+            }
         }
         const std::string lines = log.take();
         EXPECT_EQ(lines.find("ERR"), std::string::npos) << level << lines;
