@@ -390,6 +390,12 @@ TEST_F(SampleGame, LevelOneIsWonWithGoldByBuildingTheFarm) {
     EXPECT_EQ(tov::test::currentState(tov::test::findPath(ui, "active_panel")), "open");
     tov::scene::CBaseNode* farmButton = tov::test::findPath(ui, "active_panel/farm_build");
     ASSERT_NE(farmButton, nullptr);
+    // The kinds level 1 does not offer show their locks over their buttons.
+    tov::scene::CBaseNode* millLock = tov::test::findPath(ui, "active_panel/close_mill");
+    ASSERT_TRUE(millLock != nullptr && millLock->isVisible());
+    m_world.manager()->callUpdateAbsoluteTransform();
+    EXPECT_GT(drawnDepths({millLock}).first,
+              drawnDepths({tov::test::findPath(ui, "active_panel/mill_build")}).second);
     // The interface's buttons wear their templates in the level: they are drawn and hit.
     const auto* farmControl = tov::castTo<tov::scene::CControlNode>(farmButton);
     ASSERT_TRUE(farmControl != nullptr && farmControl->getTemplateRoot() != nullptr);
