@@ -230,7 +230,7 @@ void writeInterface(CKit& kit) {
             panel.add(hidden(prices));
         }
         CCanvas lock(buttonWidth, 60);
-        lock.roundRect(0, 0, buttonWidth, 60, 10, argb(170, 40, 40, 50));
+        lock.roundRect(0, 0, buttonWidth, 60, 10, argb(110, 40, 40, 50));
         // In front of the button: its face draws at 4, its text part at 5.
         SSceneNode closed = kit.picture("close_" + name, kInterface, "build_closed", lock, x, 30, 6);
         // The game never opens the snow kind's lock: it stays on.
