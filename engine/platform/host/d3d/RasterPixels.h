@@ -34,6 +34,11 @@ inline uint32_t packColor(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
     return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
+// The colour with its red and blue channels exchanged.
+inline uint32_t swapRedBlue(uint32_t color) {
+    return (color & 0xFF00FF00u) | ((color >> 16) & 0xFFu) | ((color & 0xFFu) << 16);
+}
+
 // Widens an n-bit channel to 8 bits by repeating its top bits (0x1F gives 0xFF).
 inline uint32_t widen5(uint32_t v) {
     return (v << 3) | (v >> 2);
@@ -52,10 +57,8 @@ inline uint32_t readColor(const uint8_t* p, uint32_t format) {
         return video::readPixel32(p);
     case D3DFMT_X8R8G8B8:
         return video::readPixel32(p) | 0xFF000000u;
-    case D3DFMT_A8B8G8R8: {
-        const uint32_t v = video::readPixel32(p);
-        return (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
-    }
+    case D3DFMT_A8B8G8R8:
+        return swapRedBlue(video::readPixel32(p));
     case D3DFMT_R8G8B8:
         return video::readPixel24(p) | 0xFF000000u;
     case D3DFMT_R5G6B5: {
@@ -111,7 +114,7 @@ inline void writeColor(uint8_t* p, uint32_t format, uint32_t color) {
         video::writePixel32(p, color | 0xFF000000u);
         break;
     case D3DFMT_A8B8G8R8:
-        video::writePixel32(p, (color & 0xFF00FF00u) | ((color >> 16) & 0xFFu) | ((color & 0xFFu) << 16));
+        video::writePixel32(p, swapRedBlue(color));
         break;
     case D3DFMT_R8G8B8:
         video::writePixel24(p, color & 0xFFFFFFu);

@@ -1485,12 +1485,12 @@ SSpriteColumns setUpColumns(int32_t x0, int32_t count, int32_t left, int32_t rig
 // How the sprite path reads a texel word: the red and blue swap of 24-bit texels (stored red
 // first) and the set bits of textures without alpha, neither of which the border colour takes.
 struct STexelRead {
-    bool swapRedBlue = false;
+    bool swapChannels = false;
     uint32_t fill = 0;
 
     uint32_t operator()(const uint8_t* p) const {
         const uint32_t t = video::readPixel32(p);
-        return (swapRedBlue ? (t & 0xFF00FF00u) | ((t >> 16) & 0xFFu) | ((t & 0xFFu) << 16) : t) | fill;
+        return (swapChannels ? swapRedBlue(t) : t) | fill;
     }
 };
 
@@ -1569,7 +1569,7 @@ void CRasterizer::rasterSprite(const SSprite& s, const SBand& band) {
     // X targets store alpha as set bits.
     const uint32_t storedAlpha = xColor ? 0xFF000000u : 0;
     STexelRead texelRead;
-    texelRead.swapRedBlue = texture->format == D3DFMT_R8G8B8;
+    texelRead.swapChannels = texture->format == D3DFMT_R8G8B8;
     texelRead.fill = texture->format != D3DFMT_A8R8G8B8 ? 0xFF000000u : 0;
     const uint32_t diffuse = s.color;
     const bool white = diffuse == 0xFFFFFFFFu;
@@ -1580,7 +1580,7 @@ void CRasterizer::rasterSprite(const SSprite& s, const SBand& band) {
                        (!state.blend || alphaBlend);
     SSpanShade shade;
     shade.unitStep = columns.unitStep;
-    shade.swapRedBlue = texelRead.swapRedBlue;
+    shade.swapRedBlue = texelRead.swapChannels;
     shade.texelFill = texelRead.fill;
     shade.modulate = !white && (colorModulate || alphaModulate);
     shade.diffuse = diffuse;
