@@ -32,10 +32,6 @@ uint32_t lighter(uint32_t color, double t) {
 
 } // namespace
 
-uint32_t backdropFlatColor(const SPalette& palette) {
-    return palette.top;
-}
-
 CCanvas backdrop(int width, int height, const SPalette& palette, int motif, uint32_t seed) {
     CCanvas canvas(width, height);
     canvas.verticalGradient(0, 0, width, height, palette.top, palette.bottom);
@@ -74,8 +70,6 @@ CCanvas backdrop(int width, int height, const SPalette& palette, int motif, uint
         points.push_back({double(width), double(height)});
         canvas.polygon(points, color);
     }
-    // The flat probe area stays the sky's first row.
-    canvas.fillRect(0, 0, 56, 56, palette.top);
     canvas.fillRect(0, height - 6, width, 6, darker(palette.ground, 0.5));
     return canvas;
 }
@@ -93,13 +87,26 @@ CCanvas panelPicture(int width, int height, const SPalette& palette, const std::
     return canvas;
 }
 
-CCanvas buttonPicture(const std::string& label, int width, int height, uint32_t color) {
+int buttonLabelRoom(int width) {
+    // The face is width - 2 wide; its rounded border and a little air on either side.
+    return width - 2 - 2 * 8;
+}
+
+int buttonLabelScale(const std::string& label, int width, int height) {
+    int scale = height >= 56 ? 3 : 2;
+    while (scale > 1 && textWidth(label, scale, scale >= 3) > buttonLabelRoom(width)) {
+        --scale;
+    }
+    return scale;
+}
+
+CCanvas buttonPicture(const std::string& label, int width, int height, uint32_t color, int labelScale) {
     CCanvas canvas(width, height);
     canvas.roundRect(2, 4, width - 2, height - 4, height / 3, argb(100, 0, 0, 0));
     canvas.panel(0, 0, width - 2, height - 4, height / 3, 3, darker(color, 0.5), lighter(color, 0.35), color);
     canvas.roundRect(8, 5, width - 18, (height - 4) / 3, height / 6, argb(50, 255, 255, 255));
-    const int scale = height >= 56 ? 3 : 2;
-    canvas.label(label, 0, 0, width - 2, height - 4, scale, rgb(255, 252, 240), argb(170, 30, 20, 10));
+    const int scale = labelScale > 0 ? labelScale : buttonLabelScale(label, width, height);
+    canvas.label(label, 0, 0, width - 2, height - 4, scale, kButtonLabelColor, argb(170, 30, 20, 10));
     return canvas;
 }
 

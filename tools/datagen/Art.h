@@ -18,15 +18,21 @@ struct SPalette {
     uint32_t ink;
 };
 
-// A full backdrop of the design size: sky gradient, a motif of hills or stars, and a flat band
-// at the top left (the probe area, 40 x 40 at (8, 8), in the colour flatColor returns).
+// A full backdrop of the design size: sky gradient and a motif of hills or stars.
 CCanvas backdrop(int width, int height, const SPalette& palette, int motif, uint32_t seed);
-uint32_t backdropFlatColor(const SPalette& palette);
 
 // A framed panel with a title bar.
 CCanvas panelPicture(int width, int height, const SPalette& palette, const std::string& title);
-// A button face with its label drawn in.
-CCanvas buttonPicture(const std::string& label, int width, int height, uint32_t color);
+// The colour of a button face's label.
+constexpr uint32_t kButtonLabelColor = rgb(255, 252, 240);
+// A button face with its label drawn in, at labelScale pixels per glyph cell (0: the largest
+// that fits; see buttonLabelScale).
+CCanvas buttonPicture(const std::string& label, int width, int height, uint32_t color, int labelScale = 0);
+// The scale a button face of the size draws its label at: the one its height calls for (3 from
+// 56 pixels on, else 2), smaller while the label does not fit between the face's margins.
+int buttonLabelScale(const std::string& label, int width, int height);
+// The room a button face of width leaves its label, in pixels.
+int buttonLabelRoom(int width);
 // A round badge (medals, flags) with an inner mark.
 CCanvas badgePicture(int size, uint32_t color, uint32_t mark, int shape);
 // A small icon: a shape of the kind in the colour (0 square, 1 circle, 2 triangle, 3 diamond,

@@ -46,6 +46,19 @@ std::string CAtlas::frame(const std::string& picture) const {
     return m_index.count(picture) != 0 ? "gfx/" + m_folder + "/" + picture : std::string();
 }
 
+std::vector<std::string> CAtlas::pictureNames() const {
+    std::vector<std::string> names;
+    for (const SPicture& picture : m_pictures) {
+        names.push_back(picture.name);
+    }
+    return names;
+}
+
+const CCanvas* CAtlas::picture(const std::string& name) const {
+    const auto found = m_index.find(name);
+    return found != m_index.end() ? &m_pictures[found->second].image : nullptr;
+}
+
 SFrameSize CAtlas::size(const std::string& picture) const {
     const auto found = m_index.find(picture);
     if (found == m_index.end()) {

@@ -31,6 +31,10 @@ public:
     // The frame name of a picture added before (empty when none).
     std::string frame(const std::string& picture) const;
     SFrameSize size(const std::string& picture) const;
+    // The names of the pictures, in the order they were added.
+    std::vector<std::string> pictureNames() const;
+    // A picture added before (null when none); owned by the atlas.
+    const CCanvas* picture(const std::string& name) const;
     const std::string& collectionPath() const { return m_collectionPath; }
     bool empty() const { return m_pictures.empty(); }
 

@@ -19,6 +19,10 @@ struct SSampleData {
     std::string layout; // the layout file's bytes
 };
 
+// The object bubble of the interface; a level object's stage opens it centred above the object.
+constexpr int kObjectBubbleWidth = 350;
+constexpr int kObjectBubbleHeight = 130;
+
 // Generates the data into sample and runs the self-check.
 void generateSampleData(SSampleData& sample);
 

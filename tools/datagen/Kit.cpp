@@ -118,9 +118,9 @@ SSceneNode CKit::text(const std::string& name, const std::string& content, EFont
 }
 
 SSceneNode CKit::button(const std::string& name, const std::string& atlasName, const std::string& label,
-                        double x, double y, int w, int h, uint32_t color) {
+                        double x, double y, int w, int h, uint32_t color, int labelScale) {
     const std::string face = "button_" + name + "_" + std::to_string(w) + "x" + std::to_string(h);
-    atlas(atlasName).add(face, buttonPicture(label, w, h, color));
+    atlas(atlasName).add(face, buttonPicture(label, w, h, color, labelScale));
     SSceneNode node("ButtonNode", name);
     node.at(x, y, 4).size(w, h).set("string", "TemplateName", "Button");
     node.ref("atlasTexture", "Image", atlas(atlasName).frame(face));
@@ -128,8 +128,8 @@ SSceneNode CKit::button(const std::string& name, const std::string& atlasName, c
     return node;
 }
 
-void CKit::probeBackdrop(const std::string& screen, const SPalette& palette) {
-    probe(screen, "backdrop", 8, 8, backdropFlatColor(palette));
+void CKit::probeBackdrop(const std::string& screen, const CCanvas& picture) {
+    probePicture(screen, "backdrop", picture, 0, 0, 8, 8, 32, 32);
 }
 
 void CKit::probe(const std::string& screen, const std::string& name, int x, int y, uint32_t color) {
@@ -155,6 +155,25 @@ void CKit::probePicture(const std::string& screen, const std::string& name, cons
 
 void CKit::probe(const std::string& screen, const SProbe& probe) {
     layout.screen(screen).probes.push_back(probe);
+}
+
+double overlayDepth(const std::string& file) {
+    // In front of one another in the order they may open.
+    static const std::pair<const char*, double> kDepths[] = {
+        {"scenes/SelectPlayerScene.tscn", 300}, {"scenes/AuthorsScene.tscn", 300},
+        {"scenes/MapTutorScene2.tscn", 300},    {"scenes/SelectPlayerInputNameScene.tscn", 400},
+        {"scenes/DeletePlayerScene.tscn", 400}, {"scenes/ProfileErrorScene.tscn", 500},
+        {"scenes/DialogScene.tscn", 500},       {"scenes/LevelResultsScene.tscn", 500},
+        {"scenes/GameMenuScene.tscn", 500},     {"scenes/QuitScene.tscn", 600},
+        {"scenes/GoToMapScene.tscn", 600},      {"scenes/ReplayScene.tscn", 600},
+        {"scenes/GoToMainScene.tscn", 600},     {"scenes/AchivmentsScene.tscn", 650},
+        {"scenes/OptionsScene.tscn", 700},      {"scenes/ScreenErrorScene.tscn", 800}};
+    for (const auto& depth : kDepths) {
+        if (file == depth.first) {
+            return kOverLevelDepth + depth.second;
+        }
+    }
+    return 0;
 }
 
 uint32_t badgeColor(EBadge badge) {

@@ -19,6 +19,15 @@ constexpr int kDesignHeight = 768;
 constexpr int kSafeLeft = (kDesignWidth - 1024) / 2;
 constexpr int kSafeRight = kSafeLeft + 1024;
 
+// Depth sorts the whole tree. A level's field lies in front of 0 and behind kInterfaceDepth, where
+// its interface joins it; the game sets parts of the interface up to 3000 further in front (its
+// bubbles, the tutorial's hint and arrow, the strikes), so whatever opens over a level, and every
+// other screen that opens over one, lies beyond kOverLevelDepth.
+constexpr double kInterfaceDepth = 500;
+constexpr double kOverLevelDepth = 5000;
+// The depth of the root of a screen that opens over others (0 for the others).
+double overlayDepth(const std::string& file);
+
 // The map's level badges: open without a medal, gold, silver, bronze.
 enum EBadge { BADGE_OPEN = 0, BADGE_GOLD = 1, BADGE_SILVER = 2, BADGE_BRONZE = 3 };
 uint32_t badgeColor(EBadge badge);
@@ -55,11 +64,12 @@ public:
     // A text node: text (may hold %key%), font, box, horizontal alignment (1 left, 2 centre).
     SSceneNode text(const std::string& name, const std::string& content, EFont font, double x, double y,
                     double w, double h, int align = 2) const;
-    // A button of the "Button" template whose face (label drawn in) goes to the atlas.
+    // A button of the "Button" template whose face (label drawn in, at labelScale; 0: the largest
+    // that fits) goes to the atlas.
     SSceneNode button(const std::string& name, const std::string& atlasName, const std::string& label,
-                      double x, double y, int w, int h, uint32_t color);
-    // The probe at the top-left flat area of a backdrop drawn with the palette.
-    void probeBackdrop(const std::string& screen, const SPalette& palette);
+                      double x, double y, int w, int h, uint32_t color, int labelScale = 0);
+    // The probe of a screen's backdrop picture: its mean colour at the top left.
+    void probeBackdrop(const std::string& screen, const CCanvas& picture);
     void probe(const std::string& screen, const std::string& name, int x, int y, uint32_t color);
     // A probe of any size that may hold only in one state of the screen.
     void probe(const std::string& screen, const SProbe& probe);

@@ -57,9 +57,15 @@ SXmlElement valueElement(const std::string& name, const std::string& value) {
     return element;
 }
 
+// The sample's level objects are all of one size; their bubble opens centred above them.
+const double kObjectWidth = 140;
+const double kObjectHeight = 130;
+
 SXmlElement stage(const std::string& name) {
     SXmlElement element("Stage", true);
     element.add(valueElement("stage_name", name));
+    element.add(valueElement("bubble_offset",
+                             vec3((kObjectWidth - kObjectBubbleWidth) / 2, -kObjectBubbleHeight - 6, 0)));
     return element;
 }
 
@@ -216,8 +222,6 @@ CCanvas ground(const SLevelPlan& plan) {
     for (const SPoint& point : plan.points) {
         canvas.ellipse(point.x, point.y, 13, 13, plan.palette.accent);
     }
-    // A flat corner for the layout's probe, where neither the interface nor the bird comes.
-    canvas.fillRect(0, kDesignHeight - 56, 56, 56, plan.palette.top);
     return canvas;
 }
 
@@ -276,8 +280,9 @@ void writeTutorial(CKit& kit, const SLevelPlan& plan, const std::string& folder)
     addTexts(kit, {plan.tutorialText});
 }
 
-// A tutorial of one task that starts after a moment and ends by itself.
-SXmlElement oneTaskTutorial(const std::string& key, const std::string& pointAt) {
+// A tutorial of one task that starts after a moment, its arrow over the site's object, and ends by
+// itself or once an object of the site's kind stands in its second stage (being built, woken).
+SXmlElement oneTaskTutorial(const std::string& key, const SSite& pointAt) {
     SXmlElement root("Tutorial", true);
     SXmlElement& task = root.add("Task", true);
     task.add("Start").set("Type", "time").set("Value", "800");
@@ -285,7 +290,11 @@ SXmlElement oneTaskTutorial(const std::string& key, const std::string& pointAt) 
     task.add("TextHint").set("Name", key);
     task.add("HintPos").set("Name", "right");
     task.add("Duration").set("Value", "7000");
-    task.add("Position").set("Object_type", pointAt).set("ObjPosStage", "1");
+    // The arrow (40 wide, 50 high, pointing down) over the middle of the object's top.
+    task.add("Position")
+        .set("3df", vec3(kObjectWidth / 2 - 20, -4, 0))
+        .set("Object_place_pos", std::to_string(pointAt.point));
+    task.add("Finish").set("Type", "object").set("Value", pointAt.config).set("Stage", "2");
     return root;
 }
 
@@ -317,7 +326,7 @@ std::vector<SLevelPlan> levelPlans() {
                                .set("Need_stage", "3")
                                .set("InfoStr", "Level1_Task1")};
         plan.objectiveTexts = {{"Level1_Task1", "Build a farm"}};
-        plan.tutorial = oneTaskTutorial("Tutorial1_1", "building_place");
+        plan.tutorial = oneTaskTutorial("Tutorial1_1", plan.sites[0]);
         plan.tutorialText = {"Tutorial1_1",
                              "Press the building site, then choose the farm. A worker will build it."};
         plans.push_back(plan);
@@ -345,7 +354,7 @@ std::vector<SLevelPlan> levelPlans() {
                                .set("InfoStr", "Level2_Task1"),
                            objective("Obj_collect_food").set("Value", "40").set("InfoStr", "Level2_Task2")};
         plan.objectiveTexts = {{"Level2_Task1", "Build a mill"}, {"Level2_Task2", "Gather 40 food"}};
-        plan.tutorial = oneTaskTutorial("Tutorial2_1", "building_place");
+        plan.tutorial = oneTaskTutorial("Tutorial2_1", plan.sites[0]);
         plan.tutorialText = {"Tutorial2_1",
                              "Farms grow food and the mill takes it in. Watch out for the ogre!"};
         plans.push_back(plan);
@@ -372,9 +381,8 @@ std::vector<SLevelPlan> levelPlans() {
                                .set("Need_stage", "2")
                                .set("InfoStr", "Level3_Task1"),
                            objective("Obj_kill_enemy").set("Value", "1").set("InfoStr", "Level3_Task2")};
-        plan.objectiveTexts = {{"Level3_Task1", "Wake the frozen field"},
-                               {"Level3_Task2", "Drive off an enemy"}};
-        plan.tutorial = oneTaskTutorial("Tutorial3_1", "field");
+        plan.objectiveTexts = {{"Level3_Task1", "Thaw the field"}, {"Level3_Task2", "Drive off an enemy"}};
+        plan.tutorial = oneTaskTutorial("Tutorial3_1", plan.sites[1]);
         plan.tutorialText = {"Tutorial3_1",
                              "Build a sun tower, then drag its sunshine onto the frozen field."};
         plans.push_back(plan);
@@ -385,7 +393,8 @@ std::vector<SLevelPlan> levelPlans() {
 void writeLevelScene(CKit& kit, const SLevelPlan& plan, const std::string& folder) {
     const std::string file = folder + "Scene.tscn";
     const std::string groundPath = folder + "ground.png";
-    kit.image(groundPath, ground(plan));
+    const CCanvas groundPicture = ground(plan);
+    kit.image(groundPath, groundPicture);
     SSceneNode root = kit.root("GGamePlayScene", {});
     SSceneNode scene("SceneNode", "Scene");
     scene.add(kit.imageSprite("ground", groundPath, 0, 0, 0));
@@ -400,7 +409,7 @@ void writeLevelScene(CKit& kit, const SLevelPlan& plan, const std::string& folde
         SSceneNode object("CUniversalObjectNode", site.config);
         object.at(point.x - kSiteFootX, point.y - kSiteFootY, 100 + point.y / 10)
             .set("string", "TemplateName", site.config);
-        object.size(140, 130).pressable();
+        object.size(kObjectWidth, kObjectHeight).pressable();
         objects.add(object);
     }
     scene.add(objects);
@@ -408,7 +417,8 @@ void writeLevelScene(CKit& kit, const SLevelPlan& plan, const std::string& folde
     scene.add(altars);
     root.add(scene);
     writeScene(kit.data, kit.layout, file, root);
-    kit.probe(file, "ground", 8, kDesignHeight - 48, plan.palette.top);
+    // The bottom-left corner, where neither the interface nor the bird comes.
+    kit.probePicture(file, "ground", groundPicture, 0, 0, 8, kDesignHeight - 48, 32, 32);
     // The middle of the road's second stretch, and a spot of the field clear of roads, objects and
     // the interface.
     const SPoint& from = plan.points[1];
@@ -422,7 +432,7 @@ void writeLevelScene(CKit& kit, const SLevelPlan& plan, const std::string& folde
 SSceneNode siteTemplate(CKit& kit, const std::string& name,
                         const std::vector<std::pair<std::string, CCanvas>>& looks) {
     SSceneNode node("BaseNode", name);
-    node.size(140, 130);
+    node.size(kObjectWidth, kObjectHeight);
     bool first = true;
     for (const auto& look : looks) {
         SSceneNode part = kit.picture(first ? "image" : look.first, "Buildings", name + "_" + look.first,

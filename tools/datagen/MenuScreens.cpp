@@ -29,25 +29,6 @@ const uint32_t kRed = rgb(182, 62, 50);
 
 const char* const kMenu = "MainMenu";
 
-// How far in front a screen that opens over others draws: depth sorts the whole tree, so each
-// overlay lies above every screen it opens over (levels stay below 500, the pause menu over them).
-double overlayDepth(const std::string& file) {
-    static const std::pair<const char*, double> kDepths[] = {
-        {"scenes/SelectPlayerScene.tscn", 300}, {"scenes/AuthorsScene.tscn", 300},
-        {"scenes/MapTutorScene2.tscn", 300},    {"scenes/SelectPlayerInputNameScene.tscn", 400},
-        {"scenes/DeletePlayerScene.tscn", 400}, {"scenes/ProfileErrorScene.tscn", 500},
-        {"scenes/GameMenuScene.tscn", 500},     {"scenes/QuitScene.tscn", 600},
-        {"scenes/GoToMapScene.tscn", 600},      {"scenes/ReplayScene.tscn", 600},
-        {"scenes/GoToMainScene.tscn", 600},     {"scenes/AchivmentsScene.tscn", 650},
-        {"scenes/OptionsScene.tscn", 700},      {"scenes/ScreenErrorScene.tscn", 800}};
-    for (const auto& depth : kDepths) {
-        if (file == depth.first) {
-            return depth.second;
-        }
-    }
-    return 0;
-}
-
 // An overlay screen: its root in front of what it opens over, and its "Scene" holding a dimming
 // sheet over the scene below and a centred panel of the size.
 struct SOverlay {
@@ -167,7 +148,8 @@ void writeIntro(CKit& kit) {
 }
 
 void writeMainMenu(CKit& kit, const std::string& file) {
-    kit.image("images/main menu/bg.png", backdrop(kDesignWidth, kDesignHeight, kMenuPalette, 2, 3));
+    const CCanvas backdropPicture = backdrop(kDesignWidth, kDesignHeight, kMenuPalette, 2, 3);
+    kit.image("images/main menu/bg.png", backdropPicture);
     SSceneNode root = kit.root("GChoiceLevelScene", {kMenu});
     SSceneNode scene("SceneNode", "Scene");
     scene.state("navTo").state("navFrom");
@@ -236,7 +218,7 @@ void writeMainMenu(CKit& kit, const std::string& file) {
     scene.add(shaman);
     root.add(scene);
     writeScene(kit.data, kit.layout, file, root);
-    kit.probeBackdrop(file, kMenuPalette);
+    kit.probeBackdrop(file, backdropPicture);
 }
 
 // A question over the scene below: a panel with a text and two or more buttons in a row.
@@ -368,7 +350,8 @@ void writeGameMenu(CKit& kit) {
 
 void writeMap(CKit& kit) {
     const char* const kFile = "scenes/MapScene.tscn";
-    kit.image("images/map scene/map.png", backdrop(kDesignWidth, kDesignHeight, kMapPalette, 2, 45));
+    const CCanvas backdropPicture = backdrop(kDesignWidth, kDesignHeight, kMapPalette, 2, 45);
+    kit.image("images/map scene/map.png", backdropPicture);
     SSceneNode root = kit.root("GMapScene", {kMenu});
     SSceneNode scene("SceneNode", "Scene");
     scene.state("navTo").state("navFrom");
@@ -427,7 +410,7 @@ void writeMap(CKit& kit) {
         kit.button("AchivmentsButton", kMenu, "AWARDS", kSafeLeft + 240, kDesignHeight - 96, 220, 64, kBlue));
     root.add(kit.button("PlayButton", kMenu, "PLAY", kSafeRight - 250, kDesignHeight - 96, 230, 64, kGreen));
     writeScene(kit.data, kit.layout, kFile, root);
-    kit.probeBackdrop(kFile, kMapPalette);
+    kit.probeBackdrop(kFile, backdropPicture);
 }
 
 void writeLoadingLevel(CKit& kit) {
@@ -533,7 +516,8 @@ void writeCartoon(CKit& kit) {
 
 void writeAchievements(CKit& kit) {
     const char* const kFile = "scenes/AchivmentsScene.tscn";
-    kit.image("images/achievements/bg.png", backdrop(kDesignWidth, kDesignHeight, kAwardsPalette, 1, 77));
+    const CCanvas backdropPicture = backdrop(kDesignWidth, kDesignHeight, kAwardsPalette, 1, 77);
+    kit.image("images/achievements/bg.png", backdropPicture);
     SSceneNode root = kit.root("GAchivmentsScene", {kMenu});
     root.at(0, 0, overlayDepth(kFile));
     SSceneNode scene("SceneNode", "Scene");
@@ -546,7 +530,7 @@ void writeAchievements(CKit& kit) {
     root.add(scene);
     root.add(kit.button("ExitButton", kMenu, "BACK", 30, kDesignHeight - 96, 200, 64, kBrown));
     writeScene(kit.data, kit.layout, kFile, root);
-    kit.probeBackdrop(kFile, kAwardsPalette);
+    kit.probeBackdrop(kFile, backdropPicture);
 }
 
 void writeMenuTemplates(CKit& kit) {

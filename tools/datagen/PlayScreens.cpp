@@ -10,6 +10,14 @@ namespace {
 
 const char* const kInterface = "Interface";
 
+// The medal clock of the top bar: the phase bar (its length the game's) and the clock face.
+const int kMedalBarX = 820;
+const int kMedalBarY = 24;
+const int kMedalBarWidth = 281;
+const int kClockX = 740;
+const int kClockY = 6;
+const int kClockSize = 64;
+
 // The kinds the build panel offers, in its order.
 const char* const kBuildKinds[] = {"farm", "mill", "mine", "lumbercamp", "sun", "lightning", "wind", "snow"};
 
@@ -35,17 +43,18 @@ SSceneNode hidden(SSceneNode node) {
 }
 
 SSceneNode openClose(SSceneNode node) {
-    node.state("open").state("close");
+    node.state("open", "", {setAtStart("bool", "Visible", "true")});
+    node.state("close", "", {setAtStart("bool", "Visible", "false")});
     return node;
 }
 
-// A bubble: a hidden group with its backing and the texts named.
+// A bubble: hidden, its backing its own picture, with the texts named. The game hides every part
+// of a bubble before it shows the ones it fills, so the backing is no part of it.
 SSceneNode bubble(CKit& kit, const std::string& name, int w, int h, uint32_t color,
                   const std::vector<std::string>& texts) {
     CCanvas back(w, h);
     back.roundRect(0, 0, w, h, 14, color);
-    SSceneNode node("BaseNode", name);
-    node.add(kit.picture("bg", kInterface, name + "_bg", back, 0, 0, 0));
+    SSceneNode node = kit.picture(name, kInterface, name + "_bg", back, 0, 0, 0);
     double y = 10;
     for (const std::string& text : texts) {
         node.add(kit.text(text, "", FONT_DARK, 10, y, w - 20, 26));
@@ -99,15 +108,17 @@ void addResourceIcons(CKit& kit, SSceneNode& part, bool twoSlots) {
 }
 
 // The bubble over a level object: its stage's title, what the stage needs and what it yields.
+// Its backing is its own picture, as the bubbles' (the game hides its parts); a stage's
+// "bubble_offset" opens it above the object.
 SSceneNode objectBubble(CKit& kit) {
-    CCanvas back(260, 130);
-    back.roundRect(0, 0, 260, 130, 14, argb(230, 240, 240, 250));
-    SSceneNode node("BaseNode", "simple_bubble");
-    node.add(kit.picture("bg", kInterface, "simple_bubble_bg", back, 0, 0, 0));
-    node.add(kit.text("_title", "", FONT_BOLD, 10, 8, 240, 30)
+    CCanvas back(kObjectBubbleWidth, kObjectBubbleHeight);
+    back.roundRect(0, 0, kObjectBubbleWidth, kObjectBubbleHeight, 14, argb(230, 240, 240, 250));
+    SSceneNode node = kit.picture("simple_bubble", kInterface, "simple_bubble_bg", back, 0, 0, 0);
+    const double textWidth = kObjectBubbleWidth - 20;
+    node.add(kit.text("_title", "", FONT_BOLD, 10, 8, textWidth, 30)
                  .state("top", "", {setAtStart("vector3d", "Position", vec3(10, 8, 5))})
                  .state("bottom", "", {setAtStart("vector3d", "Position", vec3(10, 50, 5))}));
-    node.add(kit.text("_bottom_text", "", FONT_DARK, 10, 50, 240, 60));
+    node.add(kit.text("_bottom_text", "", FONT_DARK, 10, 50, textWidth, 60));
     SSceneNode needs("BaseNode", "_need");
     needs.at(0, 50, 1)
         .state("1_res", "", {setAtStart("vector3d", "Bounds", vec3(130, 30, 0))})
@@ -140,7 +151,7 @@ void addObjectivesPanel(CKit& kit, SSceneNode& root) {
     dot.ellipse(7, 7, 6, 6, rgb(250, 210, 60));
     for (int row = 1; row <= 9; ++row) {
         const double y = rowY[std::min(row, 3) - 1];
-        SSceneNode text = kit.text("task" + std::to_string(row), "", FONT_WHITE, x + 20, y, 260, 30, 1);
+        SSceneNode text = kit.text("task" + std::to_string(row), "", FONT_WHITE, x + 20, y, 420, 30, 1);
         text.state("2-1", "", {positionMove(x + 20, rowY[1], x + 20, rowY[0], 5, 300)})
             .state("3-2", "", {positionMove(x + 20, rowY[2], x + 20, rowY[1], 5, 300)})
             .state("1-3", "", {positionMove(x + 20, rowY[2] + 34, x + 20, rowY[2], 5, 300)});
@@ -169,6 +180,8 @@ void writeInterface(CKit& kit) {
     // The game registers no plain base scene; the loading scene's class takes no key or press of
     // its own, so over the field it only holds the panels.
     SSceneNode root = kit.root("GLoadingLevelScene", {kInterface});
+    // In front of everything of the field: the objects, the units and the bird.
+    root.at(0, 0, kInterfaceDepth);
     // The stock row at the top: a text per resource, each with the star that flashes on income.
     for (int i = 0; i < 3; ++i) {
         const SResourceLook& look = kResources[i];
@@ -188,14 +201,23 @@ void writeInterface(CKit& kit) {
     SSceneNode panel("BaseNode", "active_panel");
     panel.state("open", "", {setAtStart("bool", "Visible", "true")});
     panel.state("close", "", {setAtStart("bool", "Visible", "false")});
-    panel.at(200, 640, 6);
+    const int buttonWidth = 150;
+    const int buttonStep = buttonWidth + 6;
+    const int kinds = static_cast<int>(std::size(kBuildKinds));
+    panel.at((kDesignWidth - (kinds * buttonStep - 6)) / 2, 640, 6);
     // A control, so that the pointer reaches its buttons: a plain node takes no pointer events.
     panel.type = "ControlNode";
+    // One label size for the whole row: the size at which the longest name fits.
+    int labelScale = 3;
+    for (const char* kind : kBuildKinds) {
+        labelScale = std::min(labelScale, buttonLabelScale(kind, buttonWidth, 60));
+    }
     int k = 0;
     for (const char* kind : kBuildKinds) {
         const std::string name(kind);
-        const double x = k++ * 120;
-        SSceneNode button = kit.button(name + "_build", kInterface, name, x, 30, 110, 60, rgb(110, 150, 80));
+        const double x = k++ * buttonStep;
+        SSceneNode button = kit.button(name + "_build", kInterface, name, x, 30, buttonWidth, 60,
+                                       rgb(110, 150, 80), labelScale);
         panel.add(button);
         // The snow kind has no price of its own: the panel never offers it.
         if (name != "snow") {
@@ -207,16 +229,21 @@ void writeInterface(CKit& kit) {
             }
             panel.add(hidden(prices));
         }
-        CCanvas lock(110, 60);
-        lock.roundRect(0, 0, 110, 60, 10, argb(170, 40, 40, 50));
-        panel.add(hidden(kit.picture("close_" + name, kInterface, "build_closed", lock, x, 30, 2)));
+        CCanvas lock(buttonWidth, 60);
+        lock.roundRect(0, 0, buttonWidth, 60, 10, argb(110, 40, 40, 50));
+        // In front of the button: its face draws at 4, its text part at 5.
+        SSceneNode closed = kit.picture("close_" + name, kInterface, "build_closed", lock, x, 30, 6);
+        // The game never opens the snow kind's lock: it stays on.
+        panel.add(name == "snow" ? closed : hidden(closed));
     }
-    // The hint beside a hovered build button: the kind's title, or a tower's, and its yield.
+    // The hint beside a hovered build button: the kind's title, or a tower's, and its yield. The
+    // game places it at the button and hides its parts before it fills them: its backing is its
+    // own picture, drawn above the place.
     {
         CCanvas back(220, 110);
         back.roundRect(0, 0, 220, 110, 14, argb(235, 250, 244, 220));
-        SSceneNode hint("BaseNode", "bubble");
-        hint.add(kit.picture("bg", kInterface, "build_hint_bg", back, 0, -120, 0));
+        SSceneNode hint = kit.picture("bubble", kInterface, "build_hint_bg", back, 0, 0, 0);
+        hint.set("vector2d", "ImagePivotPoint", "0;120");
         hint.add(kit.text("title", "", FONT_BOLD, 10, -110, 200, 30));
         hint.add(kit.text("title_mid", "", FONT_BOLD, 10, -90, 200, 50));
         hint.add(kit.text("inc_count_text", "", FONT_DARK, 60, -60, 100, 30, 1));
@@ -261,13 +288,12 @@ void writeInterface(CKit& kit) {
     arrow.polygon({{10, 0}, {30, 0}, {30, 26}, {40, 26}, {20, 50}, {0, 26}, {10, 26}}, rgb(250, 210, 60));
     root.add(hidden(kit.picture("arrow_top", kInterface, "arrow", arrow, 0, 0, 7).state("micro_work")));
     root.add(hidden(kit.picture("arrow_tutorial", kInterface, "arrow", arrow, 0, 0, 7).state("default")));
-    // The tutorial's hint panel: its texts and picture, placed by the tutorial.
+    // The tutorial's hint panel: its texts and picture, placed by the tutorial, which hides its
+    // parts before it shows them: its backing is its own picture.
     {
         CCanvas back(420, 150);
         back.roundRect(0, 0, 420, 150, 16, argb(235, 250, 244, 220));
-        SSceneNode hint("BaseNode", "tutorial_list");
-        hint.at(20, 80, 8);
-        hint.add(kit.picture("bg", kInterface, "tutorial_bg", back, 0, 0, 0));
+        SSceneNode hint = kit.picture("tutorial_list", kInterface, "tutorial_bg", back, 20, 80, 8);
         hint.add(hidden(kit.picture("img", kInterface, "tutorial_img", iconPicture(64, 9, rgb(90, 130, 210)),
                                     10, 40, 1)));
         hint.add(kit.text("text_top", "", FONT_BOLD, 10, 8, 400, 30));
@@ -275,21 +301,28 @@ void writeInterface(CKit& kit) {
         hint.add(kit.text("text_right", "", FONT_REGULAR, 10, 40, 330, 100, 1));
         root.add(hidden(hint));
     }
-    // The freeze marks on the clock that the timing spell opens and closes.
-    for (const char* name : {"timing_freeze", "clock_freeze"}) {
-        CCanvas frost(48, 48);
-        frost.ellipse(24, 24, 22, 22, argb(160, 180, 220, 255));
-        root.add(openClose(kit.picture(name, kInterface, name, frost, name[0] == 't' ? 600 : 660, 10, 5)));
+    // The frost over the medal bar and the clock while the freeze skill stops the clock.
+    {
+        CCanvas bar(kMedalBarWidth + 8, 20);
+        bar.roundRect(0, 0, kMedalBarWidth + 8, 20, 8, argb(150, 180, 220, 255));
+        root.add(hidden(openClose(kit.picture("timing_freeze", kInterface, "timing_freeze", bar,
+                                              kMedalBarX - 4, kMedalBarY - 4, 7))));
+        CCanvas face(kClockSize, kClockSize);
+        face.ellipse(kClockSize / 2.0, kClockSize / 2.0, kClockSize / 2.0 - 1, kClockSize / 2.0 - 1,
+                     argb(140, 180, 220, 255));
+        root.add(hidden(
+            openClose(kit.picture("clock_freeze", kInterface, "clock_freeze", face, kClockX, kClockY, 7))));
     }
     // The medal clock: the bar of each phase, the markers that slide down as phases end, and the
     // clock face with its hands and the medal marks it shows.
     const std::pair<const char*, uint32_t> bars[] = {
         {"gold", rgb(240, 200, 60)}, {"silver", rgb(200, 200, 210)}, {"bronze", rgb(190, 120, 60)}};
     for (const auto& bar : bars) {
-        CCanvas strip(281, 12);
-        strip.roundRect(0, 0, 281, 12, 5, bar.second);
-        SSceneNode node = kit.picture(std::string("timing_") + bar.first, kInterface,
-                                      std::string("medal_bar_") + bar.first, strip, 820, 24, 4);
+        CCanvas strip(kMedalBarWidth, 12);
+        strip.roundRect(0, 0, kMedalBarWidth, 12, 5, bar.second);
+        SSceneNode node =
+            kit.picture(std::string("timing_") + bar.first, kInterface, std::string("medal_bar_") + bar.first,
+                        strip, kMedalBarX, kMedalBarY, 4);
         root.add(bar.first == std::string("gold") ? node : hidden(node));
     }
     for (const char* marker : {"timing_m1", "timing_m2"}) {
@@ -301,9 +334,10 @@ void writeInterface(CKit& kit) {
                      .state("work", "", {positionMove(x, 20, x, 80, 5, 400)}));
     }
     {
-        CCanvas face(64, 64);
-        face.ellipse(32, 32, 30, 30, rgb(250, 246, 230));
-        SSceneNode clock = kit.picture("clock", kInterface, "clock_face", face, 740, 6, 4);
+        CCanvas face(kClockSize, kClockSize);
+        face.ellipse(kClockSize / 2.0, kClockSize / 2.0, kClockSize / 2.0 - 2, kClockSize / 2.0 - 2,
+                     rgb(250, 246, 230));
+        SSceneNode clock = kit.picture("clock", kInterface, "clock_face", face, kClockX, kClockY, 4);
         clock.state("work");
         for (const char* hand : {"arrow_minute", "arrow_hour"}) {
             CCanvas line(4, 26);
@@ -323,7 +357,8 @@ void writeInterface(CKit& kit) {
         }
         root.add(clock);
     }
-    root.add(kit.text("level_text", "", FONT_WHITE, 560, 14, 160, 36));
+    // The level's title, between the stock row and the clock.
+    root.add(kit.text("level_text", "", FONT_WHITE, 480, 14, kClockX - 20 - 480, 36));
     root.add(kit.button("menu_button", kInterface, "Menu", 1236, 8, 120, 48, rgb(150, 100, 60)));
     addObjectivesPanel(kit, root);
     root.add(effects(kit, "salut", rgb(250, 210, 90), true));
@@ -377,6 +412,7 @@ void writeDialog(CKit& kit) {
         ++i;
     }
     SSceneNode root = kit.root("GDialogScene", {"MainMenu"});
+    root.at(0, 0, overlayDepth("scenes/DialogScene.tscn"));
     SSceneNode scene("SceneNode", "Scene");
     CCanvas shade(kDesignWidth, kDesignHeight);
     shade.fillRect(0, 0, kDesignWidth, kDesignHeight, argb(120, 10, 10, 30));
@@ -407,13 +443,16 @@ void writeLevelResults(CKit& kit) {
     CCanvas badge = badgePicture(72, rgb(200, 120, 220), rgb(255, 255, 255), 2);
     kit.image("levels/common/achivments/medalWL3/once/66.png", badge);
     SSceneNode root = kit.root("GLevelResultsScene", {"MainMenu"});
+    // Over the level it was won in, which stays drawn under it.
+    root.at(0, 0, overlayDepth("scenes/LevelResultsScene.tscn"));
     SSceneNode scene("SceneNode", "Scene");
     const SPalette palette{rgb(40, 60, 110), rgb(90, 120, 170), rgb(60, 90, 60), rgb(240, 200, 60),
                            rgb(255, 255, 255)};
     scene.add(kit.picture("bg", "MainMenu", "results_panel",
                           panelPicture(760, 600, palette, "Level complete"), 303, 84, 0));
-    scene.add(kit.text("LevelCompleteText", "", FONT_BOLD, 343, 150, 680, 40));
-    scene.add(kit.text("Congrats", "", FONT_REGULAR, 343, 195, 680, 36));
+    // Below the panel's title bar (its lower edge at 84 + 68).
+    scene.add(kit.text("LevelCompleteText", "", FONT_BOLD, 343, 164, 680, 36));
+    scene.add(kit.text("Congrats", "", FONT_REGULAR, 343, 204, 680, 30));
     const char* const kRows[] = {"TimeText", "ResourceText", "BuildingsText", "EnemiesText"};
     for (int i = 0; i < 4; ++i) {
         scene.add(kit.text(kRows[i], "", FONT_DARK, 700, 250 + i * 40, 200, 34, 1));

@@ -305,7 +305,7 @@ TEST(GeneratedData, FontsAtlasesPackAndTextsLoadThroughTheEngine) {
     }
 }
 
-// The layout's probes of a backdrop name the colour the screen's picture has there, and its
+// The layout's probes of a backdrop name the mean colour the screen's picture has there, and its
 // controls lie on the design screen.
 TEST(GeneratedData, LayoutProbesMatchThePicturesAndControlsLieOnTheScreen) {
     const std::map<std::string, std::string> backdrops = {
@@ -335,12 +335,51 @@ TEST(GeneratedData, LayoutProbesMatchThePicturesAndControlsLieOnTheScreen) {
             if (probe.name != "backdrop" && probe.name != "ground" && probe.name != "road") {
                 continue;
             }
-            const uint32_t color = image->getPixel(probe.x + probe.w / 2, probe.y + probe.h / 2).color;
-            EXPECT_EQ(color, probe.color) << screen.file << " " << probe.name;
+            uint32_t sums[3] = {0, 0, 0};
+            for (int y = probe.y; y < probe.y + probe.h; ++y) {
+                for (int x = probe.x; x < probe.x + probe.w; ++x) {
+                    const uint32_t pixel = image->getPixel(x, y).color;
+                    for (int channel = 0; channel < 3; ++channel) {
+                        sums[channel] += (pixel >> (16 - 8 * channel)) & 0xFF;
+                    }
+                }
+            }
+            const uint32_t count = static_cast<uint32_t>(probe.w * probe.h);
+            const uint32_t mean = datagen::rgb(sums[0] / count, sums[1] / count, sums[2] / count);
+            EXPECT_EQ(mean, probe.color) << screen.file << " " << probe.name;
             ++probes;
         }
     }
     EXPECT_EQ(probes, 5);
+}
+
+// Every button's face shows its whole label inside its border: no label runs off the picture.
+TEST(GeneratedData, ButtonLabelsLieInsideTheirFaces) {
+    int faces = 0;
+    for (const auto& atlas : sampleData().kit.atlases) {
+        for (const std::string& name : atlas.second.pictureNames()) {
+            if (name.rfind("button_", 0) != 0) {
+                continue;
+            }
+            const datagen::CCanvas& face = *atlas.second.picture(name);
+            int left = face.width();
+            int right = -1;
+            for (int y = 0; y < face.height(); ++y) {
+                for (int x = 0; x < face.width(); ++x) {
+                    if (face.pixel(x, y) == datagen::kButtonLabelColor) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+                }
+            }
+            ASSERT_GE(right, 0) << name << ": no label";
+            // The border is 3 pixels wide; the face is 2 narrower than the picture.
+            EXPECT_GT(left, 3) << name;
+            EXPECT_LT(right, face.width() - 2 - 3) << name;
+            ++faces;
+        }
+    }
+    EXPECT_GT(faces, 40);
 }
 
 // A 1024 x 768 window shows the middle of the design: the map's levels and buttons lie there.
@@ -659,6 +698,10 @@ TEST(GeneratedData, OverlaysLieInFrontOfTheScreensTheyOpenOver) {
         {"scenes/OptionsScene.tscn", "scenes/GameMenuScene.tscn"},
         {"scenes/ScreenErrorScene.tscn", "scenes/OptionsScene.tscn"},
         {"scenes/GameMenuScene.tscn", "levels/1/Scene.tscn"},
+        {"levels/Interface.tscn", "levels/1/Scene.tscn"},
+        {"scenes/GameMenuScene.tscn", "levels/Interface.tscn"},
+        {"scenes/DialogScene.tscn", "levels/Interface.tscn"},
+        {"scenes/LevelResultsScene.tscn", "levels/Interface.tscn"},
         {"scenes/GoToMapScene.tscn", "scenes/GameMenuScene.tscn"},
         {"scenes/ReplayScene.tscn", "scenes/GameMenuScene.tscn"},
         {"scenes/GoToMainScene.tscn", "scenes/GameMenuScene.tscn"},

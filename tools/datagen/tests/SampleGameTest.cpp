@@ -10,8 +10,10 @@
 #include "game/units/HumanControllerNode.h"
 
 #include "engine/gui/SpriteNode.h"
+#include "engine/gui/TextNode.h"
 #include "engine/io/ProfileManager.h"
 #include "engine/scene/ControlNode.h"
+#include "engine/scene/RenderList.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
@@ -21,10 +23,51 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
+
+// The nearest and the farthest depth at which the nodes draw, as a frame collects them.
+std::pair<float, float> drawnDepths(const std::vector<tov::scene::CBaseNode*>& nodes) {
+    tov::scene::CRenderList list;
+    for (tov::scene::CBaseNode* node : nodes) {
+        node->collectRenderEntries(list);
+    }
+    std::pair<float, float> range(1e9f, -1e9f);
+    for (uint32_t i = 0; i < list.size(); ++i) {
+        range.first = std::min(range.first, list[i].depth);
+        range.second = std::max(range.second, list[i].depth);
+    }
+    return range;
+}
+
+// The shown texts below node that the engine lays out larger than their box, as "name: text".
+void collectOverflowingTexts(const tov::scene::CBaseNode* node, std::vector<std::string>& found) {
+    if (node == nullptr || !node->isVisible()) {
+        return;
+    }
+    const auto* text = tov::castTo<const tov::scene::CTextNode>(node);
+    if (text != nullptr && text->getFont() != nullptr && !text->getDisplayText().empty()) {
+        const tov::core::CVector3d box = node->getBounds();
+        if (text->getTextHeight() > box.y || text->getTextWidth() > box.x) {
+            found.push_back(std::string(node->getName().getString().c_str()) + ": " +
+                            tov::core::CString(text->getDisplayText()).c_str());
+        }
+    }
+    for (uint32_t i = 0; i < node->getChildCount(); ++i) {
+        collectOverflowingTexts(node->getChild(i), found);
+    }
+}
+
+std::vector<std::string> overflowingTexts(const tov::scene::CBaseNode* node) {
+    std::vector<std::string> found;
+    collectOverflowingTexts(node, found);
+    return found;
+}
 
 // The game started on the sample data as the run command gives it: data.tca packed with the
 // default password, the sample game.cfg and an empty "assets", with the null drivers.
@@ -230,9 +273,18 @@ TEST_F(SampleGame, OpenLevelsLoadFromTheMapWithTheirTemplates) {
         player->setInt(("Level" + std::to_string(level)).c_str(), 4);
         ASSERT_TRUE(startFromMap(level)) << level << " " << currentClass();
         ASSERT_TRUE(startLevel()) << level;
-        // A minute of the level's ticks.
+        auto* playScene = tov::castTo<game::GGamePlayScene>(m_world.current());
+        ASSERT_NE(playScene, nullptr) << level;
+        EXPECT_EQ(overflowingTexts(playScene->getInterfaceNode()), std::vector<std::string>()) << level;
+        // A minute of the level's ticks; the tutorial's hint shows after a moment.
         for (int tick = 0; tick < 2000; ++tick) {
             m_world.tick(30);
+            if (tick == 60) {
+                EXPECT_TRUE(tov::test::findPath(playScene->getInterfaceNode(), "tutorial_list")->isVisible())
+                    << level;
+                EXPECT_EQ(overflowingTexts(playScene->getInterfaceNode()), std::vector<std::string>())
+                    << level;
+            }
         }
         const std::string lines = log.take();
         EXPECT_EQ(lines.find("ERR"), std::string::npos) << level << lines;
@@ -299,7 +351,8 @@ TEST_F(SampleGame, ButtonsWithoutAnImageOfTheirOwnShowTheirTemplatesPicture) {
 
 // Level 1 as a player plays it: the first press takes the start panel away, a click on the field
 // starts the level, the building site opens the build panel and the farm's button there has a
-// worker build the farm, which wins the level with gold before the gold time runs out.
+// worker build the farm, which wins the level with gold before the gold time runs out. The
+// interface lies over the field, the results over the level, and every text shown fits its box.
 TEST_F(SampleGame, LevelOneIsWonWithGoldByBuildingTheFarm) {
     tov::CProfile* player = newPlayer();
     ASSERT_NE(player, nullptr) << currentClass();
@@ -310,15 +363,39 @@ TEST_F(SampleGame, LevelOneIsWonWithGoldByBuildingTheFarm) {
     tov::scene::CBaseNode* ui = level->getInterfaceNode();
     ASSERT_NE(ui, nullptr);
     ASSERT_TRUE(tov::test::findPath(ui, "start_panel")->isVisible());
+    m_world.manager()->callUpdateAbsoluteTransform();
+    std::vector<tov::scene::CBaseNode*> field;
+    tov::scene::CBaseNode* levelScene = level->getLevelSceneNode();
+    for (uint32_t i = 0; i < levelScene->getChildCount(); ++i) {
+        if (levelScene->getChild(i) != ui) {
+            field.push_back(levelScene->getChild(i));
+        }
+    }
+    EXPECT_GT(drawnDepths({ui}).first, drawnDepths(field).second);
+    EXPECT_EQ(overflowingTexts(ui), std::vector<std::string>());
     ASSERT_TRUE(startLevel());
     EXPECT_FALSE(tov::test::findPath(ui, "start_panel")->isVisible());
     // The site, named by its road point once the level has bound it.
     tov::scene::CBaseNode* objects = tov::test::findPath(level, "Scene/level_objects");
     ASSERT_TRUE(objects != nullptr && objects->getChildCount() == 1);
-    m_world.press(objects->getChild(0));
+    tov::scene::CBaseNode* site = objects->getChild(0);
+    // Under the pointer the site's bubble opens above it, clear of its picture.
+    m_world.hover(site, true);
+    m_world.tick(30);
+    const tov::scene::CBaseNode* bubble = tov::test::findPath(ui, "simple_bubble");
+    ASSERT_TRUE(bubble != nullptr && bubble->isVisible());
+    EXPECT_LE(bubble->getPosition().y + bubble->getBounds().y, site->getPosition().y);
+    EXPECT_EQ(overflowingTexts(ui), std::vector<std::string>());
+    m_world.press(site);
     EXPECT_EQ(tov::test::currentState(tov::test::findPath(ui, "active_panel")), "open");
     tov::scene::CBaseNode* farmButton = tov::test::findPath(ui, "active_panel/farm_build");
     ASSERT_NE(farmButton, nullptr);
+    // The kinds level 1 does not offer show their locks over their buttons.
+    tov::scene::CBaseNode* millLock = tov::test::findPath(ui, "active_panel/close_mill");
+    ASSERT_TRUE(millLock != nullptr && millLock->isVisible());
+    m_world.manager()->callUpdateAbsoluteTransform();
+    EXPECT_GT(drawnDepths({millLock}).first,
+              drawnDepths({tov::test::findPath(ui, "active_panel/mill_build")}).second);
     // The interface's buttons wear their templates in the level: they are drawn and hit.
     const auto* farmControl = tov::castTo<tov::scene::CControlNode>(farmButton);
     ASSERT_TRUE(farmControl != nullptr && farmControl->getTemplateRoot() != nullptr);
@@ -328,7 +405,10 @@ TEST_F(SampleGame, LevelOneIsWonWithGoldByBuildingTheFarm) {
     EXPECT_EQ(level->getFocusedObject() != nullptr ? level->getFocusedObject()->getStageName().c_str() : "",
               std::string("farm_build"));
     // Less than the gold time: the worker walks, builds for a few seconds, and the victory runs.
-    EXPECT_TRUE(runUntil("GLevelResultsScene", 50000)) << currentClass();
+    ASSERT_TRUE(runUntil("GLevelResultsScene", 50000)) << currentClass();
+    m_world.manager()->callUpdateAbsoluteTransform();
+    EXPECT_GT(drawnDepths({m_world.current()}).first, drawnDepths({level}).second);
+    EXPECT_EQ(overflowingTexts(m_world.current()), std::vector<std::string>());
     const std::string lines = log.take();
     EXPECT_EQ(lines.find("ERR"), std::string::npos) << lines;
     EXPECT_EQ(player->getInt("Level1"), 1);
