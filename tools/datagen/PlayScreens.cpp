@@ -522,7 +522,7 @@ void writeLevelResults(CKit& kit) {
     // The awards row: slots "1" to "6" with their picture and the tag their tooltip reads. Row and
     // slots are controls, so the pointer reaches the slots and hovering one opens its tooltip.
     scene.add(kit.text("Award", "Awards", FONT_BOLD, 343, 420, 680, 34));
-    const int rowX = 403;
+    const int rowX = 393;
     const int rowY = 460;
     const int slotSize = 80;
     const int slotMargin = (slotSize - kAwardBadgeSize) / 2;
