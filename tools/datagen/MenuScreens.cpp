@@ -105,11 +105,16 @@ void writeIntro(CKit& kit) {
     static const char* const kLevelImages[] = {"images/loading scene/11.jpg", "images/loading scene/22.jpg",
                                                "images/loading scene/33.jpg"};
     for (int i = 0; i < 3; ++i) {
-        kit.image(kLevelImages[i], backdrop(kDesignWidth, kDesignHeight, kLevelLooks[i], 2, 20 + i));
+        const CCanvas levelBackdrop = backdrop(kDesignWidth, kDesignHeight, kLevelLooks[i], 2, 20 + i);
+        kit.image(kLevelImages[i], levelBackdrop);
+        if (i == 0) {
+            kit.probeBackdrop(kFile, levelBackdrop, "level");
+        }
     }
     const CCanvas introBackdrop = backdrop(kDesignWidth, kDesignHeight, kIntroPalette, 1, 11);
     kit.image("images/loading scene/Logo.jpg", introBackdrop);
-    kit.probeBackdrop(kFile, introBackdrop);
+    // The common look's backdrop and, in the level look, the first levels' one.
+    kit.probeBackdrop(kFile, introBackdrop, "common");
     SSceneNode root = kit.root("GIntroScene", {});
     SSceneNode scene("SceneNode", "Scene");
     scene.add(kit.imageSprite("Bg", "images/loading scene/Logo.jpg", 0, 0, 0));
@@ -150,6 +155,9 @@ void writeIntro(CKit& kit) {
                       .size(0, 24)
                       .set("int", "ImageStretchX", "1"));
     }
+    // Below the common look's bar, where the level look's track lies: the backdrop shows.
+    kit.probePicture(kFile, "track", introBackdrop, 0, 0, static_cast<int>(barX) + 200, 664, 200, 16,
+                     "common");
     CCanvas plate(900, 200);
     plate.panel(0, 0, 900, 200, 30, 5, rgb(80, 50, 30), rgb(250, 238, 210), rgb(230, 210, 170));
     kit.image("images/loading scene/plate.png", plate);
