@@ -82,7 +82,7 @@ CCanvas panelPicture(int width, int height, const SPalette& palette, const std::
     if (!title.empty()) {
         canvas.panel(24, 14, width - 52, 54, 14, 3, darker(palette.accent, 0.4), lighter(palette.accent, 0.2),
                      palette.accent);
-        canvas.label(title, 24, 14, width - 52, 54, 4, rgb(255, 250, 235), argb(160, 40, 24, 10));
+        canvas.label(title, 24, 14, width - 52, 54, 4, kTitleLabelColor, argb(160, 40, 24, 10));
     }
     return canvas;
 }
@@ -92,12 +92,16 @@ int buttonLabelRoom(int width) {
     return width - 2 - 2 * 8;
 }
 
-int buttonLabelScale(const std::string& label, int width, int height) {
-    int scale = height >= 56 ? 3 : 2;
-    while (scale > 1 && textWidth(label, scale, scale >= 3) > buttonLabelRoom(width)) {
+int labelScaleToFit(const std::string& label, int room, int most) {
+    int scale = most;
+    while (scale > 1 && textWidth(label, scale, scale >= 3) > room) {
         --scale;
     }
     return scale;
+}
+
+int buttonLabelScale(const std::string& label, int width, int height) {
+    return labelScaleToFit(label, buttonLabelRoom(width), height >= 56 ? 3 : 2);
 }
 
 CCanvas buttonPicture(const std::string& label, int width, int height, uint32_t color, int labelScale) {

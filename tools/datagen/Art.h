@@ -21,6 +21,11 @@ struct SPalette {
 // A full backdrop of the design size: sky gradient and a motif of hills or stars.
 CCanvas backdrop(int width, int height, const SPalette& palette, int motif, uint32_t seed);
 
+// The colour of a title drawn into a picture: the panels' title bars, the main menu's banner.
+constexpr uint32_t kTitleLabelColor = rgb(255, 250, 235);
+// The largest scale from 1 to most at which label (bold from 3 on, as labels draw) is at most
+// room pixels wide; 1 when none is.
+int labelScaleToFit(const std::string& label, int room, int most);
 // A framed panel with a title bar.
 CCanvas panelPicture(int width, int height, const SPalette& palette, const std::string& title);
 // The colour of a button face's label.

@@ -128,8 +128,8 @@ SSceneNode CKit::button(const std::string& name, const std::string& atlasName, c
     return node;
 }
 
-void CKit::probeBackdrop(const std::string& screen, const CCanvas& picture) {
-    probePicture(screen, "backdrop", picture, 0, 0, 8, 8, 32, 32);
+void CKit::probeBackdrop(const std::string& screen, const CCanvas& picture, const std::string& state) {
+    probePicture(screen, "backdrop", picture, 0, 0, 8, 8, 32, 32, state);
 }
 
 void CKit::probe(const std::string& screen, const std::string& name, int x, int y, uint32_t color) {
@@ -137,7 +137,7 @@ void CKit::probe(const std::string& screen, const std::string& name, int x, int 
 }
 
 void CKit::probePicture(const std::string& screen, const std::string& name, const CCanvas& picture, int left,
-                        int top, int x, int y, int w, int h) {
+                        int top, int x, int y, int w, int h, const std::string& state) {
     uint64_t sums[3] = {0, 0, 0};
     for (int row = y; row < y + h; ++row) {
         for (int column = x; column < x + w; ++column) {
@@ -150,7 +150,7 @@ void CKit::probePicture(const std::string& screen, const std::string& name, cons
     const uint64_t count = static_cast<uint64_t>(w) * h;
     const uint32_t color = rgb(static_cast<uint32_t>(sums[0] / count), static_cast<uint32_t>(sums[1] / count),
                                static_cast<uint32_t>(sums[2] / count));
-    probe(screen, {name, left + x, top + y, w, h, color, std::string()});
+    probe(screen, {name, left + x, top + y, w, h, color, state});
 }
 
 void CKit::probe(const std::string& screen, const SProbe& probe) {

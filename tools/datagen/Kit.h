@@ -68,16 +68,18 @@ public:
     // that fits) goes to the atlas.
     SSceneNode button(const std::string& name, const std::string& atlasName, const std::string& label,
                       double x, double y, int w, int h, uint32_t color, int labelScale = 0);
-    // The probe of a screen's backdrop picture: its mean colour at the top left.
-    void probeBackdrop(const std::string& screen, const CCanvas& picture);
+    // The probe of a screen's backdrop picture: its mean colour at the top left, in the state
+    // given (empty: in every state).
+    void probeBackdrop(const std::string& screen, const CCanvas& picture, const std::string& state = {});
     void probe(const std::string& screen, const std::string& name, int x, int y, uint32_t color);
     // A probe of any size that may hold only in one state of the screen.
     void probe(const std::string& screen, const SProbe& probe);
 
     // A probe whose colour is the mean of picture's pixels over (x, y, w, h) of the picture, which
-    // the screen shows with its top-left corner at (left, top).
+    // the screen shows with its top-left corner at (left, top), in the state given (empty: in every
+    // state).
     void probePicture(const std::string& screen, const std::string& name, const CCanvas& picture, int left,
-                      int top, int x, int y, int w, int h);
+                      int top, int x, int y, int w, int h, const std::string& state = {});
 
     // The templates the menus and levels share ("Button", the map badges, the switches, the
     // volume bar, the player list and its slot).

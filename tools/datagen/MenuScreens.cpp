@@ -28,6 +28,7 @@ const uint32_t kBlue = rgb(60, 118, 190);
 const uint32_t kRed = rgb(182, 62, 50);
 
 const char* const kMenu = "MainMenu";
+const char* const kTitle = "WEATHERKEEPERS";
 
 // An overlay screen: its root in front of what it opens over, and its "Scene" holding a dimming
 // sheet over the scene below and a centred panel of the size.
@@ -82,6 +83,8 @@ void writeLogos(CKit& kit) {
     kit.data.addFile("logos/Logos.xml", writeXmlDocument(logos));
 
     SSceneNode root = kit.root("GLogosScene", {});
+    // The intro comes in while the last slide is still drawn: behind it.
+    root.at(0, 0, -100);
     SSceneNode scene("SceneNode", "Scene");
     for (const char* name : {"Logo1", "Logo2"}) {
         SSceneNode logo("SpriteNode", name);
@@ -94,7 +97,6 @@ void writeLogos(CKit& kit) {
 
 void writeIntro(CKit& kit) {
     const char* const kFile = "scenes/IntroScene.tscn";
-    kit.image("images/loading scene/Logo.jpg", backdrop(kDesignWidth, kDesignHeight, kIntroPalette, 1, 11));
     static const SPalette kLevelLooks[] = {
         {rgb(140, 200, 240), rgb(230, 244, 210), rgb(90, 160, 70), rgb(190, 120, 50), rgb(50, 34, 20)},
         {rgb(230, 190, 120), rgb(250, 230, 190), rgb(190, 140, 70), rgb(160, 90, 40), rgb(50, 34, 20)},
@@ -103,15 +105,27 @@ void writeIntro(CKit& kit) {
     static const char* const kLevelImages[] = {"images/loading scene/11.jpg", "images/loading scene/22.jpg",
                                                "images/loading scene/33.jpg"};
     for (int i = 0; i < 3; ++i) {
-        kit.image(kLevelImages[i], backdrop(kDesignWidth, kDesignHeight, kLevelLooks[i], 2, 20 + i));
+        const CCanvas levelBackdrop = backdrop(kDesignWidth, kDesignHeight, kLevelLooks[i], 2, 20 + i);
+        kit.image(kLevelImages[i], levelBackdrop);
+        if (i == 0) {
+            kit.probeBackdrop(kFile, levelBackdrop, "level");
+        }
     }
+    const CCanvas introBackdrop = backdrop(kDesignWidth, kDesignHeight, kIntroPalette, 1, 11);
+    kit.image("images/loading scene/Logo.jpg", introBackdrop);
+    // The common look's backdrop and, in the level look, the first levels' one.
+    kit.probeBackdrop(kFile, introBackdrop, "common");
     SSceneNode root = kit.root("GIntroScene", {});
     SSceneNode scene("SceneNode", "Scene");
     scene.add(kit.imageSprite("Bg", "images/loading scene/Logo.jpg", 0, 0, 0));
-    CCanvas title(760, 150);
-    title.label("WEATHERKEEPERS", 0, 0, 760, 150, 10, rgb(255, 236, 180), argb(200, 40, 20, 40));
+    // The title, with air at its sides; within the middle that a 4:3 window shows.
+    const int titleW = 960;
+    CCanvas title(titleW, 150);
+    title.label(kTitle, 0, 0, titleW, 150, labelScaleToFit(kTitle, titleW - 2 * 20, 10), rgb(255, 236, 180),
+                argb(200, 40, 20, 40));
     kit.image("images/loading scene/title.png", title);
-    scene.add(kit.imageSprite("Logo", "images/loading scene/title.png", (kDesignWidth - 760) / 2.0, 150, 1));
+    scene.add(
+        kit.imageSprite("Logo", "images/loading scene/title.png", (kDesignWidth - titleW) / 2.0, 150, 1));
     // The bar: a frame, the empty track whose Bounds the code reads, and the growing fill.
     const int barW = 600;
     CCanvas frame(barW + 24, 48);
@@ -127,15 +141,23 @@ void writeIntro(CKit& kit) {
         const double barY = suffix[0] == 0 ? 600 : 660;
         scene.add(kit.imageSprite(std::string("ProgressBg") + suffix, "images/loading scene/bar_frame.png",
                                   barX - 12, barY - 12, 1));
-        scene.add(kit.imageSprite(std::string("ProgressEmpty") + suffix, "images/loading scene/bar_empty.png",
-                                  barX, barY, 2)
-                      .size(barW, 24)
-                      .set("int", "ImageStretchX", "1"));
+        SSceneNode track = kit.imageSprite(std::string("ProgressEmpty") + suffix,
+                                           "images/loading scene/bar_empty.png", barX, barY, 2);
+        track.size(barW, 24).set("int", "ImageStretchX", "1");
+        // The level look binds its track without showing it: drawn, it would lie bare below the
+        // common look's bar. Its frame is dark enough inside.
+        if (suffix[0] != 0) {
+            track.set("bool", "Visible", "false");
+        }
+        scene.add(track);
         scene.add(kit.imageSprite(std::string("Progress") + suffix, "images/loading scene/bar_fill.png", barX,
                                   barY, 3)
                       .size(0, 24)
                       .set("int", "ImageStretchX", "1"));
     }
+    // Below the common look's bar, where the level look's track lies: the backdrop shows.
+    kit.probePicture(kFile, "track", introBackdrop, 0, 0, static_cast<int>(barX) + 200, 664, 200, 16,
+                     "common");
     CCanvas plate(900, 200);
     plate.panel(0, 0, 900, 200, 30, 5, rgb(80, 50, 30), rgb(250, 238, 210), rgb(230, 210, 170));
     kit.image("images/loading scene/plate.png", plate);
@@ -156,7 +178,9 @@ void writeMainMenu(CKit& kit, const std::string& file) {
     scene.add(kit.imageSprite("bg_image", "images/main menu/bg.png", 0, 0, 0));
     CCanvas banner(700, 120);
     banner.panel(0, 0, 700, 120, 40, 6, rgb(90, 50, 20), rgb(250, 210, 120), rgb(220, 150, 60));
-    banner.label("WEATHERKEEPERS", 0, 0, 700, 120, 7, rgb(255, 250, 235), argb(200, 90, 40, 10));
+    // Clear of the banner's border (6) and its round ends.
+    banner.label(kTitle, 0, 0, 700, 120, labelScaleToFit(kTitle, 700 - 2 * (6 + 8), 7), kTitleLabelColor,
+                 argb(200, 90, 40, 10));
     scene.add(kit.picture("title", kMenu, "title_banner", banner, (kDesignWidth - 700) / 2.0, 40, 1));
     scene.add(kit.text("WelcomeText", "", FONT_WHITE, (kDesignWidth - 800) / 2.0, 176, 800, 44));
     struct SButton {
@@ -524,7 +548,7 @@ void writeAchievements(CKit& kit) {
     scene.add(kit.imageSprite("bg", "images/achievements/bg.png", 0, 0, 0));
     CCanvas banner(600, 90);
     banner.panel(0, 0, 600, 90, 30, 5, rgb(60, 30, 70), rgb(240, 200, 110), rgb(200, 140, 60));
-    banner.label("AWARDS", 0, 0, 600, 90, 6, rgb(255, 250, 235), argb(200, 70, 30, 10));
+    banner.label("AWARDS", 0, 0, 600, 90, 6, kTitleLabelColor, argb(200, 70, 30, 10));
     scene.add(kit.picture("title", kMenu, "awards_banner", banner, (kDesignWidth - 600) / 2.0, 30, 1));
     addAchievementParts(kit, scene);
     root.add(scene);

@@ -26,6 +26,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 using datagen::CDataSet;
 using datagen::SSampleData;
@@ -353,6 +355,27 @@ TEST(GeneratedData, LayoutProbesMatchThePicturesAndControlsLieOnTheScreen) {
     EXPECT_EQ(probes, 5);
 }
 
+// The leftmost and the rightmost column of a width x height picture where isInk(x, y) holds;
+// right is -1 when no pixel is ink.
+template <class F> std::pair<int, int> inkColumns(int width, int height, F isInk) {
+    int left = width;
+    int right = -1;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (isInk(x, y)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    return {left, right};
+}
+
+std::pair<int, int> inkColumns(const datagen::CCanvas& picture, uint32_t ink) {
+    return inkColumns(picture.width(), picture.height(),
+                      [&](int x, int y) { return picture.pixel(x, y) == ink; });
+}
+
 // Every button's face shows its whole label inside its border: no label runs off the picture.
 TEST(GeneratedData, ButtonLabelsLieInsideTheirFaces) {
     int faces = 0;
@@ -362,24 +385,55 @@ TEST(GeneratedData, ButtonLabelsLieInsideTheirFaces) {
                 continue;
             }
             const datagen::CCanvas& face = *atlas.second.picture(name);
-            int left = face.width();
-            int right = -1;
-            for (int y = 0; y < face.height(); ++y) {
-                for (int x = 0; x < face.width(); ++x) {
-                    if (face.pixel(x, y) == datagen::kButtonLabelColor) {
-                        left = std::min(left, x);
-                        right = std::max(right, x);
-                    }
-                }
-            }
-            ASSERT_GE(right, 0) << name << ": no label";
+            const std::pair<int, int> label = inkColumns(face, datagen::kButtonLabelColor);
+            ASSERT_GE(label.second, 0) << name << ": no label";
             // The border is 3 pixels wide; the face is 2 narrower than the picture.
-            EXPECT_GT(left, 3) << name;
-            EXPECT_LT(right, face.width() - 2 - 3) << name;
+            EXPECT_GT(label.first, 3) << name;
+            EXPECT_LT(label.second, face.width() - 2 - 3) << name;
             ++faces;
         }
     }
     EXPECT_GT(faces, 40);
+}
+
+// The titles drawn into pictures lie whole inside them, clear of their borders: the panels' title
+// bars (at 24, 52 narrower than the panel, a 3-pixel border), the main menu's banner (a 6-pixel
+// border and round ends) and the intro's title, which has no border but keeps 20 pixels of air.
+TEST(GeneratedData, TitlesLieInsideTheirPictures) {
+    struct Case {
+        std::string picture;
+        int width;
+        std::pair<int, int> ink;
+        int left;  // the first column ink may take
+        int right; // the last column ink may take
+    };
+    std::vector<Case> cases;
+    const datagen::CAtlas& menu = sampleData().kit.atlases.at("MainMenu");
+    for (const std::string& name : menu.pictureNames()) {
+        const datagen::CCanvas& picture = *menu.picture(name);
+        const std::pair<int, int> ink = inkColumns(picture, datagen::kTitleLabelColor);
+        if (name.rfind("panel_", 0) == 0 || name == "results_panel") {
+            cases.push_back({name, picture.width(), ink, 24 + 3, picture.width() - 28 - 3 - 1});
+        } else if (name == "title_banner") {
+            cases.push_back({name, picture.width(), ink, 6 + 8, picture.width() - 6 - 8 - 1});
+        }
+    }
+    const char* const kIntroTitle = "images/loading scene/title.png";
+    CRefHolder<tov::io::CMemoryFile> file(tov::test::memoryFileOf(sampleData().kit.data.file(kIntroTitle)));
+    CRefHolder<tov::video::CSoftwareImage> title(
+        tov::video::decodePngImage(file.get(), tov::content::CCreationParams()));
+    ASSERT_TRUE(title);
+    const int titleWidth = static_cast<int>(title->getSize().width);
+    cases.push_back({kIntroTitle, titleWidth,
+                     inkColumns(titleWidth, static_cast<int>(title->getSize().height),
+                                [&](int x, int y) { return (title->getPixel(x, y).color >> 24) != 0; }),
+                     20, titleWidth - 20 - 1});
+    EXPECT_GT(cases.size(), 10u);
+    for (const Case& c : cases) {
+        ASSERT_GE(c.ink.second, 0) << c.picture << ": no title";
+        EXPECT_GE(c.ink.first, c.left) << c.picture << " " << c.width << " wide";
+        EXPECT_LE(c.ink.second, c.right) << c.picture << " " << c.width << " wide";
+    }
 }
 
 // A 1024 x 768 window shows the middle of the design: the map's levels and buttons lie there.

@@ -220,6 +220,38 @@ TEST_F(SampleGame, GoesThroughTheLogosAndTheIntroToTheMainMenuWithoutAnError) {
     EXPECT_EQ(lines.find("ERR"), std::string::npos) << lines;
 }
 
+// The intro comes in while the logos' last slide is still drawn and lies in front of it; its
+// title fits, and so do the texts of its level look while a level loads.
+TEST_F(SampleGame, TheIntroLiesOverTheLogosAndItsTextsFitTheirBoxes) {
+    ASSERT_TRUE(runUntil("GIntroScene", 20000)) << currentClass();
+    tov::scene::CSceneManager* manager = m_world.manager();
+    manager->callUpdateAbsoluteTransform();
+    std::vector<tov::scene::CBaseNode*> logos;
+    for (uint32_t i = 0; i < manager->getChildCount(); ++i) {
+        tov::scene::CBaseNode* child = manager->getChild(i);
+        if (child != m_world.current()) {
+            logos.push_back(child);
+        }
+    }
+    ASSERT_FALSE(logos.empty()) << "the logos left before the intro came";
+    EXPECT_GT(drawnDepths({m_world.current()}).first, drawnDepths(logos).second);
+    EXPECT_EQ(overflowingTexts(m_world.current()), std::vector<std::string>());
+    tov::CProfile* player = newPlayer();
+    ASSERT_NE(player, nullptr) << currentClass();
+    for (int level = 1; level <= 3; ++level) {
+        player->setInt(("Level" + std::to_string(level)).c_str(), 4);
+        ASSERT_TRUE(m_world.open("scenes/MapScene.tscn") != nullptr && runUntil("GMapScene", 1000));
+        ASSERT_TRUE(press("Scene/" + std::to_string(level)));
+        ASSERT_TRUE(runUntil("GIntroScene", 1000)) << level << " " << currentClass();
+        const tov::scene::CBaseNode* intro = m_world.current();
+        for (const char* shown : {"Scene/level", "Scene/text", "Scene/podlojka", "Scene/Progress1"}) {
+            EXPECT_TRUE(tov::test::findPath(intro, shown)->isVisible()) << level << " " << shown;
+        }
+        EXPECT_EQ(overflowingTexts(intro), std::vector<std::string>()) << level;
+        ASSERT_TRUE(runUntil("GGamePlayScene", 10000)) << level << " " << currentClass();
+    }
+}
+
 // A new player names themselves and takes the main menu's game button to the first cartoon, skips
 // it to the map, looks at the awards, goes back to the main menu and through the map into level 1.
 TEST_F(SampleGame, ANewPlayerGoesThroughTheCartoonAndTheMapIntoLevelOne) {

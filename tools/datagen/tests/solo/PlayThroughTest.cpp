@@ -481,6 +481,7 @@ constexpr uint32_t kLoadingMs = 8 * 250 + 3000;
 constexpr uint32_t kScreenMs = 3000;
 constexpr uint32_t kLevelWonMs = 40000;
 
+const char* const kIntro = "scenes/IntroScene.tscn";
 const char* const kNameEntry = "scenes/SelectPlayerInputNameScene.tscn";
 const char* const kSelection = "scenes/SelectPlayerScene.tscn";
 const char* const kMainMenu = "scenes/MainMenuScene.tscn";
@@ -514,7 +515,7 @@ void playFirstRun(CPlay& play) {
     play.settle(600);
     play.shoot("01-logos", "scenes/LogosScene.tscn", {"slide=1"});
     ASSERT_TRUE(play.reach("logos to intro", "GIntroScene", kLogosMs));
-    play.shoot("02-intro", "scenes/IntroScene.tscn", {});
+    play.shoot("02-intro", kIntro, {"backdrop=common", "track=common"});
     // No player yet: the main menu opens the player selection and the name entry over itself.
     ASSERT_TRUE(play.arrive("intro to name entry", "GSelectPlayerInputNameScene", kLoadingMs + kScreenMs,
                             "03-name-entry", kNameEntry, {}));
@@ -542,18 +543,20 @@ void playFirstRun(CPlay& play) {
 
     // Level 1 stands under the arrow: one press starts it.
     ASSERT_TRUE(play.click(kMap, "Scene/1"));
-    ASSERT_TRUE(play.arrive("map to level 1", "GGamePlayScene", kLoadingMs, "09-level-start", kLevel1, {}));
+    ASSERT_TRUE(play.arrive("map to level 1's loading", "GIntroScene", kScreenMs, "09-level-loading", kIntro,
+                            {"backdrop=level"}));
+    ASSERT_TRUE(play.arrive("map to level 1", "GGamePlayScene", kLoadingMs, "10-level-start", kLevel1, {}));
     ASSERT_TRUE(play.click(kInterface, "start_panel"));
     ASSERT_TRUE(play.click(kLevel1, "field"));
     ASSERT_TRUE(play.click(kLevel1, "Scene/level_objects/building_place"));
     play.settle(300);
-    play.shoot("10-build-panel", kLevel1, {});
+    play.shoot("11-build-panel", kLevel1, {});
     ASSERT_TRUE(play.click(kInterface, "active_panel/farm_build"));
     // The gold medal, and the builder's bronze badge for the farm.
-    ASSERT_TRUE(play.arrive("level 1 won", "GLevelResultsScene", kLevelWonMs, "11-results", kResults,
+    ASSERT_TRUE(play.arrive("level 1 won", "GLevelResultsScene", kLevelWonMs, "12-results", kResults,
                             {"medal=gold", "award=bronze"}));
     ASSERT_TRUE(play.click(kResults, "Scene/ContinueButton"));
-    ASSERT_TRUE(play.arrive("results to map", "GMapScene", kLoadingMs, "12-map-after", kMap,
+    ASSERT_TRUE(play.arrive("results to map", "GMapScene", kLoadingMs, "13-map-after", kMap,
                             {"level1=gold", "level2=open"}));
 
     // With no player yet the main menu hands over to the name entry in the frame it arrives, so
