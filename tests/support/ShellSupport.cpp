@@ -207,6 +207,13 @@ void CShellTestWorld::click(int32_t x, int32_t y) {
     tick(0);
 }
 
+void CShellTestWorld::pointAt(int32_t x, int32_t y) {
+    CEvent* event = new CEventMouseMove(x, y);
+    m_device->postEvent(event);
+    event->release();
+    tick(0);
+}
+
 void CShellTestWorld::type(const std::u16string& text, uint32_t msApart) {
     for (const char16_t character : text) {
         wait(msApart);

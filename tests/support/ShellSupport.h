@@ -97,6 +97,8 @@ public:
     // The left button pressed and released at the window pixel (x, y) through the device, as the
     // window delivers them; the manager runs after the release.
     void click(int32_t x, int32_t y);
+    // The pointer moves to the window pixel (x, y) through the device; the manager runs after it.
+    void pointAt(int32_t x, int32_t y);
     // Types text one character a key-down at a time (key code 0), the clock moving msApart before
     // each and the manager running after each.
     void type(const std::u16string& text, uint32_t msApart);

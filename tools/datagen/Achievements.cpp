@@ -8,21 +8,12 @@ namespace {
 
 const char* const kMenu = "MainMenu";
 
-// An achievement of a page, named by its profile key, with the texts its tooltip shows. A tiered
-// one lights a tier for each threshold the player's counter reaches.
-struct SAchievement {
-    const char* key;
-    int thresholds[3]; // all 0: collected or not, by the player's flag
-    const char* name;
-    const char* text;
-};
-
 struct SPage {
     const char* name;
     std::vector<SAchievement> achievements;
 };
 
-// The pages in their order on the screen. Keys the awards share carry the awards' texts.
+// The pages in their order on the screen.
 const SPage kPages[] = {
     {"1_flag",
      {{"building_ready", {1, 10, 40}, "Builder", "Buildings raised in all levels."},
@@ -75,7 +66,6 @@ SSceneNode achievementCell(CKit& kit, const SAchievement& achievement, double x,
     CCanvas back(300, 190);
     back.panel(0, 0, 300, 190, 18, 3, rgb(60, 36, 70), rgb(246, 236, 250), rgb(222, 206, 232));
     cell.add(kit.picture("frame", kMenu, "achievement_cell", back, 0, 0, 0));
-    static const uint32_t kTierColors[] = {rgb(196, 126, 64), rgb(196, 202, 212), rgb(232, 190, 50)};
     CCanvas tick(30, 30);
     tick.ellipse(15, 15, 14, 14, rgb(70, 150, 70));
     tick.line(7, 16, 13, 22, 4, rgb(255, 255, 255));
@@ -87,8 +77,8 @@ SSceneNode achievementCell(CKit& kit, const SAchievement& achievement, double x,
         const double bx = tiers == 1 ? 102 : 12 + tier * 96;
         SSceneNode badge = kit.picture(
             "img" + n, kMenu, "achievement_badge" + n,
-            badgePicture(84, kTierColors[tiers == 1 ? 2 : tier], rgb(255, 255, 255), tiers == 1 ? 2 : 1), bx,
-            14, 1);
+            badgePicture(84, awardTierColor(tiers == 1 ? 2 : tier), rgb(255, 255, 255), tiers == 1 ? 2 : 1),
+            bx, 14, 1);
         // The first badge stands dim until lit; the higher tiers appear when reached.
         cell.add(tier == 0 ? badge.set("color", "TintColor", kDim) : hiddenNode(badge));
         cell.add(hiddenNode(kit.frameSprite("g" + n, kMenu, "achievement_tick", bx + 60, 74, 2)));
@@ -158,6 +148,22 @@ SSceneNode heroPages(CKit& kit) {
 }
 
 } // namespace
+
+const SAchievement* findAchievement(const std::string& key) {
+    for (const SPage& page : kPages) {
+        for (const SAchievement& achievement : page.achievements) {
+            if (key == achievement.key) {
+                return &achievement;
+            }
+        }
+    }
+    return nullptr;
+}
+
+uint32_t awardTierColor(int tier) {
+    static const uint32_t kTierColors[] = {rgb(196, 126, 64), rgb(196, 202, 212), rgb(232, 190, 50)};
+    return kTierColors[tier];
+}
 
 void addAchievementParts(CKit& kit, SSceneNode& scene) {
     std::vector<std::pair<std::string, std::string>> texts;

@@ -191,6 +191,12 @@ CCanvas iconPicture(int size, int kind, uint32_t color) {
         canvas.ellipse(s / 2, s / 2, s * 0.38, s * 0.38, color);
         canvas.ring(s / 2, s / 2, s * 0.26, s * 0.2, edge);
         break;
+    case 10:
+        canvas.ellipse(s / 2, s / 2, s / 2 - 1, s / 2 - 1, edge);
+        canvas.ellipse(s / 2, s / 2, s / 2 - 3, s / 2 - 3, lighter(color, 0.7));
+        canvas.line(s / 2, s / 2, s / 2, s * 0.2, 2.5, edge);
+        canvas.line(s / 2, s / 2, s * 0.72, s / 2, 2.5, edge);
+        break;
     default:
         canvas.ellipse(s / 2, s * 0.25, s * 0.17, s * 0.17, color);
         canvas.roundRect(static_cast<int>(s * 0.25), static_cast<int>(s * 0.45), static_cast<int>(s * 0.5),

@@ -41,7 +41,7 @@ int buttonLabelRoom(int width);
 // A round badge (medals, flags) with an inner mark.
 CCanvas badgePicture(int size, uint32_t color, uint32_t mark, int shape);
 // A small icon: a shape of the kind in the colour (0 square, 1 circle, 2 triangle, 3 diamond,
-// 4 house, 5 drop, 6 sun, 7 tree, 8 coin, 9 person).
+// 4 house, 5 drop, 6 sun, 7 tree, 8 coin, 9 person, 10 clock).
 CCanvas iconPicture(int size, int kind, uint32_t color);
 // A figure for units and enemies: body, head and a marker colour.
 CCanvas figurePicture(int width, int height, uint32_t body, uint32_t head, uint32_t marker);

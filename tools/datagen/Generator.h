@@ -51,6 +51,23 @@ void writeStoryFiles(CKit& kit);
 void writePlayScreens(CKit& kit);
 // The achievements screen's pages, hero path, hero pages, tabs, pagers and tooltip, under scene.
 void addAchievementParts(CKit& kit, SSceneNode& scene);
+
+// An achievement of the achievements screen, named by its profile key, with the texts its
+// tooltip shows. A tiered one lights a tier for each threshold the player's counter reaches. The
+// results screen's awards take the tiers and texts of the achievement of their key.
+struct SAchievement {
+    const char* key;
+    int thresholds[3]; // bronze, silver, gold; all 0: collected or not, by the player's flag
+    const char* name;
+    const char* text;
+};
+// The achievement of key on the achievements screen; null when it has none.
+const SAchievement* findAchievement(const std::string& key);
+// The colour of an award tier's badge, here and on the achievements screen: 0 bronze, 1 silver,
+// 2 gold.
+uint32_t awardTierColor(int tier);
+// The size of an award's badge, as a slot of the results screen's award row shows it.
+constexpr int kAwardBadgeSize = 72;
 // Adds texts that a part of the data brings with it to the dictionary.
 void addTexts(CKit& kit, const std::vector<std::pair<std::string, std::string>>& texts);
 

@@ -257,7 +257,7 @@ void writeInterface(CKit& kit) {
     for (int i = 1; i <= 6; ++i) {
         CCanvas frame(60, 60);
         frame.roundRect(0, 0, 60, 60, 10, argb(200, 70, 50, 30));
-        SSceneNode slot("BaseNode", std::to_string(i));
+        SSceneNode slot("ControlNode", std::to_string(i));
         slot.at(0, (i - 1) * 70, 0).state("open");
         slot.add(kit.picture("frame", kInterface, "slot_frame", frame, 0, 0, 0));
         slot.add(hidden(SSceneNode("SpriteNode", "hg").at(6, 6, 1).size(48, 48)));
@@ -439,12 +439,40 @@ void writeDialog(CKit& kit) {
     writeScene(kit.data, kit.layout, "scenes/DialogScene.tscn", root);
 }
 
+// The level's figures on the results screen, one row each: its icon, its label and the figure
+// the game writes into the text node.
+struct SFigureRow {
+    const char* node;
+    const char* name; // of the row's icon and label
+    const char* key;
+    const char* label;
+};
+const SFigureRow kFigureRows[] = {
+    {"TimeText", "time", "Results_time", "Time"},
+    {"ResourceText", "resources", "Results_resources", "Resources gathered"},
+    {"BuildingsText", "buildings", "Results_buildings", "Buildings raised"},
+    {"EnemiesText", "enemies", "Results_enemies", "Enemies driven off"},
+};
+
+// The icons of the figure rows, in their order: a clock, the three resources, a house, an enemy.
+std::vector<CCanvas> figureIcons() {
+    const int size = 28;
+    const int small = 16;
+    CCanvas resources(size, size);
+    resources.draw(iconPicture(small, kResources[1].icon, kResources[1].color), 6, 0);
+    resources.draw(iconPicture(small, kResources[0].icon, kResources[0].color), 0, size - small);
+    resources.draw(iconPicture(small, kResources[2].icon, kResources[2].color), size - small, size - small);
+    return {iconPicture(size, 10, rgb(90, 130, 210)), resources, iconPicture(size, 4, rgb(190, 70, 50)),
+            iconPicture(size, 9, rgb(170, 60, 60))};
+}
+
 void writeLevelResults(CKit& kit) {
-    CCanvas badge = badgePicture(72, rgb(200, 120, 220), rgb(255, 255, 255), 2);
+    const char* const kFile = "scenes/LevelResultsScene.tscn";
+    CCanvas badge = badgePicture(kAwardBadgeSize, rgb(200, 120, 220), rgb(255, 255, 255), 2);
     kit.image("levels/common/achivments/medalWL3/once/66.png", badge);
     SSceneNode root = kit.root("GLevelResultsScene", {"MainMenu"});
     // Over the level it was won in, which stays drawn under it.
-    root.at(0, 0, overlayDepth("scenes/LevelResultsScene.tscn"));
+    root.at(0, 0, overlayDepth(kFile));
     SSceneNode scene("SceneNode", "Scene");
     const SPalette palette{rgb(40, 60, 110), rgb(90, 120, 170), rgb(60, 90, 60), rgb(240, 200, 60),
                            rgb(255, 255, 255)};
@@ -453,10 +481,20 @@ void writeLevelResults(CKit& kit) {
     // Below the panel's title bar (its lower edge at 84 + 68).
     scene.add(kit.text("LevelCompleteText", "", FONT_BOLD, 343, 164, 680, 36));
     scene.add(kit.text("Congrats", "", FONT_REGULAR, 343, 204, 680, 30));
-    const char* const kRows[] = {"TimeText", "ResourceText", "BuildingsText", "EnemiesText"};
-    for (int i = 0; i < 4; ++i) {
-        scene.add(kit.text(kRows[i], "", FONT_DARK, 700, 250 + i * 40, 200, 34, 1));
+    // Right of the medal: per row the icon, the label and the figure, right-aligned.
+    const std::vector<CCanvas> icons = figureIcons();
+    std::vector<std::pair<std::string, std::string>> labels;
+    for (size_t i = 0; i < icons.size(); ++i) {
+        const SFigureRow& row = kFigureRows[i];
+        const double y = 250 + 40.0 * i;
+        scene.add(kit.picture(std::string(row.name) + "_icon", "MainMenu", std::string("results_") + row.name,
+                              icons[i], 566, y + 3, 1));
+        scene.add(kit.text(std::string(row.name) + "_label", std::string("%") + row.key + "%", FONT_REGULAR,
+                           604, y, 236, 34, 1));
+        scene.add(kit.text(row.node, "", FONT_BOLD, 846, y, 140, 34, 3));
+        labels.push_back({row.key, row.label});
     }
+    addTexts(kit, labels);
     // The medal won and the ribbon that takes its colour.
     SSceneNode medals("BaseNode", "medal");
     medals.at(383, 250, 2);
@@ -479,27 +517,40 @@ void writeLevelResults(CKit& kit) {
         SProbe probe = badgeProbe("medal", 140, medal.color, medal.name);
         probe.x += 383;
         probe.y += 250;
-        kit.probe("scenes/LevelResultsScene.tscn", probe);
+        kit.probe(kFile, probe);
     }
-    // The awards row: slots "1" to "6" with their picture and the tag their tooltip reads.
+    // The awards row: slots "1" to "6" with their picture and the tag their tooltip reads. Row and
+    // slots are controls, so the pointer reaches the slots and hovering one opens its tooltip.
     scene.add(kit.text("Award", "Awards", FONT_BOLD, 343, 420, 680, 34));
-    SSceneNode row("BaseNode", "achiv_medal");
-    row.at(403, 460, 2);
+    const int rowX = 393;
+    const int rowY = 460;
+    const int slotSize = 80;
+    const int slotMargin = (slotSize - kAwardBadgeSize) / 2;
+    SSceneNode row("ControlNode", "achiv_medal");
+    row.at(rowX, rowY, 2);
     for (int i = 1; i <= 6; ++i) {
-        SSceneNode slot("BaseNode", std::to_string(i));
-        slot.at((i - 1) * 96, 0, 0).size(80, 80).pressable();
-        slot.add(SSceneNode("SpriteNode", "img").size(72, 72));
+        SSceneNode slot("ControlNode", std::to_string(i));
+        slot.at((i - 1) * 96, 0, 0).size(slotSize, slotSize).pressable();
+        slot.add(SSceneNode("SpriteNode", "img")
+                     .at(slotMargin, slotMargin, 0)
+                     .size(kAwardBadgeSize, kAwardBadgeSize));
         slot.add(hidden(kit.text("dic_tag", "", FONT_DARK, 0, 0, 80, 20)));
         row.add(slot);
     }
     scene.add(row);
+    // The first win of level 1 earns one badge, the builder's bronze: the game moves a row of one
+    // badge 250 to the right.
+    SProbe award = badgeProbe("award", kAwardBadgeSize, awardTierColor(0), "bronze");
+    award.x += rowX + 250 + slotMargin;
+    award.y += rowY + slotMargin;
+    kit.probe(kFile, award);
     SSceneNode tooltip = bubble(kit, "bubble", 300, 110, argb(235, 250, 244, 220), {"Name", "Text"});
     scene.add(tooltip);
     scene.add(kit.button("MainMenuButton", "MainMenu", "Menu", 363, 580, 190, 60, rgb(150, 100, 60)));
     scene.add(kit.button("RestartButton", "MainMenu", "Replay", 588, 580, 190, 60, rgb(90, 110, 170)));
     scene.add(kit.button("ContinueButton", "MainMenu", "Continue", 813, 580, 190, 60, rgb(110, 150, 80)));
     root.add(scene);
-    writeScene(kit.data, kit.layout, "scenes/LevelResultsScene.tscn", root);
+    writeScene(kit.data, kit.layout, kFile, root);
 }
 
 } // namespace

@@ -15,62 +15,57 @@ void writeCartoonFile(CKit& kit, const std::string& path, int slides) {
     kit.data.addFile(path, writeXmlDocument(root));
 }
 
+// An award of the results screen: its profile key and its level ("-1": over all levels). Its
+// tiers and texts are those of the achievement of its key, so the results screen shows a tier's
+// badge when the achievements screen lights that tier.
 struct SAward {
     const char* key;
-    const char* level; // "-1": over all levels
-    int gold;
-    int silver;
-    int bronze;
-    const char* name;
-    const char* text;
+    const char* level;
 };
 
 const SAward kAwards[] = {
-    {"building_ready", "-1", 40, 20, 5, "Builder", "Buildings raised in all levels."},
-    {"food_farm", "-1", 400, 200, 50, "Harvester", "Food gathered on farms."},
-    {"enemy_kill", "-1", 60, 30, 10, "Guardian", "Enemies driven off the roads."},
-    {"sun_ready", "-1", 50, 25, 10, "Sunbringer", "Sunny spells cast."},
-    {"level_gold_medal", "-1", 20, 10, 3, "Champion", "Levels won with a gold medal."},
-    {"level_2", "2", 0, 0, 0, "Miller", "The mill of level 2 kept turning."},
-    {"level_3", "3", 0, 0, 0, "First Frost", "The cold valley of level 3 was saved."},
+    {"building_ready", "-1"},   {"food_farm", "-1"}, {"enemy_kill", "-1"}, {"sun_ready", "-1"},
+    {"level_gold_medal", "-1"}, {"level_2", "2"},    {"level_3", "3"},
 };
 
 void writeAwards(CKit& kit) {
     const char* const kFile = "scenes/AwardsConfig.xml";
     SXmlElement root("AwardConfiguration", true);
-    std::vector<std::pair<std::string, std::string>> texts;
     for (const SAward& award : kAwards) {
+        const SAchievement* achievement = findAchievement(award.key);
+        if (achievement == nullptr) {
+            kit.data.addFault(std::string("the award ") + award.key + " has no achievement");
+            continue;
+        }
         SXmlElement& element = root.add("Award", true);
         element.add("nameTitle").set("Value", award.key);
         element.add("level").set("Value", award.level);
         const bool accumulates = std::string(award.level) == "-1";
         if (accumulates) {
-            element.add("g").set("Value", std::to_string(award.gold));
-            element.add("s").set("Value", std::to_string(award.silver));
-            element.add("b").set("Value", std::to_string(award.bronze));
-            static const char* const kTiers[] = {"g", "s", "b"};
-            static const uint32_t kTierColors[] = {rgb(232, 190, 50), rgb(196, 202, 212), rgb(196, 126, 64)};
-            for (int tier = 0; tier < 3; ++tier) {
+            // From the highest tier down, as the file lists them.
+            static const char* const kTiers[] = {"b", "s", "g"};
+            for (int tier = 2; tier >= 0; --tier) {
+                element.add(kTiers[tier]).set("Value", std::to_string(achievement->thresholds[tier]));
+            }
+            for (int tier = 2; tier >= 0; --tier) {
                 const std::string path =
                     std::string("images/awards/") + award.key + "_" + kTiers[tier] + ".png";
-                kit.image(path, badgePicture(96, kTierColors[tier], rgb(255, 255, 255), 1));
+                kit.image(path, badgePicture(kAwardBadgeSize, awardTierColor(tier), rgb(255, 255, 255), 1));
                 element.add(std::string("file_path_") + kTiers[tier]).set("Value", path);
                 kit.data.addReference(kFile, path);
             }
             element.add("accumulate").set("Value", "1");
         } else {
             const std::string path = std::string("images/awards/") + award.key + ".png";
-            kit.image(path, badgePicture(96, rgb(90, 150, 220), rgb(255, 240, 150), 1));
+            kit.image(path, badgePicture(kAwardBadgeSize, rgb(90, 150, 220), rgb(255, 240, 150), 1));
             element.add("file_path").set("Value", path);
             kit.data.addReference(kFile, path);
         }
-        texts.push_back({std::string(award.key) + "_name", award.name});
-        texts.push_back({std::string(award.key) + "_text", award.text});
+        // The achievements screen brings the texts.
         kit.data.useKey(kFile, std::string(award.key) + "_name");
         kit.data.useKey(kFile, std::string(award.key) + "_text");
     }
     kit.data.addFile(kFile, writeXmlDocument(root));
-    addTexts(kit, texts);
 }
 
 } // namespace

@@ -16,8 +16,6 @@ const char* const kTexts[][2] = {
     {"Congrats_gold", "A gold medal: the weather obeys you!"},
     {"Congrats_silver", "A silver medal: well kept!"},
     {"Congrats_bronze", "A bronze medal: the valley is safe."},
-    {"level_not_building_name", "Light Touch"},
-    {"level_not_building_text", "A level won without raising a building."},
     {"EnterName", "Type your name:"},
     {"DeletePlayer_Question", "Delete this player and all of its progress?"},
     {"ProfileError_Text", "The saved players could not be read. A new list of players was started."},

@@ -9,6 +9,7 @@
 #include "game/units/EnemyNode.h"
 #include "game/units/HumanControllerNode.h"
 
+#include "engine/gui/ButtonNode.h"
 #include "engine/gui/SpriteNode.h"
 #include "engine/gui/TextNode.h"
 #include "engine/io/ProfileManager.h"
@@ -66,6 +67,57 @@ void collectOverflowingTexts(const tov::scene::CBaseNode* node, std::vector<std:
 std::vector<std::string> overflowingTexts(const tov::scene::CBaseNode* node) {
     std::vector<std::string> found;
     collectOverflowingTexts(node, found);
+    return found;
+}
+
+// A part that draws, by name, with its box on the screen.
+struct SDrawnBox {
+    std::string name;
+    float left, top, right, bottom;
+};
+
+// The shown parts below node that draw: texts with a text, sprites with a picture and buttons (a
+// button's face is its own).
+void collectDrawnBoxes(const tov::scene::CBaseNode* node, std::vector<SDrawnBox>& boxes) {
+    if (node == nullptr || !node->isVisible()) {
+        return;
+    }
+    const auto* text = tov::castTo<const tov::scene::CTextNode>(node);
+    const auto* sprite = tov::castTo<const tov::scene::CSpriteNode>(node);
+    const bool button = tov::castTo<const tov::scene::CButtonNode>(node) != nullptr;
+    if (button || (text != nullptr && !text->getDisplayText().empty()) ||
+        (sprite != nullptr && sprite->getAtlasTexture() != nullptr)) {
+        const tov::core::CVector3d bounds = node->getBounds();
+        tov::core::CVector3d from(0.0f, 0.0f, 0.0f);
+        tov::core::CVector3d to(bounds.x, bounds.y, 0.0f);
+        node->getAbsoluteTransform().applyToPoint(from);
+        node->getAbsoluteTransform().applyToPoint(to);
+        boxes.push_back({node->getName().getString().c_str(), from.x, from.y, to.x, to.y});
+    }
+    if (button) {
+        return;
+    }
+    for (uint32_t i = 0; i < node->getChildCount(); ++i) {
+        collectDrawnBoxes(node->getChild(i), boxes);
+    }
+}
+
+// The pairs of shown parts below node whose boxes overlap, as "a / b"; the backdrop part named
+// lies under all the others.
+std::vector<std::string> overlappingParts(const tov::scene::CBaseNode* node, const std::string& backdrop) {
+    std::vector<SDrawnBox> boxes;
+    collectDrawnBoxes(node, boxes);
+    std::vector<std::string> found;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        for (size_t j = i + 1; j < boxes.size(); ++j) {
+            const SDrawnBox& a = boxes[i];
+            const SDrawnBox& b = boxes[j];
+            if (a.name != backdrop && b.name != backdrop && a.left < b.right && b.left < a.right &&
+                a.top < b.bottom && b.top < a.bottom) {
+                found.push_back(a.name + " / " + b.name);
+            }
+        }
+    }
     return found;
 }
 
@@ -439,8 +491,51 @@ TEST_F(SampleGame, LevelOneIsWonWithGoldByBuildingTheFarm) {
     // Less than the gold time: the worker walks, builds for a few seconds, and the victory runs.
     ASSERT_TRUE(runUntil("GLevelResultsScene", 50000)) << currentClass();
     m_world.manager()->callUpdateAbsoluteTransform();
-    EXPECT_GT(drawnDepths({m_world.current()}).first, drawnDepths({level}).second);
-    EXPECT_EQ(overflowingTexts(m_world.current()), std::vector<std::string>());
+    tov::scene::CSceneNode* results = m_world.current();
+    EXPECT_GT(drawnDepths({results}).first, drawnDepths({level}).second);
+    EXPECT_EQ(overflowingTexts(results), std::vector<std::string>());
+    EXPECT_EQ(overlappingParts(results, "bg"), std::vector<std::string>());
+    // Each figure beside its label, as the player reads them: the farm is the one building raised.
+    const auto shown = [&](const std::string& name) {
+        const auto* text = tov::castTo<tov::scene::CTextNode>(tov::test::findPath(results, "Scene/" + name));
+        return text != nullptr && text->isVisible()
+                   ? std::string(tov::core::CString(text->getDisplayText()).c_str())
+                   : std::string("not shown");
+    };
+    struct Row {
+        const char* label;
+        const char* labelText;
+        const char* figure;
+        const char* figureText; // "": not compared
+    };
+    const Row rows[] = {{"time_label", "Time", "TimeText", ""},
+                        {"resources_label", "Resources gathered", "ResourceText", "0"},
+                        {"buildings_label", "Buildings raised", "BuildingsText", "1"},
+                        {"enemies_label", "Enemies driven off", "EnemiesText", "0"}};
+    for (const Row& row : rows) {
+        EXPECT_EQ(shown(row.label), row.labelText) << row.label;
+        EXPECT_NE(shown(row.figure), "not shown") << row.figure;
+        if (row.figureText[0] != 0) {
+            EXPECT_EQ(shown(row.figure), row.figureText) << row.figure;
+        }
+    }
+    EXPECT_EQ(shown("TimeText").size(), 5u) << shown("TimeText");
+    // The farm earned the builder's first tier, the one badge of the row.
+    tov::scene::CBaseNode* badges = tov::test::findPath(results, "Scene/achiv_medal");
+    ASSERT_NE(badges, nullptr);
+    EXPECT_TRUE(tov::test::findPath(results, "Scene/Award")->isVisible());
+    const auto* first = tov::castTo<tov::scene::CSpriteNode>(tov::test::findPath(badges, "1/img"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first->getAtlasTexture(), nullptr);
+    EXPECT_EQ(tov::test::textOf(tov::test::findPath(badges, "1/dic_tag")), "building_ready");
+    EXPECT_EQ(tov::castTo<tov::scene::CSpriteNode>(tov::test::findPath(badges, "2/img"))->getAtlasTexture(),
+              nullptr);
+    // The pointer over the badge opens its tooltip.
+    const tov::core::CVector3d over = screenPoint(tov::test::findPath(badges, "1"), 40.0f, 40.0f);
+    m_world.pointAt(static_cast<int32_t>(over.x), static_cast<int32_t>(over.y));
+    const tov::scene::CBaseNode* tooltip = tov::test::findPath(results, "Scene/bubble");
+    ASSERT_TRUE(tooltip != nullptr && tooltip->isVisible());
+    EXPECT_EQ(tov::test::textOf(tov::test::findPath(tooltip, "Name")), "Builder");
     const std::string lines = log.take();
     EXPECT_EQ(lines.find("ERR"), std::string::npos) << lines;
     EXPECT_EQ(player->getInt("Level1"), 1);

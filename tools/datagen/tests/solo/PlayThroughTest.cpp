@@ -552,8 +552,9 @@ void playFirstRun(CPlay& play) {
     play.settle(300);
     play.shoot("11-build-panel", kLevel1, {});
     ASSERT_TRUE(play.click(kInterface, "active_panel/farm_build"));
+    // The gold medal, and the builder's bronze badge for the farm.
     ASSERT_TRUE(play.arrive("level 1 won", "GLevelResultsScene", kLevelWonMs, "12-results", kResults,
-                            {"medal=gold"}));
+                            {"medal=gold", "award=bronze"}));
     ASSERT_TRUE(play.click(kResults, "Scene/ContinueButton"));
     ASSERT_TRUE(play.arrive("results to map", "GMapScene", kLoadingMs, "13-map-after", kMap,
                             {"level1=gold", "level2=open"}));
