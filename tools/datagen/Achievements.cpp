@@ -94,7 +94,8 @@ SSceneNode achievementCell(CKit& kit, const SAchievement& achievement, double x,
 
 // The hero's path: eleven pieces of road across the screen, each with its landmark.
 SSceneNode heroPath(CKit& kit) {
-    SSceneNode path("BaseNode", "2_flag");
+    // Controls, so the pointer reaches the segments they hold and hovering one lifts it.
+    SSceneNode path("ControlNode", "2_flag");
     path.add(kit.text("start_seg", "%start_seg%", FONT_WHITE, 283, 560, 800, 40));
     CCanvas road(96, 28);
     road.roundRect(0, 0, 96, 28, 12, rgb(230, 200, 130));
@@ -167,10 +168,12 @@ uint32_t awardTierColor(int tier) {
 
 void addAchievementParts(CKit& kit, SSceneNode& scene) {
     std::vector<std::pair<std::string, std::string>> texts;
-    SSceneNode pages("BaseNode", "flagAchiv");
+    // The pages and their holder are controls, so the pointer reaches the cells and hovering one
+    // opens its tooltip.
+    SSceneNode pages("ControlNode", "flagAchiv");
     int pageIndex = 0;
     for (const SPage& page : kPages) {
-        SSceneNode node("BaseNode", page.name);
+        SSceneNode node("ControlNode", page.name);
         int cell = 0;
         for (const SAchievement& achievement : page.achievements) {
             node.add(achievementCell(kit, achievement, 163 + (cell % 3) * 350, 200 + (cell / 3) * 210));

@@ -606,15 +606,26 @@ TEST_F(SampleGame, TheAchievementsScreenLightsWhatThePlayerCollected) {
         EXPECT_EQ(tov::test::currentState(tov::test::findPath(screen, path + "/img")), segment.second)
             << path;
     }
-    // The next page, and a tooltip with the collected amount.
-    ASSERT_TRUE(press("Scene/Forward"));
-    EXPECT_TRUE(tov::test::findPath(pages, "4_flag")->isVisible());
-    EXPECT_FALSE(tov::test::findPath(pages, "1_flag")->isVisible());
-    m_world.hover(tov::test::findPath(pages, "1_flag/building_ready"), true);
+    // The pointer over a cell opens its tooltip with the collected amount.
+    const tov::core::CVector3d over =
+        screenPoint(tov::test::findPath(pages, "1_flag/building_ready"), 150.0f, 60.0f);
+    m_world.pointAt(static_cast<int32_t>(over.x), static_cast<int32_t>(over.y));
     tov::scene::CBaseNode* tooltip = tov::test::findPath(screen, "Scene/bubble");
     EXPECT_TRUE(tooltip->isVisible());
     EXPECT_EQ(tov::test::textOf(tov::test::findPath(tooltip, "Name")), "Builder");
     EXPECT_EQ(tov::test::textOf(tov::test::findPath(tooltip, "Text2")), "Collected: 12");
+    // The next page.
+    ASSERT_TRUE(press("Scene/Forward"));
+    EXPECT_TRUE(tov::test::findPath(pages, "4_flag")->isVisible());
+    EXPECT_FALSE(tov::test::findPath(pages, "1_flag")->isVisible());
+    // On the journey's tab the pointer over a piece of road shows its landmark and its line.
+    ASSERT_TRUE(press("Scene/2"));
+    const tov::scene::CBaseNode* seventh = tov::test::findPath(screen, "Scene/2_flag/seg7");
+    ASSERT_TRUE(seventh->isVisible());
+    const tov::core::CVector3d onRoad = screenPoint(seventh, 48.0f, 74.0f);
+    m_world.pointAt(static_cast<int32_t>(onRoad.x), static_cast<int32_t>(onRoad.y));
+    EXPECT_EQ(tov::test::currentState(tov::test::findPath(seventh, "img")), "visible");
+    EXPECT_TRUE(tov::test::findPath(screen, "Scene/txt")->isVisible());
 }
 
 // The scenes the play scene loads by name come up as the classes the game takes them for.
