@@ -11,6 +11,7 @@
 #include "engine/platform/Device.h"
 #include "game/shell/GameController.h"
 #include "game/shell/IntroScene.h"
+#include "tests/support/GameHomes.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/SteppedGame.h"
 #include "tests/support/TempFolder.h"
@@ -18,10 +19,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -34,18 +35,14 @@ constexpr uint32_t kMostFrames = 20000;
 // folders of its own holding one saved player.
 class CInstallation {
 public:
-    CInstallation()
-        : m_data("XDG_DATA_HOME", m_folder.file("data")),
-          m_common("TOV_COMMON_DATA_HOME", m_folder.file("common")),
-          m_runtime("XDG_RUNTIME_DIR", m_folder.file("runtime")), m_audio("ALSOFT_DRIVERS", "null") {
+    CInstallation() : m_homes(m_folder.path()), m_audio("ALSOFT_DRIVERS", "null") {
+        for (const auto& variable : m_homes.variables()) {
+            m_variables.emplace_back(new tov::test::CScopedVariable(variable.first.c_str(), variable.second));
+        }
         // No window system is asked for: SDL draws off screen.
         if (std::getenv("SDL_VIDEODRIVER") == nullptr) {
-            m_video.reset(new tov::test::CScopedVariable("SDL_VIDEODRIVER", "offscreen"));
+            m_variables.emplace_back(new tov::test::CScopedVariable("SDL_VIDEODRIVER", "offscreen"));
         }
-        for (const char* home : {"data", "common", "runtime"}) {
-            std::filesystem::create_directories(m_folder.file(home));
-        }
-        std::filesystem::permissions(m_folder.file("runtime"), std::filesystem::perms::owner_all);
         datagen::SSampleData sample;
         datagen::generateSampleData(sample);
         m_ready = sample.problems.empty() && datagen::writeInstallation(sample, m_folder.file("work")) &&
@@ -75,11 +72,9 @@ private:
     }
 
     tov::test::CTempFolder m_folder;
-    tov::test::CScopedVariable m_data;
-    tov::test::CScopedVariable m_common;
-    tov::test::CScopedVariable m_runtime;
+    tov::test::SGameHomes m_homes;
     tov::test::CScopedVariable m_audio;
-    std::unique_ptr<tov::test::CScopedVariable> m_video;
+    std::vector<std::unique_ptr<tov::test::CScopedVariable>> m_variables;
     bool m_ready = false;
 };
 

@@ -53,11 +53,6 @@ bool isTiered(const SAchievement& achievement) {
     return achievement.thresholds[0] != 0 || achievement.thresholds[1] != 0 || achievement.thresholds[2] != 0;
 }
 
-SSceneNode hiddenNode(SSceneNode node) {
-    node.set("bool", "Visible", "false");
-    return node;
-}
-
 // One achievement's cell: its badges (one per tier), the marks shown when collected, the tier
 // thresholds and its name.
 SSceneNode achievementCell(CKit& kit, const SAchievement& achievement, double x, double y) {
@@ -80,8 +75,8 @@ SSceneNode achievementCell(CKit& kit, const SAchievement& achievement, double x,
             badgePicture(84, awardTierColor(tiers == 1 ? 2 : tier), rgb(255, 255, 255), tiers == 1 ? 2 : 1),
             bx, 14, 1);
         // The first badge stands dim until lit; the higher tiers appear when reached.
-        cell.add(tier == 0 ? badge.set("color", "TintColor", kDim) : hiddenNode(badge));
-        cell.add(hiddenNode(kit.frameSprite("g" + n, kMenu, "achievement_tick", bx + 60, 74, 2)));
+        cell.add(tier == 0 ? badge.set("color", "TintColor", kDim) : hidden(badge));
+        cell.add(hidden(kit.frameSprite("g" + n, kMenu, "achievement_tick", bx + 60, 74, 2)));
         if (tiers == 3) {
             cell.add(
                 kit.text("text" + n, std::to_string(achievement.thresholds[tier]), FONT_DARK, bx, 100, 84, 30)
@@ -118,7 +113,7 @@ SSceneNode heroPath(CKit& kit) {
             .state("normal", "", {setAtStart("color", "TintColor", "ffffffff")})
             .state("visible", "", {setAtStart("bool", "Visible", "true")})
             .state("invisible", "", {setAtStart("bool", "Visible", "false")});
-        segment.add(hiddenNode(landmark));
+        segment.add(hidden(landmark));
         path.add(segment);
     }
     return path;
@@ -140,7 +135,7 @@ SSceneNode heroPages(CKit& kit) {
                                            rgb(250, 230, 90)),
                              240, 220, 2));
         page.add(kit.text("text", std::string("%") + story[0] + "%", FONT_WHITE, 500, 260, 620, 200, 1));
-        holder.add(i == 0 ? page : hiddenNode(page));
+        holder.add(i == 0 ? page : hidden(page));
         texts.push_back({story[0], story[1]});
         ++i;
     }
@@ -181,12 +176,12 @@ void addAchievementParts(CKit& kit, SSceneNode& scene) {
             texts.push_back({std::string(achievement.key) + "_text", achievement.text});
             ++cell;
         }
-        pages.add(pageIndex++ == 0 ? node : hiddenNode(node));
+        pages.add(pageIndex++ == 0 ? node : hidden(node));
     }
     scene.add(pages);
-    scene.add(hiddenNode(heroPath(kit)));
-    scene.add(hiddenNode(heroPages(kit)));
-    scene.add(hiddenNode(kit.text("txt", "", FONT_WHITE, 283, 620, 800, 40)));
+    scene.add(hidden(heroPath(kit)));
+    scene.add(hidden(heroPages(kit)));
+    scene.add(hidden(kit.text("txt", "", FONT_WHITE, 283, 620, 800, 40)));
     // The tabs, and the pagers of the two kinds of pages.
     static const char* const kTabs[][2] = {{"1", "AWARDS"}, {"2", "JOURNEY"}, {"3", "HERO"}};
     for (int i = 0; i < 3; ++i) {
@@ -195,8 +190,8 @@ void addAchievementParts(CKit& kit, SSceneNode& scene) {
     }
     scene.add(kit.button("Backward", kMenu, "<", 60, 360, 70, 70, rgb(60, 118, 190)));
     scene.add(kit.button("Forward", kMenu, ">", 1236, 360, 70, 70, rgb(60, 118, 190)));
-    scene.add(hiddenNode(kit.button("BackwardHero", kMenu, "<", 60, 360, 70, 70, rgb(78, 150, 64))));
-    scene.add(hiddenNode(kit.button("ForwardHero", kMenu, ">", 1236, 360, 70, 70, rgb(78, 150, 64))));
+    scene.add(hidden(kit.button("BackwardHero", kMenu, "<", 60, 360, 70, 70, rgb(78, 150, 64))));
+    scene.add(hidden(kit.button("ForwardHero", kMenu, ">", 1236, 360, 70, 70, rgb(78, 150, 64))));
     // The tooltip.
     CCanvas back(320, 140);
     back.roundRect(0, 0, 320, 140, 16, argb(240, 255, 250, 236));
@@ -205,7 +200,7 @@ void addAchievementParts(CKit& kit, SSceneNode& scene) {
     bubble.add(kit.text("Name", "", FONT_BOLD, 12, 8, 296, 32));
     bubble.add(kit.text("Text", "", FONT_REGULAR, 12, 44, 296, 56, 1));
     bubble.add(kit.text("Text2", "", FONT_DARK, 12, 104, 296, 28, 1));
-    scene.add(hiddenNode(bubble));
+    scene.add(hidden(bubble));
     addTexts(kit, texts);
 }
 

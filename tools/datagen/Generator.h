@@ -27,12 +27,16 @@ constexpr int kObjectBubbleHeight = 130;
 void generateSampleData(SSampleData& sample);
 
 // An enemy kind a sample level spawns: the name the level gives, its template node, the atlas
-// collection (by kit name) its pictures go to and its template file.
+// collection (by kit name) its pictures go to, its template file and its figure's size and colours
+// (body, head, marker).
 struct SEnemyLook {
     const char* kind;
     const char* templateName;
     const char* atlas;
     const char* file;
+    int width;
+    int height;
+    uint32_t colors[3];
 };
 const std::vector<SEnemyLook>& enemyLooks();
 

@@ -628,8 +628,20 @@ SSceneNode enemyTemplate(CKit& kit, const std::string& name, const std::string& 
 // The enemy kinds the sample levels spawn: the kind the level names, its template and atlas.
 const std::vector<SEnemyLook>& enemyLooks() {
     static const std::vector<SEnemyLook> looks = {
-        {"ogre", "ogre", "EnemyOgre", "levels/TemplateOgre.tscn"},
-        {"goblin", "goblin", "EnemyGoblin", "levels/TemplateGoblin.tscn"},
+        {"ogre",
+         "ogre",
+         "EnemyOgre",
+         "levels/TemplateOgre.tscn",
+         56,
+         72,
+         {rgb(110, 150, 70), rgb(150, 190, 100), rgb(90, 50, 30)}},
+        {"goblin",
+         "goblin",
+         "EnemyGoblin",
+         "levels/TemplateGoblin.tscn",
+         40,
+         52,
+         {rgb(150, 90, 60), rgb(120, 170, 90), rgb(240, 220, 80)}},
     };
     return looks;
 }
@@ -652,16 +664,11 @@ void writeUnitTemplates(CKit& kit) {
     }
     writeScene(kit.data, kit.layout, "levels/TemplateWarrior.tscn", warriors);
 
-    static const uint32_t kEnemySkins[][3] = {{rgb(110, 150, 70), rgb(150, 190, 100), rgb(90, 50, 30)},
-                                              {rgb(150, 90, 60), rgb(120, 170, 90), rgb(240, 220, 80)}};
-    int look = 0;
     for (const SEnemyLook& enemy : enemyLooks()) {
-        const uint32_t* skin = kEnemySkins[look++ % 2];
-        const int w = enemy.kind == std::string("goblin") ? 40 : 56;
-        const int h = enemy.kind == std::string("goblin") ? 52 : 72;
         SSceneNode root = kit.root("GAuthorsScene", {enemy.atlas});
-        root.add(enemyTemplate(kit, enemy.templateName, enemy.atlas,
-                               figurePicture(w, h, skin[0], skin[1], skin[2])));
+        root.add(enemyTemplate(
+            kit, enemy.templateName, enemy.atlas,
+            figurePicture(enemy.width, enemy.height, enemy.colors[0], enemy.colors[1], enemy.colors[2])));
         writeScene(kit.data, kit.layout, enemy.file, root);
     }
 

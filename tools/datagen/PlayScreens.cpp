@@ -37,11 +37,6 @@ const SResourceLook kResources[] = {
     {"ppl", 9, rgb(90, 130, 210)},
 };
 
-SSceneNode hidden(SSceneNode node) {
-    node.set("bool", "Visible", "false");
-    return node;
-}
-
 SSceneNode openClose(SSceneNode node) {
     node.state("open", "", {setAtStart("bool", "Visible", "true")});
     node.state("close", "", {setAtStart("bool", "Visible", "false")});
@@ -197,16 +192,13 @@ void writeInterface(CKit& kit) {
         root.add(text);
     }
     // The build panel along the bottom: per kind its button, its price bubble and its lock.
-    // Opening shows it and closing hides it: hidden, its buttons take no pointer.
-    SSceneNode panel("BaseNode", "active_panel");
-    panel.state("open", "", {setAtStart("bool", "Visible", "true")});
-    panel.state("close", "", {setAtStart("bool", "Visible", "false")});
+    // Opening shows it and closing hides it. A control, so that the pointer reaches its buttons: a
+    // plain node takes no pointer events.
+    SSceneNode panel = openClose(SSceneNode("ControlNode", "active_panel"));
     const int buttonWidth = 150;
     const int buttonStep = buttonWidth + 6;
     const int kinds = static_cast<int>(std::size(kBuildKinds));
     panel.at((kDesignWidth - (kinds * buttonStep - 6)) / 2, 640, 6);
-    // A control, so that the pointer reaches its buttons: a plain node takes no pointer events.
-    panel.type = "ControlNode";
     // One label size for the whole row: the size at which the longest name fits.
     int labelScale = 3;
     for (const char* kind : kBuildKinds) {

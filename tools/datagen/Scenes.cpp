@@ -42,6 +42,11 @@ SSceneNode& SSceneNode::add(SSceneNode child) {
     return *this;
 }
 
+SSceneNode hidden(SSceneNode node) {
+    node.set("bool", "Visible", "false");
+    return node;
+}
+
 SSceneNode& SSceneNode::pressable() {
     press = true;
     return *this;

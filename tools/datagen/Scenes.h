@@ -98,6 +98,9 @@ private:
 // The transition states every screen root carries, without animators.
 std::vector<std::string> transitionStateNames();
 
+// The node, not visible until the game shows it.
+SSceneNode hidden(SSceneNode node);
+
 // Writes the scene file at path with root, noting its references and keys; pressable nodes go
 // into layout under path.
 void writeScene(CDataSet& data, CLayout& layout, const std::string& path, const SSceneNode& root);

@@ -20,6 +20,7 @@
 #include "game/shell/GameSecrets.h"
 #include "game/story/AwardStats.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/GameHomes.h"
 #include "tests/support/HostForms.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/SdlEventSupport.h"
@@ -630,9 +631,7 @@ TEST(PlayThroughRun, PlaysTheScript) {
 // user and common data folders, and the run's folder of screenshots, log and report.
 struct SInstallation {
     std::string work;
-    std::string data;
-    std::string common;
-    std::string runtime;
+    tov::test::SGameHomes homes;
 };
 
 // Runs this program once more with the script on the installation; false when it failed (its
@@ -646,12 +645,14 @@ bool runScript(const SInstallation& where, const std::string& script, const std:
     if (offscreen) {
         arguments.push_back("SDL_VIDEODRIVER=offscreen");
     }
+    for (const std::string& setting : where.homes.settings()) {
+        arguments.push_back(setting);
+    }
     for (const std::string& setting :
-         {"XDG_DATA_HOME=" + where.data, "TOV_COMMON_DATA_HOME=" + where.common,
-          "XDG_RUNTIME_DIR=" + where.runtime, std::string("ALSOFT_DRIVERS=null"),
-          std::string(kScriptVariable) + "=" + script, std::string(kRunVariable) + "=" + runFolder,
-          std::string(kLayoutVariable) + "=" + layout, std::string(kLogVariable) + "=" + log,
-          tov::test::getTestProgramPath(), std::string("--gtest_filter=PlayThroughRun.PlaysTheScript")}) {
+         {std::string("ALSOFT_DRIVERS=null"), std::string(kScriptVariable) + "=" + script,
+          std::string(kRunVariable) + "=" + runFolder, std::string(kLayoutVariable) + "=" + layout,
+          std::string(kLogVariable) + "=" + log, tov::test::getTestProgramPath(),
+          std::string("--gtest_filter=PlayThroughRun.PlaysTheScript")}) {
         arguments.push_back(setting);
     }
     const tov::test::SChildExit exit = tov::test::runProgram("/usr/bin/env", arguments, log);
@@ -685,12 +686,8 @@ TEST(PlayThrough, FromTheLogosToAWonLevelAndBackAgain) {
     std::vector<SInstallation> installations;
     for (const char* name : {"a", "b"}) {
         const std::string root = folder.file(name);
-        SInstallation where{root + "/work", root + "/data", root + "/common", root + "/runtime"};
+        SInstallation where{root + "/work", tov::test::SGameHomes(root)};
         ASSERT_TRUE(datagen::writeInstallation(sample, where.work));
-        for (const std::string& home : {where.data, where.common, where.runtime}) {
-            std::filesystem::create_directories(home);
-        }
-        std::filesystem::permissions(where.runtime, std::filesystem::perms::owner_all);
         installations.push_back(where);
     }
     const bool first = runScript(installations[0], "first", runs + "/first", layout, offscreen);

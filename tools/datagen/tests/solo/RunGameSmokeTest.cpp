@@ -1,15 +1,16 @@
 #include "tools/datagen/Generator.h"
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/GameHomes.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/VirtualXServer.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -25,22 +26,21 @@ TEST(RunGameSmoke, TheProgramStartsOnTheSampleDataToTheMainMenu) {
     tov::test::CTempFolder folder;
     const std::string work = folder.file("work");
     ASSERT_TRUE(datagen::writeInstallation(sample, work));
-    for (const char* home : {"data", "common", "runtime"}) {
-        std::filesystem::create_directories(folder.file(home));
-    }
-    std::filesystem::permissions(folder.file("runtime"), std::filesystem::perms::owner_all);
+    const tov::test::SGameHomes homes(folder.path());
 
     tov::test::CVirtualXServer server;
     ASSERT_TRUE(server.start(1366, 768));
     const std::string log = folder.file("game.log");
     // The program ends when the 20 s are up; it runs in its data folder with folders of its own.
-    const tov::test::SChildExit exit = tov::test::runProgram(
-        "/usr/bin/env",
-        {"/usr/bin/env", "-u", "SDL_VIDEODRIVER", "-C", work, "XDG_DATA_HOME=" + folder.file("data"),
-         "TOV_COMMON_DATA_HOME=" + folder.file("common"), "XDG_RUNTIME_DIR=" + folder.file("runtime"),
-         "ASAN_OPTIONS=detect_leaks=0", "ALSOFT_DRIVERS=null", "/usr/bin/timeout", "20",
-         TOV_GAME_PROGRAM_PATH},
-        log);
+    std::vector<std::string> arguments = {"/usr/bin/env", "-u", "SDL_VIDEODRIVER", "-C", work};
+    for (const std::string& setting : homes.settings()) {
+        arguments.push_back(setting);
+    }
+    for (const char* rest : {"ASAN_OPTIONS=detect_leaks=0", "ALSOFT_DRIVERS=null", "/usr/bin/timeout", "20",
+                             TOV_GAME_PROGRAM_PATH}) {
+        arguments.push_back(rest);
+    }
+    const tov::test::SChildExit exit = tov::test::runProgram("/usr/bin/env", arguments, log);
     EXPECT_TRUE(exit.exited);
     const std::vector<unsigned char> bytes = tov::test::readFileBytes(log);
     const std::string output(bytes.begin(), bytes.end());

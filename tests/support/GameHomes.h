@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tov {
+namespace test {
+
+// The folders a game process keeps its data in, under one root: the user and common data homes
+// and the runtime folder (the owner's alone, as its lock asks), made when missing.
+struct SGameHomes {
+    explicit SGameHomes(const std::string& root);
+
+    // The variables that point a game at them, with their values.
+    std::vector<std::pair<std::string, std::string>> variables() const;
+    // The same as "NAME=value" settings for a child process.
+    std::vector<std::string> settings() const;
+
+    std::string data;
+    std::string common;
+    std::string runtime;
+};
+
+} // namespace test
+} // namespace tov
