@@ -19,6 +19,7 @@ set(TOV_TEST_ENVIRONMENT_backends_DrawingAcrossDrivers ASAN_OPTIONS=detect_leaks
 set(TOV_TEST_ENVIRONMENT_platform_X11DeviceWindow ASAN_OPTIONS=detect_leaks=0)
 set(TOV_TEST_ENVIRONMENT_platform_X11FullscreenWindow ASAN_OPTIONS=detect_leaks=0)
 set(TOV_TEST_ENVIRONMENT_datagen_PlayThroughTest ASAN_OPTIONS=detect_leaks=0)
+set(TOV_TEST_ENVIRONMENT_datagen_PersonPointerTest ASAN_OPTIONS=detect_leaks=0)
 
 # A program whose tests take longer than the 300 s each test is given: TOV_TEST_TIMEOUT_<program>.
 # The play-through plays the game three times, each a process of its own.

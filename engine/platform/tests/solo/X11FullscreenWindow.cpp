@@ -217,9 +217,35 @@ protected:
         EXPECT_EQ(frameOutside, 0) << name << ": pixels of the frame outside the area";
     }
 
+    // Whether the window asks the window manager for its title bar and frame: SDL's flag, and
+    // the Motif hints SDL writes on the X window (no hints ask for the frame).
+    bool asksForDecorations(const char* name) const {
+        const bool sdlBordered = (SDL_GetWindowFlags(sdlWindow()) & SDL_WINDOW_BORDERLESS) == 0;
+        const Atom hintsAtom = XInternAtom(m_display, "_MOTIF_WM_HINTS", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long left = 0;
+        unsigned char* data = nullptr;
+        bool xDecorated = true;
+        if (XGetWindowProperty(m_display, m_xWindow, hintsAtom, 0, 5, False, AnyPropertyType, &type, &format,
+                               &count, &left, &data) == Success &&
+            data != nullptr) {
+            // flags, functions, decorations, input mode, status; bit 1 of the flags: decorations given.
+            const unsigned long* hints = reinterpret_cast<const unsigned long*>(data);
+            xDecorated = count < 3 || (hints[0] & 2ul) == 0 || hints[2] != 0;
+        }
+        if (data != nullptr) {
+            XFree(data);
+        }
+        EXPECT_EQ(sdlBordered, xDecorated) << name << ": SDL and the X server disagree on the frame";
+        return sdlBordered && xDecorated;
+    }
+
     // Checks the window, the driver's frame and the screen for a mode.
     void expectMode(bool fullscreen, const SGeometry& area, const char* name) {
         EXPECT_EQ(m_device->isFullscreen(), fullscreen) << name;
+        EXPECT_EQ(asksForDecorations(name), !fullscreen) << name << ": a window has its title bar and frame";
         EXPECT_EQ(describe(windowGeometry()), describe(area)) << name << ": the X window";
         int width = 0;
         int height = 0;
