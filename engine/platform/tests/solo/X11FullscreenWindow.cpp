@@ -1,7 +1,9 @@
 // Own program: the device's window switched between fullscreen at the desktop size and a window,
 // on SDL's X11 driver in a virtual X server of its own without a window manager (skipped where
 // none is installed), drawn by the Direct3D 9 driver on the stand-in. What the screen shows is
-// read back from the X server's root window.
+// read back from the X server's root window; the pointer is moved and pressed through the
+// server's test extension.
+#include "engine/platform/CursorControl.h"
 #include "engine/platform/DeviceEvents.h"
 #include "engine/platform/DeviceWin32.h"
 #include "engine/platform/DriverRegistry.h"
@@ -10,11 +12,14 @@
 #include "engine/platform/host/HostSdlWindowSystem.h"
 #include "engine/platform/host/HostSleep.h"
 #include "engine/platform/host/d3d/D3DModules.h"
+#include "engine/video/ColorConverter.h"
 #include "engine/video/Driver.h"
+#include "engine/video/SoftwareImage.h"
 #include "engine/video/VideoTypes.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/VirtualXServer.h"
+#include "tests/support/XTestInput.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -296,6 +301,62 @@ TEST_F(X11FullscreenWindow, FullscreenCoversTheScreenAndAWindowTakesItsOwnSizeBo
         ASSERT_TRUE(applyMode(step.fullscreen, step.size)) << step.name << ": ";
         runPasses(40);
         expectMode(step.fullscreen, step.area, step.name);
+    }
+}
+
+// The cursor control reads the pointer where the hand put it, whether the server moved it as a
+// mouse does or another program warped it (then SDL's global pointer state keeps the place of the
+// last button), and a new cursor image leaves it there; in fullscreen and in a window. The test
+// switch brings the old reading and nudge back: a warped pointer is then read at the last
+// button's place and thrown back there.
+TEST_F(X11FullscreenWindow, ThePointerStaysWhereTheHandPutItWhenTheCursorImageChanges) {
+    test::CXTestInput hand;
+    ASSERT_TRUE(hand.open()) << "the X server has no test extension";
+    core::CRefHolder<video::CSoftwareImage> image(new video::CSoftwareImage(
+        content::CCreationParams(), video::COLOR_FORMAT_A8R8G8B8, core::CSize(16, 16)));
+    image->fill(video::CColor(0xFFFF8000u));
+    const test::SScreenPoint clicked{400, 300};
+    const test::SScreenPoint rest{600, 450};
+    struct Case {
+        const char* name;
+        bool fullscreen;
+        test::EPointerMotion motion;
+        bool oldWarp;
+        test::SScreenPoint read;
+        test::SScreenPoint after;
+    };
+    const Case cases[] = {
+        {"fullscreen, moved as a mouse does", true, test::EPointerMotion::Device, false, rest, rest},
+        {"fullscreen, warped", true, test::EPointerMotion::Warp, false, rest, rest},
+        {"a window, moved as a mouse does", false, test::EPointerMotion::Device, false, rest, rest},
+        {"a window, warped", false, test::EPointerMotion::Warp, false, rest, rest},
+        {"a window, warped, the old warp", false, test::EPointerMotion::Warp, true, clicked, clicked},
+    };
+    for (const Case& c : cases) {
+        test::CScopedVariable oldWarp("TOV_TEST_OLD_CURSOR_WARP", c.oldWarp ? "1" : nullptr);
+        ASSERT_TRUE(applyMode(c.fullscreen, core::CSize(1024, 768))) << c.name;
+        runPasses(20);
+        hand.setMotion(c.motion);
+        hand.moveTo(clicked);
+        runPasses(2);
+        hand.buttonDown();
+        runPasses(1);
+        hand.buttonUp();
+        runPasses(2);
+        hand.moveTo(rest);
+        runPasses(2);
+        const SGeometry client = windowGeometry();
+        os::CCursorControl* cursor = m_device->getCursor();
+        ASSERT_NE(cursor, nullptr) << c.name;
+        EXPECT_EQ(cursor->getPosition().x, c.read.x - client.x) << c.name << ": the position read";
+        EXPECT_EQ(cursor->getPosition().y, c.read.y - client.y) << c.name << ": the position read";
+        cursor->setCursorImage(image.get(), 2, 2);
+        XSync(m_display, False);
+        runPasses(2);
+        const test::SScreenPoint after = hand.pointer();
+        EXPECT_EQ(after.x, c.after.x) << c.name << ": the pointer afterwards";
+        EXPECT_EQ(after.y, c.after.y) << c.name << ": the pointer afterwards";
+        cursor->setCursorImage(nullptr, 0, 0);
     }
 }
 
