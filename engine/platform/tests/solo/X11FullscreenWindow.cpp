@@ -85,11 +85,27 @@ std::string describe(const SGeometry& g) {
 
 class X11FullscreenWindow : public ::testing::Test {
 protected:
+    // One server for the program: SDL's video, once started, keeps its connection to it.
+    static void SetUpTestSuite() {
+        if (test::CVirtualXServer::isInstalled()) {
+            s_server = new test::CVirtualXServer();
+            if (!s_server->start(kScreenWidth, kScreenHeight)) {
+                delete s_server;
+                s_server = nullptr;
+            }
+        }
+    }
+
+    static void TearDownTestSuite() {
+        delete s_server;
+        s_server = nullptr;
+    }
+
     void SetUp() override {
         if (!test::CVirtualXServer::isInstalled()) {
             GTEST_SKIP() << "no virtual X server";
         }
-        ASSERT_TRUE(m_server.start(kScreenWidth, kScreenHeight)) << "the X server did not start";
+        ASSERT_NE(s_server, nullptr) << "the X server did not start";
         m_variables.emplace_back(new test::CScopedVariable("SDL_VIDEODRIVER", "x11"));
         m_variables.emplace_back(new test::CScopedVariable("XDG_DATA_HOME", m_folder.file("data")));
         m_variables.emplace_back(new test::CScopedVariable("TOV_COMMON_DATA_HOME", m_folder.file("common")));
@@ -110,6 +126,15 @@ protected:
 
     void TearDown() override {
         if (m_device) {
+            // The window goes, and its class with it, so that the next test can make them again.
+            m_device->closeDevice();
+            for (int pass = 0; pass < 1000 && m_device->run(); ++pass) {
+            }
+            // The quit message the closed device left, and SDL's own ask to quit, are its alone.
+            host::SMessage message;
+            while (host::getWindowSystem().peekMessage(message, true)) {
+            }
+            SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
             m_device->removeEventReceiver(m_drawer);
             m_drawer->release();
             m_device->release();
@@ -263,7 +288,7 @@ protected:
         expectFrameOver(area, name);
     }
 
-    test::CVirtualXServer m_server;
+    static test::CVirtualXServer* s_server;
     test::CTempFolder m_folder;
     std::vector<std::unique_ptr<test::CScopedVariable>> m_variables;
     host::CFakeSleep m_sleeps;
@@ -276,6 +301,8 @@ protected:
     Display* m_display = nullptr;
     Window m_xWindow = 0;
 };
+
+test::CVirtualXServer* X11FullscreenWindow::s_server = nullptr;
 
 // As the game starts: an 800 x 600 window first, then fullscreen at the desktop size, a 1024 x
 // 768 window when the options switch it off, and fullscreen again when they switch it on.
