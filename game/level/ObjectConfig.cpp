@@ -249,7 +249,8 @@ bool CObjectConfig::load(io::IXmlReader* reader) {
         }
         if (name == u"Stage") {
             StageDesc stage;
-            const bool complete = readStage(reader, stage, m_objects.empty() ? core::CString() : m_objects.back().name);
+            const bool complete =
+                readStage(reader, stage, m_objects.empty() ? core::CString() : m_objects.back().name);
             // A stage before the first object is read through and dropped.
             if (!m_objects.empty()) {
                 m_objects.back().stages.push_back(stage);

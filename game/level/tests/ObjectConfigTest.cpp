@@ -290,10 +290,15 @@ TEST(ObjectConfigTest, UnitCountsBeyondAnyLevelAreClampedWithOneWarningEach) {
     const Case cases[] = {
         {"counts a level can have", "<worker_count Value='3'/><warrior_count Value='-1'/>", 3, -1, {}},
         {"the bound itself", "<worker_count Value='100'/><warrior_count Value='-100'/>", 100, -100, {}},
-        {"a sum that overflows", "<worker_count Value='2147483647'/><warrior_count Value='1'/>", 100, 1,
+        {"a sum that overflows",
+         "<worker_count Value='2147483647'/><warrior_count Value='1'/>",
+         100,
+         1,
          {"WRN: Object configuration: worker_count 2147483647 of object \"dam\" stage \"build\" is clamped "
           "to 100"}},
-        {"huge and negative", "<warrior_count Value='-2000000000'/><worker_count Value='200000000'/>", 100,
+        {"huge and negative",
+         "<warrior_count Value='-2000000000'/><worker_count Value='200000000'/>",
+         100,
          -100,
          {"WRN: Object configuration: worker_count 200000000 of object \"dam\" stage \"build\" is clamped "
           "to 100",

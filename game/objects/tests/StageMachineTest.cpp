@@ -372,8 +372,9 @@ TEST(StageMachineTest, ACancelRefundsWhatThePaymentsGaveOnceAndNothingOnceTheSta
     };
     for (const Case& c : cases) {
         SLevelObjectWorld world(configXml(objectXml(
-            "pit", stageXml("dig", keyXml("worker_count", "1") + keyXml("food", "5") + keyXml("next_stage", "2")) +
-                       stageXml("rest", keyXml("worker_count", "1") + keyXml("food", "7")))));
+            "pit",
+            stageXml("dig", keyXml("worker_count", "1") + keyXml("food", "5") + keyXml("next_stage", "2")) +
+                stageXml("rest", keyXml("worker_count", "1") + keyXml("food", "7")))));
         CProbedLevelObject* pit = world.setUp(objectDesc("pit"));
         ASSERT_NE(pit, nullptr) << c.label;
         for (int i = 0; i < c.payments; ++i) {

@@ -79,13 +79,16 @@ TEST_F(LevelLoadingTest, AConfigurationPointWhoseIdIsNotItsIndexIsNamedWithItsFi
     ASSERT_NE(scene, nullptr);
     const std::string folder = "levels/" + std::to_string(scene->getLevelNumber()) + "/";
     const std::vector<std::string> lines = log.lines();
-    EXPECT_EQ(test::countLine(lines, "WRN: " + folder +
-                                         "config.xml: road point IDs other than their index: 1, the first ID 3 "
-                                         "at index 4; ID 3 repeats"),
-              1u);
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const std::string& line) { return line.find("road point IDs") != std::string::npos; }),
-              1) << "the roads' own points are numbered as their indexes";
+    EXPECT_EQ(
+        test::countLine(lines, "WRN: " + folder +
+                                   "config.xml: road point IDs other than their index: 1, the first ID 3 "
+                                   "at index 4; ID 3 repeats"),
+        1u);
+    EXPECT_EQ(std::count_if(
+                  lines.begin(), lines.end(),
+                  [](const std::string& line) { return line.find("road point IDs") != std::string::npos; }),
+              1)
+        << "the roads' own points are numbered as their indexes";
 }
 
 // The last state a probe was asked for.

@@ -208,7 +208,8 @@ TEST_F(ObjectsPanelTest, ANameThatWouldLeaveTheIconFolderOpensNoSlot) {
         test::CLogCapture log;
         scene->addInventoryObject(name, 1);
         EXPECT_EQ(panel(), closed) << name;
-        EXPECT_EQ(log.lines(), std::vector<std::string>{std::string("ERR: Refused a name from data: ") + name})
+        EXPECT_EQ(log.lines(),
+                  std::vector<std::string>{std::string("ERR: Refused a name from data: ") + name})
             << name;
         EXPECT_EQ(scene->getInventoryCount(name), 1) << name << ": the inventory still holds it";
     }

@@ -219,9 +219,9 @@ TEST_F(PressDispatchTest, APressForASiteNoRoadReachesSpendsNothingAndSaysSoOnce)
                           test::buttonedObjectDesc("hut", 1200, 600)};
     const std::string cost =
         test::keyXml("worker_count", "1") + test::keyXml("food", "20") + test::keyXml("wood", "10");
-    level.objects =
-        test::configXml(test::objectXml("building", test::stageXml("default") + test::stageXml("farm_build", cost)) +
-                        test::objectXml("hut", test::stageXml("repair", cost)));
+    level.objects = test::configXml(
+        test::objectXml("building", test::stageXml("default") + test::stageXml("farm_build", cost)) +
+        test::objectXml("hut", test::stageXml("repair", cost)));
     level.interface = test::interactionInterfaceNodes();
     scene = world.load(level);
     dismissStartPanel();

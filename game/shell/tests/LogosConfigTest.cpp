@@ -132,7 +132,8 @@ TEST(LogosConfigTest, ASlideTimeOutsideZeroToTheLongestIsClampedWithOneWarning) 
     for (const Case& c : cases) {
         tov::test::CLogCapture log;
         CRefHolder<GLogosConfig> config(new GLogosConfig());
-        loadInto(*config.get(), std::string("<Logos><Logo Image=\"logos/x.png\" Time=\"") + c.time + "\"/></Logos>");
+        loadInto(*config.get(),
+                 std::string("<Logos><Logo Image=\"logos/x.png\" Time=\"") + c.time + "\"/></Logos>");
         ASSERT_EQ(config->getSlides().size(), 1u) << c.time;
         EXPECT_EQ(config->getSlides()[0].Time, c.read) << c.time;
         const std::vector<std::string> lines = log.lines();

@@ -324,7 +324,8 @@ TEST(EnemyNodeTest, WithNoFreeMarkedPointAShamanOrSpiritHeadsForPointZero) {
     // Point 0 is never a candidate; point 2 carries the hut, whose stage takes it away.
     const Case cases[] = {
         {"every other point marked 0", {{0, 0, 1}, {100, 0, 0}, {200, 100, 0}, {300, 100, 0}, {400, 100, 0}}},
-        {"the only marked point taken", {{0, 0, 1}, {100, 0, 0}, {200, 100, 1}, {300, 100, 0}, {400, 100, 0}}},
+        {"the only marked point taken",
+         {{0, 0, 1}, {100, 0, 0}, {200, 100, 1}, {300, 100, 0}, {400, 100, 0}}},
         {"point 0 alone", {{0, 0, 1}}},
     };
     for (const Case& c : cases) {

@@ -245,7 +245,8 @@ TEST(HumanControllerTest, TheRoadFromHomeStopsAtTheFirstBlockedPointBeforeTheTar
 TEST(HumanControllerTest, APointNoRoadReachesOrNoRoadPointIsOutOfReach) {
     SUnitWorld world;
     // Point 4 has no road.
-    world.setRoads({{0, 0, 1}, {100, 0, 1}, {200, 100, 1}, {300, 100, 1}, {900, 600, 1}}, {{0, 1}, {1, 2}, {2, 3}});
+    world.setRoads({{0, 0, 1}, {100, 0, 1}, {200, 100, 1}, {300, 100, 1}, {900, 600, 1}},
+                   {{0, 1}, {1, 2}, {2, 3}});
     CLogCapture quiet;
     CHumanControllerNode* humans = world.startLevel();
     quiet.take();
@@ -258,9 +259,10 @@ TEST(HumanControllerTest, APointNoRoadReachesOrNoRoadPointIsOutOfReach) {
     for (const Case& c : cases) {
         EXPECT_EQ(humans->isPathFromHomeFree(c.to, true), c.free) << c.to;
     }
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{"WRN: Human controller: no road leads from point 0 to point 4",
-                                                     "ERR: Human controller: point 17 is not a road point of the level",
-                                                     "ERR: Human controller: point -1 is not a road point of the level"}))
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{"WRN: Human controller: no road leads from point 0 to point 4",
+                                        "ERR: Human controller: point 17 is not a road point of the level",
+                                        "ERR: Human controller: point -1 is not a road point of the level"}))
         << "each point said once";
 }
 
