@@ -24,6 +24,8 @@ set(TOV_TEST_ENVIRONMENT_datagen_PersonPointerTest ASAN_OPTIONS=detect_leaks=0)
 # A program whose tests take longer than the 300 s each test is given: TOV_TEST_TIMEOUT_<program>.
 # The play-through plays the game three times, each a process of its own.
 set(TOV_TEST_TIMEOUT_datagen_PlayThroughTest 1800)
+# Each pointer test plays from the logos into a level and presses there 36 times, a frame at a time.
+set(TOV_TEST_TIMEOUT_datagen_PersonPointerTest 1200)
 
 function(tov_add_test_program name)
     add_executable(${name} ${ARGN})

@@ -19,7 +19,11 @@ constexpr unsigned long kUnicodeKeySymbol = 0x01000000ul;
 // The next code point of the UTF-8 text from index on; false on a bad sequence.
 bool nextCodePoint(const std::string& text, size_t& index, char32_t& point) {
     const unsigned char lead = static_cast<unsigned char>(text[index]);
-    const int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    const int length = lead < 0x80           ? 1
+                       : (lead >> 5) == 0x6  ? 2
+                       : (lead >> 4) == 0xE  ? 3
+                       : (lead >> 3) == 0x1E ? 4
+                                             : 0;
     if (length == 0 || index + static_cast<size_t>(length) > text.size()) {
         return false;
     }
@@ -151,24 +155,22 @@ bool CXTestInput::findKey(unsigned long keySymbol, unsigned& keyCode, bool& shif
     return true;
 }
 
-bool CXTestInput::keyDown(unsigned long keySymbol) {
+bool CXTestInput::sendSymbol(unsigned long keySymbol, bool down) {
     unsigned code = 0;
     bool shifted = false;
     if (!findKey(keySymbol, code, shifted)) {
         return false;
     }
-    sendKey(code, true);
+    sendKey(code, down);
     return true;
 }
 
+bool CXTestInput::keyDown(unsigned long keySymbol) {
+    return sendSymbol(keySymbol, true);
+}
+
 bool CXTestInput::keyUp(unsigned long keySymbol) {
-    unsigned code = 0;
-    bool shifted = false;
-    if (!findKey(keySymbol, code, shifted)) {
-        return false;
-    }
-    sendKey(code, false);
-    return true;
+    return sendSymbol(keySymbol, false);
 }
 
 unsigned CXTestInput::spareKeyCode() {

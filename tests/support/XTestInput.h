@@ -74,6 +74,8 @@ public:
 private:
     // Presses or releases the key code, then waits for the server.
     void sendKey(unsigned keyCode, bool down);
+    // The same for the key that gives the symbol, without Shift; false when there is none.
+    bool sendSymbol(unsigned long keySymbol, bool down);
     // The key code and the Shift it needs for the symbol; false when no key gives it.
     bool findKey(unsigned long keySymbol, unsigned& keyCode, bool& shifted) const;
     // Types one character, then calls between; false when it cannot.

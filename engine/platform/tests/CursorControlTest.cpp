@@ -186,9 +186,11 @@ TEST_F(CursorControlTest, TheCursorChangesWithoutMovingThePointer) {
         std::vector<SPoint> oldMoves;
     };
     const Case cases[] = {
-        {"an image", [&](os::CCursorControl* c) { c->setCursorImage(image.get(), 2, 2); },
+        {"an image",
+         [&](os::CCursorControl* c) { c->setCursorImage(image.get(), 2, 2); },
          {SPoint{204, 173}, SPoint{203, 172}}},
-        {"the arrow", [](os::CCursorControl* c) { c->setCursorImage(nullptr, 0, 0); },
+        {"the arrow",
+         [](os::CCursorControl* c) { c->setCursorImage(nullptr, 0, 0); },
          {SPoint{204, 173}, SPoint{203, 172}}},
         {"hidden", [](os::CCursorControl* c) { c->setVisible(false); }, {SPoint{203, 172}}},
         {"hidden and shown",

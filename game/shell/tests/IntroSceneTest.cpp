@@ -518,9 +518,10 @@ TEST_F(IntroSceneTest, ItsArrivalStopsTheSoundsBeforeButNotTheClick) {
     start();
     world.addCues(
         {{"ButtonClick", 0}, {"Comix1_1", 0}, {"Music_Game1", 1}, {"Harv", 2}, {"Ambient_River", 3}});
-    EXPECT_EQ(world.cuesPlayingAfterArrival({"ButtonClick", "Comix1_1", "Music_Game1", "Harv", "Ambient_River"},
-                                            [this] { enter(game::LoadMap); }),
-              (std::vector<std::string>{"ButtonClick", "Ambient_River"}));
+    EXPECT_EQ(
+        world.cuesPlayingAfterArrival({"ButtonClick", "Comix1_1", "Music_Game1", "Harv", "Ambient_River"},
+                                      [this] { enter(game::LoadMap); }),
+        (std::vector<std::string>{"ButtonClick", "Ambient_River"}));
 }
 
 TEST_F(IntroSceneTest, TheLevelOpensAsThePlaySceneAndTheMenuMusicStops) {

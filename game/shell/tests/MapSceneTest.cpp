@@ -245,8 +245,8 @@ TEST_F(MapSceneTest, ItsArrivalStopsTheSoundsBeforeButNotTheClick) {
     start();
     world.addCues(
         {{"ButtonClick", 0}, {"Comix1_1", 0}, {"Music_Game1", 1}, {"Harv", 2}, {"Ambient_River", 3}});
-    EXPECT_EQ(world.cuesPlayingAfterArrival({"ButtonClick", "Comix1_1", "Music_Game1", "Harv", "Ambient_River"},
-                                            [this] { enter(); }),
+    EXPECT_EQ(world.cuesPlayingAfterArrival(
+                  {"ButtonClick", "Comix1_1", "Music_Game1", "Harv", "Ambient_River"}, [this] { enter(); }),
               Names({"ButtonClick", "Music_Game1"}));
 }
 

@@ -359,7 +359,8 @@ TEST_F(SampleGame, APressThatChangesTheScreenPlaysItsClick) {
         const char* next;
     };
     const Case cases[] = {
-        {"main menu PLAY, the first time", "scenes/MainMenuScene.tscn", false, "Scene/GameButton", "GCartoonScene"},
+        {"main menu PLAY, the first time", "scenes/MainMenuScene.tscn", false, "Scene/GameButton",
+         "GCartoonScene"},
         {"main menu PLAY", "scenes/MainMenuScene.tscn", true, "Scene/GameButton", "GMapScene"},
         {"map BACK", "scenes/MapScene.tscn", true, "BackButton", "GChoiceLevelScene"},
         {"map level 1", "scenes/MapScene.tscn", true, "Scene/1", "GIntroScene"},
