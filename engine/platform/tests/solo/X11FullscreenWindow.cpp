@@ -387,5 +387,34 @@ TEST_F(X11FullscreenWindow, ThePointerStaysWhereTheHandPutItWhenTheCursorImageCh
     }
 }
 
+// The test's hand types into a window of SDL's own every character a layout gives, and those no
+// key of the server's layout gives (lent a spare key for the stroke): SDL reads them all as text.
+TEST_F(X11FullscreenWindow, TheHandTypesEveryCharacterAsText) {
+    test::CXTestInput hand;
+    ASSERT_TRUE(hand.open()) << "the X server has no test extension";
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("typing", 100, 100, 320, 200, SDL_WINDOW_SHOWN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    SDL_StartTextInput();
+    std::string typed;
+    const auto read = [&typed] {
+        SDL_PumpEvents();
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            if (event.type == SDL_TEXTINPUT) {
+                typed += event.text.text;
+            }
+        }
+    };
+    hand.moveTo(test::SScreenPoint{200, 150});
+    read();
+    const std::string text = "aB1 %\xc3\xb6\xc3\x9f\xd0\x96\xe2\x82\xac\xf0\x9f\x98\x80z";
+    EXPECT_TRUE(hand.typeText(text, read));
+    read();
+    EXPECT_EQ(typed, text);
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
 } // namespace
 } // namespace tov
