@@ -665,6 +665,23 @@ struct SRasterStatus {
     uint32_t scanLine = 0;
 };
 
+// a x b (a first, then b, for row vectors).
+SMatrix multiplyMatrices(const SMatrix& a, const SMatrix& b);
+// (x, y, z, 1) x m into out (x, y, z, w).
+void transformPoint(const SMatrix& m, float x, float y, float z, float out[4]);
+
+// The layout of a vertex format: byte offsets of its parts (-1: absent) and the float count of
+// each texture coordinate set.
+struct SVertexLayout {
+    bool transformed = false;
+    int32_t diffuse = -1;
+    uint32_t texSets = 0;
+    int32_t texOffset[8] = {};
+    uint32_t texSize[8] = {};
+    uint32_t size = 0;
+};
+SVertexLayout decodeFvf(uint32_t fvf);
+
 // The bits of a float as a state value, and back (point sizes, fog distances, biases).
 uint32_t floatBits(float value);
 float bitsFloat(uint32_t bits);
