@@ -16,26 +16,6 @@ bool isPowerOfTwo(uint32_t v) {
     return v != 0 && (v & (v - 1)) == 0;
 }
 
-SMatrix multiply(const SMatrix& a, const SMatrix& b) {
-    SMatrix r;
-    for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 4; ++j) {
-            float sum = 0.0f;
-            for (int k = 0; k < 4; ++k) {
-                sum += a.m[i][k] * b.m[k][j];
-            }
-            r.m[i][j] = sum;
-        }
-    }
-    return r;
-}
-
-void transformPoint(const SMatrix& m, float x, float y, float z, float out[4]) {
-    for (int j = 0; j < 4; ++j) {
-        out[j] = x * m.m[0][j] + y * m.m[1][j] + z * m.m[2][j] + m.m[3][j];
-    }
-}
-
 float readFloat(const uint8_t* p) {
     float v;
     std::memcpy(&v, p, sizeof v);
@@ -47,50 +27,6 @@ uint32_t readIndex(const uint8_t* indices, uint32_t indexBytes, uint32_t i) {
         return video::readPixel16(indices + 2 * size_t(i));
     }
     return video::readPixel32(indices + 4 * size_t(i));
-}
-
-// The layout of a vertex format: byte offsets of its parts (-1: absent) and the float count of
-// each texture coordinate set.
-struct SVertexLayout {
-    bool transformed = false;
-    int32_t diffuse = -1;
-    uint32_t texSets = 0;
-    int32_t texOffset[8] = {};
-    uint32_t texSize[8] = {};
-    uint32_t size = 0;
-};
-
-SVertexLayout decodeFvf(uint32_t fvf) {
-    SVertexLayout layout;
-    uint32_t offset = 0;
-    if ((fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW) {
-        layout.transformed = true;
-        offset = 16;
-    } else if ((fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZ) {
-        offset = 12;
-    }
-    if (fvf & D3DFVF_NORMAL) {
-        offset += 12;
-    }
-    if (fvf & D3DFVF_PSIZE) {
-        offset += 4;
-    }
-    if (fvf & D3DFVF_DIFFUSE) {
-        layout.diffuse = int32_t(offset);
-        offset += 4;
-    }
-    if (fvf & D3DFVF_SPECULAR) {
-        offset += 4;
-    }
-    layout.texSets = std::min<uint32_t>((fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT, 8);
-    static const uint32_t kSizes[4] = {2, 1, 3, 4};
-    for (uint32_t i = 0; i < layout.texSets; ++i) {
-        layout.texOffset[i] = int32_t(offset);
-        layout.texSize[i] = kSizes[(fvf >> (16 + 2 * i)) & 3];
-        offset += 4 * layout.texSize[i];
-    }
-    layout.size = offset;
-    return layout;
 }
 
 } // namespace
@@ -282,7 +218,7 @@ TResult CDeviceCore::makeBuffers(const SPresentParameters& params) {
         m_frontWidth = params.backBufferWidth;
         m_frontHeight = params.backBufferHeight;
     }
-    m_front.assign(size_t(m_frontWidth) * m_frontHeight, 0xFF000000u);
+    m_presented.clear();
     return D3D_OK;
 }
 
@@ -571,27 +507,41 @@ TResult CDeviceCore::present(const SRect* source, const SRect* dest, HostWindowH
     frame.pitch = m_backBuffer->getPitch();
     frame.format = m_backBuffer->getFormat();
     frame.source = part;
-    if (m_presenter) {
-        m_presenter->present(frame, target);
-    }
-    // The front buffer keeps what the screen shows, for screenshots.
-    int32_t originX = 0;
-    int32_t originY = 0;
-    if (m_params.windowed && m_presenter) {
-        m_presenter->getClientOrigin(target, originX, originY);
-    }
-    // Whole rows, of the columns that land on the front buffer.
-    const uint32_t bytes = getFormatBytes(frame.format);
-    const int32_t left = std::max(part.left, part.left - originX);
-    const int32_t right = std::min(part.right, part.left - originX + int32_t(m_frontWidth));
-    for (int32_t y = part.top; y < part.bottom && left < right; ++y) {
-        const int32_t fy = originY + (y - part.top);
-        if (fy < 0 || fy >= int32_t(m_frontHeight)) {
-            continue;
+    SPresentTarget rows;
+    if (m_presenter && m_presenter->beginPresent(frame, target, rows)) {
+        // Each band goes to the presenter as soon as its drawing is done, from the cache of the
+        // processor that drew it.
+        const SRasterImage back = m_backBuffer->getImage();
+        if (!(m_raster.getColorTarget() == back)) {
+            m_raster.flush();
+            m_raster.setTargets(back, SRasterImage());
         }
-        const uint8_t* row = frame.bits + size_t(y) * size_t(frame.pitch) + size_t(left) * bytes;
-        readColorRow(row, frame.format, right - left,
-                     &m_front[size_t(fy) * m_frontWidth + size_t(originX + left - part.left)]);
+        const std::function<void(int32_t, int32_t)> copy = [&](int32_t top, int32_t bottom) {
+            copyFrameRows(frame, rows, top, bottom);
+        };
+        m_raster.flush(&copy);
+        m_presenter->endPresent();
+    } else {
+        flush();
+        if (m_presenter) {
+            m_presenter->present(frame, target);
+        }
+    }
+    // The front buffer shows the frame just presented, for screenshots: the frame itself is kept,
+    // and the back buffer drawn next is the one presented before (what a discarding or flipping
+    // swap chain promises); a copying one keeps its back buffer.
+    m_presentedOriginX = 0;
+    m_presentedOriginY = 0;
+    if (m_params.windowed && m_presenter) {
+        m_presenter->getClientOrigin(target, m_presentedOriginX, m_presentedOriginY);
+    }
+    m_presentedPart = part;
+    if (m_params.swapEffect == D3DSWAPEFFECT_COPY || m_backBuffer->isLocked()) {
+        m_presented.assign(m_backBuffer->getBits(),
+                           m_backBuffer->getBits() +
+                               size_t(m_backBuffer->getPitch()) * m_backBuffer->getHeight());
+    } else {
+        m_backBuffer->swapMemory(m_presented);
     }
     return D3D_OK;
 }
@@ -980,11 +930,26 @@ TResult CDeviceCore::getFrontBufferData(CSurfaceCore* dest, const char* function
     if (m_loss != LOSS_NONE) {
         return D3DERR_DEVICELOST;
     }
-    for (uint32_t y = 0; y < m_frontHeight; ++y) {
-        uint8_t* row = dest->getBits() + size_t(y) * size_t(dest->getPitch());
+    // The desktop is black but where the window shows the presented part.
+    const uint32_t format = m_backBuffer->getFormat();
+    const uint32_t bytes = getFormatBytes(format);
+    const SRect& part = m_presentedPart;
+    const int32_t pitch = m_backBuffer->getPitch();
+    const bool shown = m_presented.size() >= size_t(pitch) * m_backBuffer->getHeight();
+    const int32_t left = std::max(part.left, part.left - m_presentedOriginX);
+    const int32_t right = std::min(part.right, part.left - m_presentedOriginX + int32_t(m_frontWidth));
+    for (uint32_t fy = 0; fy < m_frontHeight; ++fy) {
+        uint8_t* row = dest->getBits() + size_t(fy) * size_t(dest->getPitch());
         for (uint32_t x = 0; x < m_frontWidth; ++x) {
-            video::writePixel32(row + 4 * size_t(x), m_front[size_t(y) * m_frontWidth + x]);
+            video::writePixel32(row + 4 * size_t(x), 0xFF000000u);
         }
+        const int32_t y = part.top + int32_t(fy) - m_presentedOriginY;
+        if (!shown || y < part.top || y >= part.bottom || left >= right) {
+            continue;
+        }
+        readColorRow(m_presented.data() + size_t(y) * size_t(pitch) + size_t(left) * bytes, format,
+                     right - left,
+                     reinterpret_cast<uint32_t*>(row) + (m_presentedOriginX + left - part.left));
     }
     return D3D_OK;
 }
@@ -1168,8 +1133,8 @@ TResult CDeviceCore::draw(uint32_t type, uint32_t primitiveCount, const uint8_t*
 
     // The vertices the primitives can reach: indices map into them directly.
     const uint32_t available = indices ? minIndex + vertexCount : vertexCount;
-    const SMatrix worldView = multiply(m_world, m_view);
-    const SMatrix transform = multiply(worldView, m_projection);
+    const SMatrix worldView = multiplyMatrices(m_world, m_view);
+    const SMatrix transform = multiplyMatrices(worldView, m_projection);
     uint32_t planes[8];
     uint32_t planeCount = 0;
     const uint32_t enabled = m_renderStates[D3DRS_CLIPPLANEENABLE];

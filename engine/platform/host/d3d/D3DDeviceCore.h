@@ -48,6 +48,11 @@ public:
     // D3DERR_INVALIDCALL when not locked.
     TResult unlock();
     bool isLocked() const { return m_locked; }
+    // Exchanges the pixels with memory, made as large first (a swap chain's buffers).
+    void swapMemory(std::vector<uint8_t>& memory) {
+        memory.resize(m_memory.size());
+        m_memory.swap(memory);
+    }
 
 private:
     CDeviceCore* m_device;
@@ -253,10 +258,15 @@ private:
     std::unique_ptr<CSurfaceCore> m_autoDepth;
     CSurfaceCore* m_renderTarget = nullptr;
     CSurfaceCore* m_depthStencil = nullptr;
-    // The last presented frame on the desktop (windowed) or screen (fullscreen), A8R8G8B8.
-    std::vector<uint32_t> m_front;
+    // The desktop's (windowed) or screen's (fullscreen) size, and the frame presented last: the
+    // back buffer's pixels (empty before the first present), the part shown and where the window's
+    // client area was.
     uint32_t m_frontWidth = 0;
     uint32_t m_frontHeight = 0;
+    std::vector<uint8_t> m_presented;
+    SRect m_presentedPart;
+    int32_t m_presentedOriginX = 0;
+    int32_t m_presentedOriginY = 0;
 
     uint32_t m_renderStates[D3DRS_COUNT] = {};
     uint32_t m_stageStates[8][D3DTSS_COUNT] = {};

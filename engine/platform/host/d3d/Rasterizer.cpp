@@ -13,11 +13,15 @@ namespace d3d {
 
 namespace {
 
-// Positions in 1/16 pixel; texture coordinates in 1/65536 of the texture; colours in 1/256 of a
-// channel step; depth in 24 bits.
+// Positions in 1/16 pixel; texture coordinates in 1/256 texel of the level they sample, so that a
+// texel centre of any texture size is exact (level choice measures them in 1/65536 of the
+// texture); colours in 1/256 of a channel step; depth in 24 bits.
 constexpr int32_t kSubPixel = 16;
 constexpr int32_t kUvOne = 65536;
 constexpr int32_t kUvLimit = (1 << 21) - 1;
+constexpr int32_t kTexelOne = 256;
+// Keeps the products of the interpolation within 64 bits (positions stay inside the guard band).
+constexpr int32_t kTexelLimit = (1 << 23) - 1;
 constexpr int32_t kDepthMax = (1 << 24) - 1;
 // Fixed-point coordinate steps per 1/16 pixel, as texture units per pixel.
 constexpr double kUvUnitsPerPixel = double(kSubPixel) / double(kUvOne);
@@ -87,6 +91,12 @@ int32_t toFixedUv(double v) {
     return int32_t(std::min(std::max(f, double(-kUvLimit)), double(kUvLimit)));
 }
 
+// v (a coordinate of a texture size texels wide or high) in 1/256 texel.
+int32_t toFixedTexel(double v, int32_t size) {
+    const double f = std::floor(v * size * kTexelOne + 0.5);
+    return int32_t(std::min(std::max(f, double(-kTexelLimit)), double(kTexelLimit)));
+}
+
 int32_t addressTexel(int32_t i, int32_t size, uint32_t mode) {
     // Every mode keeps a texel inside the texture where it is.
     if (i >= 0 && i < size) {
@@ -126,8 +136,8 @@ inline uint32_t fetchTexel(const SRasterImage& image, uint32_t bytes, int32_t x,
 uint32_t sampleStage(const SRasterStage& stage, uint32_t level, bool linear, int32_t u, int32_t v) {
     const SRasterImage& image = stage.levels[level];
     const uint32_t bytes = getFormatBytes(image.format);
-    int64_t tu = (int64_t(u) * image.width) >> 8;
-    int64_t tv = (int64_t(v) * image.height) >> 8;
+    int64_t tu = u;
+    int64_t tv = v;
     if (!linear) {
         const int32_t x = addressTexel(int32_t(tu >> 8), image.width, stage.addressU);
         const int32_t y = addressTexel(int32_t(tv >> 8), image.height, stage.addressV);
@@ -874,6 +884,17 @@ void CRasterizer::setupTriangle(const SScreenVertex& a, const SScreenVertex& b, 
     t.x0 = t.x[0];
     t.y0 = t.y[0];
 
+    const int64_t dx1 = t.x[1] - t.x[0];
+    const int64_t dy1 = t.y[1] - t.y[0];
+    const int64_t dx2 = t.x[2] - t.x[0];
+    const int64_t dy2 = t.y[2] - t.y[0];
+    // An attribute's gradients from its values at the three corners, times the double area.
+    auto gradientX = [&](const int32_t* value) {
+        return (int64_t(value[1]) - value[0]) * dy2 - (int64_t(value[2]) - value[0]) * dy1;
+    };
+    auto gradientY = [&](const int32_t* value) {
+        return (int64_t(value[2]) - value[0]) * dx1 - (int64_t(value[1]) - value[0]) * dx2;
+    };
     int32_t values[kAttrCount][3] = {};
     for (int i = 0; i < 3; ++i) {
         values[kAttrZ][i] = v[i]->z;
@@ -881,26 +902,34 @@ void CRasterizer::setupTriangle(const SScreenVertex& a, const SScreenVertex& b, 
             values[kAttrColor + ch][i] = state.flatShading ? a.color[ch] : v[i]->color[ch];
         }
     }
-    bool textured[kRasterStages] = {};
     for (uint32_t s = 0; s < state.stageCount; ++s) {
         const SRasterStage& stage = state.stages[s];
         if (!stage.levels) {
             continue;
         }
-        textured[s] = true;
         const double shiftU =
             uvShift(stage.addressU, std::min({double(a.uv[s][0]), double(b.uv[s][0]), double(c.uv[s][0])}));
         const double shiftV =
             uvShift(stage.addressV, std::min({double(a.uv[s][1]), double(b.uv[s][1]), double(c.uv[s][1])}));
+        // The level from the coordinates' gradients in 1/65536 of the texture, then the
+        // coordinates in texels of that level.
+        int32_t normalized[2][3];
         for (int i = 0; i < 3; ++i) {
-            values[kAttrUv + 2 * s][i] = toFixedUv(double(v[i]->uv[s][0]) - shiftU);
-            values[kAttrUv + 2 * s + 1][i] = toFixedUv(double(v[i]->uv[s][1]) - shiftV);
+            normalized[0][i] = toFixedUv(double(v[i]->uv[s][0]) - shiftU);
+            normalized[1][i] = toFixedUv(double(v[i]->uv[s][1]) - shiftV);
+        }
+        const int64_t gu[2] = {gradientX(normalized[0]), gradientY(normalized[0])};
+        const int64_t gv[2] = {gradientX(normalized[1]), gradientY(normalized[1])};
+        chooseLevel(stage, double(gu[0]) / double(area) * kUvUnitsPerPixel,
+                    double(gu[1]) / double(area) * kUvUnitsPerPixel,
+                    double(gv[0]) / double(area) * kUvUnitsPerPixel,
+                    double(gv[1]) / double(area) * kUvUnitsPerPixel, t.level[s], t.linear[s]);
+        const SRasterImage& image = stage.levels[t.level[s]];
+        for (int i = 0; i < 3; ++i) {
+            values[kAttrUv + 2 * s][i] = toFixedTexel(double(v[i]->uv[s][0]) - shiftU, image.width);
+            values[kAttrUv + 2 * s + 1][i] = toFixedTexel(double(v[i]->uv[s][1]) - shiftV, image.height);
         }
     }
-    const int64_t dx1 = t.x[1] - t.x[0];
-    const int64_t dy1 = t.y[1] - t.y[0];
-    const int64_t dx2 = t.x[2] - t.x[0];
-    const int64_t dy2 = t.y[2] - t.y[0];
     for (uint32_t k = 0; k < kAttrCount; ++k) {
         t.base[k] = values[k][0];
         const int64_t d1 = int64_t(values[k][1]) - values[k][0];
@@ -909,19 +938,8 @@ void CRasterizer::setupTriangle(const SScreenVertex& a, const SScreenVertex& b, 
             continue;
         }
         t.varying |= 1u << k;
-        t.gx[k] = d1 * dy2 - d2 * dy1;
-        t.gy[k] = d2 * dx1 - d1 * dx2;
-    }
-    for (uint32_t s = 0; s < kRasterStages; ++s) {
-        if (!textured[s]) {
-            continue;
-        }
-        const uint32_t ku = kAttrUv + 2 * s;
-        const double dudx = double(t.gx[ku]) / double(area) * kUvUnitsPerPixel;
-        const double dudy = double(t.gy[ku]) / double(area) * kUvUnitsPerPixel;
-        const double dvdx = double(t.gx[ku + 1]) / double(area) * kUvUnitsPerPixel;
-        const double dvdy = double(t.gy[ku + 1]) / double(area) * kUvUnitsPerPixel;
-        chooseLevel(state.stages[s], dudx, dudy, dvdx, dvdy, t.level[s], t.linear[s]);
+        t.gx[k] = gradientX(values[k]);
+        t.gy[k] = gradientY(values[k]);
     }
     m_triangles.push_back(t);
     pushCommand(COMMAND_TRIANGLE, m_triangles.size() - 1, t.minY, t.maxY);
@@ -1015,15 +1033,17 @@ bool CRasterizer::trySprite(const uint32_t* first, const uint32_t* second, uint3
         }
         const double shiftU = uvShift(stage.addressU, std::min(double(ul), double(ur)));
         const double shiftV = uvShift(stage.addressV, std::min(double(vt), double(vb)));
-        s.u0[st] = toFixedUv(double(ul) - shiftU);
-        s.u1[st] = toFixedUv(double(ur) - shiftU);
-        s.v0[st] = toFixedUv(double(vt) - shiftV);
-        s.v1[st] = toFixedUv(double(vb) - shiftV);
-        const double dudx =
-            double(int64_t(s.u1[st]) - s.u0[st]) / double(int64_t(right) - left) * kUvUnitsPerPixel;
-        const double dvdy =
-            double(int64_t(s.v1[st]) - s.v0[st]) / double(int64_t(bottom) - top) * kUvUnitsPerPixel;
+        // The level as a triangle of the quad chooses it, then the coordinates in its texels.
+        const double dudx = double(int64_t(toFixedUv(double(ur) - shiftU)) - toFixedUv(double(ul) - shiftU)) /
+                            double(int64_t(right) - left) * kUvUnitsPerPixel;
+        const double dvdy = double(int64_t(toFixedUv(double(vb) - shiftV)) - toFixedUv(double(vt) - shiftV)) /
+                            double(int64_t(bottom) - top) * kUvUnitsPerPixel;
         chooseLevel(stage, dudx, 0.0, 0.0, dvdy, s.level[st], s.linear[st]);
+        const SRasterImage& image = stage.levels[s.level[st]];
+        s.u0[st] = toFixedTexel(double(ul) - shiftU, image.width);
+        s.u1[st] = toFixedTexel(double(ur) - shiftU, image.width);
+        s.v0[st] = toFixedTexel(double(vt) - shiftV, image.height);
+        s.v1[st] = toFixedTexel(double(vb) - shiftV, image.height);
     }
     s.state = stateIndex;
     s.left = left;
@@ -1124,8 +1144,10 @@ void CRasterizer::drawPoints(const SRasterVertex* vertices, uint32_t vertexCount
             if (!stage.levels) {
                 continue;
             }
-            p.u[s] = toFixedUv(double(v.uv[s][0]) - uvShift(stage.addressU, v.uv[s][0]));
-            p.v[s] = toFixedUv(double(v.uv[s][1]) - uvShift(stage.addressV, v.uv[s][1]));
+            p.u[s] =
+                toFixedTexel(double(v.uv[s][0]) - uvShift(stage.addressU, v.uv[s][0]), stage.levels[0].width);
+            p.v[s] = toFixedTexel(double(v.uv[s][1]) - uvShift(stage.addressV, v.uv[s][1]),
+                                  stage.levels[0].height);
             p.linear[s] = stage.magFilter >= D3DTEXF_LINEAR;
         }
         m_points.push_back(p);
@@ -1133,8 +1155,8 @@ void CRasterizer::drawPoints(const SRasterVertex* vertices, uint32_t vertexCount
     }
 }
 
-void CRasterizer::flush() {
-    if (m_commands.empty()) {
+void CRasterizer::flush(const std::function<void(int32_t, int32_t)>* rows) {
+    if (m_commands.empty() && !rows) {
         m_states.clear();
         return;
     }
@@ -1145,11 +1167,15 @@ void CRasterizer::flush() {
                      std::max(kMinBandRows, int32_t(ceilDiv(m_color.height, kBandsPerWorker * workers))));
         m_bandCount = uint32_t(ceilDiv(m_color.height, m_bandRows));
         m_nextBand.store(0);
-        m_workers->run([this](uint32_t thread) {
+        m_workers->run([this, rows](uint32_t thread) {
             for (uint32_t band = m_nextBand.fetch_add(1); band < m_bandCount;
                  band = m_nextBand.fetch_add(1)) {
                 const int32_t top = int32_t(band) * m_bandRows;
-                runBand({top, std::min(top + m_bandRows, m_color.height) - 1, thread});
+                const int32_t bottom = std::min(top + m_bandRows, m_color.height);
+                runBand({top, bottom - 1, thread});
+                if (rows) {
+                    (*rows)(top, bottom);
+                }
             }
         });
     }
@@ -1257,7 +1283,8 @@ void CRasterizer::rasterClear(const SClear& c, const SBand& band) {
         }
         if (depthClear.bytes && y < m_depth.height) {
             const int32_t right = std::min(c.rect.right, m_depth.width);
-            uint8_t* p = m_depth.bits + size_t(y) * size_t(m_depth.pitch) + size_t(c.rect.left) * depthClear.bytes;
+            uint8_t* p =
+                m_depth.bits + size_t(y) * size_t(m_depth.pitch) + size_t(c.rect.left) * depthClear.bytes;
             depthClear.fill(p, right - c.rect.left);
         }
     });
@@ -1361,7 +1388,7 @@ struct SAxisTexel {
 
 // From the pixel centre's exact coordinate (1/65536 of the texture).
 SAxisTexel axisTexel(int64_t coordinate, int32_t size, uint32_t address, bool linear) {
-    int64_t t = (coordinate * size) >> 8;
+    int64_t t = coordinate;
     if (!linear) {
         const int32_t x = addressTexel(int32_t(t >> 8), size, address);
         return {x, x, 0};
@@ -1443,9 +1470,9 @@ SSpriteColumns setUpColumns(int32_t x0, int32_t count, int32_t left, int32_t rig
                             std::vector<int32_t>& scratch) {
     SSpriteColumns columns;
     SAxisWalk walk(x0, left, right, u0, u1);
-    if (texelBytes == 4 && walk.stepR == 0 && walk.stepQ * size == kUvOne) {
+    if (texelBytes == 4 && walk.stepR == 0 && walk.stepQ == kTexelOne) {
         // One texel per pixel: each pixel's texel position is the first one's plus its column.
-        int64_t t = (walk.coordinate() * size) >> 8;
+        int64_t t = walk.coordinate();
         t -= linear ? 128 : 0;
         const int64_t first = t >> 8;
         const uint32_t weight = linear ? uint32_t(t & 255) : 0;
@@ -1562,9 +1589,9 @@ void CRasterizer::rasterSprite(const SSprite& s, const SBand& band) {
     }
 
     const int32_t width = x1 - x0;
-    const SSpriteColumns columns =
-        setUpColumns(x0, width, s.left, s.right, s.u0[0], s.u1[0], texture->width,
-                     int32_t(getFormatBytes(texture->format)), stage.addressU, s.linear[0], m_scratch[band.thread]);
+    const SSpriteColumns columns = setUpColumns(x0, width, s.left, s.right, s.u0[0], s.u1[0], texture->width,
+                                                int32_t(getFormatBytes(texture->format)), stage.addressU,
+                                                s.linear[0], m_scratch[band.thread]);
     const bool xColor = m_color.format == D3DFMT_X8R8G8B8;
     // X targets store alpha as set bits.
     const uint32_t storedAlpha = xColor ? 0xFF000000u : 0;
@@ -1700,9 +1727,13 @@ void CRasterizer::rasterLine(const SLine& l, const SBand& band) {
         }
         int32_t u[kRasterStages] = {};
         int32_t v[kRasterStages] = {};
-        for (uint32_t s = 0; s < kRasterStages; ++s) {
-            u[s] = toFixedUv(l.uv[0][s][0] + (l.uv[1][s][0] - l.uv[0][s][0]) * t);
-            v[s] = toFixedUv(l.uv[0][s][1] + (l.uv[1][s][1] - l.uv[0][s][1]) * t);
+        for (uint32_t s = 0; s < state.stageCount; ++s) {
+            const SRasterImage* image =
+                state.stages[s].levels ? &state.stages[s].levels[l.level[s]] : nullptr;
+            if (image) {
+                u[s] = toFixedTexel(l.uv[0][s][0] + (l.uv[1][s][0] - l.uv[0][s][0]) * t, image->width);
+                v[s] = toFixedTexel(l.uv[0][s][1] + (l.uv[1][s][1] - l.uv[0][s][1]) * t, image->height);
+            }
         }
         const uint32_t color = combineStages(state, l.level, l.linear, fixedColorToArgb(fixedColor), u, v);
         const uint32_t z = uint32_t(toDepth(l.z[0] + (l.z[1] - l.z[0]) * t));

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -171,8 +172,13 @@ public:
     void drawPoints(const SRasterVertex* vertices, uint32_t vertexCount, const uint32_t* indices,
                     uint32_t count, uint32_t state, const SDrawParams& params);
 
-    // Carries out every recorded command; afterwards the targets hold the results.
-    void flush();
+    // Carries out every recorded command; afterwards the targets hold the results. With rows, the
+    // whole colour target is gone through in bands even without commands, and each band's rows
+    // are handed to rows(top, bottom) (bottom excluded) on the worker that drew them, after its
+    // commands: the band is still in that processor's cache.
+    void flush(const std::function<void(int32_t, int32_t)>* rows = nullptr);
+    // The colour target set last.
+    const SRasterImage& getColorTarget() const { return m_color; }
     // True when commands wait for a flush.
     bool hasPending() const { return !m_commands.empty(); }
     // States recorded since the last flush (a flush forgets them).
