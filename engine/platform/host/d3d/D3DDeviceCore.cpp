@@ -41,6 +41,9 @@ CSurfaceCore::CSurfaceCore(CDeviceCore* device, uint32_t width, uint32_t height,
     // The rasteriser reads 24-bit texels as words: the last one needs a spare byte after it.
     const size_t spare = getFormatBytes(format) == 3 ? 1 : 0;
     m_memory.assign(size_t(m_pitch) * height + spare, 0);
+    m_opaque = !hasAlphaChannel(format);
+    // Zeros: alpha 0 wherever the format has alpha.
+    m_transparent = !m_opaque && (usage & D3DUSAGE_RENDERTARGET) == 0;
     if (m_counted) {
         m_device->onDefaultPoolResource(1);
     }
@@ -72,11 +75,54 @@ SRasterImage CSurfaceCore::getImage() {
     image.height = int32_t(m_height);
     image.pitch = m_pitch;
     image.format = m_format;
+    image.opaque = m_opaque;
+    image.transparent = m_transparent;
     return image;
 }
 
+void CSurfaceCore::noteWritten(const SRect& area) {
+    if (!hasAlphaChannel(m_format)) {
+        return;
+    }
+    if (m_usage & D3DUSAGE_RENDERTARGET) {
+        m_opaque = false;
+        m_transparent = false;
+        return;
+    }
+    // A whole rewrite decides anew; a part can only keep what the rest is or end it.
+    const bool whole =
+        area.left <= 0 && area.top <= 0 && area.right >= int32_t(m_width) && area.bottom >= int32_t(m_height);
+    bool opaque = whole || m_opaque;
+    bool transparent = whole || m_transparent;
+    const uint32_t bytes = getFormatBytes(m_format);
+    const int32_t left = std::max(area.left, 0);
+    const int32_t right = std::min(area.right, int32_t(m_width));
+    for (int32_t y = std::max(area.top, 0);
+         y < std::min(area.bottom, int32_t(m_height)) && (opaque || transparent); ++y) {
+        const uint8_t* row = m_memory.data() + size_t(y) * size_t(m_pitch);
+        uint32_t all = 0xFFu;
+        uint32_t any = 0;
+        if (m_format == D3DFMT_A8R8G8B8 || m_format == D3DFMT_A8B8G8R8) {
+            for (int32_t x = left; x < right; ++x) {
+                const uint32_t alpha = row[4 * size_t(x) + 3];
+                all &= alpha;
+                any |= alpha;
+            }
+        } else {
+            for (int32_t x = left; x < right; ++x) {
+                const uint32_t alpha = readColor(row + size_t(x) * bytes, m_format) >> 24;
+                all &= alpha;
+                any |= alpha;
+            }
+        }
+        opaque = opaque && all == 0xFF;
+        transparent = transparent && any == 0;
+    }
+    m_opaque = opaque;
+    m_transparent = transparent;
+}
+
 TResult CSurfaceCore::lock(SLockedRect* locked, const SRect* rect, uint32_t flags) {
-    (void)flags;
     if (!locked || m_locked) {
         return D3DERR_INVALIDCALL;
     }
@@ -93,6 +139,8 @@ TResult CSurfaceCore::lock(SLockedRect* locked, const SRect* rect, uint32_t flag
     }
     m_device->flush();
     m_locked = true;
+    m_lockArea = area;
+    m_lockWrites = (flags & D3DLOCK_READONLY) == 0;
     locked->pitch = m_pitch;
     locked->bits =
         m_memory.data() + size_t(area.top) * size_t(m_pitch) + size_t(area.left) * getFormatBytes(m_format);
@@ -104,6 +152,10 @@ TResult CSurfaceCore::unlock() {
         return D3DERR_INVALIDCALL;
     }
     m_locked = false;
+    if (m_lockWrites) {
+        noteWritten(m_lockArea);
+        m_device->onSurfaceWritten();
+    }
     return D3D_OK;
 }
 
@@ -121,6 +173,14 @@ CTextureCore::CTextureCore(CDeviceCore* device, uint32_t width, uint32_t height,
     if (m_pool == D3DPOOL_DEFAULT) {
         m_device->onDefaultPoolResource(1);
     }
+}
+
+const SRasterImage* CTextureCore::getImages() {
+    for (size_t i = 0; i < m_levels.size(); ++i) {
+        m_images[i].opaque = m_levels[i]->isOpaque();
+        m_images[i].transparent = m_levels[i]->isTransparent();
+    }
+    return m_images.data();
 }
 
 CTextureCore::~CTextureCore() {
@@ -992,6 +1052,8 @@ TResult CDeviceCore::copyRects(CSurfaceCore* source, const SRect* rects, uint32_
                 dest->getBits() + size_t(at.y + y - r.top) * size_t(dest->getPitch()) + size_t(at.x) * bytes,
                 source->getBits() + size_t(y) * size_t(source->getPitch()) + size_t(r.left) * bytes, row);
         }
+        dest->noteWritten({at.x, at.y, at.x + (r.right - r.left), at.y + (r.bottom - r.top)});
+        onSurfaceWritten();
     }
     return D3D_OK;
 }

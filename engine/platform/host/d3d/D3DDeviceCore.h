@@ -48,6 +48,13 @@ public:
     // D3DERR_INVALIDCALL when not locked.
     TResult unlock();
     bool isLocked() const { return m_locked; }
+    // Every texel reads alpha 255: a format without alpha, or texels found so when they were
+    // written (never for render targets, which the rasteriser writes).
+    bool isOpaque() const { return m_opaque; }
+    // Every texel reads alpha 0 (texels found so when they were written; never for render targets).
+    bool isTransparent() const { return m_transparent; }
+    // Pixels of area were written other than through a lock (a copy into the surface).
+    void noteWritten(const SRect& area);
     // Exchanges the pixels with memory, made as large first (a swap chain's buffers).
     void swapMemory(std::vector<uint8_t>& memory) {
         memory.resize(m_memory.size());
@@ -64,6 +71,11 @@ private:
     bool m_counted;
     int32_t m_pitch = 0;
     bool m_locked = false;
+    // The locked area and whether the lock may write.
+    SRect m_lockArea;
+    bool m_lockWrites = false;
+    bool m_opaque = false;
+    bool m_transparent = false;
     std::vector<uint8_t> m_memory;
 };
 
@@ -84,8 +96,9 @@ public:
     uint32_t getFormat() const { return m_format; }
     uint32_t getPool() const { return m_pool; }
     uint32_t getUsage() const { return m_usage; }
-    // The levels as the rasteriser samples them (their memory never moves).
-    const SRasterImage* getImages() const { return m_images.data(); }
+    // The levels as the rasteriser samples them (their memory never moves), with what is known of
+    // their opacity now.
+    const SRasterImage* getImages();
 
 private:
     CDeviceCore* m_device;
@@ -229,6 +242,9 @@ public:
     void flush();
     // Called by resources: a default-pool resource came or went.
     void onDefaultPoolResource(int32_t change) { m_defaultPoolCount += uint32_t(change); }
+    // Called by surfaces whose pixels changed: the raster state is built anew for the next draw,
+    // with what is known of the textures now.
+    void onSurfaceWritten() { m_stateDirty = true; }
 
 private:
     enum ELoss : uint32_t { LOSS_NONE, LOSS_LOST, LOSS_NOT_RESET, LOSS_REMOVED };

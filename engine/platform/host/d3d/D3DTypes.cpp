@@ -125,6 +125,18 @@ bool isRasterColorFormat(uint32_t format) {
     }
 }
 
+bool hasAlphaChannel(uint32_t format) {
+    switch (format) {
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_A8B8G8R8:
+    case D3DFMT_A1R5G5B5:
+    case D3DFMT_A4R4G4B4:
+        return true;
+    default:
+        return false;
+    }
+}
+
 SMatrix multiplyMatrices(const SMatrix& a, const SMatrix& b) {
     SMatrix r;
     for (int i = 0; i < 4; ++i) {

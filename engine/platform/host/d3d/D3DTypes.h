@@ -88,6 +88,8 @@ uint32_t getStencilBits(uint32_t format);
 // True for the colour formats the rasteriser draws into and samples from: R8G8B8 (sampling
 // only), A8R8G8B8, X8R8G8B8, A8B8G8R8, R5G6B5, X1R5G5B5, A1R5G5B5, A4R4G4B4.
 bool isRasterColorFormat(uint32_t format);
+// True for the colour formats with an alpha channel.
+bool hasAlphaChannel(uint32_t format);
 
 enum EDeviceType : uint32_t { D3DDEVTYPE_HAL = 1, D3DDEVTYPE_REF = 2, D3DDEVTYPE_SW = 3 };
 

@@ -510,6 +510,60 @@ bool isCulled(int64_t area, uint32_t cull) {
     return area == 0 || (cull == D3DCULL_CW && area > 0) || (cull == D3DCULL_CCW && area < 0);
 }
 
+bool isModulateTextureDiffuse(uint32_t op, uint32_t arg1, uint32_t arg2) {
+    auto isDiffuse = [](uint32_t a) { return a == D3DTA_DIFFUSE || a == D3DTA_CURRENT; };
+    return op == D3DTOP_MODULATE &&
+           ((arg1 == D3DTA_TEXTURE && isDiffuse(arg2)) || (arg2 == D3DTA_TEXTURE && isDiffuse(arg1)));
+}
+
+// True when a sprite drawn in state with the diffuse colour (stage 0 sampling level) gives every
+// pixel it covers a value that owes nothing to what the target held: no test or mask keeps a
+// pixel, and either nothing is blended or texture and colour are opaque through the stage, so
+// that source-alpha blending gives the colour back.
+bool coversTarget(const SRasterState& state, uint32_t diffuse, uint8_t level, bool depthBuffer) {
+    if (state.stageCount != 1 || state.colorMask != 0xF || state.alphaTest ||
+        ((state.depthTest || state.stencilTest) && depthBuffer)) {
+        return false;
+    }
+    if (!state.blend) {
+        return true;
+    }
+    const SRasterStage& stage = state.stages[0];
+    if (state.srcBlend != D3DBLEND_SRCALPHA || state.destBlend != D3DBLEND_INVSRCALPHA ||
+        state.blendOp != D3DBLENDOP_ADD || !stage.levels) {
+        return false;
+    }
+    // The border colour may be seen through.
+    const bool opaque = stage.levels[level].opaque && stage.addressU != D3DTADDRESS_BORDER &&
+                        stage.addressV != D3DTADDRESS_BORDER;
+    if (stage.alphaOp == D3DTOP_SELECTARG1 && stage.alphaArg1 == D3DTA_TEXTURE) {
+        return opaque;
+    }
+    return opaque && isModulateTextureDiffuse(stage.alphaOp, stage.alphaArg1, stage.alphaArg2) &&
+           (diffuse >> 24) == 255;
+}
+
+// True when a sprite drawn in state with the diffuse colour (stage 0 sampling level) changes no
+// pixel: it blends by a source alpha of 0 throughout and tests nothing that writes the depth
+// buffer. A target without alpha keeps its pixels' colours; the bits it does not store may end
+// up otherwise.
+bool leavesTarget(const SRasterState& state, uint32_t diffuse, uint8_t level, bool depthBuffer) {
+    if (state.stageCount != 1 || !state.blend || state.srcBlend != D3DBLEND_SRCALPHA ||
+        state.destBlend != D3DBLEND_INVSRCALPHA || state.blendOp != D3DBLENDOP_ADD ||
+        (depthBuffer && ((state.depthTest && state.depthWrite) || state.stencilTest))) {
+        return false;
+    }
+    const SRasterStage& stage = state.stages[0];
+    const bool clear = stage.levels && stage.levels[level].transparent &&
+                       ((stage.addressU != D3DTADDRESS_BORDER && stage.addressV != D3DTADDRESS_BORDER) ||
+                        (stage.borderColor >> 24) == 0);
+    if (stage.alphaOp == D3DTOP_SELECTARG1 && stage.alphaArg1 == D3DTA_TEXTURE) {
+        return clear;
+    }
+    return isModulateTextureDiffuse(stage.alphaOp, stage.alphaArg1, stage.alphaArg2) &&
+           (clear || (diffuse >> 24) == 0);
+}
+
 // Level and filter of a stage for the given texture-coordinate gradients (units per pixel).
 void chooseLevel(const SRasterStage& stage, double dudx, double dudy, double dvdx, double dvdy,
                  uint8_t& level, bool& linear) {
@@ -570,6 +624,13 @@ struct CRasterizer::SSprite {
     int32_t right = 0;
     int32_t top = 0;
     int32_t bottom = 0;
+    // The pixels it covers (right and bottom excluded), inside the state's clip rectangle.
+    int32_t pixelLeft = 0;
+    int32_t pixelRight = 0;
+    int32_t pixelTop = 0;
+    int32_t pixelBottom = 0;
+    // Every covered pixel gets a value that owes nothing to what the target held.
+    bool covers = false;
     uint32_t color = 0;
     uint32_t z = 0;
     int32_t u0[kRasterStages] = {};
@@ -1052,11 +1113,19 @@ bool CRasterizer::trySprite(const uint32_t* first, const uint32_t* second, uint3
     s.bottom = bottom;
     s.color = fixedColorToArgb(ref.color);
     s.z = uint32_t(ref.z);
+    s.pixelLeft = std::max(int32_t(ceilDiv(left, kSubPixel)), state.clipLeft);
+    s.pixelRight = std::min(int32_t(ceilDiv(right, kSubPixel)), state.clipRight);
+    s.pixelTop = std::max(int32_t(ceilDiv(top, kSubPixel)), state.clipTop);
+    s.pixelBottom = std::min(int32_t(ceilDiv(bottom, kSubPixel)), state.clipBottom);
+    s.covers = coversTarget(state, s.color, s.level[0], m_depth.bits != nullptr);
+    ++m_spritesDrawn;
+    if (leavesTarget(state, s.color, s.level[0], m_depth.bits != nullptr)) {
+        return true;
+    }
     m_sprites.push_back(s);
     pushCommand(COMMAND_SPRITE, m_sprites.size() - 1,
                 std::max(int32_t(ceilDiv(top, kSubPixel)), state.clipTop),
                 std::min(int32_t(ceilDiv(bottom, kSubPixel)), state.clipBottom) - 1);
-    ++m_spritesDrawn;
     return true;
 }
 
@@ -1189,13 +1258,14 @@ void CRasterizer::flush(const std::function<void(int32_t, int32_t)>* rows) {
 }
 
 void CRasterizer::runBand(const SBand& band) {
-    for (const SCommand& command : m_commands) {
+    for (size_t i = 0; i < m_commands.size(); ++i) {
+        const SCommand& command = m_commands[i];
         if (command.bottom < band.top || command.top > band.bottom) {
             continue;
         }
         switch (command.kind) {
         case COMMAND_CLEAR:
-            rasterClear(m_clears[command.index], band);
+            rasterClear(m_clears[command.index], band, isClearHidden(i, band));
             break;
         case COMMAND_TRIANGLE:
             rasterTriangle(m_triangles[command.index], band);
@@ -1264,19 +1334,40 @@ struct SDepthClear {
 
 } // namespace
 
-void CRasterizer::rasterClear(const SClear& c, const SBand& band) {
+bool CRasterizer::isClearHidden(size_t index, const SBand& band) const {
+    const SClear& c = m_clears[m_commands[index].index];
+    const int32_t top = std::max(c.rect.top, band.top);
+    const int32_t bottom = std::min(c.rect.bottom - 1, band.bottom);
+    for (size_t i = index + 1; i < m_commands.size(); ++i) {
+        const SCommand& next = m_commands[i];
+        if (next.bottom < band.top || next.top > band.bottom) {
+            continue;
+        }
+        if (next.kind != COMMAND_SPRITE) {
+            return false;
+        }
+        const SSprite& s = m_sprites[next.index];
+        return s.covers && s.pixelLeft <= c.rect.left && s.pixelRight >= c.rect.right && s.pixelTop <= top &&
+               s.pixelBottom > bottom;
+    }
+    return false;
+}
+
+void CRasterizer::rasterClear(const SClear& c, const SBand& band, bool hidden) {
     const uint32_t colorBytes = getFormatBytes(m_color.format);
     const SDepthClear depthClear(m_depth, c.flags, c.z, c.stencil);
+    const int32_t left = c.rect.left;
+    const int32_t count = c.rect.right - c.rect.left;
+    const bool words = m_color.format == D3DFMT_A8R8G8B8 || m_color.format == D3DFMT_X8R8G8B8;
+    const uint32_t value = m_color.format == D3DFMT_X8R8G8B8 ? c.color | 0xFF000000u : c.color;
     forBandRows(c.rect.top, c.rect.bottom - 1, band, [&](int32_t y) {
-        if (c.flags & D3DCLEAR_TARGET) {
-            uint8_t* p = m_color.bits + size_t(y) * size_t(m_color.pitch) + size_t(c.rect.left) * colorBytes;
-            if (m_color.format == D3DFMT_A8R8G8B8 || m_color.format == D3DFMT_X8R8G8B8) {
-                const uint32_t value = m_color.format == D3DFMT_X8R8G8B8 ? c.color | 0xFF000000u : c.color;
-                for (int32_t x = c.rect.left; x < c.rect.right; ++x, p += 4) {
-                    video::writePixel32(p, value);
-                }
+        if ((c.flags & D3DCLEAR_TARGET) && !hidden) {
+            uint8_t* p = m_color.bits + size_t(y) * size_t(m_color.pitch) + size_t(left) * colorBytes;
+            if (words) {
+                // Rows of 32-bit pixels start on a word boundary.
+                std::fill_n(reinterpret_cast<uint32_t*>(p), count, value);
             } else {
-                for (int32_t x = c.rect.left; x < c.rect.right; ++x, p += colorBytes) {
+                for (int32_t x = 0; x < count; ++x, p += colorBytes) {
                     writeColor(p, m_color.format, c.color);
                 }
             }
@@ -1531,12 +1622,6 @@ inline uint32_t spriteTexel(const uint8_t* row0, const uint8_t* row1, int32_t of
     const uint32_t c = (offset0 < 0 || !row1) ? border : read(row1 + offset0);
     const uint32_t d = (offset1 < 0 || !row1) ? border : read(row1 + offset1);
     return lerpTexels(lerpTexels(a, b, fu), lerpTexels(c, d, fu), fv);
-}
-
-bool isModulateTextureDiffuse(uint32_t op, uint32_t arg1, uint32_t arg2) {
-    auto isDiffuse = [](uint32_t a) { return a == D3DTA_DIFFUSE || a == D3DTA_CURRENT; };
-    return op == D3DTOP_MODULATE &&
-           ((arg1 == D3DTA_TEXTURE && isDiffuse(arg2)) || (arg2 == D3DTA_TEXTURE && isDiffuse(arg1)));
 }
 
 } // namespace

@@ -31,6 +31,10 @@ struct SRasterImage {
     int32_t height = 0;
     int32_t pitch = 0;
     uint32_t format = D3DFMT_UNKNOWN;
+    // Textures: every texel reads alpha 255 (a format without alpha, or texels known to be so), or
+    // every texel reads alpha 0.
+    bool opaque = false;
+    bool transparent = false;
 
     bool operator==(const SRasterImage& other) const {
         return bits == other.bits && width == other.width && height == other.height && pitch == other.pitch &&
@@ -215,7 +219,11 @@ private:
     void rasterSprite(const SSprite& s, const SBand& band);
     void rasterLine(const SLine& l, const SBand& band);
     void rasterPoint(const SPoint& p, const SBand& band);
-    void rasterClear(const SClear& c, const SBand& band);
+    // Clears the band's part of c; without its colour part where the next command hides it.
+    void rasterClear(const SClear& c, const SBand& band, bool hidden);
+    // True when the first command after command index that reaches the band covers every colour
+    // pixel the clear command leaves there with values of its own (an opaque sprite).
+    bool isClearHidden(size_t index, const SBand& band) const;
 
     std::unique_ptr<CRasterWorkers> m_workers;
     SRasterImage m_color;
