@@ -43,8 +43,21 @@ template <int L> inline TPixels<L> mulLanes(TPixels<L> a, TPixels<L> b) {
     return (TPixels<L>)((H)a * (H)b);
 }
 
-// div255Lanes of the scalar loop.
+// div255Lanes of the scalar loop: (y + (y >> 8)) >> 8 with y = x + 128 in each 16-bit lane is
+// (y x 257) >> 16 while y stays below 65536, one high multiply.
 template <int L> inline TPixels<L> div255Lanes(TPixels<L> x) {
+#if defined(__AVX2__)
+    if constexpr (L == 8) {
+        const __m256i y = _mm256_add_epi16((__m256i)x, _mm256_set1_epi16(0x80));
+        return (TPixels<L>)_mm256_mulhi_epu16(y, _mm256_set1_epi16(0x0101));
+    }
+#endif
+#if defined(__SSE2__)
+    if constexpr (L == 4) {
+        const __m128i y = _mm_add_epi16((__m128i)x, _mm_set1_epi16(0x80));
+        return (TPixels<L>)_mm_mulhi_epu16(y, _mm_set1_epi16(0x0101));
+    }
+#endif
     x += 0x00800080u;
     return ((x + ((x >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
 }
@@ -52,6 +65,20 @@ template <int L> inline TPixels<L> div255Lanes(TPixels<L> x) {
 // A per-pixel weight 0..256 in both lanes of its word.
 template <int L> inline TPixels<L> bothLanes(TPixels<L> f) {
     return f | (f << 16);
+}
+
+// Each pixel's alpha in both lanes of its word.
+template <int L> inline TPixels<L> alphaLanes(TPixels<L> color) {
+#if defined(__AVX2__)
+    if constexpr (L == 8) {
+        // Bytes 0 and 2 of each word from its byte 3, bytes 1 and 3 cleared.
+        const __m256i pick =
+            _mm256_setr_epi8(3, -128, 3, -128, 7, -128, 7, -128, 11, -128, 11, -128, 15, -128, 15, -128, 3,
+                             -128, 3, -128, 7, -128, 7, -128, 11, -128, 11, -128, 15, -128, 15, -128);
+        return (TPixels<L>)_mm256_shuffle_epi8((__m256i)color, pick);
+    }
+#endif
+    return bothLanes<L>(color >> 24);
 }
 
 // lerpTexels: (a x (256 - f) + b x f) / 256 per channel; f2 is f in both lanes.
@@ -204,8 +231,9 @@ template <int L> struct SShading {
     bool test;
 };
 
-// count pixels (L, or fewer at the end of the row) from pixel first on.
-template <int L, bool kLinear, bool kUnit>
+// count pixels (L, or fewer at the end of the row) from pixel first on; kModulate and kBlend are
+// shade.modulate and shade.blend.
+template <int L, bool kLinear, bool kUnit, bool kModulate, bool kBlend>
 __attribute__((always_inline)) inline void shadeStep(const SSpanRow& r, const SShading<L>& s, int first,
                                                      int count) {
     TPixels<L> color = STexels<L, kLinear, kUnit>::fetch(r, first, count);
@@ -214,31 +242,34 @@ __attribute__((always_inline)) inline void shadeStep(const SSpanRow& r, const SS
         color = (color & 0xFF00FF00u) | ((color >> 16) & 0xFFu) | ((color & 0xFFu) << 16);
     }
     color |= s.texelFill;
-    if (s.modulate) {
+    if (kModulate) {
         const TPixels<L> modulated = modulate<L>(color, s.diffuseRb, s.diffuseAg);
         color = (modulated & s.modulateMask) | (color & ~s.modulateMask);
     }
     uint8_t* out = r.out + 4 * first;
-    if (!s.blend && !s.test) {
+    if (!kBlend && !s.test) {
         color |= s.targetFill;
         std::memcpy(out, &color, size_t(count) * 4);
         return;
     }
-    if (s.blend && !s.test && isZero<L>(~color & 0xFF000000u)) {
-        // Opaque throughout: the colour replaces the target, as a weight of 255 gives.
-        color |= s.targetFill;
-        std::memcpy(out, &color, size_t(count) * 4);
-        return;
-    }
-    if (s.blend && !s.test && s.targetFill == 0 && isZero<L>(color & 0xFF000000u)) {
-        // Clear throughout: a weight of 0 gives the target back.
-        return;
+    if (kBlend && !s.test) {
+        if (isZero<L>(~color & 0xFF000000u)) {
+            // Opaque throughout: the colour replaces the target, as a weight of 255 gives.
+            color |= s.targetFill;
+            std::memcpy(out, &color, size_t(count) * 4);
+            return;
+        }
+        if (isZero<L>(color & 0xFF000000u)) {
+            // Clear throughout: a weight of 0 gives the target back (a target without alpha keeps
+            // the bits it does not store as they were).
+            return;
+        }
     }
     const TPixels<L> stored = count == L ? loadAll<L>(out) : loadRun<L>(out, count);
     TPixels<L> result = color | s.targetFill;
-    if (s.blend) {
+    if (kBlend) {
         // Weights 0 and 255 give the target and the colour back exactly.
-        result = lerpColor<L>(color, stored | s.targetFill, bothLanes<L>(color >> 24)) | s.targetFill;
+        result = lerpColor<L>(color, stored | s.targetFill, alphaLanes<L>(color)) | s.targetFill;
     }
     if (s.test) {
         // Failing pixels keep what they held.
@@ -248,7 +279,7 @@ __attribute__((always_inline)) inline void shadeStep(const SSpanRow& r, const SS
     std::memcpy(out, &result, size_t(count) * 4);
 }
 
-template <int L, bool kLinear, bool kUnit> void shadeRow(const SSpanRow& row, const SSpanShade& shade) {
+template <int L> SShading<L> shadingOf(const SSpanShade& shade) {
     SShading<L> s;
     s.diffuseRb = splat<L>(shade.diffuse & 0x00FF00FFu);
     s.diffuseAg = splat<L>((shade.diffuse >> 8) & 0x00FF00FFu);
@@ -261,21 +292,71 @@ template <int L, bool kLinear, bool kUnit> void shadeRow(const SSpanRow& row, co
     s.modulate = shade.modulate;
     s.blend = shade.blend;
     s.test = shade.alphaFunc != D3DCMP_ALWAYS;
-    const SSpanRow r = row;
+    return s;
+}
+
+// s is taken by value: the stores to the target cannot reach a copy of its own.
+template <int L, bool kLinear, bool kUnit, bool kModulate, bool kBlend>
+void shadeRow(const SSpanRow r, const SShading<L> s) {
     int first = 0;
     for (; first + L <= r.count; first += L) {
-        shadeStep<L, kLinear, kUnit>(r, s, first, L);
+        shadeStep<L, kLinear, kUnit, kModulate, kBlend>(r, s, first, L);
     }
     if (first < r.count) {
-        shadeStep<L, kLinear, kUnit>(r, s, first, r.count - first);
+        shadeStep<L, kLinear, kUnit, kModulate, kBlend>(r, s, first, r.count - first);
     }
 }
 
-template <int L> void drawRow(const SSpanRow& r, const SSpanShade& s) {
-    if (s.linear) {
-        s.unitStep ? shadeRow<L, true, true>(r, s) : shadeRow<L, true, false>(r, s);
+// Rows ahead of the one being drawn whose texels and target pixels are asked for meanwhile: the
+// texture rows of a sprite lie a pitch apart, further than the processor looks ahead by itself.
+constexpr int32_t kReadAheadRows = 3;
+constexpr int32_t kCacheLine = 64;
+
+template <int L, bool kUnit, bool kModulate, bool kBlend>
+void shadeRows(const SSpanRows& rows, const SShading<L> s) {
+    SSpanRow r = rows.first;
+    const int32_t targetBytes = r.count * 4;
+    for (int32_t i = 0; i < rows.rows; ++i) {
+        const int32_t ahead = i + kReadAheadRows;
+        if (ahead < rows.rows) {
+            const uint8_t* texels = rows.rows1[ahead];
+            for (int32_t b = rows.firstByte; b < rows.lastByte; b += kCacheLine) {
+                __builtin_prefetch(texels + b);
+            }
+            __builtin_prefetch(texels + rows.lastByte);
+            const uint8_t* target = rows.first.out + size_t(ahead) * size_t(rows.pitch);
+            for (int32_t b = 0; b < targetBytes; b += kCacheLine) {
+                __builtin_prefetch(target + b, 1);
+            }
+        }
+        r.out = rows.first.out + size_t(i) * size_t(rows.pitch);
+        r.row0 = rows.rows0[i];
+        r.row1 = rows.rows1[i];
+        r.rowWeight = rows.rowWeights[i];
+        if (rows.rowLinear[i]) {
+            shadeRow<L, true, kUnit, kModulate, kBlend>(r, s);
+        } else {
+            shadeRow<L, false, kUnit, kModulate, kBlend>(r, s);
+        }
+    }
+}
+
+template <int L, bool kModulate, bool kBlend>
+void drawRowsAs(const SSpanRows& rows, const SSpanShade& shade, const SShading<L>& s) {
+    if (shade.unitStep) {
+        shadeRows<L, true, kModulate, kBlend>(rows, s);
     } else {
-        s.unitStep ? shadeRow<L, false, true>(r, s) : shadeRow<L, false, false>(r, s);
+        shadeRows<L, false, kModulate, kBlend>(rows, s);
+    }
+}
+
+template <int L> void drawRows(const SSpanRows& rows, const SSpanShade& shade) {
+    const SShading<L> s = shadingOf<L>(shade);
+    if (shade.modulate) {
+        shade.blend ? drawRowsAs<L, true, true>(rows, shade, s) : drawRowsAs<L, true, false>(rows, shade, s);
+    } else {
+        shade.blend ? drawRowsAs<L, false, true>(rows, shade, s)
+                    : drawRowsAs<L, false, false>(rows, shade, s);
     }
 }
 

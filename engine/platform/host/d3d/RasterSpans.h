@@ -28,8 +28,6 @@ bool isPixelPathAvailable(EPixelPath path);
 
 // How a run of sprite pixels is shaded; the same for every row of a sprite.
 struct SSpanShade {
-    // Bilinear: four texels and the two weights; else the first texel alone.
-    bool linear = false;
     // Texels are read from consecutive columns (one texel per pixel, no addressing) instead of the
     // column tables.
     bool unitStep = false;
@@ -73,10 +71,28 @@ struct SSpanRow {
     const uint32_t* weights = nullptr;
 };
 
-// Shades row as shade says through path (not the scalar one).
-void drawSpanRow(EPixelPath path, const SSpanRow& row, const SSpanShade& shade);
-// The AVX2 build of drawSpanRow, compiled apart; only where the processor has AVX2.
-void drawSpanRowAvx2(const SSpanRow& row, const SSpanShade& shade);
+// Rows of a sprite, each drawn as its SSpanRow says: rows rows from first.out on, pitch bytes
+// apart; per row the texture rows, the weight of the second and whether the row filters (a weight
+// of 0 over texel-aligned columns gives the first texels back exactly, as point sampling does).
+// The columns are first's. Not owned.
+struct SSpanRows {
+    SSpanRow first;
+    int32_t pitch = 0;
+    int32_t rows = 0;
+    const uint8_t* const* rows0 = nullptr;
+    const uint8_t* const* rows1 = nullptr;
+    const uint32_t* rowWeights = nullptr;
+    const bool* rowLinear = nullptr;
+    // The bytes of a texture row the columns read, from firstByte to lastByte (both included),
+    // for the rows to come to be read ahead.
+    int32_t firstByte = 0;
+    int32_t lastByte = 0;
+};
+
+// Shades rows as shade says through path (not the scalar one).
+void drawSpanRows(EPixelPath path, const SSpanRows& rows, const SSpanShade& shade);
+// The AVX2 build of drawSpanRows, compiled apart; only where the processor has AVX2.
+void drawSpanRowsAvx2(const SSpanRows& rows, const SSpanShade& shade);
 
 } // namespace d3d
 } // namespace host

@@ -11,6 +11,8 @@ namespace tov {
 namespace host {
 namespace d3d {
 
+bool g_rasterExperiment = false;
+
 namespace {
 
 // Positions in 1/16 pixel; texture coordinates in 1/256 texel of the level they sample, so that a
@@ -1534,6 +1536,9 @@ struct SSpriteColumns {
     // Every weight is 0: texel-aligned columns.
     bool aligned = true;
     bool border = false;
+    // The bytes of a texture row the columns read (both ends included).
+    int32_t firstByte = 0;
+    int32_t lastByte = 0;
     int32_t* offsets0 = nullptr;
     int32_t* offsets1 = nullptr;
     uint32_t* weights = nullptr;
@@ -1575,6 +1580,8 @@ SSpriteColumns setUpColumns(int32_t x0, int32_t count, int32_t left, int32_t rig
             columns.firstOffset1 = weight != 0 ? columns.firstOffset0 + 4 : columns.firstOffset0;
             columns.weight = weight;
             columns.aligned = weight == 0;
+            columns.firstByte = columns.firstOffset0;
+            columns.lastByte = columns.firstOffset1 + 4 * count - 1;
             return columns;
         }
     }
@@ -1597,6 +1604,10 @@ SSpriteColumns setUpColumns(int32_t x0, int32_t count, int32_t left, int32_t rig
         columns.offsets1[i] = columns.offsets1[count - 1];
         columns.weights[i] = 0;
     }
+    const auto [low, high] = std::minmax_element(columns.offsets0, columns.offsets0 + count);
+    const auto [low1, high1] = std::minmax_element(columns.offsets1, columns.offsets1 + count);
+    columns.firstByte = std::min(*low, *low1);
+    columns.lastByte = std::max(*high, *high1) + texelBytes - 1;
     return columns;
 }
 
@@ -1701,41 +1712,64 @@ void CRasterizer::rasterSprite(const SSprite& s, const SBand& band) {
     shade.targetFill = storedAlpha;
     shade.alphaFunc = state.alphaTest ? state.alphaFunc : uint32_t(D3DCMP_ALWAYS);
     shade.alphaRef = state.alphaRef & 0xFF;
+    // The band's rows: their texture rows and weights, then runs of rows for the span loop.
+    const int32_t count = bottom - top + 1;
+    const uint8_t* rows0[kMaxBandRows];
+    const uint8_t* rows1[kMaxBandRows];
+    uint32_t rowWeights[kMaxBandRows];
+    bool rowLinear[kMaxBandRows];
     SAxisWalk rows(top, s.top, s.bottom, s.v0[0], s.v1[0]);
-    for (int32_t y = top; y <= bottom; ++y, rows.next()) {
+    for (int32_t i = 0; i < count; ++i, rows.next()) {
         const SAxisTexel rowTexel =
             axisTexel(rows.coordinate(), texture->height, stage.addressV, s.linear[0]);
+        rows0[i] =
+            rowTexel.first < 0 ? nullptr : texture->bits + size_t(rowTexel.first) * size_t(texture->pitch);
+        rows1[i] =
+            rowTexel.second < 0 ? nullptr : texture->bits + size_t(rowTexel.second) * size_t(texture->pitch);
+        rowWeights[i] = uint32_t(rowTexel.weight);
         // Bilinear weights of 0 give the first texel back exactly: texel-aligned sprites sample as
         // points, columns and rows alike.
-        const bool linear = s.linear[0] && !(columns.aligned && rowTexel.weight == 0);
-        const uint8_t* row0 =
-            rowTexel.first < 0 ? nullptr : texture->bits + size_t(rowTexel.first) * size_t(texture->pitch);
-        const uint8_t* row1 =
-            rowTexel.second < 0 ? nullptr : texture->bits + size_t(rowTexel.second) * size_t(texture->pitch);
-        const uint32_t fv = uint32_t(rowTexel.weight);
+        rowLinear[i] = s.linear[0] && !(columns.aligned && rowTexel.weight == 0);
+    }
+    for (int32_t i = 0; i < count;) {
+        const int32_t y = top + i;
         uint8_t* out = m_color.bits + size_t(y) * size_t(m_color.pitch) + size_t(x0) * 4;
-        if (spans && row0 && row1) {
-            SSpanRow row;
-            row.out = out;
-            row.count = width;
-            row.row0 = row0;
-            row.row1 = row1;
-            row.rowWeight = fv;
-            row.firstOffset0 = columns.firstOffset0;
-            row.firstOffset1 = columns.firstOffset1;
-            row.columnWeight = columns.weight;
-            row.offsets0 = columns.offsets0;
-            row.offsets1 = columns.offsets1;
-            row.weights = columns.weights;
-            shade.linear = linear;
-            drawSpanRow(m_pixelPath, row, shade);
+        if (spans && rows0[i] && rows1[i]) {
+            int32_t run = 1;
+            while (i + run < count && rows0[i + run] && rows1[i + run]) {
+                ++run;
+            }
+            SSpanRows span;
+            span.first.out = out;
+            span.first.count = width;
+            span.first.firstOffset0 = columns.firstOffset0;
+            span.first.firstOffset1 = columns.firstOffset1;
+            span.first.columnWeight = columns.weight;
+            span.first.offsets0 = columns.offsets0;
+            span.first.offsets1 = columns.offsets1;
+            span.first.weights = columns.weights;
+            span.pitch = m_color.pitch;
+            span.rows = run;
+            span.rows0 = rows0 + i;
+            span.rows1 = rows1 + i;
+            span.rowWeights = rowWeights + i;
+            span.rowLinear = rowLinear + i;
+            span.firstByte = columns.firstByte;
+            span.lastByte = columns.lastByte;
+            drawSpanRows(m_pixelPath, span, shade);
+            i += run;
             continue;
         }
-        for (int32_t i = 0; i < width; ++i, out += 4) {
+        const uint8_t* row0 = rows0[i];
+        const uint8_t* row1 = rows1[i];
+        const uint32_t fv = rowWeights[i];
+        const bool linear = rowLinear[i];
+        ++i;
+        for (int32_t c = 0; c < width; ++c, out += 4) {
             int32_t offset0;
             int32_t offset1;
             uint32_t fu;
-            columns.at(i, offset0, offset1, fu);
+            columns.at(c, offset0, offset1, fu);
             const uint32_t texel =
                 spriteTexel(row0, row1, offset0, offset1, fu, fv, stage.borderColor, texelRead, linear);
             // Modulating with white gives the texel back exactly.
@@ -1748,7 +1782,7 @@ void CRasterizer::rasterSprite(const SSprite& s, const SBand& band) {
             if (state.alphaTest && !compare(state.alphaFunc, color >> 24, state.alphaRef & 0xFF)) {
                 continue;
             }
-            if (!passDepth(state, m_depth, x0 + i, y, s.z)) {
+            if (!passDepth(state, m_depth, x0 + c, y, s.z)) {
                 continue;
             }
             if (!state.blend) {
