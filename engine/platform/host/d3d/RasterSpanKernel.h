@@ -177,9 +177,48 @@ template <int L> inline TPixels<L> gather(const uint8_t* row, const int32_t* off
     return v;
 }
 
+// The texel pairs at row + offsets[i] (a texel and the one after it) of L pixels: the first
+// texels in a, the second in b. The tables are padded, so every lane reads a texel of the row.
+template <int L>
+inline void gatherPairs(const uint8_t* row, const int32_t* offsets, TPixels<L>& a, TPixels<L>& b) {
+    auto pair = [&](int i) {
+        uint64_t v;
+        std::memcpy(&v, row + offsets[i], 8);
+        return v;
+    };
+#if defined(__AVX2__)
+    if constexpr (L == 8) {
+        // [a0 b0 a1 b1 | a4 b4 a5 b5] and [a2 b2 a3 b3 | a6 b6 a7 b7], then the a and b lanes apart.
+        const __m256i low =
+            _mm256_set_epi64x(int64_t(pair(5)), int64_t(pair(4)), int64_t(pair(1)), int64_t(pair(0)));
+        const __m256i high =
+            _mm256_set_epi64x(int64_t(pair(7)), int64_t(pair(6)), int64_t(pair(3)), int64_t(pair(2)));
+        a = (TPixels<L>)_mm256_castps_si256(
+            _mm256_shuffle_ps(_mm256_castsi256_ps(low), _mm256_castsi256_ps(high), 0x88));
+        b = (TPixels<L>)_mm256_castps_si256(
+            _mm256_shuffle_ps(_mm256_castsi256_ps(low), _mm256_castsi256_ps(high), 0xDD));
+        return;
+    }
+#endif
+#if defined(__SSE2__)
+    if constexpr (L == 4) {
+        const __m128i low = _mm_set_epi64x(int64_t(pair(1)), int64_t(pair(0)));
+        const __m128i high = _mm_set_epi64x(int64_t(pair(3)), int64_t(pair(2)));
+        a = (TPixels<L>)_mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(low), _mm_castsi128_ps(high), 0x88));
+        b = (TPixels<L>)_mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(low), _mm_castsi128_ps(high), 0xDD));
+        return;
+    }
+#endif
+    for (int i = 0; i < L; ++i) {
+        const uint64_t v = pair(i);
+        a[i] = uint32_t(v);
+        b[i] = uint32_t(v >> 32);
+    }
+}
+
 // The texels of count pixels (at most L) starting with pixel `first` of the row.
 template <int L, bool kLinear, bool kUnit> struct STexels {
-    static TPixels<L> fetch(const SSpanRow& r, int first, int count) {
+    __attribute__((always_inline)) static TPixels<L> fetch(const SSpanRow& r, int first, int count) {
         TPixels<L> a;
         TPixels<L> b;
         TPixels<L> f2;
@@ -192,6 +231,9 @@ template <int L, bool kLinear, bool kUnit> struct STexels {
             const uint8_t* p1 = r.row0 + r.firstOffset1 + 4 * first;
             b = count == L ? loadAll<L>(p1) : loadRun<L>(p1, count);
             f2 = splat<L>(r.columnWeight * 0x00010001u);
+        } else if (kLinear && r.pairs) {
+            gatherPairs<L>(r.row0, r.offsets0 + first, a, b);
+            f2 = bothLanes<L>(loadAll<L>(reinterpret_cast<const uint8_t*>(r.weights + first)));
         } else {
             a = gather<L>(r.row0, r.offsets0 + first, count);
             if (!kLinear) {
@@ -207,6 +249,8 @@ template <int L, bool kLinear, bool kUnit> struct STexels {
             const uint8_t* p1 = r.row1 + r.firstOffset1 + 4 * first;
             c = count == L ? loadAll<L>(p0) : loadRun<L>(p0, count);
             d = count == L ? loadAll<L>(p1) : loadRun<L>(p1, count);
+        } else if (r.pairs) {
+            gatherPairs<L>(r.row1, r.offsets0 + first, c, d);
         } else {
             c = gather<L>(r.row1, r.offsets0 + first, count);
             d = gather<L>(r.row1, r.offsets1 + first, count);

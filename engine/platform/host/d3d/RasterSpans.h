@@ -69,6 +69,9 @@ struct SSpanRow {
     const int32_t* offsets0 = nullptr;
     const int32_t* offsets1 = nullptr;
     const uint32_t* weights = nullptr;
+    // Every second texel is the word after the first (32-bit texels away from the edges): the two
+    // are read together.
+    bool pairs = false;
 };
 
 // Rows of a sprite, each drawn as its SSpanRow says: rows rows from first.out on, pitch bytes

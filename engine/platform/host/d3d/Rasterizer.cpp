@@ -11,8 +11,6 @@ namespace tov {
 namespace host {
 namespace d3d {
 
-bool g_rasterExperiment = false;
-
 namespace {
 
 // Positions in 1/16 pixel; texture coordinates in 1/256 texel of the level they sample, so that a
@@ -1536,6 +1534,8 @@ struct SSpriteColumns {
     // Every weight is 0: texel-aligned columns.
     bool aligned = true;
     bool border = false;
+    // Tables whose second texels are all the word after the first.
+    bool pairs = false;
     // The bytes of a texture row the columns read (both ends included).
     int32_t firstByte = 0;
     int32_t lastByte = 0;
@@ -1590,19 +1590,45 @@ SSpriteColumns setUpColumns(int32_t x0, int32_t count, int32_t left, int32_t rig
     columns.offsets0 = scratch.data();
     columns.offsets1 = scratch.data() + padded;
     columns.weights = reinterpret_cast<uint32_t*>(scratch.data() + 2 * padded);
-    for (int32_t i = 0; i < count; ++i) {
-        const SAxisTexel texel = axisTexel(walk.coordinate(), size, address, linear);
-        columns.offsets0[i] = texel.first < 0 ? -1 : texel.first * texelBytes;
-        columns.offsets1[i] = texel.second < 0 ? -1 : texel.second * texelBytes;
-        columns.weights[i] = uint32_t(texel.weight);
-        columns.aligned = columns.aligned && texel.weight == 0;
-        columns.border = columns.border || texel.first < 0 || texel.second < 0;
-        walk.next();
+    // The coordinates run one way: when the first and the last column's texels lie inside the
+    // texture, every column's do and no address mode applies.
+    SAxisWalk end = walk;
+    for (int32_t i = 1; i < count; ++i) {
+        end.next();
+    }
+    const int64_t shift = linear ? 128 : 0;
+    const int64_t firstTexel = (walk.coordinate() - shift) >> 8;
+    const int64_t lastTexel = (end.coordinate() - shift) >> 8;
+    const int64_t reach = linear ? 1 : 0;
+    if (std::min(firstTexel, lastTexel) >= 0 && std::max(firstTexel, lastTexel) + reach < size) {
+        for (int32_t i = 0; i < count; ++i) {
+            const int64_t t = walk.coordinate() - shift;
+            const int32_t texel = int32_t(t >> 8);
+            columns.offsets0[i] = texel * texelBytes;
+            columns.offsets1[i] = (texel + int32_t(reach)) * texelBytes;
+            columns.weights[i] = linear ? uint32_t(t & 255) : 0;
+            columns.aligned = columns.aligned && columns.weights[i] == 0;
+            walk.next();
+        }
+    } else {
+        for (int32_t i = 0; i < count; ++i) {
+            const SAxisTexel texel = axisTexel(walk.coordinate(), size, address, linear);
+            columns.offsets0[i] = texel.first < 0 ? -1 : texel.first * texelBytes;
+            columns.offsets1[i] = texel.second < 0 ? -1 : texel.second * texelBytes;
+            columns.weights[i] = uint32_t(texel.weight);
+            columns.aligned = columns.aligned && texel.weight == 0;
+            columns.border = columns.border || texel.first < 0 || texel.second < 0;
+            walk.next();
+        }
     }
     for (size_t i = size_t(count); i < padded; ++i) {
         columns.offsets0[i] = columns.offsets0[count - 1];
         columns.offsets1[i] = columns.offsets1[count - 1];
         columns.weights[i] = 0;
+    }
+    columns.pairs = texelBytes == 4 && !columns.border;
+    for (int32_t i = 0; i < count && columns.pairs; ++i) {
+        columns.pairs = columns.offsets1[i] == columns.offsets0[i] + 4;
     }
     const auto [low, high] = std::minmax_element(columns.offsets0, columns.offsets0 + count);
     const auto [low1, high1] = std::minmax_element(columns.offsets1, columns.offsets1 + count);
@@ -1748,6 +1774,7 @@ void CRasterizer::rasterSprite(const SSprite& s, const SBand& band) {
             span.first.offsets0 = columns.offsets0;
             span.first.offsets1 = columns.offsets1;
             span.first.weights = columns.weights;
+            span.first.pairs = columns.pairs;
             span.pitch = m_color.pitch;
             span.rows = run;
             span.rows0 = rows0 + i;
