@@ -154,7 +154,6 @@ TResult CSurfaceCore::unlock() {
     m_locked = false;
     if (m_lockWrites) {
         noteWritten(m_lockArea);
-        m_device->onSurfaceWritten();
     }
     return D3D_OK;
 }
@@ -1053,7 +1052,6 @@ TResult CDeviceCore::copyRects(CSurfaceCore* source, const SRect* rects, uint32_
                 source->getBits() + size_t(y) * size_t(source->getPitch()) + size_t(r.left) * bytes, row);
         }
         dest->noteWritten({at.x, at.y, at.x + (r.right - r.left), at.y + (r.bottom - r.top)});
-        onSurfaceWritten();
     }
     return D3D_OK;
 }

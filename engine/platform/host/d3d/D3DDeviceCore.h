@@ -97,7 +97,8 @@ public:
     uint32_t getPool() const { return m_pool; }
     uint32_t getUsage() const { return m_usage; }
     // The levels as the rasteriser samples them (their memory never moves), with what is known of
-    // their opacity now.
+    // their opacity now. Writes to a level flush first, and a flush makes the raster state anew,
+    // so no draw recorded before a write sees flags of after it, nor one after it flags of before.
     const SRasterImage* getImages();
 
 private:
@@ -242,9 +243,6 @@ public:
     void flush();
     // Called by resources: a default-pool resource came or went.
     void onDefaultPoolResource(int32_t change) { m_defaultPoolCount += uint32_t(change); }
-    // Called by surfaces whose pixels changed: the raster state is built anew for the next draw,
-    // with what is known of the textures now.
-    void onSurfaceWritten() { m_stateDirty = true; }
 
 private:
     enum ELoss : uint32_t { LOSS_NONE, LOSS_LOST, LOSS_NOT_RESET, LOSS_REMOVED };

@@ -1745,9 +1745,22 @@ void CRasterizer::rasterSprite(const SSprite& s, const SBand& band) {
     uint32_t rowWeights[kMaxBandRows];
     bool rowLinear[kMaxBandRows];
     SAxisWalk rows(top, s.top, s.bottom, s.v0[0], s.v1[0]);
+    // As with the columns: rows whose texels all lie inside the texture need no address mode.
+    const int64_t shift = s.linear[0] ? 128 : 0;
+    const int64_t reach = s.linear[0] ? 1 : 0;
+    const int64_t firstRow = (rows.coordinate() - shift) >> 8;
+    const int64_t lastRow = (SAxisWalk(bottom, s.top, s.bottom, s.v0[0], s.v1[0]).coordinate() - shift) >> 8;
+    const bool inside =
+        std::min(firstRow, lastRow) >= 0 && std::max(firstRow, lastRow) + reach < texture->height;
     for (int32_t i = 0; i < count; ++i, rows.next()) {
-        const SAxisTexel rowTexel =
-            axisTexel(rows.coordinate(), texture->height, stage.addressV, s.linear[0]);
+        SAxisTexel rowTexel;
+        if (inside) {
+            const int64_t t = rows.coordinate() - shift;
+            rowTexel = {int32_t(t >> 8), int32_t(t >> 8) + int32_t(reach),
+                        s.linear[0] ? int32_t(t & 255) : 0};
+        } else {
+            rowTexel = axisTexel(rows.coordinate(), texture->height, stage.addressV, s.linear[0]);
+        }
         rows0[i] =
             rowTexel.first < 0 ? nullptr : texture->bits + size_t(rowTexel.first) * size_t(texture->pitch);
         rows1[i] =
