@@ -278,6 +278,7 @@ TResult CDeviceCore::makeBuffers(const SPresentParameters& params) {
         m_frontHeight = params.backBufferHeight;
     }
     m_presented.clear();
+    m_presentedFilled.clear();
     return D3D_OK;
 }
 
@@ -546,7 +547,6 @@ TResult CDeviceCore::present(const SRect* source, const SRect* dest, HostWindowH
     if (m_inScene) {
         return D3DERR_INVALIDCALL;
     }
-    flush();
     SRect part = {0, 0, int32_t(m_backBuffer->getWidth()), int32_t(m_backBuffer->getHeight())};
     if (source) {
         part.left = std::max(source->left, 0);
@@ -575,13 +575,28 @@ TResult CDeviceCore::present(const SRect* source, const SRect* dest, HostWindowH
             m_raster.flush();
             m_raster.setTargets(back, SRasterImage());
         }
-        const std::function<void(int32_t, int32_t)> copy = [&](int32_t top, int32_t bottom) {
-            copyFrameRows(frame, rows, top, bottom);
-        };
-        m_raster.flush(&copy);
+        // A band that nothing but a clear reached goes to the window as its colour; the back
+        // buffer, whose pixels a discarding swap chain does not keep, is spared the clear.
+        const bool fills = m_params.swapEffect != D3DSWAPEFFECT_COPY && !m_backBuffer->isLocked();
+        m_presentedFills.assign(m_backBuffer->getHeight(), 0);
+        m_presentedFilled.assign(m_backBuffer->getHeight(), 0);
+        const std::function<void(const CRasterizer::SBandRows&)> copy =
+            [&](const CRasterizer::SBandRows& band) {
+                if (band.filled) {
+                    fillFrameRows(frame, rows, band.top, band.bottom, band.color);
+                    std::fill(m_presentedFills.begin() + band.top, m_presentedFills.begin() + band.bottom,
+                              band.color);
+                    std::fill(m_presentedFilled.begin() + band.top, m_presentedFilled.begin() + band.bottom,
+                              1);
+                } else {
+                    copyFrameRows(frame, rows, band.top, band.bottom);
+                }
+            };
+        m_raster.flush(&copy, fills);
         m_presenter->endPresent();
     } else {
         flush();
+        m_presentedFilled.clear();
         if (m_presenter) {
             m_presenter->present(frame, target);
         }
@@ -1004,6 +1019,13 @@ TResult CDeviceCore::getFrontBufferData(CSurfaceCore* dest, const char* function
         }
         const int32_t y = part.top + int32_t(fy) - m_presentedOriginY;
         if (!shown || y < part.top || y >= part.bottom || left >= right) {
+            continue;
+        }
+        if (size_t(y) < m_presentedFilled.size() && m_presentedFilled[size_t(y)]) {
+            const uint32_t color =
+                readColor(reinterpret_cast<const uint8_t*>(&m_presentedFills[size_t(y)]), format);
+            std::fill_n(reinterpret_cast<uint32_t*>(row) + (m_presentedOriginX + left - part.left),
+                        right - left, color);
             continue;
         }
         readColorRow(m_presented.data() + size_t(y) * size_t(pitch) + size_t(left) * bytes, format,

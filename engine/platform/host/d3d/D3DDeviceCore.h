@@ -278,6 +278,9 @@ private:
     uint32_t m_frontWidth = 0;
     uint32_t m_frontHeight = 0;
     std::vector<uint8_t> m_presented;
+    // Rows of it whose drawing went to the window as one colour (the pixel as stored) instead.
+    std::vector<uint32_t> m_presentedFills;
+    std::vector<uint8_t> m_presentedFilled;
     SRect m_presentedPart;
     int32_t m_presentedOriginX = 0;
     int32_t m_presentedOriginY = 0;

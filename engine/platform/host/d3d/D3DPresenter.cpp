@@ -50,6 +50,19 @@ void copyFrameRows(const SPresentFrame& frame, const SPresentTarget& target, int
     }
 }
 
+void fillFrameRows(const SPresentFrame& frame, const SPresentTarget& target, int32_t top, int32_t bottom,
+                   uint32_t word) {
+    const int32_t width = frame.source.right - frame.source.left;
+    // What the copy stores for it: X bits set where the target has alpha.
+    const uint32_t value =
+        target.fillAlpha ? readColor(reinterpret_cast<const uint8_t*>(&word), frame.format) : word;
+    for (int32_t y = std::max(top, frame.source.top); y < std::min(bottom, frame.source.bottom); ++y) {
+        uint32_t* to =
+            reinterpret_cast<uint32_t*>(target.bits + size_t(y - frame.source.top) * size_t(target.pitch));
+        std::fill_n(to, width, value);
+    }
+}
+
 bool beginSurfacePresent(const SPresentFrame& frame, SDL_Surface* target, SPresentTarget& rows) {
     rows = SPresentTarget();
     const uint32_t format = toSdlFormat(frame.format);

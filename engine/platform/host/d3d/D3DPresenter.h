@@ -35,6 +35,10 @@ struct SPresentTarget {
 // Copies the rows top .. bottom - 1 of the frame (back-buffer rows; those outside its source part
 // are left out) to where they land in target.
 void copyFrameRows(const SPresentFrame& frame, const SPresentTarget& target, int32_t top, int32_t bottom);
+// Sets the pixels of the rows top .. bottom - 1 of a 32-bit frame, where they land in target, to
+// word (a pixel as the frame stores it) instead of copying them.
+void fillFrameRows(const SPresentFrame& frame, const SPresentTarget& target, int32_t top, int32_t bottom,
+                   uint32_t word);
 
 // Where presented frames go: a window of the host, or a surface. Reference counted; the device
 // holds one reference.

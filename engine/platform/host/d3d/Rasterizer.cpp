@@ -1224,7 +1224,7 @@ void CRasterizer::drawPoints(const SRasterVertex* vertices, uint32_t vertexCount
     }
 }
 
-void CRasterizer::flush(const std::function<void(int32_t, int32_t)>* rows) {
+void CRasterizer::flush(const std::function<void(const SBandRows&)>* rows, bool fills) {
     if (m_commands.empty() && !rows) {
         m_states.clear();
         return;
@@ -1236,14 +1236,16 @@ void CRasterizer::flush(const std::function<void(int32_t, int32_t)>* rows) {
                      std::max(kMinBandRows, int32_t(ceilDiv(m_color.height, kBandsPerWorker * workers))));
         m_bandCount = uint32_t(ceilDiv(m_color.height, m_bandRows));
         m_nextBand.store(0);
-        m_workers->run([this, rows](uint32_t thread) {
+        const bool filling = rows && fills && getFormatBytes(m_color.format) == 4;
+        m_workers->run([this, rows, filling](uint32_t thread) {
             for (uint32_t band = m_nextBand.fetch_add(1); band < m_bandCount;
                  band = m_nextBand.fetch_add(1)) {
-                const int32_t top = int32_t(band) * m_bandRows;
-                const int32_t bottom = std::min(top + m_bandRows, m_color.height);
-                runBand({top, bottom - 1, thread});
+                SBandRows done;
+                done.top = int32_t(band) * m_bandRows;
+                done.bottom = std::min(done.top + m_bandRows, m_color.height);
+                done.filled = runBand({done.top, done.bottom - 1, thread}, filling, done.color);
                 if (rows) {
-                    (*rows)(top, bottom);
+                    (*rows)(done);
                 }
             }
         });
@@ -1257,7 +1259,31 @@ void CRasterizer::flush(const std::function<void(int32_t, int32_t)>* rows) {
     m_states.clear();
 }
 
-void CRasterizer::runBand(const SBand& band) {
+bool CRasterizer::runBand(const SBand& band, bool fills, uint32_t& color) {
+    // The clear whose colour the whole band would end with, when nothing else reaches the band.
+    const SClear* fill = nullptr;
+    for (size_t i = 0; fills && i < m_commands.size(); ++i) {
+        const SCommand& command = m_commands[i];
+        if (command.bottom < band.top || command.top > band.bottom) {
+            continue;
+        }
+        if (command.kind != COMMAND_CLEAR) {
+            fill = nullptr;
+            break;
+        }
+        const SClear& c = m_clears[command.index];
+        if (c.flags & D3DCLEAR_TARGET) {
+            const bool whole = c.rect.left == 0 && c.rect.right == m_color.width && c.rect.top <= band.top &&
+                               c.rect.bottom > band.bottom;
+            fill = whole ? &c : nullptr;
+            if (!whole) {
+                break;
+            }
+        }
+    }
+    if (fill) {
+        color = m_color.format == D3DFMT_X8R8G8B8 ? fill->color | 0xFF000000u : fill->color;
+    }
     for (size_t i = 0; i < m_commands.size(); ++i) {
         const SCommand& command = m_commands[i];
         if (command.bottom < band.top || command.top > band.bottom) {
@@ -1265,7 +1291,7 @@ void CRasterizer::runBand(const SBand& band) {
         }
         switch (command.kind) {
         case COMMAND_CLEAR:
-            rasterClear(m_clears[command.index], band, isClearHidden(i, band));
+            rasterClear(m_clears[command.index], band, fill != nullptr || isClearHidden(i, band));
             break;
         case COMMAND_TRIANGLE:
             rasterTriangle(m_triangles[command.index], band);
@@ -1281,6 +1307,7 @@ void CRasterizer::runBand(const SBand& band) {
             break;
         }
     }
+    return fill != nullptr;
 }
 
 namespace {

@@ -176,11 +176,20 @@ public:
     void drawPoints(const SRasterVertex* vertices, uint32_t vertexCount, const uint32_t* indices,
                     uint32_t count, uint32_t state, const SDrawParams& params);
 
+    // A band of rows top .. bottom - 1 that a flush hands over. filled: the band held nothing but
+    // clears, the last of its colour covering it all; its colour part was not drawn, so the target
+    // keeps older pixels there and every pixel stands for color (as the target stores it).
+    struct SBandRows {
+        int32_t top = 0;
+        int32_t bottom = 0;
+        bool filled = false;
+        uint32_t color = 0;
+    };
     // Carries out every recorded command; afterwards the targets hold the results. With rows, the
-    // whole colour target is gone through in bands even without commands, and each band's rows
-    // are handed to rows(top, bottom) (bottom excluded) on the worker that drew them, after its
-    // commands: the band is still in that processor's cache.
-    void flush(const std::function<void(int32_t, int32_t)>* rows = nullptr);
+    // whole colour target is gone through in bands even without commands, and each band is handed
+    // to rows on the worker that drew it, after its commands: the band is still in that
+    // processor's cache. With fills too, bands may come filled (32-bit targets only).
+    void flush(const std::function<void(const SBandRows&)>* rows = nullptr, bool fills = false);
     // The colour target set last.
     const SRasterImage& getColorTarget() const { return m_color; }
     // True when commands wait for a flush.
@@ -214,7 +223,9 @@ private:
     void addLine(SRasterVertex a, SRasterVertex b, uint32_t state, const SDrawParams& params);
     void pushCommand(uint32_t kind, size_t index, int32_t top, int32_t bottom);
 
-    void runBand(const SBand& band);
+    // fills: a band of clears alone is handed over filled (its colour part left undone) and true
+    // returned, with its colour.
+    bool runBand(const SBand& band, bool fills, uint32_t& color);
     void rasterTriangle(const STriangle& t, const SBand& band);
     void rasterSprite(const SSprite& s, const SBand& band);
     void rasterLine(const SLine& l, const SBand& band);
