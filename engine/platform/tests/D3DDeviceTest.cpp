@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 using namespace tov::host::d3d;
@@ -505,62 +506,104 @@ TEST(D3DDeviceTest, PresentsGiveTheWindowTheBackBufferThroughEveryWayAndWorkerCo
 }
 
 TEST(D3DDeviceTest, TheFrontBufferShowsTheFramePresentedLastWhateverTheBackBufferHoldsSince) {
-    for (uint32_t swapEffect : {uint32_t(D3DSWAPEFFECT_DISCARD), uint32_t(D3DSWAPEFFECT_COPY)}) {
-        const char* name = swapEffect == D3DSWAPEFFECT_COPY ? "copy" : "discard";
-        SAdapterProfile profile = getDefaultAdapterProfile();
-        profile.displayMode.width = 9;
-        profile.displayMode.height = 6;
-        IDirect3D9* d3d = createDirect3D9(profile, nullptr);
-        SPresentParameters params = windowedParams(9, 6);
-        params.swapEffect = swapEffect;
-        IDirect3DDevice9* device = nullptr;
-        ASSERT_EQ(D3D_OK, d3d->createDevice(0, D3DDEVTYPE_HAL, 1, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                            &params, &device));
-        IDirect3DSurface9* front = nullptr;
-        ASSERT_EQ(D3D_OK, device->createOffscreenPlainSurface(9, 6, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH, &front,
-                                                              nullptr));
-        auto shown = [&]() {
-            std::vector<uint32_t> pixels(9 * 6);
-            SLockedRect locked;
-            EXPECT_EQ(D3D_OK, device->getFrontBufferData(0, front));
-            front->lockRect(&locked, nullptr, D3DLOCK_READONLY);
-            for (uint32_t y = 0; y < 6; ++y) {
-                std::memcpy(&pixels[y * 9], static_cast<const uint8_t*>(locked.bits) + y * locked.pitch,
-                            9 * 4);
+    // Through a window that takes the rows (a band only cleared goes to it as its colour) and
+    // without a window, with a discarding and a copying swap chain.
+    for (bool window : {true, false}) {
+        for (uint32_t swapEffect : {uint32_t(D3DSWAPEFFECT_DISCARD), uint32_t(D3DSWAPEFFECT_COPY)}) {
+            const std::string name = std::string(swapEffect == D3DSWAPEFFECT_COPY ? "copy" : "discard") +
+                                     (window ? ", window" : ", no window");
+            SAdapterProfile profile = getDefaultAdapterProfile();
+            profile.displayMode.width = 9;
+            profile.displayMode.height = 20;
+            SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 9, 20, 32, SDL_PIXELFORMAT_ARGB8888);
+            CSdlSurfacePresenter* presenter = window ? new CSdlSurfacePresenter(surface) : nullptr;
+            IDirect3D9* d3d = createDirect3D9(profile, presenter);
+            SPresentParameters params = windowedParams(9, 20);
+            params.swapEffect = swapEffect;
+            IDirect3DDevice9* device = nullptr;
+            ASSERT_EQ(D3D_OK, d3d->createDevice(0, D3DDEVTYPE_HAL, 1, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                                &params, &device));
+            IDirect3DSurface9* front = nullptr;
+            ASSERT_EQ(D3D_OK, device->createOffscreenPlainSurface(9, 20, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH,
+                                                                  &front, nullptr));
+            auto shown = [&]() {
+                std::vector<uint32_t> pixels(9 * 20);
+                SLockedRect locked;
+                EXPECT_EQ(D3D_OK, device->getFrontBufferData(0, front));
+                front->lockRect(&locked, nullptr, D3DLOCK_READONLY);
+                for (uint32_t y = 0; y < 20; ++y) {
+                    std::memcpy(&pixels[y * 9], static_cast<const uint8_t*>(locked.bits) + y * locked.pitch,
+                                9 * 4);
+                }
+                front->unlockRect();
+                return pixels;
+            };
+            auto inWindow = [&]() {
+                const uint32_t* pixels = static_cast<const uint32_t*>(surface->pixels);
+                return std::vector<uint32_t>(pixels, pixels + 9 * 20);
+            };
+            auto firstOfBack = [&]() {
+                IDirect3DSurface9* target = nullptr;
+                IDirect3DSurface9* copy = nullptr;
+                device->getRenderTarget(0, &target);
+                device->createOffscreenPlainSurface(9, 20, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy,
+                                                    nullptr);
+                device->getRenderTargetData(target, copy);
+                SLockedRect locked;
+                copy->lockRect(&locked, nullptr, D3DLOCK_READONLY);
+                const uint32_t first = readColor(static_cast<const uint8_t*>(locked.bits), D3DFMT_X8R8G8B8);
+                copy->unlockRect();
+                copy->release();
+                target->release();
+                return first;
+            };
+            EXPECT_EQ(std::vector<uint32_t>(9 * 20, 0xFF000000u), shown())
+                << name << ": nothing presented yet";
+            device->clear(0, nullptr, D3DCLEAR_TARGET, 0xFF112233u, 1.0f, 0);
+            ASSERT_EQ(D3D_OK, device->present(nullptr, nullptr, 0, nullptr));
+            EXPECT_EQ(std::vector<uint32_t>(9 * 20, 0xFF112233u), shown()) << name;
+            if (window) {
+                EXPECT_EQ(std::vector<uint32_t>(9 * 20, 0xFF112233u), inWindow()) << name;
             }
-            front->unlockRect();
-            return pixels;
-        };
-        auto back = [&]() {
-            IDirect3DSurface9* target = nullptr;
-            IDirect3DSurface9* copy = nullptr;
-            device->getRenderTarget(0, &target);
-            device->createOffscreenPlainSurface(9, 6, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr);
-            device->getRenderTargetData(target, copy);
-            SLockedRect locked;
-            copy->lockRect(&locked, nullptr, D3DLOCK_READONLY);
-            const uint32_t first = readColor(static_cast<const uint8_t*>(locked.bits), D3DFMT_X8R8G8B8);
-            copy->unlockRect();
-            copy->release();
-            target->release();
-            return first;
-        };
-        EXPECT_EQ(std::vector<uint32_t>(9 * 6, 0xFF000000u), shown()) << name << ": nothing presented yet";
-        device->clear(0, nullptr, D3DCLEAR_TARGET, 0xFF112233u, 1.0f, 0);
-        ASSERT_EQ(D3D_OK, device->present(nullptr, nullptr, 0, nullptr));
-        EXPECT_EQ(std::vector<uint32_t>(9 * 6, 0xFF112233u), shown()) << name;
-        if (swapEffect == D3DSWAPEFFECT_COPY) {
-            EXPECT_EQ(0xFF112233u, back()) << name << ": a copying swap chain keeps its back buffer";
+            if (swapEffect == D3DSWAPEFFECT_COPY) {
+                EXPECT_EQ(0xFF112233u, firstOfBack())
+                    << name << ": a copying swap chain keeps its back buffer";
+            }
+            // The next frame: cleared, its first rows drawn over; before and after its present.
+            device->clear(0, nullptr, D3DCLEAR_TARGET, 0xFF445566u, 1.0f, 0);
+            device->setFvf(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+            device->setRenderState(D3DRS_ZENABLE, 0);
+            device->setRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+            device->setRenderState(D3DRS_LIGHTING, 0);
+            device->setTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+            const struct {
+                float x, y, z, rhw;
+                uint32_t color;
+            } top[4] = {{-0.5f, -0.5f, 0, 1, 0xFFABCDEFu},
+                        {8.5f, -0.5f, 0, 1, 0xFFABCDEFu},
+                        {8.5f, 2.5f, 0, 1, 0xFFABCDEFu},
+                        {-0.5f, 2.5f, 0, 1, 0xFFABCDEFu}};
+            device->beginScene();
+            device->drawPrimitiveUp(D3DPT_TRIANGLEFAN, 2, top, sizeof(top[0]));
+            device->endScene();
+            EXPECT_EQ(0xFFABCDEFu, firstOfBack()) << name;
+            EXPECT_EQ(std::vector<uint32_t>(9 * 20, 0xFF112233u), shown())
+                << name << ": the next frame is not shown yet";
+            ASSERT_EQ(D3D_OK, device->present(nullptr, nullptr, 0, nullptr));
+            std::vector<uint32_t> expected(9 * 20, 0xFF445566u);
+            std::fill(expected.begin(), expected.begin() + 9 * 3, 0xFFABCDEFu);
+            EXPECT_EQ(expected, shown()) << name;
+            if (window) {
+                EXPECT_EQ(expected, inWindow()) << name;
+            }
+            front->release();
+            device->release();
+            d3d->release();
+            if (presenter) {
+                presenter->release();
+            }
+            SDL_FreeSurface(surface);
         }
-        device->clear(0, nullptr, D3DCLEAR_TARGET, 0xFF445566u, 1.0f, 0);
-        EXPECT_EQ(0xFF445566u, back()) << name;
-        EXPECT_EQ(std::vector<uint32_t>(9 * 6, 0xFF112233u), shown())
-            << name << ": the next frame is not shown yet";
-        ASSERT_EQ(D3D_OK, device->present(nullptr, nullptr, 0, nullptr));
-        EXPECT_EQ(std::vector<uint32_t>(9 * 6, 0xFF445566u), shown()) << name;
-        front->release();
-        device->release();
-        d3d->release();
     }
 }
 
