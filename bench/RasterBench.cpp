@@ -334,8 +334,13 @@ public:
     bool frame(size_t index) {
         return tov::test::replayFrame(m_device.device(), m_capture.frames[index], m_textures);
     }
-    // The empty frame: a clear and a present.
+    // The empty frame: a clear of the whole frame and a present.
     void emptyFrame() {
+        SViewport whole;
+        whole.width = m_capture.width;
+        whole.height = m_capture.height;
+        m_device.device()->setViewport(&whole);
+        m_device.device()->setRenderState(D3DRS_SCISSORTESTENABLE, 0);
         m_device.device()->clear(0, nullptr, D3DCLEAR_TARGET, kClearColor, 1.0f, 0);
         m_device.device()->beginScene();
         m_device.device()->endScene();
