@@ -574,8 +574,17 @@ void chooseLevel(const SRasterStage& stage, double dudx, double dudy, double dvd
     }
     const double w = stage.levels[0].width;
     const double h = stage.levels[0].height;
-    const double rho = std::max(std::hypot(dudx * w, dvdx * h), std::hypot(dudy * w, dvdy * h));
-    const double lod = (rho > 0.0 ? std::log2(rho) : -64.0) + stage.lodBias;
+    // hypot of a value and 0 is the value's magnitude exactly: sprites, whose gradients run along
+    // the axes, are spared the library calls.
+    auto length = [](double a, double b) {
+        return b == 0.0 ? std::fabs(a) : a == 0.0 ? std::fabs(b) : std::hypot(a, b);
+    };
+    const double rho = std::max(length(dudx * w, dvdx * h), length(dudy * w, dvdy * h));
+    // Without a bias, log2 (monotonic, 0 at 1) is needed only to choose among mip levels.
+    const bool levels = stage.mipFilter != D3DTEXF_NONE && stage.levelCount > 1;
+    const double lod = stage.lodBias == 0.0f && !levels
+                           ? (rho > 1.0 ? 1.0 : 0.0)
+                           : (rho > 0.0 ? std::log2(rho) : -64.0) + stage.lodBias;
     if (lod <= 0.0) {
         linear = stage.magFilter >= D3DTEXF_LINEAR;
         level = uint8_t(std::min<uint32_t>(stage.maxMipLevel, stage.levelCount - 1));
@@ -583,7 +592,7 @@ void chooseLevel(const SRasterStage& stage, double dudx, double dudy, double dvd
     }
     linear = stage.minFilter >= D3DTEXF_LINEAR;
     uint32_t chosen = 0;
-    if (stage.mipFilter != D3DTEXF_NONE && stage.levelCount > 1) {
+    if (levels) {
         chosen = uint32_t(std::min(std::floor(lod + 0.5), double(stage.levelCount - 1)));
     }
     chosen = std::max(chosen, stage.maxMipLevel);
@@ -1288,6 +1297,16 @@ bool CRasterizer::runBand(const SBand& band, bool fills, uint32_t& color) {
         const SCommand& command = m_commands[i];
         if (command.bottom < band.top || command.top > band.bottom) {
             continue;
+        }
+        // The sprites of a frame do not stay in the cache from one band to the next: the next one's
+        // record is asked for while this one draws.
+        for (size_t next = i + 1; next < m_commands.size() && next < i + 8; ++next) {
+            const SCommand& ahead = m_commands[next];
+            if (ahead.kind == COMMAND_SPRITE && ahead.bottom >= band.top && ahead.top <= band.bottom) {
+                __builtin_prefetch(&m_sprites[ahead.index]);
+                __builtin_prefetch(reinterpret_cast<const char*>(&m_sprites[ahead.index]) + 64);
+                break;
+            }
         }
         switch (command.kind) {
         case COMMAND_CLEAR:
