@@ -25,6 +25,7 @@
 #include "engine/video/DriverCreators.h"
 #include "engine/video/backends/D3D9Driver.h"
 #include "tests/support/D3D9FrameCapture.h"
+#include "tests/support/D3DTestDevice.h"
 
 #include <SDL.h>
 
@@ -85,17 +86,7 @@ private:
 };
 
 SPresentParameters spriteParameters() {
-    SPresentParameters params;
-    params.backBufferWidth = kWidth;
-    params.backBufferHeight = kHeight;
-    params.backBufferFormat = D3DFMT_X8R8G8B8;
-    params.backBufferCount = 1;
-    params.windowed = true;
-    params.swapEffect = D3DSWAPEFFECT_DISCARD;
-    params.enableAutoDepthStencil = true;
-    params.autoDepthStencilFormat = D3DFMT_D24X8;
-    params.presentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    return params;
+    return tov::test::windowedPresentParameters(kWidth, kHeight, D3DFMT_X8R8G8B8, D3DFMT_D24X8);
 }
 
 // The sprite scene on the stand-in at scale, as the Direct3D 9 driver draws it.

@@ -16,6 +16,7 @@
 #include "tests/support/GameHomes.h"
 #include "tests/support/SampleLayout.h"
 #include "tests/support/ScopedVariable.h"
+#include "tests/support/SdlEventSupport.h"
 #include "tests/support/SteppedGame.h"
 #include "tests/support/TempFolder.h"
 #include "tools/datagen/Generator.h"
@@ -74,21 +75,8 @@ bool press(CSteppedGame& game, const std::map<std::string, tov::test::SLayoutScr
     int y = 0;
     tov::test::layoutCentre(game::computeLetterbox(game.device()->getDriver()->getScreenSize()),
                             found->second.controls.at(control), x, y);
-    SDL_Event move{};
-    move.type = SDL_MOUSEMOTION;
-    move.motion.x = x;
-    move.motion.y = y;
-    SDL_Event down{};
-    down.type = SDL_MOUSEBUTTONDOWN;
-    down.button.button = SDL_BUTTON_LEFT;
-    down.button.state = SDL_PRESSED;
-    down.button.clicks = 1;
-    down.button.x = x;
-    down.button.y = y;
-    SDL_Event up = down;
-    up.type = SDL_MOUSEBUTTONUP;
-    up.button.state = SDL_RELEASED;
-    for (const SDL_Event& event : {move, down, up}) {
+    const tov::test::SSdlClick click = tov::test::makeSdlClickEvents(x, y);
+    for (const SDL_Event& event : {click.move, click.down, click.up}) {
         game.push(event);
         if (!runFrames(game, 1)) {
             return false;

@@ -1,6 +1,7 @@
 #include "tests/support/D3D9FrameCapture.h"
 
 #include "engine/core/Logger.h"
+#include "tests/support/D3DTestDevice.h"
 
 #include <zlib.h>
 
@@ -406,17 +407,7 @@ bool replayFrame(IDirect3DDevice9* device, const SCapturedFrame& frame, const CR
 }
 
 SPresentParameters replayPresentParameters(const SFrameCapture& capture) {
-    SPresentParameters params;
-    params.backBufferWidth = capture.width;
-    params.backBufferHeight = capture.height;
-    params.backBufferFormat = capture.format;
-    params.backBufferCount = 1;
-    params.windowed = true;
-    params.swapEffect = D3DSWAPEFFECT_DISCARD;
-    params.enableAutoDepthStencil = capture.depthFormat != D3DFMT_UNKNOWN;
-    params.autoDepthStencilFormat = capture.depthFormat;
-    params.presentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    return params;
+    return windowedPresentParameters(capture.width, capture.height, capture.format, capture.depthFormat);
 }
 
 } // namespace test

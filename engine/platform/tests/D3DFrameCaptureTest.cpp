@@ -3,6 +3,7 @@
 #include "engine/platform/host/d3d/Direct3D9.h"
 #include "tests/support/D3D9FrameCapture.h"
 #include "tests/support/D3D9FrameRecorder.h"
+#include "tests/support/D3DTestDevice.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempFolder.h"
 
@@ -30,15 +31,7 @@ SAdapterProfile desktopOfTheFrame() {
 }
 
 IDirect3DDevice9* makeDevice(IDirect3D9* d3d, uint32_t depthFormat) {
-    SPresentParameters params;
-    params.backBufferWidth = kWidth;
-    params.backBufferHeight = kHeight;
-    params.backBufferFormat = D3DFMT_X8R8G8B8;
-    params.backBufferCount = 1;
-    params.windowed = true;
-    params.swapEffect = D3DSWAPEFFECT_DISCARD;
-    params.enableAutoDepthStencil = depthFormat != D3DFMT_UNKNOWN;
-    params.autoDepthStencilFormat = depthFormat;
+    SPresentParameters params = windowedPresentParameters(kWidth, kHeight, D3DFMT_X8R8G8B8, depthFormat);
     IDirect3DDevice9* device = nullptr;
     EXPECT_EQ(D3D_OK,
               d3d->createDevice(0, D3DDEVTYPE_HAL, 1, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &device));

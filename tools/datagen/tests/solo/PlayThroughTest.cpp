@@ -229,23 +229,10 @@ public:
                           << screenSize.height << " screen";
             return false;
         }
-        SDL_Event move{};
-        move.type = SDL_MOUSEMOTION;
-        move.motion.x = x;
-        move.motion.y = y;
-        SDL_Event down{};
-        down.type = SDL_MOUSEBUTTONDOWN;
-        down.button.button = SDL_BUTTON_LEFT;
-        down.button.state = SDL_PRESSED;
-        down.button.clicks = 1;
-        down.button.x = x;
-        down.button.y = y;
-        SDL_Event up = down;
-        up.type = SDL_MOUSEBUTTONUP;
-        up.button.state = SDL_RELEASED;
-        queue({move});
-        queue({down});
-        queue({up});
+        const tov::test::SSdlClick events = tov::test::makeSdlClickEvents(x, y);
+        queue({events.move});
+        queue({events.down});
+        queue({events.up});
         drain();
         return true;
     }
