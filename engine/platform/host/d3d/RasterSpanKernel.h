@@ -276,12 +276,14 @@ template <int L> struct SShading {
 };
 
 // count pixels (L, or fewer at the end of the row) from pixel first on; kModulate and kBlend are
-// shade.modulate and shade.blend.
-template <int L, bool kLinear, bool kUnit, bool kModulate, bool kBlend>
+// shade.modulate and shade.blend, kPlain that neither the red and blue swap nor the alpha test
+// applies.
+template <int L, bool kLinear, bool kUnit, bool kModulate, bool kBlend, bool kPlain>
 __attribute__((always_inline)) inline void shadeStep(const SSpanRow& r, const SShading<L>& s, int first,
                                                      int count) {
+    const bool test = !kPlain && s.test;
     TPixels<L> color = STexels<L, kLinear, kUnit>::fetch(r, first, count);
-    if (s.swapRedBlue) {
+    if (!kPlain && s.swapRedBlue) {
         // Filtering works channel by channel, so the swap may follow it.
         color = (color & 0xFF00FF00u) | ((color >> 16) & 0xFFu) | ((color & 0xFFu) << 16);
     }
@@ -291,12 +293,12 @@ __attribute__((always_inline)) inline void shadeStep(const SSpanRow& r, const SS
         color = (modulated & s.modulateMask) | (color & ~s.modulateMask);
     }
     uint8_t* out = r.out + 4 * first;
-    if (!kBlend && !s.test) {
+    if (!kBlend && !test) {
         color |= s.targetFill;
         std::memcpy(out, &color, size_t(count) * 4);
         return;
     }
-    if (kBlend && !s.test) {
+    if (kBlend && !test) {
         if (isZero<L>(~color & 0xFF000000u)) {
             // Opaque throughout: the colour replaces the target, as a weight of 255 gives.
             color |= s.targetFill;
@@ -315,7 +317,7 @@ __attribute__((always_inline)) inline void shadeStep(const SSpanRow& r, const SS
         // Weights 0 and 255 give the target and the colour back exactly.
         result = lerpColor<L>(color, stored | s.targetFill, alphaLanes<L>(color)) | s.targetFill;
     }
-    if (s.test) {
+    if (test) {
         // Failing pixels keep what they held.
         const TPixels<L> pass = alphaPasses<L>(color, s.alphaFunc, s.alphaRef);
         result = (result & pass) | (stored & ~pass);
@@ -340,14 +342,14 @@ template <int L> SShading<L> shadingOf(const SSpanShade& shade) {
 }
 
 // s is taken by value: the stores to the target cannot reach a copy of its own.
-template <int L, bool kLinear, bool kUnit, bool kModulate, bool kBlend>
+template <int L, bool kLinear, bool kUnit, bool kModulate, bool kBlend, bool kPlain>
 void shadeRow(const SSpanRow r, const SShading<L> s) {
     int first = 0;
     for (; first + L <= r.count; first += L) {
-        shadeStep<L, kLinear, kUnit, kModulate, kBlend>(r, s, first, L);
+        shadeStep<L, kLinear, kUnit, kModulate, kBlend, kPlain>(r, s, first, L);
     }
     if (first < r.count) {
-        shadeStep<L, kLinear, kUnit, kModulate, kBlend>(r, s, first, r.count - first);
+        shadeStep<L, kLinear, kUnit, kModulate, kBlend, kPlain>(r, s, first, r.count - first);
     }
 }
 
@@ -356,7 +358,7 @@ void shadeRow(const SSpanRow r, const SShading<L> s) {
 constexpr int32_t kReadAheadRows = 3;
 constexpr int32_t kCacheLine = 64;
 
-template <int L, bool kUnit, bool kModulate, bool kBlend>
+template <int L, bool kUnit, bool kModulate, bool kBlend, bool kPlain>
 void shadeRows(const SSpanRows& rows, const SShading<L> s) {
     SSpanRow r = rows.first;
     const int32_t targetBytes = r.count * 4;
@@ -378,19 +380,22 @@ void shadeRows(const SSpanRows& rows, const SShading<L> s) {
         r.row1 = rows.rows1[i];
         r.rowWeight = rows.rowWeights[i];
         if (rows.rowLinear[i]) {
-            shadeRow<L, true, kUnit, kModulate, kBlend>(r, s);
+            shadeRow<L, true, kUnit, kModulate, kBlend, kPlain>(r, s);
         } else {
-            shadeRow<L, false, kUnit, kModulate, kBlend>(r, s);
+            shadeRow<L, false, kUnit, kModulate, kBlend, kPlain>(r, s);
         }
     }
 }
 
 template <int L, bool kModulate, bool kBlend>
 void drawRowsAs(const SSpanRows& rows, const SSpanShade& shade, const SShading<L>& s) {
+    const bool plain = !s.swapRedBlue && !s.test;
     if (shade.unitStep) {
-        shadeRows<L, true, kModulate, kBlend>(rows, s);
+        plain ? shadeRows<L, true, kModulate, kBlend, true>(rows, s)
+              : shadeRows<L, true, kModulate, kBlend, false>(rows, s);
     } else {
-        shadeRows<L, false, kModulate, kBlend>(rows, s);
+        plain ? shadeRows<L, false, kModulate, kBlend, true>(rows, s)
+              : shadeRows<L, false, kModulate, kBlend, false>(rows, s);
     }
 }
 
