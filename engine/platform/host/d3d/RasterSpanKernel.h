@@ -264,9 +264,10 @@ template <int L, bool kLinear, bool kUnit> struct STexels {
 template <int L> struct SShading {
     TPixels<L> diffuseRb;
     TPixels<L> diffuseAg;
-    uint32_t texelFill;
-    uint32_t modulateMask;
-    uint32_t targetFill;
+    // As whole vectors, so that no step broadcasts them anew.
+    TPixels<L> texelFill;
+    TPixels<L> modulateMask;
+    TPixels<L> targetFill;
     uint32_t alphaFunc;
     uint32_t alphaRef;
     bool swapRedBlue;
@@ -329,9 +330,9 @@ template <int L> SShading<L> shadingOf(const SSpanShade& shade) {
     SShading<L> s;
     s.diffuseRb = splat<L>(shade.diffuse & 0x00FF00FFu);
     s.diffuseAg = splat<L>((shade.diffuse >> 8) & 0x00FF00FFu);
-    s.texelFill = shade.texelFill;
-    s.modulateMask = shade.modulateMask;
-    s.targetFill = shade.targetFill;
+    s.texelFill = splat<L>(shade.texelFill);
+    s.modulateMask = splat<L>(shade.modulateMask);
+    s.targetFill = splat<L>(shade.targetFill);
     s.alphaFunc = shade.alphaFunc;
     s.alphaRef = shade.alphaRef;
     s.swapRedBlue = shade.swapRedBlue;
