@@ -65,11 +65,16 @@ constexpr uint32_t kDown = tov::host::KEY_DOWN;
 constexpr uint32_t kDelete = tov::host::KEY_DELETE;
 
 // A scene manager whose collection holds the template "Edit": a 200 x 100 text part "Text" at
-// (5, 5) in the layout font with a "Cursor" inside, after a hittable "Frame"; an edit field using
-// it under the panel of the control world; a device whose clock the test moves.
+// (5, 5) in the layout font with the digits added and a "Cursor" inside, after a hittable "Frame";
+// an edit field using it under the panel of the control world; a device whose clock the test
+// moves.
 class EditField : public ::testing::Test {
 protected:
     void SetUp() override {
+        for (char16_t digit = u'0'; digit <= u'9'; ++digit) {
+            font->addGlyph(digit, 0, tov::core::CRect<float>(0, 100, 10, 120));
+        }
+        font->finish();
         CBaseNode* root = new CBaseNode(CCreationParams(), templates.get(), nullptr);
         root->setName(CName("Edit"));
         root->release();
