@@ -112,12 +112,12 @@ void writeFonts(CDataSet& data) {
             if (outlined) {
                 for (int dy = 0; dy <= 2; ++dy) {
                     for (int dx = 0; dx <= 2; ++dx) {
-                        sheet.glyph(cells, x + dx, y + dy, style.scale, style.outline, style.bold);
+                        sheet.glyph(cells, x + dx, y + dy, style.scale, style.outline, style.bold, true);
                     }
                 }
             }
             sheet.glyph(cells, x + (outlined ? 1 : 0), y + (outlined ? 1 : 0), style.scale, style.color,
-                        style.bold);
+                        style.bold, true);
             root.add("c")
                 .set("c", utf8Of(glyphs[static_cast<size_t>(index)].first))
                 .set("r", std::to_string(x) + ";" + std::to_string(y) + ";" + std::to_string(x + w) + ";" +
