@@ -5,6 +5,7 @@
 #include "engine/io/Files.h"
 #include "engine/io/MemoryFiles.h"
 #include "engine/io/VirtualFileSystem.h"
+#include "engine/io/VirtualFilesReader.h"
 #include "engine/io/XmlReader.h"
 #include "engine/io/XmlWriter.h"
 
@@ -378,7 +379,9 @@ bool CProfileManager::saveFile(const core::CStringW& folder, bool user) {
         ++m_failedSaves;
         // The old file stays as it was; the player's changes live on in memory only.
         const std::string reason = io::describeWriteProblem(folder, size + kCheckSize);
-        core::getLogger()->log(u"Could not save the profile file " + fileIn(folder) + u": " + reason.c_str(),
+        // Named as the disk knows it, for the player to find.
+        core::getLogger()->log(u"Could not save the profile file " + io::withForwardSlashes(fileIn(folder)) +
+                                   u": " + reason.c_str(),
                                core::LOG_ERROR);
     }
     return written;

@@ -9,6 +9,7 @@
 #include "engine/io/DiskFiles.h"
 #include "engine/io/ProfileManager.h"
 #include "engine/io/VirtualFileSystem.h"
+#include "engine/io/VirtualFilesReader.h"
 #include "engine/io/VirtualFilesReaderTca.h"
 #include "engine/io/XmlReader.h"
 #include "engine/platform/Device.h"
@@ -173,8 +174,8 @@ bool GGameController::init() {
         // Made level by level; its answer tells only of the last level, which may exist already.
         io::makeDirectories(folder, true);
         if (!os::isFolder(folder)) {
-            core::getLogger()->log(u"Could not create the user data folder " + folder + u": " +
-                                       io::describeWriteProblem(folder, 0).c_str(),
+            core::getLogger()->log(u"Could not create the user data folder " + io::withForwardSlashes(folder) +
+                                       u": " + io::describeWriteProblem(folder, 0).c_str(),
                                    core::LOG_ERROR);
         }
     }

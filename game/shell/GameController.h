@@ -138,7 +138,7 @@ public:
     void loadCartoonConfig();
     // Once a profile save has failed (each failure logged by the profile manager), the player is
     // told once per run: kSaveErrorScene opens over the current scene as soon as that is a game
-    // scene that waits for the player (not in a transition, not the logos, loading or play
+    // scene that waits for the player (arrived and running, not the logos, loading or play
     // scene), tried once. Whether it opened now.
     bool showSaveErrorWhenDue();
     // Whether the save error was shown in this run.

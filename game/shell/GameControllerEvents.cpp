@@ -122,7 +122,9 @@ bool GGameController::showSaveErrorWhenDue() {
     }
     scene::CSceneNode* current = m_sceneManager->getCurrentScene();
     GBaseScene* scene = castTo<GBaseScene>(current);
-    if (!scene || m_sceneManager->isInTransition(current)) {
+    // Arrived: its transition is over and it runs its task, so its own arrival (which may move on
+    // to other scenes) has been handled.
+    if (!scene || m_sceneManager->isInTransition(current) || !scene->core::ITask::getTaskManager()) {
         return false;
     }
     // These go on by themselves: covered, their sequences would stop halfway.
@@ -135,6 +137,7 @@ bool GGameController::showSaveErrorWhenDue() {
     }
     // Tried once: data without the scene must not have it asked for at every tick.
     m_saveErrorShown = true;
+
     return scene->navigateToFile(core::CStringW(kSaveErrorScene), true, core::CName("NoTransTo"),
                                  scene::getNavToName()) != nullptr;
 }
