@@ -236,8 +236,8 @@ void CEditNode::updateSelection() {
     const float height = m_textPart->getTextHeight();
     m_selectionPart->setPosition(
         core::CVector3d(left, m_textPart->getLineTop(0), m_selectionPart->getPosition().z));
-    m_selectionPart->setScale(core::CVector3d(size.x > 0.0f ? width / size.x : 1.0f,
-                                              size.y > 0.0f ? height / size.y : 1.0f, 1.0f));
+    m_selectionPart->setScale(
+        core::CVector3d(size.x > 0.0f ? width / size.x : 1.0f, size.y > 0.0f ? height / size.y : 1.0f, 1.0f));
 }
 
 int32_t CEditNode::getLineLength(int32_t line) const {

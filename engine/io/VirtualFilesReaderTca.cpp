@@ -170,8 +170,8 @@ bool CVirtualFilesReaderTca::readDirectory(core::CArray<STcaFileEntry>& entries)
         return text;
     };
     if (!complete) {
-        m_problem = "its directory breaks off after " + number(read) + " of " + number(entryCount) + " entries" +
-                    kCauses;
+        m_problem = "its directory breaks off after " + number(read) + " of " + number(entryCount) +
+                    " entries" + kCauses;
     } else if (noise) {
         m_problem = core::CString("its directory's names are not text") + kCauses;
     } else if (pastEnd > 0) {

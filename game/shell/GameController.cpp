@@ -174,8 +174,9 @@ bool GGameController::init() {
         // Made level by level; its answer tells only of the last level, which may exist already.
         io::makeDirectories(folder, true);
         if (!os::isFolder(folder)) {
-            core::getLogger()->log(u"Could not create the user data folder " + io::withForwardSlashes(folder) +
-                                       u": " + io::describeWriteProblem(folder, 0).c_str(),
+            core::getLogger()->log(u"Could not create the user data folder " +
+                                       io::withForwardSlashes(folder) + u": " +
+                                       io::describeWriteProblem(folder, 0).c_str(),
                                    core::LOG_ERROR);
         }
     }

@@ -243,7 +243,8 @@ void CCanvas::glyph(const uint8_t* rows, int x, int y, int scale, uint32_t color
                 continue;
             }
             // Open, a stroke does not grow into a one-column gap: "Ж" and "Ш" keep their strokes.
-            const bool grows = bold && (!openBold || set(rows[row], column + 1) || !set(rows[row], column + 2));
+            const bool grows =
+                bold && (!openBold || set(rows[row], column + 1) || !set(rows[row], column + 2));
             fillRect(x + column * scale, y + row * scale, scale * (grows ? 2 : 1), scale, color);
         }
     }

@@ -65,7 +65,8 @@ public:
     // One glyph of the table (rows as glyphRows gives them) at (x, y), each cell scale pixels,
     // twice as wide when bold; with openBold a cell before a one-column gap stays single, so that
     // letters of close strokes stay readable.
-    void glyph(const uint8_t* rows, int x, int y, int scale, uint32_t color, bool bold, bool openBold = false);
+    void glyph(const uint8_t* rows, int x, int y, int scale, uint32_t color, bool bold,
+               bool openBold = false);
     // A polygon, filled by the even-odd rule at pixel centres.
     void polygon(const std::vector<SPoint>& points, uint32_t color);
     void line(double x0, double y0, double x1, double y1, double thickness, uint32_t color);

@@ -75,7 +75,8 @@ std::vector<std::pair<char32_t, std::array<uint8_t, kGlyphHeight>>> fontGlyphs()
     std::vector<std::pair<char32_t, std::array<uint8_t, kGlyphHeight>>> glyphs;
     std::array<uint8_t, kGlyphHeight> rows{};
     for (int c = 32; c < 127; ++c) {
-        std::copy(glyphRows(static_cast<char>(c)), glyphRows(static_cast<char>(c)) + kGlyphHeight, rows.begin());
+        std::copy(glyphRows(static_cast<char>(c)), glyphRows(static_cast<char>(c)) + kGlyphHeight,
+                  rows.begin());
         glyphs.emplace_back(static_cast<char32_t>(c), rows);
     }
     for (char32_t c : extraGlyphCharacters()) {

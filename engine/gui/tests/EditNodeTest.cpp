@@ -3,8 +3,8 @@
 #include "engine/core/Properties.h"
 #include "engine/gui/TextNode.h"
 #include "engine/io/Dictionary.h"
-#include "engine/platform/EngineServices.h"
 #include "engine/platform/DeviceEvents.h"
+#include "engine/platform/EngineServices.h"
 #include "engine/platform/host/HostKeys.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneEvents.h"
@@ -581,7 +581,12 @@ TEST_F(EditField, ASelectedTextGivesWayToWhatIsTyped) {
     const Case cases[] = {
         {"a letter replaces it", -1, {typed(u'x')}, u"x", "0,0", false, "68"},
         {"letters after it append", -1, {typed(u'x'), typed(u'y')}, u"xy", "0,1", false, "68 68"},
-        {"a full field still takes the one letter", 6, {typed(u'x'), typed(u'y')}, u"xy", "0,1", false,
+        {"a full field still takes the one letter",
+         6,
+         {typed(u'x'), typed(u'y')},
+         u"xy",
+         "0,1",
+         false,
          "68 68"},
         {"Backspace erases it", -1, {key(kBackspace)}, u"", "0,-1", false, "68"},
         {"Delete erases it", -1, {key(kDelete)}, u"", "0,-1", false, "68"},

@@ -351,9 +351,10 @@ TEST(PackedArchive, ADirectoryOfNoiseIsNamedAsSuch) {
     CRefHolder<IVirtualFilesReader> garbled(
         packedReaderOf(writePackedArchive({{"ok", "1"}, {std::string("bad\x01name"), "2"}}, {}), nullptr));
     EXPECT_EQ(garbled->getFileCount(), 2u);
-    EXPECT_EQ(problemOf(garbled.get()),
-              "its directory's names are not text (the file is cut short or damaged, or was packed with another "
-              "password)");
+    EXPECT_EQ(
+        problemOf(garbled.get()),
+        "its directory's names are not text (the file is cut short or damaged, or was packed with another "
+        "password)");
 }
 
 TEST(PackedArchive, TheReaderIsNamedByItsFileWithForwardSlashes) {

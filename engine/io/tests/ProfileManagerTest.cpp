@@ -584,7 +584,8 @@ TEST(ProfileSave, AFailedSaveReturnsFalseAndLeavesTheOldFile) {
         EXPECT_TRUE(readDiskFile(file) == old) << c.name << ": the old file is intact";
         EXPECT_FALSE(std::filesystem::exists(file + ".tmp")) << c.name << ": the temporary file is removed";
         // The folder is there and writable: the disk names no reason of its own.
-        EXPECT_EQ(lines, "ERR: Could not save the profile file " + file + ": the file could not be written whole\r\n")
+        EXPECT_EQ(lines, "ERR: Could not save the profile file " + file +
+                             ": the file could not be written whole\r\n")
             << c.name << ": one line names the file";
     }
     EXPECT_EQ(manager->getFailedSaveCount(), sizeof(cases) / sizeof(cases[0]));

@@ -898,8 +898,13 @@ TEST_F(DeviceWindowTest, CharacterMessagesTheKeysDidNotCarryBecomeWholeCharacter
     // The same unit again after another message is typed anew.
     character(u'a');
     const std::vector<std::string> expected = {
-        "37 char 97 key 65 mods 000", "39 U+65E5", "39 U+00F6", "37 char 0 key 69 mods 000",
-        "39 U+1F600",                 "39 U+0078", "39 U+0061",
+        "37 char 97 key 65 mods 000",
+        "39 U+65E5",
+        "39 U+00F6",
+        "37 char 0 key 69 mods 000",
+        "39 U+1F600",
+        "39 U+0078",
+        "39 U+0061",
     };
     EXPECT_EQ(record, expected);
 

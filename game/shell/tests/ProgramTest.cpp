@@ -118,10 +118,12 @@ TEST_F(ProgramTest, AStartThatFailsOnTheArchiveNamesItAndTheCauseFirst) {
     };
     const Case cases[] = {
         {"cut short", whole.substr(0, whole.size() * 2 / 3),
-         "ERR: The archive data.tca cannot be read: its directory lies past its end (the file is cut short or "
+         "ERR: The archive data.tca cannot be read: its directory lies past its end (the file is cut short "
+         "or "
          "damaged, or was packed with another password)"},
         {"cut inside its directory", whole.substr(0, whole.size() - 3),
-         "ERR: The archive data.tca cannot be read: its directory breaks off after 1 of 2 entries (the file is cut "
+         "ERR: The archive data.tca cannot be read: its directory breaks off after 1 of 2 entries (the file "
+         "is cut "
          "short or damaged, or was packed with another password)"},
         {"a damaged header", "TCB" + whole.substr(3),
          "ERR: The archive data.tca cannot be read: its header is not that of a packed archive"},

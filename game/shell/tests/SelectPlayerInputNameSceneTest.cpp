@@ -35,17 +35,18 @@ constexpr uint32_t kEnter = 13;
 // the edit field; without the file's default focus objects the scene gives the field the focus
 // itself once it has arrived.
 SSceneNodeDesc nameEntry(bool defaultFocus = true) {
-    return {"GSelectPlayerInputNameScene",
-            "name",
-            defaultFocus ? std::vector<test::SSceneProperty>{{"string", "DefaultFocusObjectName", "Scene"}}
-                         : std::vector<test::SSceneProperty>{},
-            {{"SceneNode",
-              "Scene",
-              defaultFocus ? std::vector<test::SSceneProperty>{{"string", "DefaultFocusObjectName", "EditNode"}}
-                           : std::vector<test::SSceneProperty>{},
-              {SSceneNodeDesc("TextNode", "NameText"), SSceneNodeDesc("ButtonNode", "OkButton"),
-               SSceneNodeDesc("EditNode", "EditNode", {{"string", "TemplateName", "Edit"}})}},
-             SSceneNodeDesc("ButtonNode", "CancelButton")}};
+    return {
+        "GSelectPlayerInputNameScene",
+        "name",
+        defaultFocus ? std::vector<test::SSceneProperty>{{"string", "DefaultFocusObjectName", "Scene"}}
+                     : std::vector<test::SSceneProperty>{},
+        {{"SceneNode",
+          "Scene",
+          defaultFocus ? std::vector<test::SSceneProperty>{{"string", "DefaultFocusObjectName", "EditNode"}}
+                       : std::vector<test::SSceneProperty>{},
+          {SSceneNodeDesc("TextNode", "NameText"), SSceneNodeDesc("ButtonNode", "OkButton"),
+           SSceneNodeDesc("EditNode", "EditNode", {{"string", "TemplateName", "Edit"}})}},
+         SSceneNodeDesc("ButtonNode", "CancelButton")}};
 }
 
 // The game with the name entry's file, the edit field's template and the text "Player", the

@@ -276,7 +276,8 @@ TEST(GeneratedData, FontsAtlasesPackAndTextsLoadThroughTheEngine) {
         ASSERT_NE(font, nullptr) << path;
         EXPECT_EQ(font->getGlyphIndex('A'), 'A' - 32) << path;
         // The letters keyboard layouts type beyond ASCII, each with a glyph of its own.
-        for (const char16_t letter : std::u16string(u"\u00f6\u00df\u00c4\u0416\u0436\u0401\u0451\u0142\u0159\u0131\u20ac")) {
+        for (const char16_t letter :
+             std::u16string(u"\u00f6\u00df\u00c4\u0416\u0436\u0401\u0451\u0142\u0159\u0131\u20ac")) {
             EXPECT_TRUE(font->hasGlyph(letter)) << path << " U+" << std::hex << static_cast<int>(letter);
         }
         EXPECT_GT(font->getGlyphs().size(), 400u) << path;

@@ -114,12 +114,12 @@ TEST(NameTyping, EveryLetterALayoutTypesReachesTheNameWholeAndShowsAsTyped) {
         const char* text;
         uint16_t modifiers;
     } keys[] = {
-        {SDLK_a, SDL_SCANCODE_A, "a", KMOD_NONE},       {SDLK_5, SDL_SCANCODE_5, "%", KMOD_LSHIFT},
-        {SDLK_5, SDL_SCANCODE_5, "%", KMOD_LSHIFT},     {SDLK_b, SDL_SCANCODE_B, "b", KMOD_NONE},
-        {SDLK_5, SDL_SCANCODE_5, "%", KMOD_LSHIFT},     {SDLK_p, SDL_SCANCODE_P, "P", KMOD_LSHIFT},
-        {SDLK_l, SDL_SCANCODE_L, "l", KMOD_NONE},       {SDLK_a, SDL_SCANCODE_A, "a", KMOD_NONE},
-        {SDLK_y, SDL_SCANCODE_Y, "y", KMOD_NONE},       {SDLK_e, SDL_SCANCODE_E, "e", KMOD_NONE},
-        {SDLK_r, SDL_SCANCODE_R, "r", KMOD_NONE},       {SDLK_5, SDL_SCANCODE_5, "%", KMOD_LSHIFT},
+        {SDLK_a, SDL_SCANCODE_A, "a", KMOD_NONE},   {SDLK_5, SDL_SCANCODE_5, "%", KMOD_LSHIFT},
+        {SDLK_5, SDL_SCANCODE_5, "%", KMOD_LSHIFT}, {SDLK_b, SDL_SCANCODE_B, "b", KMOD_NONE},
+        {SDLK_5, SDL_SCANCODE_5, "%", KMOD_LSHIFT}, {SDLK_p, SDL_SCANCODE_P, "P", KMOD_LSHIFT},
+        {SDLK_l, SDL_SCANCODE_L, "l", KMOD_NONE},   {SDLK_a, SDL_SCANCODE_A, "a", KMOD_NONE},
+        {SDLK_y, SDL_SCANCODE_Y, "y", KMOD_NONE},   {SDLK_e, SDL_SCANCODE_E, "e", KMOD_NONE},
+        {SDLK_r, SDL_SCANCODE_R, "r", KMOD_NONE},   {SDLK_5, SDL_SCANCODE_5, "%", KMOD_LSHIFT},
     };
     for (const auto& k : keys) {
         typist.key(k.code, k.scancode, k.text, k.modifiers);

@@ -233,9 +233,8 @@ TEST(SaveFailure, AFirstStartOnAReadOnlyFolderSaysSoOnceAndPlaysOn) {
     const SErrors errors = errorsOf(log.lines(), folder + "/profile.dat", "Read-only file system");
     // The window mode's, the new player's and the selection's saves.
     EXPECT_GE(errors.saves.size(), 3u) << log.take();
-    EXPECT_EQ(errors.others,
-              std::vector<std::string>{"ERR: Could not create the user data folder " + folder +
-                                       ": Read-only file system"});
+    EXPECT_EQ(errors.others, std::vector<std::string>{"ERR: Could not create the user data folder " + folder +
+                                                      ": Read-only file system"});
     EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
