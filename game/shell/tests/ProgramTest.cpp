@@ -42,7 +42,7 @@ protected:
         return game::runProgram(static_cast<int>(arguments.size()), argv.data(), m_instance);
     }
 
-    // The same in another world.
+    // Main's body on a new device of another world, the quit message waiting; the exit code.
     int runGameIn(test::CGameTestWorld& world) {
         world.makeDevice();
         world.devices().windows().postQuitMessage(0);
@@ -87,12 +87,8 @@ TEST_F(ProgramTest, AFailedStartEndsWithOneAndSaysSo) {
     for (const Case& c : cases) {
         test::CGameTestWorld world;
         c.arrange(world);
-        world.makeDevice();
         CLogCapture log;
-        char program[] = "tov";
-        char* argv[] = {program, nullptr};
-        os::CSingleInstance instance(kInstanceName);
-        EXPECT_EQ(game::runProgram(1, argv, instance), 1) << c.name;
+        EXPECT_EQ(runGameIn(world), 1) << c.name;
         const std::vector<std::string> lines = log.lines();
         ASSERT_FALSE(lines.empty()) << c.name;
         EXPECT_EQ(lines.back(), "ERR: Failed to initialize game") << c.name;
@@ -139,12 +135,8 @@ TEST_F(ProgramTest, AStartThatFailsOnTheArchiveNamesItAndTheCauseFirst) {
         test::CGameTestWorld world;
         world.removeFile("assets");
         world.writeFile("data.tca", c.archive);
-        world.makeDevice();
         CLogCapture log;
-        char program[] = "tov";
-        char* argv[] = {program, nullptr};
-        os::CSingleInstance instance(kInstanceName);
-        EXPECT_EQ(game::runProgram(1, argv, instance), 1) << c.name;
+        EXPECT_EQ(runGameIn(world), 1) << c.name;
         std::vector<std::string> errors;
         for (const std::string& line : log.lines()) {
             if (line.rfind("ERR: ", 0) == 0) {

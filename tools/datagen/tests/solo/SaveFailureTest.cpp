@@ -23,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sched.h>
 #include <string>
 #include <sys/mount.h>
@@ -59,6 +60,21 @@ std::string mountTiny(const std::string& folder, const char* size) {
         return std::string("no tmpfs (") + std::strerror(errno) + ")";
     }
     return std::string();
+}
+
+// The installation's data home on a tmpfs of size bytes in a mount table of the process's own;
+// the reason when the machine does not allow it, else empty.
+std::string putHomeOnTinyDisk(const tov::test::CSampleInstallation& installation, const char* size) {
+    const std::string problem = enterPrivateMounts();
+    return problem.empty() ? mountTiny(installation.homes().data, size) : problem;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line + "\n";
+    }
+    return text;
 }
 
 bool remountReadOnly(const std::string& folder) {
@@ -122,8 +138,24 @@ public:
         return showsSaveError();
     }
 
-    // Enter pressed and released: the message's OK, the selection's confirmation, a new player.
-    void enter() { key(SDLK_RETURN, SDL_SCANCODE_RETURN, nullptr); }
+    // Starts the game, waits for the message over the scene of the class, takes its picture and
+    // dismisses it with Enter; false when a step did not come.
+    bool startAndDismissTheMessage(const std::string& sceneClass, const std::string& shot) {
+        if (!game().start() || !reach(sceneClass, kStartFrames) || !awaitSaveError(kScreenFrames)) {
+            return false;
+        }
+        frames(60);
+        shoot(shotPath(shot));
+        return enterTo(sceneClass);
+    }
+
+    // Enter pressed and released after a pause (the message's OK, a new player's name, the
+    // selection's confirmation), then runs until the scene of the class is current.
+    bool enterTo(const std::string& sceneClass) {
+        frames(30);
+        key(SDLK_RETURN, SDL_SCANCODE_RETURN, nullptr);
+        return reach(sceneClass, kScreenFrames);
+    }
 
 private:
     bool m_shown = false;
@@ -151,21 +183,11 @@ SErrors errorsOf(const std::vector<std::string>& lines, const std::string& file,
 // The first start's play: the message over the name entry, a new player, the selection.
 void playFirstStart() {
     CPlayer player;
-    ASSERT_TRUE(player.game().start());
     // The window mode's save failed already; the message waits for the name entry.
-    ASSERT_TRUE(player.reach("GSelectPlayerInputNameScene", kStartFrames));
-    ASSERT_TRUE(player.awaitSaveError(kScreenFrames));
-    player.frames(60);
-    player.shoot(shotPath("read-only-first-start.png"));
-    player.enter();
-    ASSERT_TRUE(player.reach("GSelectPlayerInputNameScene", kScreenFrames));
-    // The offered name, confirmed: the player is made though the file cannot be.
-    player.frames(30);
-    player.enter();
-    ASSERT_TRUE(player.reach("GSelectPlayerScene", kScreenFrames));
-    player.frames(30);
-    player.enter();
-    ASSERT_TRUE(player.reach("GChoiceLevelScene", kScreenFrames));
+    ASSERT_TRUE(player.startAndDismissTheMessage("GSelectPlayerInputNameScene", "read-only-first-start.png"));
+    // The offered name, taken: the player is made though the file cannot be; then chosen.
+    ASSERT_TRUE(player.enterTo("GSelectPlayerScene"));
+    ASSERT_TRUE(player.enterTo("GChoiceLevelScene"));
     player.frames(120);
     EXPECT_EQ(player.shownTimes(), 1) << "once per run";
     const tov::CProfile* active = player.game().device()->getProfileManager()->getActiveProfile();
@@ -176,63 +198,45 @@ void playFirstStart() {
 // A saved player's play: the message over the main menu, then the selection confirmed.
 void playSavedPlayer(const std::string& shot) {
     CPlayer player;
-    ASSERT_TRUE(player.game().start());
     // The saved player is greeted by the main menu, and the message with it.
-    ASSERT_TRUE(player.reach("GChoiceLevelScene", kStartFrames));
-    ASSERT_TRUE(player.awaitSaveError(kScreenFrames));
-    player.frames(60);
-    player.shoot(shotPath(shot));
-    player.enter();
-    ASSERT_TRUE(player.reach("GChoiceLevelScene", kScreenFrames));
+    ASSERT_TRUE(player.startAndDismissTheMessage("GChoiceLevelScene", shot));
     // Another save: the player selection, confirmed.
-    player.frames(30);
-    player.enter();
-    ASSERT_TRUE(player.reach("GSelectPlayerScene", kScreenFrames));
-    player.frames(30);
-    player.enter();
-    ASSERT_TRUE(player.reach("GChoiceLevelScene", kScreenFrames));
+    ASSERT_TRUE(player.enterTo("GSelectPlayerScene"));
+    ASSERT_TRUE(player.enterTo("GChoiceLevelScene"));
     player.frames(120);
     EXPECT_EQ(player.shownTimes(), 1) << "once per run";
 }
 
-// The last lines of a log.
-std::string tailOf(const std::string& text) {
-    size_t from = text.size();
-    for (int lines = 0; lines < 40 && from > 0; ++lines) {
-        from = text.rfind('\n', from - 1);
-        if (from == std::string::npos) {
-            return text;
+// The log lines of play; the test's own failures, captured with them, are printed with the
+// log's last lines.
+std::vector<std::string> logOf(const std::function<void()>& play) {
+    tov::test::CLogCapture log;
+    play();
+    const std::vector<std::string> lines = log.lines();
+    if (::testing::Test::HasFailure()) {
+        for (size_t i = lines.size() > 60 ? lines.size() - 60 : 0; i < lines.size(); ++i) {
+            std::printf("%s\n", lines[i].c_str());
         }
     }
-    return text.substr(from);
+    return lines;
 }
 
 // The first start with the data home on a read-only file system: the folder cannot be made, no
 // save goes through, the message comes up once, and the player plays on.
 TEST(SaveFailure, AFirstStartOnAReadOnlyFolderSaysSoOnceAndPlaysOn) {
-    const std::string problem = enterPrivateMounts();
+    tov::test::CSampleInstallation installation;
+    ASSERT_TRUE(installation.isReady());
+    const std::string problem = putHomeOnTinyDisk(installation, "64k");
     if (!problem.empty()) {
         GTEST_SKIP() << "this machine gives a test " << problem;
     }
-    tov::test::CSampleInstallation installation;
-    ASSERT_TRUE(installation.isReady());
     const std::string home = installation.homes().data;
-    const std::string mounted = mountTiny(home, "64k");
-    if (!mounted.empty()) {
-        GTEST_SKIP() << "this machine gives a test " << mounted;
-    }
     ASSERT_TRUE(remountReadOnly(home));
-    tov::test::CLogCapture log;
-    playFirstStart();
-    // The test's own failures were captured with the game's lines.
-    const std::string all = log.take();
-    if (HasFailure()) {
-        std::printf("%s", tailOf(all).c_str());
-    }
+    const std::vector<std::string> lines = logOf(playFirstStart);
     const std::string folder = installation.userDataFolder();
-    const SErrors errors = errorsOf(log.lines(), folder + "/profile.dat", "Read-only file system");
+    const SErrors errors = errorsOf(lines, folder + "/profile.dat", "Read-only file system");
     // The window mode's, the new player's and the selection's saves.
-    EXPECT_GE(errors.saves.size(), 3u) << log.take();
+    EXPECT_GE(errors.saves.size(), 3u) << joined(errors.others);
     EXPECT_EQ(errors.others, std::vector<std::string>{"ERR: Could not create the user data folder " + folder +
                                                       ": Read-only file system"});
     EXPECT_FALSE(std::filesystem::exists(folder));
@@ -241,10 +245,6 @@ TEST(SaveFailure, AFirstStartOnAReadOnlyFolderSaysSoOnceAndPlaysOn) {
 // A player's profile file on a file system that became read-only or full: each save fails with
 // its reason, the message comes once, and the file stays as it was, byte for byte.
 TEST(SaveFailure, AnExistingProfileOnAReadOnlyOrFullFolderStaysByteForByte) {
-    const std::string problem = enterPrivateMounts();
-    if (!problem.empty()) {
-        GTEST_SKIP() << "this machine gives a test " << problem;
-    }
     struct Case {
         const char* name;
         bool full;
@@ -256,11 +256,11 @@ TEST(SaveFailure, AnExistingProfileOnAReadOnlyOrFullFolderStaysByteForByte) {
         SCOPED_TRACE(c.name);
         tov::test::CSampleInstallation installation;
         ASSERT_TRUE(installation.isReady());
-        const std::string home = installation.homes().data;
-        const std::string mounted = mountTiny(home, "256k");
-        if (!mounted.empty()) {
-            GTEST_SKIP() << "this machine gives a test " << mounted;
+        const std::string problem = putHomeOnTinyDisk(installation, "256k");
+        if (!problem.empty()) {
+            GTEST_SKIP() << "this machine gives a test " << problem;
         }
+        const std::string home = installation.homes().data;
         const std::string folder = installation.userDataFolder();
         writeOldProfile(folder);
         const std::string file = folder + "/profile.dat";
@@ -271,15 +271,11 @@ TEST(SaveFailure, AnExistingProfileOnAReadOnlyOrFullFolderStaysByteForByte) {
         } else {
             ASSERT_TRUE(remountReadOnly(home));
         }
-        tov::test::CLogCapture log;
-        playSavedPlayer(std::string(c.name) + "-profile.png");
-        const std::string all = log.take();
-        if (HasFailure()) {
-            std::printf("%s", tailOf(all).c_str());
-        }
-        const SErrors errors = errorsOf(log.lines(), file, c.reason);
-        EXPECT_GE(errors.saves.size(), 2u) << log.take();
-        EXPECT_TRUE(errors.others.empty()) << log.take();
+        const std::vector<std::string> lines =
+            logOf([&c] { playSavedPlayer(std::string(c.name) + "-profile.png"); });
+        const SErrors errors = errorsOf(lines, file, c.reason);
+        EXPECT_GE(errors.saves.size(), 2u) << joined(errors.others);
+        EXPECT_TRUE(errors.others.empty()) << joined(errors.others);
         EXPECT_EQ(tov::test::readFileBytes(file), old) << "the old profile is intact";
         EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
         umount2(home.c_str(), MNT_DETACH);
