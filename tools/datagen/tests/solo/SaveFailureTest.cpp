@@ -62,12 +62,31 @@ std::string mountTiny(const std::string& folder, const char* size) {
     return std::string();
 }
 
-// The installation's data home on a tmpfs of size bytes in a mount table of the process's own;
-// the reason when the machine does not allow it, else empty.
-std::string putHomeOnTinyDisk(const tov::test::CSampleInstallation& installation, const char* size) {
-    const std::string problem = enterPrivateMounts();
-    return problem.empty() ? mountTiny(installation.homes().data, size) : problem;
-}
+// A tmpfs of size bytes on a folder for the object's life, in a mount table of the process's
+// own; problem() tells why the machine does not allow it.
+class CTinyDisk {
+public:
+    CTinyDisk(const std::string& folder, const char* size) : m_folder(folder) {
+        m_problem = enterPrivateMounts();
+        if (m_problem.empty()) {
+            m_problem = mountTiny(folder, size);
+        }
+    }
+    ~CTinyDisk() {
+        if (m_problem.empty()) {
+            umount2(m_folder.c_str(), MNT_DETACH);
+        }
+    }
+    CTinyDisk(const CTinyDisk&) = delete;
+    CTinyDisk& operator=(const CTinyDisk&) = delete;
+
+    // Empty when mounted.
+    const std::string& problem() const { return m_problem; }
+
+private:
+    std::string m_folder;
+    std::string m_problem;
+};
 
 std::string joined(const std::vector<std::string>& lines) {
     std::string text;
@@ -226,9 +245,9 @@ std::vector<std::string> logOf(const std::function<void()>& play) {
 TEST(SaveFailure, AFirstStartOnAReadOnlyFolderSaysSoOnceAndPlaysOn) {
     tov::test::CSampleInstallation installation;
     ASSERT_TRUE(installation.isReady());
-    const std::string problem = putHomeOnTinyDisk(installation, "64k");
-    if (!problem.empty()) {
-        GTEST_SKIP() << "this machine gives a test " << problem;
+    const CTinyDisk disk(installation.homes().data, "64k");
+    if (!disk.problem().empty()) {
+        GTEST_SKIP() << "this machine gives a test " << disk.problem();
     }
     const std::string home = installation.homes().data;
     ASSERT_TRUE(remountReadOnly(home));
@@ -243,43 +262,40 @@ TEST(SaveFailure, AFirstStartOnAReadOnlyFolderSaysSoOnceAndPlaysOn) {
 }
 
 // A player's profile file on a file system that became read-only or full: each save fails with
-// its reason, the message comes once, and the file stays as it was, byte for byte.
-TEST(SaveFailure, AnExistingProfileOnAReadOnlyOrFullFolderStaysByteForByte) {
-    struct Case {
-        const char* name;
-        bool full;
-        const char* reason;
-    };
-    const Case cases[] = {{"read-only", false, "Read-only file system"},
-                          {"full", true, "No space left on device"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        tov::test::CSampleInstallation installation;
-        ASSERT_TRUE(installation.isReady());
-        const std::string problem = putHomeOnTinyDisk(installation, "256k");
-        if (!problem.empty()) {
-            GTEST_SKIP() << "this machine gives a test " << problem;
-        }
-        const std::string home = installation.homes().data;
-        const std::string folder = installation.userDataFolder();
-        writeOldProfile(folder);
-        const std::string file = folder + "/profile.dat";
-        const std::vector<unsigned char> old = tov::test::readFileBytes(file);
-        ASSERT_FALSE(old.empty());
-        if (c.full) {
-            fillUp(home);
-        } else {
-            ASSERT_TRUE(remountReadOnly(home));
-        }
-        const std::vector<std::string> lines =
-            logOf([&c] { playSavedPlayer(std::string(c.name) + "-profile.png"); });
-        const SErrors errors = errorsOf(lines, file, c.reason);
-        EXPECT_GE(errors.saves.size(), 2u) << joined(errors.others);
-        EXPECT_TRUE(errors.others.empty()) << joined(errors.others);
-        EXPECT_EQ(tov::test::readFileBytes(file), old) << "the old profile is intact";
-        EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
-        umount2(home.c_str(), MNT_DETACH);
+// the reason, the message comes once, and the file stays as it was, byte for byte.
+void checkAnExistingProfileStays(bool full, const char* reason) {
+    tov::test::CSampleInstallation installation;
+    ASSERT_TRUE(installation.isReady());
+    const CTinyDisk disk(installation.homes().data, "256k");
+    if (!disk.problem().empty()) {
+        GTEST_SKIP() << "this machine gives a test " << disk.problem();
     }
+    const std::string home = installation.homes().data;
+    const std::string folder = installation.userDataFolder();
+    writeOldProfile(folder);
+    const std::string file = folder + "/profile.dat";
+    const std::vector<unsigned char> old = tov::test::readFileBytes(file);
+    ASSERT_FALSE(old.empty());
+    if (full) {
+        fillUp(home);
+    } else {
+        ASSERT_TRUE(remountReadOnly(home));
+    }
+    const std::string shot = std::string(full ? "full" : "read-only") + "-profile.png";
+    const std::vector<std::string> lines = logOf([&shot] { playSavedPlayer(shot); });
+    const SErrors errors = errorsOf(lines, file, reason);
+    EXPECT_GE(errors.saves.size(), 2u) << joined(errors.others);
+    EXPECT_TRUE(errors.others.empty()) << joined(errors.others);
+    EXPECT_EQ(tov::test::readFileBytes(file), old) << "the old profile is intact";
+    EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
+}
+
+TEST(SaveFailure, AnExistingProfileOnAReadOnlyFolderStaysByteForByte) {
+    checkAnExistingProfileStays(false, "Read-only file system");
+}
+
+TEST(SaveFailure, AnExistingProfileOnAFullFolderStaysByteForByte) {
+    checkAnExistingProfileStays(true, "No space left on device");
 }
 
 } // namespace
