@@ -26,6 +26,9 @@ set(TOV_TEST_ENVIRONMENT_datagen_PersonPointerTest ASAN_OPTIONS=detect_leaks=0)
 set(TOV_TEST_TIMEOUT_datagen_PlayThroughTest 1800)
 # Each pointer test plays from the logos into a level and presses there 36 times, a frame at a time.
 set(TOV_TEST_TIMEOUT_datagen_PersonPointerTest 1200)
+# Each of these plays the game up to the player screens on the stepped clock.
+set(TOV_TEST_TIMEOUT_datagen_NameTypingTest 900)
+set(TOV_TEST_TIMEOUT_datagen_SaveFailureTest 900)
 
 function(tov_add_test_program name)
     add_executable(${name} ${ARGN})
