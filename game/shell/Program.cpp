@@ -1,11 +1,8 @@
 #include "game/shell/Program.h"
 
-#include "engine/core/Event.h"
-#include "engine/core/EventHandler.h"
 #include "engine/core/Logger.h"
 #include "engine/core/Paths.h"
 #include "engine/platform/Device.h"
-#include "engine/platform/DeviceEvents.h"
 #include "engine/platform/DriverRegistry.h"
 #include "engine/platform/OsFolders.h"
 #include "engine/platform/SingleInstance.h"
@@ -26,52 +23,35 @@ namespace game {
 namespace {
 
 // For tests that drive the program from outside (the person-paced player): with
-// TOV_TEST_STEPPED_CLOCK=1 in its environment the program's clock moves on by one frame's 15 ms
-// at every frame drawn and the main thread never pauses, so the game runs as fast as the machine
-// draws while its frames keep the times of the real clock's. Read once at start.
+// TOV_TEST_STEPPED_CLOCK=1 in its environment the program's clock is stepped and never waited on,
+// so the game runs as fast as the machine draws while its frames keep a real clock's times. Read
+// once at start.
 bool isSteppedClockWanted() {
     const char* value = std::getenv("TOV_TEST_STEPPED_CLOCK");
     return value != nullptr && std::strcmp(value, "1") == 0;
 }
 
 constexpr int64_t kSteppedFrameUs = 15000;
-// After every other receiver, so that the frame's own work sees the clock it was drawn at.
-constexpr int32_t kSteppedClockPriority = 3;
 
-// The main thread's pauses cost no time; the audio thread's stay real, so that it does not spin.
-class CMainThreadSkipsSleep final : public tov::host::IHostSleep {
+// Each pause of the main thread (the frame loop pauses once a pass) moves the clock on by one
+// frame's time instead of waiting; the audio thread's pauses stay real, so that it does not spin.
+class CSteppedMainThreadSleep final : public tov::host::IHostSleep {
 public:
+    explicit CSteppedMainThreadSleep(tov::host::CFakeClock& clock) : m_clock(clock) {}
+
     void sleep(uint32_t ms) override {
         if (std::this_thread::get_id() != m_main) {
             m_system.sleep(ms);
+            return;
         }
+        m_now += kSteppedFrameUs;
+        m_clock.setCounter(m_now);
+        m_clock.setTickCount(static_cast<uint32_t>(m_now / 1000));
     }
 
 private:
     std::thread::id m_main = std::this_thread::get_id();
     tov::host::CSystemSleep m_system;
-};
-
-// Moves the clock on at each frame's render: every pass of the frame loop draws once, so each
-// pass after the first carries one tick of a frame's time.
-class CSteppedClockDriver final : public tov::IEventHandler {
-public:
-    explicit CSteppedClockDriver(tov::host::CFakeClock& clock) : m_clock(clock) {
-        setEventCategoryMask(tov::EVENT_CATEGORY_FRAME);
-    }
-
-    bool handleEvent(tov::CEvent* event) override {
-        if (event->getTypeId() == tov::CEventRender::getStaticTypeId()) {
-            m_now += kSteppedFrameUs;
-            m_clock.setCounter(m_now);
-            m_clock.setTickCount(static_cast<uint32_t>(m_now / 1000));
-        }
-        return false;
-    }
-
-private:
-    ~CSteppedClockDriver() override = default;
-
     tov::host::CFakeClock& m_clock;
     int64_t m_now = 0;
 };
@@ -111,19 +91,18 @@ int runProgram(int argc, char** argv, tov::os::CSingleInstance& instance) {
     g_workingFolder += u"/";
 
     registerGameModules();
-    const bool stepped = isSteppedClockWanted();
-    CMainThreadSkipsSleep skipsSleep;
-    tov::host::CFakeClock* steppedClock = nullptr;
-    if (stepped) {
-        host::setSleep(&skipsSleep);
+    // Owned by the device; the sleep that steps it is put back before the device goes.
+    std::unique_ptr<CSteppedMainThreadSleep> steppedSleep;
+    if (isSteppedClockWanted()) {
         SDeviceHost deviceHost;
         auto clock = std::make_unique<host::CFakeClock>();
-        steppedClock = clock.get();
+        steppedSleep = std::make_unique<CSteppedMainThreadSleep>(*clock);
         deviceHost.clock = std::move(clock);
+        host::setSleep(steppedSleep.get());
         // The controller takes this device over as the process-wide one.
         if (!createEngineDevice(SDeviceParams(), std::move(deviceHost))) {
-            core::getLogger()->log("Failed to initialize game", core::LOG_ERROR);
             host::setSleep(nullptr);
+            core::getLogger()->log("Failed to initialize game", core::LOG_ERROR);
             return 1;
         }
     }
@@ -132,17 +111,10 @@ int runProgram(int argc, char** argv, tov::os::CSingleInstance& instance) {
         host::setSleep(nullptr);
         return 1;
     }
-    core::CRefHolder<CSteppedClockDriver> clockDriver;
-    if (steppedClock) {
-        clockDriver = core::CRefHolder<CSteppedClockDriver>(new CSteppedClockDriver(*steppedClock));
-        controller->getDevice()->addEventReceiver(clockDriver.get(), kSteppedClockPriority);
-    }
     instance.setWindowHandle(controller->getDevice()->getDeviceParams().video.windowHandle);
     while (controller->run()) {
     }
-    if (clockDriver && controller->getDevice()) {
-        controller->getDevice()->removeEventReceiver(clockDriver.get());
-    }
+    // The clock goes with the device, which the controller holds: real pauses from here on.
     host::setSleep(nullptr);
     return 0;
 }

@@ -733,7 +733,7 @@ bool playLevel(CPerson& p, int level, int seconds, bool pauseOnce = false) {
     }
     if (pauseOnce) {
         if (!p.click(name + ": the menu button", kInterface, "menu_button") ||
-            !p.waitLog(name + ": the pause menu opens", "ResumeButton", 10) || !p.rest(name, 500)) {
+            !p.waitLog(name + ": the pause menu opens", "OnEventSceneNotifyNavigatePreview", 10) || !p.rest(name, 500)) {
             return false;
         }
         p.savePicture("pause-menu");
@@ -835,13 +835,13 @@ TEST(PersonPlayer, WinsEveryLevelOfTheCampaignAndKeepsTheProgress) {
                         p.waitScreen(name + ": the level shows", levelScreen(2), {}, 40) && p.rest(name, 800) &&
                         p.click(name + ": the start panel", kInterface, "start_panel") && p.rest(name, 400) &&
                         p.click(name + ": the menu", kInterface, "menu_button") &&
-                        p.waitLog(name + ": the pause menu", "ResumeButton", 10) && p.rest(name, 500) &&
+                        p.waitLog(name + ": the pause menu", "OnEventSceneNotifyNavigatePreview", 10) && p.rest(name, 500) &&
                         p.click(name + ": restart", kGameMenu, "Scene/RestartButton") && p.rest(name, 800) &&
                         p.click(name + ": restart, sure", "scenes/ReplayScene.tscn", "Scene/ReplayButton") &&
                         p.waitScreen(name + ": restarted", levelScreen(2), {}, 40) && p.rest(name, 800) &&
                         p.click(name + ": the start panel again", kInterface, "start_panel") && p.rest(name, 400) &&
                         p.click(name + ": the menu again", kInterface, "menu_button") &&
-                        p.waitLog(name + ": the pause menu again", "ResumeButton", 10) && p.rest(name, 500) &&
+                        p.waitLog(name + ": the pause menu again", "OnEventSceneNotifyNavigatePreview", 10) && p.rest(name, 500) &&
                         p.click(name + ": to the map", kGameMenu, "Scene/MainMenuButton") && p.rest(name, 800) &&
                         p.click(name + ": to the map, sure", "scenes/GoToMapScene.tscn", "Scene/MapButton") &&
                         p.waitScreen(name + ": back on the map", kMap, {"level1=gold", "level2=open"}, 30) &&
@@ -894,7 +894,7 @@ TEST(PersonPlayer, WinsInAWindowSmallerThanTheDesktop) {
                 p.waitScreen("level 1 shows", levelScreen(1), {}, 40) && p.rest("level 1", 800) &&
                 p.click("level 1: the start panel", kInterface, "start_panel") && p.rest("level 1", 400) &&
                 p.click("level 1: the menu", kInterface, "menu_button") &&
-                p.waitLog("level 1: the pause menu", "ResumeButton", 10) && p.rest("level 1", 500) &&
+                p.waitLog("level 1: the pause menu", "OnEventSceneNotifyNavigatePreview", 10) && p.rest("level 1", 500) &&
                 p.click("level 1: options", kGameMenu, "Scene/OptionsButton") && p.rest("options", 1500) &&
                 p.click("options: full screen off", kOptions, "Scene/FullscreenButton") && p.rest("options", 3000))
         << p.failure();
