@@ -549,7 +549,7 @@ public:
     // Presses the level object where its picture stands, above its foot.
     bool clickObject(const std::string& step, int level, const std::string& name, int nth) {
         SLayoutRect rect;
-        return levelObject(step, level, name, nth, rect) && clickRect(step, rect, 0.5, 0.6);
+        return levelObject(step, level, name, nth, rect) && clickRect(step, rect, 0.5, 0.85);
     }
 
     bool key(const std::string& step, unsigned long symbol) {
@@ -745,7 +745,7 @@ bool playLevel(CPerson& p, int level, int seconds, bool pauseOnce = false) {
     if (play == levelPlays().end()) {
         return p.fail(name, "no play for it");
     }
-    if (!play->second(p, level) || !p.waitScreen(name + ": won", kResults, {}, seconds) || !p.rest(name, 1500)) {
+    if (!play->second(p, level) || !p.waitScreen(name + ": won", kResults, {"medal=gold"}, seconds) || !p.rest(name, 1500)) {
         return false;
     }
     p.savePicture("level" + std::to_string(level) + "-results");
@@ -906,7 +906,7 @@ TEST(PersonPlayer, WinsInAWindowSmallerThanTheDesktop) {
     ASSERT_TRUE(p.click("options: back", kOptions, "Scene/BackButton") && p.rest("options", 1000) &&
                 p.click("level 1: resume", kGameMenu, "Scene/ResumeButton") && p.rest("level 1", 800) &&
                 p.click("level 1: begin", levelScreen(1), "field") && p.rest("level 1", 400) &&
-                levelPlays().at(1)(p, 1) && p.waitScreen("level 1: won", kResults, {}, kLevelSeconds) &&
+                levelPlays().at(1)(p, 1) && p.waitScreen("level 1: won", kResults, {"medal=gold"}, kLevelSeconds) &&
                 p.rest("results", 1500) && p.click("results: continue", kResults, "Scene/ContinueButton") &&
                 p.waitScreen("the map", kMap, {"level1=gold"}, 30) && p.rest("the map", 800))
         << p.failure();
