@@ -119,6 +119,11 @@ std::vector<SLevelObject> levelObjects(int level) {
 
 // ---- The hand's pace ---------------------------------------------------------------------------
 
+// Where on a level object's picture the hand aims, as a fraction of its bounds: the middle of
+// what is drawn above its foot.
+constexpr double kObjectAimX = 0.5;
+constexpr double kObjectAimY = 0.6;
+
 // The pauses of a person's hand, drawn from a seeded generator.
 class CPace {
 public:
@@ -317,7 +322,8 @@ public:
 
     // ---- What the player sees ----
 
-    // The game's window: the largest mapped top-level window.
+    // The game's window: the topmost mapped top-level window of a game's size (a window left over
+    // from a switch of the window mode lies below it).
     bool window(SWindowPlace& place) {
         Window root = DefaultRootWindow(m_display);
         Window parent = 0;
@@ -334,7 +340,7 @@ public:
                 continue;
             }
             const long area = static_cast<long>(attributes.width) * attributes.height;
-            if (area > best) {
+            if (attributes.width >= 640 && attributes.height >= 480) {
                 best = area;
                 Window child = 0;
                 int x = 0;
@@ -549,7 +555,7 @@ public:
     // Presses the level object where its picture stands, above its foot.
     bool clickObject(const std::string& step, int level, const std::string& name, int nth) {
         SLayoutRect rect;
-        return levelObject(step, level, name, nth, rect) && clickRect(step, rect, 0.5, 0.85);
+        return levelObject(step, level, name, nth, rect) && clickRect(step, rect, kObjectAimX, kObjectAimY);
     }
 
     bool key(const std::string& step, unsigned long symbol) {
@@ -980,15 +986,20 @@ TEST(PersonSoak, RandomInputLeavesTheGameSound) {
     const Clock::time_point start = Clock::now();
     Clock::time_point lastChange = start;
     std::vector<uint32_t> lastPicture;
+    size_t lastLogLines = 0;
     std::string screen;
     int restarts = 0;
     p.allowEnd(true);
     const char* const letters = "abcdefghijklmnopqrstuvwxyz ";
     while (secondsSince(start) < seconds) {
         ASSERT_TRUE(p.healthy("soak")) << p.failure();
+        // A frame shows in a new picture or in the log's lines about hover and focus the hand's
+        // input makes: neither for 10 s is a hang.
         const SPicture shot = p.picture();
-        if (shot.pixels != lastPicture) {
+        const size_t logLines = linesOfFile(p.logPath()).size();
+        if (shot.pixels != lastPicture || logLines != lastLogLines) {
             lastPicture = shot.pixels;
+            lastLogLines = logLines;
             lastChange = Clock::now();
         } else if (secondsSince(lastChange) > 10) {
             ASSERT_TRUE(p.fail("soak", "no new frame for 10 s")) << p.failure();
