@@ -119,10 +119,10 @@ std::vector<SLevelObject> levelObjects(int level) {
 
 // ---- The hand's pace ---------------------------------------------------------------------------
 
-// Where on a level object's picture the hand aims, as a fraction of its bounds: the middle of
-// what is drawn above its foot.
+// Where on a level object's picture the hand aims, as a fraction of its bounds: the middle of its
+// foot, drawn on every look (a scaffold's frame leaves gaps higher up that the field shows through).
 constexpr double kObjectAimX = 0.5;
-constexpr double kObjectAimY = 0.6;
+constexpr double kObjectAimY = 0.8;
 
 // The pauses of a person's hand, drawn from a seeded generator.
 class CPace {
@@ -241,6 +241,9 @@ struct SRunSetup {
     int screenWidth = 1366;
     int screenHeight = 768;
     bool steppedClock = true;
+    // How the hand moves the pointer: as a mouse does, or warped point by point as input scripts
+    // and remote desktops do.
+    tov::test::EPointerMotion motion = tov::test::EPointerMotion::Device;
     // Settings for the program's environment ("NAME=value").
     std::vector<std::string> extra;
 };
@@ -268,6 +271,7 @@ public:
         if (!m_server.start(m_setup.screenWidth, m_setup.screenHeight) || !m_hand.open()) {
             return fail("X server", "no X server with its test extension");
         }
+        m_hand.setMotion(m_setup.motion);
         m_display = XOpenDisplay(nullptr);
         return m_display != nullptr || fail("X server", "no connection");
     }
@@ -538,10 +542,19 @@ public:
         ++m_inputs;
     }
 
-    // Clicks the middle of the design rectangle.
+    // Clicks the design rectangle at the fractions of its part the window shows (a narrower
+    // window crops the design's sides), as a hand aims at what it sees.
     bool clickRect(const std::string& step, const SLayoutRect& rect, double fx = 0.5, double fy = 0.5) {
+        SWindowPlace place;
+        if (!window(place)) {
+            return fail(step, "no window");
+        }
+        const game::SLetterbox box = game::computeLetterbox(tov::core::CSize(place.width, place.height));
+        const double shownLeft = std::max(rect.x, -box.offset / box.scale.x);
+        const double shownRight = std::min(rect.x + rect.w, (place.width - box.offset) / box.scale.x);
         SScreenPoint point;
-        if (!toScreen(rect.x + rect.w * fx, rect.y + rect.h * fy, point)) {
+        if (shownRight <= shownLeft ||
+            !toScreen(shownLeft + (shownRight - shownLeft) * fx, rect.y + rect.h * fy, point)) {
             return fail(step, "the target lies outside the window");
         }
         if (!healthy(step)) {
@@ -740,6 +753,20 @@ struct SLevelTime {
     double seconds;
 };
 
+// A hint the map may show over itself after a level is read and closed with its OK.
+bool readMapHint(CPerson& p, const std::string& name) {
+    if (!p.rest(name, 1500)) {
+        return false;
+    }
+    std::string wrong;
+    if (p.probesShow(kMap, {}, wrong)) {
+        return true;
+    }
+    p.savePicture("map-hint");
+    return p.click(name + ": the map's hint, OK", "scenes/MapTutorScene2.tscn", "Scene/OkButton") &&
+           p.waitScreen(name + ": the map after the hint", kMap, {}, 10) && p.rest(name, 500);
+}
+
 // From the map: the level opened, begun, played by its script to the results and back to the map
 // with its flag gold.
 bool playLevel(CPerson& p, int level, int seconds, bool pauseOnce = false) {
@@ -776,12 +803,13 @@ bool playLevel(CPerson& p, int level, int seconds, bool pauseOnce = false) {
     p.savePicture("level" + std::to_string(level) + "-results");
     const std::string flag = "level" + std::to_string(level) + "=gold";
     return p.click(name + ": continue from the results", kResults, "Scene/ContinueButton") &&
-           p.waitScreen(name + ": back on the map", kMap, {}, 30) && p.rest(name, 800);
+           p.waitScreen(name + ": back on the map", kMap, {}, 30) && readMapHint(p, name);
 }
 
 // From the start of a fresh installation to the map: logos, intro, a new player with the name
-// typed, the selection, the main menu, the cartoon skipped.
-bool startAsNewPlayer(CPerson& p, const std::string& name) {
+// typed, the selection, the main menu (windowed: Full screen switched off in the options), the
+// cartoon skipped.
+bool startAsNewPlayer(CPerson& p, const std::string& name, bool windowed = false) {
     if (!p.startProgram("first") || !p.waitScreen("logos", kLogos, {"slide=1"}, 30) ||
         !p.waitScreen("intro", kIntro, {"backdrop=common"}, 30)) {
         return false;
@@ -802,6 +830,25 @@ bool startAsNewPlayer(CPerson& p, const std::string& name) {
         return false;
     }
     p.savePicture("03-main-menu");
+    if (windowed) {
+        p.markLog();
+        if (!p.click("the main menu: options", kMainMenu, "Scene/OptionsButton") ||
+            !p.waitLog("the options", "Node was focused: BackButton", 10) || !p.rest("the options", 800) ||
+            !p.click("the options: full screen off", kOptions, "Scene/FullscreenButton") ||
+            !p.rest("the options: a window", 3000)) {
+            return false;
+        }
+        SWindowPlace place;
+        if (!p.window(place) || place.width != 1024 || place.height != 768) {
+            return p.fail("the options: a window", "the window is " + std::to_string(place.width) + " x " +
+                                                       std::to_string(place.height) + ", not 1024 x 768");
+        }
+        p.savePicture("03-options-windowed");
+        if (!p.click("the options: back", kOptions, "Scene/BackButton") ||
+            !p.waitScreen("the main menu again", kMainMenu, {}, 20) || !p.rest("the main menu", 800)) {
+            return false;
+        }
+    }
     p.markLog();
     if (!p.click("the main menu: PLAY", kMainMenu, "Scene/GameButton") ||
         !p.waitLog("the cartoon", "LOGONUMBER", 20) || !p.rest("the cartoon", 1500) ||
@@ -904,50 +951,40 @@ TEST(PersonPlayer, WinsLevel1OnTheRealClock) {
 }
 
 // On a desktop larger than the window: Full screen switched off in the options, then the window
-// of 1024 x 768 in the middle of 1920 x 1080 plays level 1 and level 2.
+// of 1024 x 768 on 1920 x 1080 plays levels 1 and 2, the pointer warped point by point as input
+// scripts move it.
 TEST(PersonPlayer, WinsInAWindowSmallerThanTheDesktop) {
     SKIP_WITHOUT_X_SERVER();
     SRunSetup setup;
     setup.screenWidth = 1920;
     setup.screenHeight = 1080;
+    setup.motion = tov::test::EPointerMotion::Warp;
     CPerson p(outputFolder("window"), setup, runSeed());
     ASSERT_TRUE(p.prepare()) << p.failure();
-    ASSERT_TRUE(startAsNewPlayer(p, "Li Wei")) << p.failure();
-    // Back to the main menu through the map's own way is not offered: the options are reached
-    // from the level's pause menu.
-    ASSERT_TRUE(p.click("the map: level 1", kMap, "Scene/1") &&
-                p.waitScreen("level 1 shows", levelScreen(1), {}, 40) && p.rest("level 1", 800) &&
-                p.click("level 1: the start panel", kInterface, "start_panel") && p.rest("level 1", 400) &&
-                p.click("level 1: the menu", kInterface, "menu_button") &&
-                p.waitLog("level 1: the pause menu", "OnEventSceneNotifyNavigatePreview", 10) && p.rest("level 1", 500) &&
-                p.click("level 1: options", kGameMenu, "Scene/OptionsButton") && p.rest("options", 1500) &&
-                p.click("options: full screen off", kOptions, "Scene/FullscreenButton") && p.rest("options", 3000))
-        << p.failure();
-    SWindowPlace place;
-    ASSERT_TRUE(p.window(place));
-    EXPECT_EQ(place.width, 1024);
-    EXPECT_EQ(place.height, 768);
-    p.savePicture("windowed-options");
-    ASSERT_TRUE(p.click("options: back", kOptions, "Scene/BackButton") && p.rest("options", 1000) &&
-                p.click("level 1: resume", kGameMenu, "Scene/ResumeButton") && p.rest("level 1", 800) &&
-                p.click("level 1: begin", levelScreen(1), "field") && p.rest("level 1", 400) &&
-                levelPlays().at(1)(p, 1) && p.waitResults("level 1: won", kLevelSeconds) &&
-                p.rest("results", 1500) && p.click("results: continue", kResults, "Scene/ContinueButton") &&
-                p.waitScreen("the map", kMap, {"level1=gold"}, 30) && p.rest("the map", 800))
-        << p.failure();
-    ASSERT_TRUE(playLevel(p, 2, kLevelSeconds)) << p.failure();
+    ASSERT_TRUE(startAsNewPlayer(p, "Li Wei", true)) << p.failure();
+    std::vector<SLevelTime> times;
+    for (int level : {1, 2}) {
+        const Clock::time_point start = Clock::now();
+        ASSERT_TRUE(playLevel(p, level, kLevelSeconds)) << p.failure();
+        times.push_back({level, secondsSince(start)});
+    }
+    reportTimes(times);
     ASSERT_TRUE(p.closeProgram("closing the game")) << p.failure();
 }
 
 // The player catches the fault it exists for: with the cursor handling that threw the pointer
-// back to a stale place, level 1's step fails at the building site.
+// back to a stale place, level 1's step fails at the building site, in the window where the
+// passing run above wins it.
 TEST(PersonPlayer, FailsAtTheBuildingSiteWithTheOldCursorWarp) {
     SKIP_WITHOUT_X_SERVER();
     SRunSetup setup;
+    setup.screenWidth = 1920;
+    setup.screenHeight = 1080;
     setup.extra.push_back("TOV_TEST_OLD_CURSOR_WARP=1");
+    setup.motion = tov::test::EPointerMotion::Warp;
     CPerson p(outputFolder("old-cursor-warp"), setup, runSeed());
     ASSERT_TRUE(p.prepare()) << p.failure();
-    ASSERT_TRUE(startAsNewPlayer(p, "Old Warp")) << p.failure();
+    ASSERT_TRUE(startAsNewPlayer(p, "Old Warp", true)) << p.failure();
     EXPECT_FALSE(playLevel(p, 1, kLevelSeconds));
     EXPECT_NE(p.failure().find("the press on building_place opens its panel"), std::string::npos) << p.failure();
 }
