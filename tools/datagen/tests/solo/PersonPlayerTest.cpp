@@ -550,8 +550,8 @@ public:
             return fail(step, "no window");
         }
         const game::SLetterbox box = game::computeLetterbox(tov::core::CSize(place.width, place.height));
-        const double shownLeft = std::max(rect.x, -box.offset / box.scale.x);
-        const double shownRight = std::min(rect.x + rect.w, (place.width - box.offset) / box.scale.x);
+        const double shownLeft = std::max(rect.x, -static_cast<double>(box.offset) / box.scale.x);
+        const double shownRight = std::min(rect.x + rect.w, (place.width - static_cast<double>(box.offset)) / box.scale.x);
         SScreenPoint point;
         if (shownRight <= shownLeft ||
             !toScreen(shownLeft + (shownRight - shownLeft) * fx, rect.y + rect.h * fy, point)) {
