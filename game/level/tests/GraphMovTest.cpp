@@ -432,8 +432,9 @@ TEST(GraphMovTest, PathsAreTheLevelByLevelSearchsOnRandomGraphs) {
 // A point held past its graph keeps its marks to itself.
 TEST(GraphMovTest, APointOutlivesItsGraph) {
     CRefHolder<GGraphMov> graph = graphOf(roads(2, {{0, 1}}));
-    CRefHolder<GLevelPoint> point;
-    point.set(graph->getPoint(1));
+    GLevelPoint* held = graph->getPoint(1);
+    held->addRef();
+    CRefHolder<GLevelPoint> point(held);
     graph.set(nullptr);
     point->setSpawnBlocked(true);
     EXPECT_TRUE(point->isBlocked());

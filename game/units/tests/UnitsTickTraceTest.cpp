@@ -230,3 +230,12 @@ TEST(UnitsTickTraceTest, WithDangerousRocksATeleportAndAGate) {
                        "1a0fa7ad0d04e575", "6b408df6fd82957b", "b83aa23898596223", "380c949c4d83e053",
                        "c626c659b67b1193", "601199add504d320", "c9811e8f2eeae315", "1a2a30bdb631cb90"});
 }
+
+TEST(UnitsTickTraceTest, WithDangersAtTwiceTheSize) {
+    expectRecordedRun("with dangers at twice the size", {2, true},
+                      {"dbcb35b2e513d26e", "644bf3837584920d", "80763d267159988d", "205e25dabaf2f97e",
+                       "c535c297a5097004", "2bc46f1a7fc8842e", "b9aece61e189a9da", "f6e6aa2239aad45f",
+                       "5fd82e56ae39e5fa", "a2c274d01cd11353", "7a5e413d7a8d3e25", "d0b9b3e3b94ede2d",
+                       "eb5c11b72ad9f545", "e2075a18356a8a59", "24dc9b3ebb72446e", "b9c28f8cfd7108e2",
+                       "a284ad2d41024cfb", "d0dbdc0519b4e106", "636dd513d0e00ad5", "350087c4e9988435"});
+}
