@@ -132,11 +132,12 @@ bool CUniversalObjectNode::updateBars(const StageDesc& stage, float dt) {
 }
 
 void CUniversalObjectNode::updateFrameAnimations(const StageDesc& stage) {
-    for (const CString& name : stage.commonAnims) {
+    for (uint32_t a = 0; a < stage.commonAnims.size(); ++a) {
         if (m_waitingStageTime) {
             return;
         }
-        CBaseNode* part = findPart(name.c_str());
+        CBaseNode* part = a < stage.commonAnimNames.size() ? findPart(stage.commonAnimNames[a])
+                                                           : findPart(stage.commonAnims[a].c_str());
         if (part == nullptr) {
             continue;
         }
