@@ -7,6 +7,7 @@
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/ControlNode.h"
 #include "engine/scene/NodeBoxIndex.h"
+#include "tests/support/SceneSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -25,13 +26,7 @@ using tov::core::CVector3d;
 using tov::core::SPlaneBox;
 using tov::scene::CBaseNode;
 
-CBaseNode* newNode(CBaseNode* parent) {
-    CBaseNode* node = new CBaseNode(CCreationParams(), parent, nullptr);
-    if (parent != nullptr) {
-        node->release();
-    }
-    return node;
-}
+using tov::test::newNode;
 
 // The direct child named name; null when none.
 CBaseNode* childNamed(const CBaseNode* node, const char* name) {
