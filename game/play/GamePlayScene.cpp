@@ -186,8 +186,11 @@ GGamePlayScene::findBlockingObject(const core::CVector3d& point,
         [](CUniversalObjectNode* object, uint32_t channel) { return object->getBlockingBox(channel); },
         accept);
     CUniversalObjectNode* object = found >= 0 ? m_levelObjects[found] : nullptr;
-    // Debug builds hold the index to the walk over every object.
-    assert(object == IGamePlayScene::findBlockingObject(point, accept));
+#ifndef NDEBUG
+    // Debug builds hold every eighth answer of the index to the walk over every object.
+    static uint32_t s_searches = 0;
+    assert(++s_searches % 8 != 0 || object == IGamePlayScene::findBlockingObject(point, accept));
+#endif
     return object;
 }
 

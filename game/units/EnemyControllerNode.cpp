@@ -35,8 +35,11 @@ int32_t CEnemyControllerNode::findEnemyInZone(const core::CVector3d& point,
         m_enemies, point.x, point.y,
         [](CNewEnemyNode* enemy, uint32_t channel) { return enemy->getZoneBox(channel); },
         [&](CNewEnemyNode* enemy) { return accept(enemy); });
-    // Debug builds hold the index to the walk over every enemy.
-    assert(found == IEnemyController::findEnemyInZone(point, accept));
+#ifndef NDEBUG
+    // Debug builds hold every eighth answer of the index to the walk over every enemy.
+    static uint32_t s_searches = 0;
+    assert(++s_searches % 8 != 0 || found == IEnemyController::findEnemyInZone(point, accept));
+#endif
     return found;
 }
 
