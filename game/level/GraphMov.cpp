@@ -154,6 +154,9 @@ template <bool AllowBlocked> bool GGraphMov::search(uint32_t root, uint32_t targ
     const uint8_t* const blocked = m_blocked.data();
     SMark* const marks = m_marks.data();
     uint32_t* const queue = m_queue.data();
+    // The target is marked up front, so that only points already marked need the test for it:
+    // it is found at its first meeting, blocked or not.
+    marks[target].reachedBy = number;
     uint32_t head = 0;
     uint32_t tail = 0;
     queue[tail++] = root;
@@ -162,11 +165,14 @@ template <bool AllowBlocked> bool GGraphMov::search(uint32_t root, uint32_t targ
         for (uint32_t k = starts[from], end = starts[from + 1]; k != end; ++k) {
             const uint32_t neighbour = rows[k];
             SMark& mark = marks[neighbour];
-            if (neighbour == target) {
-                mark.predecessor = from;
-                return true;
+            if (mark.reachedBy == number) {
+                if (neighbour == target) {
+                    mark.predecessor = from;
+                    return true;
+                }
+                continue;
             }
-            if ((!AllowBlocked && blocked[neighbour] != 0) || mark.reachedBy == number) {
+            if (!AllowBlocked && blocked[neighbour] != 0) {
                 continue;
             }
             mark = SMark{number, from};
