@@ -676,6 +676,7 @@ public:
     tov::test::CXTestInput& hand() { return m_hand; }
     int inputs() const { return m_inputs; }
     const std::string& logPath() const { return m_log; }
+    const std::string& folder() const { return m_folder; }
     pid_t child() const { return m_child; }
     bool running() const { return m_running; }
 
@@ -866,9 +867,14 @@ std::string outputFolder(const std::string& name) {
     return folder;
 }
 
-void reportTimes(const std::vector<SLevelTime>& times) {
+// Printed, and kept in the run's folder as times.txt.
+void reportTimes(const CPerson& p, const std::vector<SLevelTime>& times) {
+    std::ofstream file(p.folder() + "/times.txt");
     for (const SLevelTime& time : times) {
-        std::printf("level %d won in %.1f s\n", time.level, time.seconds);
+        char line[64];
+        std::snprintf(line, sizeof(line), "level %d won in %.1f s", time.level, time.seconds);
+        std::printf("%s\n", line);
+        file << line << "\n";
     }
 }
 
@@ -922,7 +928,7 @@ TEST(PersonPlayer, WinsEveryLevelOfTheCampaignAndKeepsTheProgress) {
         ASSERT_TRUE(playLevel(p, level, kLevelSeconds, level == 1)) << p.failure();
         times.push_back({level, secondsSince(start)});
     }
-    reportTimes(times);
+    reportTimes(p, times);
     ASSERT_TRUE(p.waitScreen("the map after the campaign", kMap, {"level1=gold"}, 10)) << p.failure();
     ASSERT_TRUE(p.closeProgram("closing the game")) << p.failure();
 
@@ -945,7 +951,7 @@ TEST(PersonPlayer, WinsLevel1OnTheRealClock) {
     ASSERT_TRUE(startAsNewPlayer(p, "Ana Ö")) << p.failure();
     const Clock::time_point start = Clock::now();
     ASSERT_TRUE(playLevel(p, 1, kRealLevelSeconds)) << p.failure();
-    reportTimes({{1, secondsSince(start)}});
+    reportTimes(p, {{1, secondsSince(start)}});
     ASSERT_TRUE(p.closeProgram("closing the game")) << p.failure();
 }
 
@@ -967,7 +973,7 @@ TEST(PersonPlayer, WinsInAWindowSmallerThanTheDesktop) {
         ASSERT_TRUE(playLevel(p, level, kLevelSeconds)) << p.failure();
         times.push_back({level, secondsSince(start)});
     }
-    reportTimes(times);
+    reportTimes(p, times);
     ASSERT_TRUE(p.closeProgram("closing the game")) << p.failure();
 }
 
