@@ -242,24 +242,7 @@ content::IContentObject* CTestSceneProcessor::loadContent(content::CContentManag
                                                           const content::CCreationParams& params) {
     ++loads;
     io::CXmlReader* reader = new io::CXmlReader(file);
-    scene::CBaseNode* node = nullptr;
-    if (findSceneNodeElement(reader)) {
-        const core::CStringW classOverride(reader->getAttributeValue(u"ClassOverride"));
-        if (!classOverride.empty()) {
-            node = m_factory->createNode(classOverride, params);
-        }
-        if (node == nullptr) {
-            node = m_factory->createNode(core::CStringW(reader->getAttributeValue(u"Type")), params);
-        }
-    }
-    if (node != nullptr) {
-        manager->pushBaseFolder(file->getPath());
-        const bool loaded = node->loadFromXml(reader, m_factory);
-        manager->popBaseFolder();
-        if (!loaded) {
-            releaseAndClear(node);
-        }
-    }
+    scene::CBaseNode* node = scene::loadSceneFileRoot(reader, m_factory, manager, params);
     reader->release();
     return node;
 }

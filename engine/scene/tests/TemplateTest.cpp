@@ -384,3 +384,62 @@ TEST(TemplateTest, TemplatesApplyInsideTemplatesButNotInsideThemselves) {
 }
 
 } // namespace
+
+namespace {
+
+// The nodes of node's tree, template roots and their parts included.
+uint32_t countTree(const CBaseNode* node) {
+    uint32_t count = 1;
+    for (uint32_t i = 0; i < node->getChildCount(); ++i) {
+        count += countTree(node->getChild(i));
+    }
+    if (const CControlNode* control = tov::castTo<const CControlNode>(node)) {
+        if (control->getTemplateRoot() != nullptr) {
+            count += countTree(control->getTemplateRoot());
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+TEST(TemplateTest, TemplatesIncludingThemselvesStopWhenTheirCollectionIsInTheTree) {
+    struct STemplate {
+        const char* name;
+        const char* innerTemplate;
+    };
+    struct Case {
+        const char* label;
+        std::vector<STemplate> templates;
+        std::vector<std::string> errors;
+    };
+    const Case cases[] = {
+        // One line for each control refused: the part inside the template itself, then the part
+        // the control's copy brought along.
+        {"itself", {{"Loop", "Loop"}}, {"ERR: Template includes itself: Loop", "ERR: Template includes itself: Loop"}},
+        {"through another",
+         {{"A", "B"}, {"B", "A"}},
+         {"ERR: Template includes itself: B", "ERR: Template includes itself: A",
+          "ERR: Template includes itself: A"}},
+    };
+    for (const Case& c : cases) {
+        CControlWorld world(false);
+        CRefHolder<CTemplateCollectionNode> collection(newCollection());
+        for (const STemplate& t : c.templates) {
+            CBaseNode* made = addTemplate(collection.get(), t.name, {});
+            newControl(made, "inner", t.innerTemplate);
+        }
+        // The collection is a node of the scene, as a scene file that holds its templates has it.
+        world.panel()->addChild(collection.get());
+        tov::test::CLogCapture capture;
+        world.manager()->setTemplateCollection(collection.get());
+        CControlNode* control = newControl(world.panel(), "control", c.templates[0].name);
+        const std::vector<std::string> lines = capture.lines();
+        EXPECT_LT(countTree(world.scene()), 40u) << c.label;
+        EXPECT_NE(control->getTemplateRoot(), nullptr) << c.label;
+        EXPECT_EQ(lines, c.errors) << c.label;
+        // A copy of the whole tree copies what it shows and no more.
+        CRefHolder<CBaseNode> copy(world.panel()->clone(nullptr, nullptr));
+        EXPECT_EQ(countTree(copy.get()), countTree(world.panel())) << c.label;
+    }
+}
