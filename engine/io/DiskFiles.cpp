@@ -127,5 +127,9 @@ int32_t CDiskOutputFile::getPosition() const {
     return streamPosition(m_file);
 }
 
+bool CDiskOutputFile::flushToDisk() {
+    return m_file && std::fflush(m_file) == 0 && fsync(fileno(m_file)) == 0;
+}
+
 } // namespace io
 } // namespace tov

@@ -4,6 +4,7 @@
 
 #include "engine/platform/SingleInstance.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ContentLoaderSupport.h"
 #include "tests/support/GameSupport.h"
 #include "tests/support/HostForms.h"
 #include "tests/support/LogCapture.h"
@@ -28,6 +29,8 @@ protected:
     // Runs main's body with the arguments on a device of the world, the quit message waiting; the
     // exit code.
     int runGame(std::vector<std::string> arguments = {"tov"}) {
+        // The pointer the game shows from its start.
+        m_world.writeFile("assets/levels/common/cursor.png", test::pngFileBytes(16, 16));
         m_world.makeDevice();
         m_world.devices().windows().postQuitMessage(0);
         std::vector<char*> argv;
