@@ -176,7 +176,8 @@ bool CProperties::loadFromXml(io::IXmlReader* reader, bool checkName, const core
     const core::CStringW& element = elementNameOrDefault(elementName);
     if (checkName && reader->getNodeName() != element) {
         core::getLogger()->log(
-            io::withXmlFileName("Expected the element " + element + ", found " + reader->getNodeName(), reader),
+            io::withXmlFileName("Expected the element " + element + ", found " + reader->getNodeName(),
+                                reader),
             core::LOG_ERROR);
         return false;
     }
@@ -185,8 +186,9 @@ bool CProperties::loadFromXml(io::IXmlReader* reader, bool checkName, const core
     }
     if (t_readDepth >= io::XML_MAX_NESTING_DEPTH) {
         if (!t_tooDeep) {
-            core::getLogger()->log(io::withXmlFileName("Property sets are nested too deeply: " + element, reader),
-                                   core::LOG_ERROR);
+            core::getLogger()->log(
+                io::withXmlFileName("Property sets are nested too deeply: " + element, reader),
+                core::LOG_ERROR);
             t_tooDeep = true;
         }
         return false;

@@ -377,7 +377,8 @@ IContentObject* CParticleEmitterProcessor::loadContent(CContentManager* manager,
     scene::CBaseEmitter* result = nullptr;
     // An emitter file holds one emitter: the first element counts.
     if (factory && readToElement(reader, scene::getParticleEmitterElementName())) {
-        result = factory->createEmitter(reader->getAttributeValue(scene::getTypeAttributeName().c_str()), params);
+        result =
+            factory->createEmitter(reader->getAttributeValue(scene::getTypeAttributeName().c_str()), params);
     }
     if (result) {
         scene::EEmitterRead read;

@@ -81,7 +81,8 @@ TEST(FuzzSeedTest, ThePropertySetTargetsHaveASeedPastTheNestingLimit) {
         // The line names the file the set came from.
         EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                                 [](const std::string& line) {
-                                    return line.rfind("ERR: Property sets are nested too deeply: properties", 0) == 0;
+                                    return line.rfind("ERR: Property sets are nested too deeply: properties",
+                                                      0) == 0;
                                 }),
                   1)
             << c.target << ": " << capture.take();

@@ -13,7 +13,8 @@ std::string narrow(const core::CStringW& text) {
 // writes, fails its flush when told so, and notes its flush and its close.
 class CFaultyOutputFile : public io::IOutputFile {
 public:
-    CFaultyOutputFile(io::IOutputFile* file, EWriteFault fault, int32_t budget, std::vector<std::string>* steps)
+    CFaultyOutputFile(io::IOutputFile* file, EWriteFault fault, int32_t budget,
+                      std::vector<std::string>* steps)
         : m_file(file), m_fault(fault), m_budget(budget), m_steps(steps) {}
 
     int32_t write(const void* buffer, int32_t count) override {

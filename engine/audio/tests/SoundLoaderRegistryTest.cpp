@@ -77,8 +77,8 @@ TEST(SoundLoaderRegistry, FindsByExtensionFirstThenByContent) {
 TEST(SoundLoaderRegistry, ASoundWithADamagedHeaderIsRefusedWithOneLineNamingIt) {
     std::vector<uint8_t> wav = makePcmWav(1, 8000, 16, toBytes(makeRamp(100, 1)));
     std::vector<uint8_t> ogg = encodeOggVorbis(makeTone(2000, 8000, 200.0, 9000.0), 1, 8000);
-    wav[8] = 'X';  // "XAVE": no WAV form
-    ogg[0] = 'X';            // no Ogg page starts there
+    wav[8] = 'X'; // "XAVE": no WAV form
+    ogg[0] = 'X'; // no Ogg page starts there
     struct Case {
         const char16_t* path;
         const std::vector<uint8_t>* bytes;
@@ -92,7 +92,8 @@ TEST(SoundLoaderRegistry, ASoundWithADamagedHeaderIsRefusedWithOneLineNamingIt) 
     for (const Case& c : cases) {
         CRefHolder<tov::io::CMemoryFile> file(makeInputFile(*c.bytes, c.path));
         CLogCapture capture;
-        CRefHolder<ISoundDecoder> decoder(registry->createDecoder(file.get(), tov::content::CCreationParams()));
+        CRefHolder<ISoundDecoder> decoder(
+            registry->createDecoder(file.get(), tov::content::CCreationParams()));
         EXPECT_EQ(decoder.get(), nullptr) << c.line;
         EXPECT_EQ(capture.lines(), std::vector<std::string>{c.line});
     }

@@ -468,11 +468,21 @@ TEST_F(EditField, AtTheStartOfAWrappedLineKeysActAtTheCaret) {
     // no line.
     const Case cases[] = {
         // The caret starts at the end of the last line.
-        {"Backspace erases the space the wrap hid", u"abc def", {key(kHome), key(kBackspace)}, u"abcdef", "0,2"},
-        {"typing lands before the line's first letter", u"abc def", {key(kHome), typed(u'x')}, u"abc xdef",
+        {"Backspace erases the space the wrap hid",
+         u"abc def",
+         {key(kHome), key(kBackspace)},
+         u"abcdef",
+         "0,2"},
+        {"typing lands before the line's first letter",
+         u"abc def",
+         {key(kHome), typed(u'x')},
+         u"abc xdef",
          "1,0"},
         {"Backspace after a wrap at a mark", u"abcdef,gh", {key(kHome), key(kBackspace)}, u"abcdefgh", "0,5"},
-        {"Delete at the end of the first line", u"abc def", {key(kUp), key(kEnd), key(kDelete)}, u"abcdef",
+        {"Delete at the end of the first line",
+         u"abc def",
+         {key(kUp), key(kEnd), key(kDelete)},
+         u"abcdef",
          "0,2"},
     };
     for (const Case& c : cases) {

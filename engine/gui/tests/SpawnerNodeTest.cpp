@@ -168,8 +168,12 @@ TEST_F(Spawner, RunsTurnTheRateIntoWholeObjectsAndKeepTheRest) {
         {"a delay of 500", CVector2d(500, 500), CVector2d(1, 1), {700, 700, 100}, {0, 0, 1}, {200, 900, 0}},
         {"a rate of 0", CVector2d(0, 0), CVector2d(0, 0), {1000, 100000}, {0, 0}, {1000, 101000}},
         {"a negative rate", CVector2d(0, 0), CVector2d(-5, -5), {1000}, {0}, {1000}},
-        {"1e9 per second, 1000 a run and in all", CVector2d(0, 0), CVector2d(1e9f, 1e9f), {30, 30, 30},
-         {1000, 1000, 1000}, {}},
+        {"1e9 per second, 1000 a run and in all",
+         CVector2d(0, 0),
+         CVector2d(1e9f, 1e9f),
+         {30, 30, 30},
+         {1000, 1000, 1000},
+         {}},
         {"infinite", CVector2d(0, 0), CVector2d(1, kInfinity), {30, 30}, {1000, 1000}, {0, 0}},
     };
     for (const Case& c : cases) {
@@ -477,7 +481,8 @@ TEST_F(Spawner, ATemplateWhoseCopiesWouldSpawnItAgainIsRefused) {
     addSpawningTemplate("x", "y");
     addSpawningTemplate("y", "a; x");
     addSpawningTemplate("spawnsA", "a");
-    tov::scene::CControlNode* shows = new tov::scene::CControlNode(CCreationParams(), collection.get(), nullptr);
+    tov::scene::CControlNode* shows =
+        new tov::scene::CControlNode(CCreationParams(), collection.get(), nullptr);
     shows->setName(CName("shows"));
     shows->release();
     tov::scene::CControlNode* control = new tov::scene::CControlNode(CCreationParams(), shows, nullptr);
@@ -491,10 +496,8 @@ TEST_F(Spawner, ATemplateWhoseCopiesWouldSpawnItAgainIsRefused) {
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {"self", "", {"ERR: Template spawns itself: self"}},
-        {"x", "", {"ERR: Template spawns itself: x"}},
-        {"y; a", "a", {"ERR: Template spawns itself: y"}},
-        {"spawnsA", "spawnsA", {}},
+        {"self", "", {"ERR: Template spawns itself: self"}},   {"x", "", {"ERR: Template spawns itself: x"}},
+        {"y; a", "a", {"ERR: Template spawns itself: y"}},     {"spawnsA", "spawnsA", {}},
         {"shows", "", {"ERR: Template spawns itself: shows"}},
     };
     for (const Case& c : cases) {

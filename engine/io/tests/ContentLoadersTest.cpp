@@ -622,7 +622,8 @@ TEST(SceneFileLoader, TheFileGivesItsFirstRootOrNothingWithOneLineNamingIt) {
     };
     const Case cases[] = {
         {"a root nested too deeply", overNested, nullptr},
-        {"a root of no class", "<SceneNode Type=\"Nothing\"><SceneNode Type=\"SceneNode\"/></SceneNode>", nullptr},
+        {"a root of no class", "<SceneNode Type=\"Nothing\"><SceneNode Type=\"SceneNode\"/></SceneNode>",
+         nullptr},
         {"a root cut short", "<SceneNode Type=\"SceneNode\"><SceneNode Type=\"SceneNode\">", nullptr},
         {"no root at all", "<Scene Type=\"SceneNode\"/>", nullptr},
         {"two roots",
@@ -642,7 +643,8 @@ TEST(SceneFileLoader, TheFileGivesItsFirstRootOrNothingWithOneLineNamingIt) {
             EXPECT_EQ(object.get(), nullptr) << c.name;
             ASSERT_EQ(lines.size(), 1u) << c.name << ": " << ::testing::PrintToString(lines);
             EXPECT_EQ(lines[0].rfind("ERR: ", 0), 0u) << c.name << ": " << lines[0];
-            EXPECT_NE(lines[0].find("scenes/LogosScene.tscn"), std::string::npos) << c.name << ": " << lines[0];
+            EXPECT_NE(lines[0].find("scenes/LogosScene.tscn"), std::string::npos)
+                << c.name << ": " << lines[0];
             EXPECT_EQ(world.find(kScene, u"scenes/LogosScene.tscn"), nullptr) << c.name << ": nothing cached";
             continue;
         }

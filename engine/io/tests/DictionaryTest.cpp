@@ -127,9 +127,11 @@ TEST_F(DictionaryTest, AFileCutShortKeepsItsTextsAndSaysSoNamingIt) {
     };
     const Case cases[] = {
         {"whole", whole, {}},
-        {"cut to a tenth", whole.substr(0, whole.size() / 10),
+        {"cut to a tenth",
+         whole.substr(0, whole.size() / 10),
          {"WRN: Text dictionary ends before its closing tag: strings/strings.xml"}},
-        {"cut in the texts section", "<root><texts><phrase tag=\"Key0\" text=\"text 0\"/>",
+        {"cut in the texts section",
+         "<root><texts><phrase tag=\"Key0\" text=\"text 0\"/>",
          {"WRN: Text dictionary ends before its closing tag: strings/strings.xml"}},
     };
     for (const Case& c : cases) {

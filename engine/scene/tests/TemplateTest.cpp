@@ -416,7 +416,9 @@ TEST(TemplateTest, TemplatesIncludingThemselvesStopWhenTheirCollectionIsInTheTre
     const Case cases[] = {
         // One line for each control refused: the part inside the template itself, then the part
         // the control's copy brought along.
-        {"itself", {{"Loop", "Loop"}}, {"ERR: Template includes itself: Loop", "ERR: Template includes itself: Loop"}},
+        {"itself",
+         {{"Loop", "Loop"}},
+         {"ERR: Template includes itself: Loop", "ERR: Template includes itself: Loop"}},
         {"through another",
          {{"A", "B"}, {"B", "A"}},
          {"ERR: Template includes itself: B", "ERR: Template includes itself: A",

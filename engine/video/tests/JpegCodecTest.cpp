@@ -169,8 +169,10 @@ TEST(JpegDecoderTest, ACutFileDecodesWholeAfterTheLibrarysWarning) {
         std::string line;
     };
     const Case cases[] = {
-        {"baseline", false, "ERR: JPEG FATAL ERROR: Corrupt JPEG data: premature end of data segment: cut.jpg"},
-        {"progressive", true, "ERR: JPEG FATAL ERROR: Corrupt JPEG data: premature end of data segment: cut.jpg"},
+        {"baseline", false,
+         "ERR: JPEG FATAL ERROR: Corrupt JPEG data: premature end of data segment: cut.jpg"},
+        {"progressive", true,
+         "ERR: JPEG FATAL ERROR: Corrupt JPEG data: premature end of data segment: cut.jpg"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -357,7 +359,8 @@ TEST(JpegEncoderTest, LibraryAndWriteErrorsGiveFalse) {
     };
     const Case cases[] = {
         {"a short write", 16, 16, 40, "ERR: Can't write jpeg file: full.jpg"},
-        {"an empty picture", 0, 0, 4096, "ERR: JPEG FATAL ERROR: Empty JPEG image (DNL not supported): full.jpg"},
+        {"an empty picture", 0, 0, 4096,
+         "ERR: JPEG FATAL ERROR: Empty JPEG image (DNL not supported): full.jpg"},
     };
     for (const Case& c : cases) {
         ImageHolder image = makeRandomImage(COLOR_FORMAT_R8G8B8, c.width, c.height, 2);

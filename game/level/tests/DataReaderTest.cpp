@@ -21,7 +21,8 @@ TEST(DataReaderTest, AFileThatEndsBeforeItsClosingTagIsNamed) {
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {"a file of the data", u"levels/1/roads.xml",
+        {"a file of the data",
+         u"levels/1/roads.xml",
          {"ERR: Road graph ends before its closing tag: levels/1/roads.xml"}},
         {"bytes of no file", u"", {"ERR: Road graph ends before its closing tag"}},
     };
