@@ -359,10 +359,7 @@ std::vector<SFuzzSeed> particleSeeds() {
         "Value=\"1e39;1e39\"/></Properties></ParticleEmitter></ParticleCollection>";
     // An emitter whose set is nested past the readers' limit between two good ones, at rates no
     // file reaches; as an emitter file, the first of them counts.
-    std::string deep;
-    for (int i = 0; i < 300; ++i) {
-        deep += "<properties Name=\"p\">";
-    }
+    const std::string deep = test::repeated("<properties Name=\"p\">", 300);
     const std::string overNested =
         "<ParticleCollection><ParticleEmitter Type=\"PointEmitter\"><Properties><string Name=\"Name\" "
         "Value=\"A\"/><vector2d Name=\"PPSRange\" Value=\"1e9;1e9\"/></Properties></ParticleEmitter>"

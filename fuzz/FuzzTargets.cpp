@@ -493,14 +493,7 @@ size_t showInSceneManager(scene::CBaseNode* root) {
         tasks->update(ms);
     }
     world.runQueue();
-    size_t count = 0;
-    nodes.assign(1, world.panel());
-    for (size_t i = 0; i < nodes.size(); ++i, ++count) {
-        for (uint32_t k = 0; k < nodes[i]->getChildCount(); ++k) {
-            nodes.push_back(nodes[i]->getChild(k));
-        }
-    }
-    return count;
+    return test::countTreeNodes(world.panel());
 }
 
 // A scene file requested as the game requests a scene, beside a copy of itself that its "File"

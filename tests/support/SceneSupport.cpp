@@ -6,6 +6,7 @@
 #include "engine/io/XmlWriter.h"
 #include "engine/scene/Animator.h"
 #include "engine/scene/BaseAction.h"
+#include "engine/scene/ControlNode.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneEvents.h"
 #include "tests/support/XmlSupport.h"
@@ -135,6 +136,18 @@ bool appendOwnRenderEntry(scene::CBaseNode* node, scene::CRenderList& list,
     entry.depth = node->getAbsoluteTransform()[14];
     list.push_back(entry);
     return true;
+}
+
+size_t countTreeNodes(const scene::CBaseNode* node) {
+    size_t count = 1;
+    for (uint32_t i = 0; i < node->getChildCount(); ++i) {
+        count += countTreeNodes(node->getChild(i));
+    }
+    const scene::CControlNode* control = castTo<const scene::CControlNode>(node);
+    if (control != nullptr && control->getTemplateRoot() != nullptr) {
+        count += countTreeNodes(control->getTemplateRoot());
+    }
+    return count;
 }
 
 std::string childNames(const scene::CBaseNode* node) {

@@ -167,6 +167,14 @@ std::vector<SXmlNode> readNodes(io::IXmlReader* reader, size_t limit) {
     return nodes;
 }
 
+std::string repeated(const std::string& text, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) {
+        out += text;
+    }
+    return out;
+}
+
 io::CXmlReader* readerOf(const std::string& bytes, const char16_t* name) {
     io::CMemoryFile* file = memoryFileOf(bytes, name);
     io::CXmlReader* reader = new io::CXmlReader(file);

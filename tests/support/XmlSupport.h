@@ -73,6 +73,9 @@ SXmlNode currentNode(const io::IXmlReader& reader);
 // Reads nodes until read gives false or limit reads were made.
 std::vector<SXmlNode> readNodes(io::IXmlReader* reader, size_t limit = 1000000);
 
+// text written count times over, as the files nested past the readers' limits are made.
+std::string repeated(const std::string& text, int count);
+
 // A reader over the bytes of a file named name, by default none (the file is released; the reader
 // keeps no reference).
 io::CXmlReader* readerOf(const std::string& bytes, const char16_t* name = u"");

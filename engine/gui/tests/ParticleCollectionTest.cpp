@@ -174,10 +174,7 @@ TEST(ParticleCollection, ReadingCutShortKeepsWhatWasReadAndSaysSo) {
 }
 
 TEST(ParticleCollection, AnEmitterNestedTooDeeplyGoesAloneAndTheOnesAfterItAreCached) {
-    std::string deepSet;
-    for (int i = 0; i < 300; ++i) {
-        deepSet += "<properties Name=\"p\">";
-    }
+    const std::string deepSet = tov::test::repeated("<properties Name=\"p\">", 300);
     const std::string text =
         "<ParticleCollection>"
         "<ParticleEmitter Type=\"PointEmitter\"><Properties><string Name=\"Name\" Value=\"A\"/>"

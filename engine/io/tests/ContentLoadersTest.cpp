@@ -373,10 +373,7 @@ TEST(ParticleEmitterLoader, AFileGivesItsFirstEmitterAndCachesItByName) {
                                      "<ParticleEmitter Type=\"PointEmitter\"></ParticleEmitter>");
     EXPECT_EQ(world.request(kEmitter, u"fx/unknown.xml"), nullptr) << "the first type is not registered";
 
-    std::string deepSet;
-    for (int i = 0; i < 300; ++i) {
-        deepSet += "<properties Name=\"p\">";
-    }
+    const std::string deepSet = tov::test::repeated("<properties Name=\"p\">", 300);
     world.addFile(u"fx/deep.xml", "<ParticleEmitter Type=\"PointEmitter\"><Properties><string Name=\"Name\" "
                                   "Value=\"D\"/>" +
                                       deepSet + "</ParticleEmitter>");
@@ -602,13 +599,8 @@ TEST(SceneFileLoader, BuildsTheClassOverrideFirstThenTheType) {
 
 TEST(SceneFileLoader, TheFileGivesItsFirstRootOrNothingWithOneLineNamingIt) {
     // A state holding property sets nested past the readers' limit, as a modder's file may.
-    std::string deepSet;
-    for (int i = 0; i < 300; ++i) {
-        deepSet += "<properties Name=\"p\">";
-    }
-    for (int i = 0; i < 300; ++i) {
-        deepSet += "</properties>";
-    }
+    const std::string deepSet =
+        tov::test::repeated("<properties Name=\"p\">", 300) + tov::test::repeated("</properties>", 300);
     const std::string overNested = "<SceneNode Type=\"SceneNode\"><States><State Name=\"NavTo\">"
                                    "<StartAnimator Type=\"SetProps\">" +
                                    deepSet +

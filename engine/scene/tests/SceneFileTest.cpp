@@ -209,15 +209,6 @@ std::string childNames(CBaseNode* node) {
     return names + ")";
 }
 
-// The nodes of node's tree, itself included.
-uint32_t countNodes(const CBaseNode* node) {
-    uint32_t count = 1;
-    for (uint32_t i = 0; i < node->getChildCount(); ++i) {
-        count += countNodes(node->getChild(i));
-    }
-    return count;
-}
-
 CSceneNode* newScene() {
     return new CSceneNode(CCreationParams(), nullptr, nullptr);
 }
@@ -644,7 +635,7 @@ TEST(SceneFileTest, OneLoadMakesABoundedNumberOfNodes) {
     // A file of the sample data's size loads whole, and so do the same files after the refusal.
     CRefHolder<CBaseNode> part(world.request(u"deep/F8.tscn"));
     ASSERT_NE(part.get(), nullptr);
-    EXPECT_EQ(countNodes(part.get()), (1u << (kLevels - 8)) - 1);
+    EXPECT_EQ(tov::test::countTreeNodes(part.get()), (1u << (kLevels - 8)) - 1);
 }
 
 TEST(SceneFileTest, WithoutAFactoryOrAContentManagerChildrenArePassedOver) {

@@ -385,24 +385,6 @@ TEST(TemplateTest, TemplatesApplyInsideTemplatesButNotInsideThemselves) {
 
 } // namespace
 
-namespace {
-
-// The nodes of node's tree, template roots and their parts included.
-uint32_t countTree(const CBaseNode* node) {
-    uint32_t count = 1;
-    for (uint32_t i = 0; i < node->getChildCount(); ++i) {
-        count += countTree(node->getChild(i));
-    }
-    if (const CControlNode* control = tov::castTo<const CControlNode>(node)) {
-        if (control->getTemplateRoot() != nullptr) {
-            count += countTree(control->getTemplateRoot());
-        }
-    }
-    return count;
-}
-
-} // namespace
-
 TEST(TemplateTest, TemplatesIncludingThemselvesStopWhenTheirCollectionIsInTheTree) {
     struct STemplate {
         const char* name;
@@ -437,11 +419,11 @@ TEST(TemplateTest, TemplatesIncludingThemselvesStopWhenTheirCollectionIsInTheTre
         world.manager()->setTemplateCollection(collection.get());
         CControlNode* control = newControl(world.panel(), "control", c.templates[0].name);
         const std::vector<std::string> lines = capture.lines();
-        EXPECT_LT(countTree(world.scene()), 40u) << c.label;
+        EXPECT_LT(tov::test::countTreeNodes(world.scene()), 40u) << c.label;
         EXPECT_NE(control->getTemplateRoot(), nullptr) << c.label;
         EXPECT_EQ(lines, c.errors) << c.label;
         // A copy of the whole tree copies what it shows and no more.
         CRefHolder<CBaseNode> copy(world.panel()->clone(nullptr, nullptr));
-        EXPECT_EQ(countTree(copy.get()), countTree(world.panel())) << c.label;
+        EXPECT_EQ(tov::test::countTreeNodes(copy.get()), tov::test::countTreeNodes(world.panel())) << c.label;
     }
 }
