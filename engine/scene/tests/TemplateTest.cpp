@@ -56,6 +56,13 @@ CBaseNode* addTemplate(CTemplateCollectionNode* collection, const char* name,
     return root;
 }
 
+// A template of a test: its name and the template of the control among its parts (none: parts
+// of their own).
+struct STemplate {
+    const char* name;
+    const char* innerTemplate;
+};
+
 CTemplateCollectionNode* newCollection() {
     return new CTemplateCollectionNode(CCreationParams(), nullptr, nullptr);
 }
@@ -342,10 +349,6 @@ TEST(TemplateTest, SavingWritesNoPartsAndAttachingTheLoadedControlRebuildsThem) 
 }
 
 TEST(TemplateTest, TemplatesApplyInsideTemplatesButNotInsideThemselves) {
-    struct STemplate {
-        const char* name;
-        const char* innerTemplate; // the template of the control among its parts
-    };
     struct Case {
         const char* label;
         std::vector<STemplate> templates;
@@ -383,13 +386,7 @@ TEST(TemplateTest, TemplatesApplyInsideTemplatesButNotInsideThemselves) {
     }
 }
 
-} // namespace
-
 TEST(TemplateTest, TemplatesIncludingThemselvesStopWhenTheirCollectionIsInTheTree) {
-    struct STemplate {
-        const char* name;
-        const char* innerTemplate;
-    };
     struct Case {
         const char* label;
         std::vector<STemplate> templates;
@@ -427,3 +424,5 @@ TEST(TemplateTest, TemplatesIncludingThemselvesStopWhenTheirCollectionIsInTheTre
         EXPECT_EQ(tov::test::countTreeNodes(copy.get()), tov::test::countTreeNodes(world.panel())) << c.label;
     }
 }
+
+} // namespace
