@@ -151,10 +151,12 @@ TEST_F(ProgramTest, AStartThatFailsOnTheArchiveNamesItAndTheCauseFirst) {
         EXPECT_EQ(errors[1], "ERR: Failed to initialize game") << c.name;
     }
 
-    // The whole archive starts the game.
+    // The whole archive starts the game; with the pointer it shows from its start, it says nothing.
     test::CGameTestWorld world;
     world.removeFile("assets");
-    world.writeFile("data.tca", whole);
+    world.writeFile("data.tca",
+                    test::writePackedArchive({files[0], files[1], {"levels/common/cursor.png", test::pngFileBytes(16, 16)}},
+                                             options));
     CLogCapture log;
     EXPECT_EQ(runGameIn(world), 0);
     EXPECT_EQ(test::countErrorLines(log.lines()), 0u) << log.take();
