@@ -792,6 +792,77 @@ TEST(D3DRasterTest, ScreenAlignedQuadsOfAnyTextureSizeReproduceTheirTexels) {
     }
 }
 
+TEST(D3DRasterTest, ScaledBilinearSpritesEqualTheTrianglePath) {
+    // Filtered along the columns once per texture row, then between rows: sprites shrunk, grown,
+    // mirrored, off texel centres along one axis or both, of 24-bit texels and across the texture's
+    // edge, taller than a band, against the triangle path's own bilinear filtering.
+    struct SCase {
+        const char* name;
+        uint32_t format;
+        float x0, y0, x1, y1; // pixels
+        float u0, v0, u1, v1; // texture coordinates of a 64 x 64 texture
+        uint32_t diffuse;
+        uint32_t address;
+    };
+    const float t = 1.0f / 64.0f;
+    const SCase cases[] = {
+        {"shrunk to 0.75", D3DFMT_A8R8G8B8, 3.25f, 5.5f, 51.25f, 53.5f, 0, 0, 1, 1, kWhite,
+         D3DTADDRESS_CLAMP},
+        {"shrunk to 0.3, tinted", D3DFMT_A8R8G8B8, 7, 2, 26.2f, 21.2f, 0, 0, 1, 1, 0xC0FFA080u,
+         D3DTADDRESS_CLAMP},
+        {"grown to 1.5", D3DFMT_A8R8G8B8, 2.5f, 1.75f, 98.5f, 97.75f, 0, 0, 1, 1, kWhite, D3DTADDRESS_CLAMP},
+        {"grown to 3, part of the texture", D3DFMT_A8R8G8B8, 0, 0, 150, 111, 10 * t, 20 * t, 60 * t, 57 * t,
+         0x80FFFFFFu, D3DTADDRESS_CLAMP},
+        {"mirrored both ways", D3DFMT_A8R8G8B8, 11.5f, 4, 90.5f, 100, 1, 1, 0, 0, kWhite, D3DTADDRESS_CLAMP},
+        {"one texel a pixel, off centres both ways", D3DFMT_A8R8G8B8, 4, 3, 64, 100, 0.3f * t, 0.6f * t,
+         60.3f * t, 97.6f * t, kWhite, D3DTADDRESS_WRAP},
+        {"one texel a pixel, rows off centres", D3DFMT_A8R8G8B8, 4, 3, 64, 63, 0, 0.6f * t, 60 * t, 60.6f * t,
+         0xFF80FF40u, D3DTADDRESS_CLAMP},
+        {"columns grown, rows on centres", D3DFMT_A8R8G8B8, 4, 3, 124, 63, 0, 0, 1, 60 * t, kWhite,
+         D3DTADDRESS_CLAMP},
+        {"24-bit texels grown", D3DFMT_R8G8B8, 1.5f, 2.5f, 120, 90, 0, 0, 1, 1, kWhite, D3DTADDRESS_CLAMP},
+        {"across the edge, wrapped", D3DFMT_A8R8G8B8, 5, 5, 125, 105, -0.4f, -0.3f, 1.2f, 1.1f, kWhite,
+         D3DTADDRESS_WRAP},
+        {"across the edge, mirrored", D3DFMT_X8R8G8B8, 5, 5, 125, 105, -0.4f, 0.3f, 1.2f, 1.6f, kWhite,
+         D3DTADDRESS_MIRROR},
+    };
+    std::mt19937 random(321);
+    std::vector<uint32_t> texels(64 * 64);
+    for (uint32_t& texel : texels) {
+        texel = random();
+    }
+    for (const SCase& c : cases) {
+        const auto draw = [&](bool sprites, EPixelPath path, uint32_t threads) {
+            CD3DTestDevice d(160, 120, threads);
+            d.core().getRasterizer().setSpritePathEnabled(sprites);
+            EXPECT_TRUE(d.core().getRasterizer().setPixelPath(path));
+            IDirect3DTexture9* texture = d.makeTexture(64, 64, texels, c.format);
+            d.useTexture(texture, D3DTEXF_LINEAR);
+            d.device()->setSamplerState(0, D3DSAMP_ADDRESSU, c.address);
+            d.device()->setSamplerState(0, D3DSAMP_ADDRESSV, c.address);
+            d.blend(true);
+            d.clear(0xFF203040u);
+            d.quad(c.x0, c.y0, c.x1, c.y1, c.diffuse, c.u0, c.v0, c.u1, c.v1);
+            const uint64_t drawn = d.core().getRasterizer().getSpriteCount();
+            std::vector<uint32_t> pixels = d.readTarget();
+            texture->release();
+            EXPECT_EQ(sprites ? 1u : 0u, drawn) << c.name;
+            return pixels;
+        };
+        const std::vector<uint32_t> general = draw(false, PIXEL_PATH_SCALAR, 1);
+        for (const auto& [name, path] : pixelPaths()) {
+            for (uint32_t threads : {1u, 3u}) {
+                const std::vector<uint32_t> fast = draw(true, path, threads);
+                size_t differing = 0;
+                for (size_t i = 0; i < fast.size(); ++i) {
+                    differing += fast[i] != general[i] ? 1 : 0;
+                }
+                EXPECT_EQ(0u, differing) << c.name << ", " << name << ", " << threads << " threads";
+            }
+        }
+    }
+}
+
 // Draws scene on a 61 x 37 X8R8G8B8 target without depth testing, through the sprite path or
 // without it, with the given pixel loop; the target's pixels.
 std::vector<uint32_t> drawWith(bool sprites, EPixelPath path,

@@ -75,9 +75,8 @@ struct SSpanRow {
 };
 
 // Rows of a sprite, each drawn as its SSpanRow says: rows rows from first.out on, pitch bytes
-// apart; per row the texture rows, the weight of the second and whether the row filters (a weight
-// of 0 over texel-aligned columns gives the first texels back exactly, as point sampling does).
-// The columns are first's. Not owned.
+// apart; per row the texture rows and the weight of the second. The columns are first's. Not
+// owned.
 struct SSpanRows {
     SSpanRow first;
     int32_t pitch = 0;
@@ -85,7 +84,15 @@ struct SSpanRows {
     const uint8_t* const* rows0 = nullptr;
     const uint8_t* const* rows1 = nullptr;
     const uint32_t* rowWeights = nullptr;
-    const bool* rowLinear = nullptr;
+    // Bilinear filtering; else every row samples points of rows0. With aligned columns (every
+    // column weight 0) a row of weight 0 gives the first texels back exactly, as point sampling
+    // does.
+    bool linear = false;
+    bool alignedColumns = false;
+    // Bilinear filtering works along the columns first: two rows of words (first.count of them,
+    // padded to whole eight-pixel steps) hold texture rows filtered so, each computed once for the
+    // rows that share it. Not owned.
+    uint32_t* filtered[2] = {nullptr, nullptr};
     // The bytes of a texture row the columns read, from firstByte to lastByte (both included),
     // for the rows to come to be read ahead.
     int32_t firstByte = 0;

@@ -1605,11 +1605,17 @@ struct SSpriteColumns {
 
 constexpr int32_t kSpanStep = 8;
 
+// Words of a padded table of count columns.
+size_t paddedColumns(int32_t count) {
+    return size_t((count + kSpanStep - 1) / kSpanStep * kSpanStep);
+}
+
 // Columns x0 .. x0 + count - 1 of a sprite between the edges left and right (1/16 pixel) that take
-// the coordinates u0 and u1, on a texture size texels wide; the tables live in scratch.
+// the coordinates u0 and u1, on a texture size texels wide; the tables live in tables, three
+// padded tables long.
 SSpriteColumns setUpColumns(int32_t x0, int32_t count, int32_t left, int32_t right, int32_t u0, int32_t u1,
                             int32_t size, int32_t texelBytes, uint32_t address, bool linear,
-                            std::vector<int32_t>& scratch) {
+                            int32_t* tables) {
     SSpriteColumns columns;
     SAxisWalk walk(x0, left, right, u0, u1);
     if (texelBytes == 4 && walk.stepR == 0 && walk.stepQ == kTexelOne) {
@@ -1631,11 +1637,10 @@ SSpriteColumns setUpColumns(int32_t x0, int32_t count, int32_t left, int32_t rig
             return columns;
         }
     }
-    const size_t padded = size_t((count + kSpanStep - 1) / kSpanStep * kSpanStep);
-    scratch.resize(3 * padded);
-    columns.offsets0 = scratch.data();
-    columns.offsets1 = scratch.data() + padded;
-    columns.weights = reinterpret_cast<uint32_t*>(scratch.data() + 2 * padded);
+    const size_t padded = paddedColumns(count);
+    columns.offsets0 = tables;
+    columns.offsets1 = tables + padded;
+    columns.weights = reinterpret_cast<uint32_t*>(tables + 2 * padded);
     // The coordinates run one way: when the first and the last column's texels lie inside the
     // texture, every column's do and no address mode applies.
     SAxisWalk end = walk;
@@ -1757,9 +1762,15 @@ void CRasterizer::rasterSprite(const SSprite& s, const SBand& band) {
     }
 
     const int32_t width = x1 - x0;
-    const SSpriteColumns columns = setUpColumns(x0, width, s.left, s.right, s.u0[0], s.u1[0], texture->width,
-                                                int32_t(getFormatBytes(texture->format)), stage.addressU,
-                                                s.linear[0], m_scratch[band.thread]);
+    // Per worker: the column tables, then two texture rows filtered along the columns.
+    const size_t padded = paddedColumns(width);
+    std::vector<int32_t>& scratch = m_scratch[band.thread];
+    if (scratch.size() < 5 * padded) {
+        scratch.resize(5 * padded);
+    }
+    const SSpriteColumns columns =
+        setUpColumns(x0, width, s.left, s.right, s.u0[0], s.u1[0], texture->width,
+                     int32_t(getFormatBytes(texture->format)), stage.addressU, s.linear[0], scratch.data());
     const bool xColor = m_color.format == D3DFMT_X8R8G8B8;
     // X targets store alpha as set bits.
     const uint32_t storedAlpha = xColor ? 0xFF000000u : 0;
@@ -1773,54 +1784,60 @@ void CRasterizer::rasterSprite(const SSprite& s, const SBand& band) {
     const bool spans = m_pixelPath != PIXEL_PATH_SCALAR && !columns.border &&
                        !((state.depthTest || state.stencilTest) && m_depth.bits) &&
                        (!state.blend || alphaBlend);
-    SSpanShade shade;
-    shade.unitStep = columns.unitStep;
-    shade.swapRedBlue = texelRead.swapChannels;
-    shade.texelFill = texelRead.fill;
-    shade.modulate = !white && (colorModulate || alphaModulate);
-    shade.diffuse = diffuse;
-    shade.modulateMask = (alphaModulate ? 0xFF000000u : 0) | (colorModulate ? 0x00FFFFFFu : 0);
-    shade.blend = state.blend;
-    shade.targetFill = storedAlpha;
-    shade.alphaFunc = state.alphaTest ? state.alphaFunc : uint32_t(D3DCMP_ALWAYS);
-    shade.alphaRef = state.alphaRef & 0xFF;
     // The band's rows: their texture rows and weights, then runs of rows for the span loop.
     const int32_t count = bottom - top + 1;
     const uint8_t* rows0[kMaxBandRows];
     const uint8_t* rows1[kMaxBandRows];
     uint32_t rowWeights[kMaxBandRows];
-    bool rowLinear[kMaxBandRows];
     SAxisWalk rows(top, s.top, s.bottom, s.v0[0], s.v1[0]);
     // As with the columns: rows whose texels all lie inside the texture need no address mode.
-    const int64_t shift = s.linear[0] ? 128 : 0;
-    const int64_t reach = s.linear[0] ? 1 : 0;
+    const bool linear = s.linear[0];
+    const int64_t shift = linear ? 128 : 0;
+    const int64_t reach = linear ? 1 : 0;
     const int64_t firstRow = (rows.coordinate() - shift) >> 8;
     const int64_t lastRow = (SAxisWalk(bottom, s.top, s.bottom, s.v0[0], s.v1[0]).coordinate() - shift) >> 8;
     const bool inside =
         std::min(firstRow, lastRow) >= 0 && std::max(firstRow, lastRow) + reach < texture->height;
-    for (int32_t i = 0; i < count; ++i, rows.next()) {
-        SAxisTexel rowTexel;
-        if (inside) {
+    if (inside) {
+        const size_t pitch = size_t(texture->pitch);
+        const size_t next = size_t(reach) * pitch;
+        for (int32_t i = 0; i < count; ++i, rows.next()) {
             const int64_t t = rows.coordinate() - shift;
-            rowTexel = {int32_t(t >> 8), int32_t(t >> 8) + int32_t(reach),
-                        s.linear[0] ? int32_t(t & 255) : 0};
-        } else {
-            rowTexel = axisTexel(rows.coordinate(), texture->height, stage.addressV, s.linear[0]);
+            rows0[i] = texture->bits + size_t(t >> 8) * pitch;
+            rows1[i] = rows0[i] + next;
+            rowWeights[i] = linear ? uint32_t(t & 255) : 0;
         }
-        rows0[i] =
-            rowTexel.first < 0 ? nullptr : texture->bits + size_t(rowTexel.first) * size_t(texture->pitch);
-        rows1[i] =
-            rowTexel.second < 0 ? nullptr : texture->bits + size_t(rowTexel.second) * size_t(texture->pitch);
-        rowWeights[i] = uint32_t(rowTexel.weight);
-        // Bilinear weights of 0 give the first texel back exactly: texel-aligned sprites sample as
-        // points, columns and rows alike.
-        rowLinear[i] = s.linear[0] && !(columns.aligned && rowTexel.weight == 0);
+    } else {
+        for (int32_t i = 0; i < count; ++i, rows.next()) {
+            const SAxisTexel rowTexel = axisTexel(rows.coordinate(), texture->height, stage.addressV, linear);
+            rows0[i] = rowTexel.first < 0 ? nullptr
+                                          : texture->bits + size_t(rowTexel.first) * size_t(texture->pitch);
+            rows1[i] = rowTexel.second < 0 ? nullptr
+                                           : texture->bits + size_t(rowTexel.second) * size_t(texture->pitch);
+            rowWeights[i] = uint32_t(rowTexel.weight);
+        }
+    }
+    SSpanShade shade;
+    if (spans) {
+        shade.unitStep = columns.unitStep;
+        shade.swapRedBlue = texelRead.swapChannels;
+        shade.texelFill = texelRead.fill;
+        shade.modulate = !white && (colorModulate || alphaModulate);
+        shade.diffuse = diffuse;
+        shade.modulateMask = (alphaModulate ? 0xFF000000u : 0) | (colorModulate ? 0x00FFFFFFu : 0);
+        shade.blend = state.blend;
+        shade.targetFill = storedAlpha;
+        shade.alphaFunc = state.alphaTest ? state.alphaFunc : uint32_t(D3DCMP_ALWAYS);
+        shade.alphaRef = state.alphaRef & 0xFF;
     }
     for (int32_t i = 0; i < count;) {
         const int32_t y = top + i;
         uint8_t* out = m_color.bits + size_t(y) * size_t(m_color.pitch) + size_t(x0) * 4;
         if (spans && rows0[i] && rows1[i]) {
             int32_t run = 1;
+            if (inside) {
+                run = count - i;
+            }
             while (i + run < count && rows0[i + run] && rows1[i + run]) {
                 ++run;
             }
@@ -1839,7 +1856,10 @@ void CRasterizer::rasterSprite(const SSprite& s, const SBand& band) {
             span.rows0 = rows0 + i;
             span.rows1 = rows1 + i;
             span.rowWeights = rowWeights + i;
-            span.rowLinear = rowLinear + i;
+            span.linear = linear;
+            span.alignedColumns = columns.aligned;
+            span.filtered[0] = reinterpret_cast<uint32_t*>(scratch.data() + 3 * padded);
+            span.filtered[1] = reinterpret_cast<uint32_t*>(scratch.data() + 4 * padded);
             span.firstByte = columns.firstByte;
             span.lastByte = columns.lastByte;
             drawSpanRows(m_pixelPath, span, shade);
@@ -1849,7 +1869,9 @@ void CRasterizer::rasterSprite(const SSprite& s, const SBand& band) {
         const uint8_t* row0 = rows0[i];
         const uint8_t* row1 = rows1[i];
         const uint32_t fv = rowWeights[i];
-        const bool linear = rowLinear[i];
+        // Bilinear weights of 0 give the first texel back exactly: texel-aligned sprites sample as
+        // points, columns and rows alike.
+        const bool rowLinear = linear && !(columns.aligned && fv == 0);
         ++i;
         for (int32_t c = 0; c < width; ++c, out += 4) {
             int32_t offset0;
@@ -1857,7 +1879,7 @@ void CRasterizer::rasterSprite(const SSprite& s, const SBand& band) {
             uint32_t fu;
             columns.at(c, offset0, offset1, fu);
             const uint32_t texel =
-                spriteTexel(row0, row1, offset0, offset1, fu, fv, stage.borderColor, texelRead, linear);
+                spriteTexel(row0, row1, offset0, offset1, fu, fv, stage.borderColor, texelRead, rowLinear);
             // Modulating with white gives the texel back exactly.
             uint32_t color = texel;
             if (!white) {
