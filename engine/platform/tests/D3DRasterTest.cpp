@@ -1,4 +1,5 @@
 #include "engine/platform/host/d3d/RasterPixels.h"
+#include "engine/platform/host/d3d/RasterSpans.h"
 #include "engine/platform/host/d3d/Rasterizer.h"
 #include "tests/support/D3DTestDevice.h"
 
@@ -1078,6 +1079,31 @@ TEST(D3DRasterTest, ClippingKeepsTrianglesReachingBeyondTheGuardBand) {
     i.y = 2.2f;
     t.triangles({a, b, c, d, e, f, g, h, i});
     EXPECT_EQ("......\n.#....\n......\n......\n", coverage(t.readTarget(), 6, kWhite));
+}
+
+TEST(D3DRasterTest, WordFillsAndCopiesTouchExactlyTheirWords) {
+    // Every start within two of the widest vectors and every count up to a few of their steps,
+    // between guard words that must stay.
+    constexpr uint32_t kGuard = 0xDEADBEEFu;
+    std::vector<uint32_t> source(200);
+    for (size_t i = 0; i < source.size(); ++i) {
+        source[i] = uint32_t(i * 0x01020304u);
+    }
+    for (size_t start = 0; start < 16; ++start) {
+        for (size_t count = 0; count < 80; ++count) {
+            std::vector<uint32_t> filled(start + count + 16, kGuard);
+            fillWords(filled.data() + start, count, 0x12345678u);
+            std::vector<uint32_t> copied(start + count + 16, kGuard);
+            copyWordsSetting(copied.data() + start, source.data() + 3, count, 0xFF000000u);
+            size_t wrong = 0;
+            for (size_t i = 0; i < filled.size(); ++i) {
+                const bool inside = i >= start && i < start + count;
+                wrong += filled[i] != (inside ? 0x12345678u : kGuard) ? 1 : 0;
+                wrong += copied[i] != (inside ? source[i - start + 3] | 0xFF000000u : kGuard) ? 1 : 0;
+            }
+            EXPECT_EQ(0u, wrong) << "start " << start << ", count " << count;
+        }
+    }
 }
 
 } // namespace

@@ -216,6 +216,43 @@ inline void gatherPairs(const uint8_t* row, const int32_t* offsets, TPixels<L>& 
     }
 }
 
+// Stores value into count words from p, whole vectors on their own boundaries, four at a time.
+template <int L> inline void fillWords(uint32_t* p, size_t count, uint32_t value) {
+    for (; count > 0 && (reinterpret_cast<uintptr_t>(p) & (4 * L - 1)) != 0; --count) {
+        *p++ = value;
+    }
+    const TPixels<L> v = splat<L>(value);
+    for (; count >= 4 * L; count -= 4 * L, p += 4 * L) {
+        std::memcpy(p, &v, sizeof v);
+        std::memcpy(p + L, &v, sizeof v);
+        std::memcpy(p + 2 * L, &v, sizeof v);
+        std::memcpy(p + 3 * L, &v, sizeof v);
+    }
+    for (; count >= L; count -= L, p += L) {
+        std::memcpy(p, &v, sizeof v);
+    }
+    for (; count > 0; --count) {
+        *p++ = value;
+    }
+}
+
+// Copies count words, each with the bits of set set, four vectors at a time.
+template <int L>
+inline void copyWordsSetting(uint32_t* to, const uint32_t* from, size_t count, uint32_t set) {
+    const TPixels<L> bits = splat<L>(set);
+    for (; count >= 4 * L; count -= 4 * L, to += 4 * L, from += 4 * L) {
+        for (int k = 0; k < 4; ++k) {
+            TPixels<L> v;
+            std::memcpy(&v, from + k * L, sizeof v);
+            v |= bits;
+            std::memcpy(to + k * L, &v, sizeof v);
+        }
+    }
+    for (; count > 0; --count) {
+        *to++ = *from++ | set;
+    }
+}
+
 // The point-sampled texels of count pixels (at most L) starting with pixel `first` of the row.
 template <int L, bool kUnit>
 __attribute__((always_inline)) inline TPixels<L> pointTexels(const SSpanRow& r, int first, int count) {

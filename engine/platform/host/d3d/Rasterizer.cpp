@@ -1402,16 +1402,20 @@ bool CRasterizer::isClearHidden(size_t index, const SBand& band) const {
 void CRasterizer::rasterClear(const SClear& c, const SBand& band, bool hidden) {
     const uint32_t colorBytes = getFormatBytes(m_color.format);
     const SDepthClear depthClear(m_depth, c.flags, c.z, c.stencil);
+    const bool color = (c.flags & D3DCLEAR_TARGET) && !hidden;
+    if (!color && !depthClear.bytes) {
+        return;
+    }
     const int32_t left = c.rect.left;
     const int32_t count = c.rect.right - c.rect.left;
     const bool words = m_color.format == D3DFMT_A8R8G8B8 || m_color.format == D3DFMT_X8R8G8B8;
     const uint32_t value = m_color.format == D3DFMT_X8R8G8B8 ? c.color | 0xFF000000u : c.color;
     forBandRows(c.rect.top, c.rect.bottom - 1, band, [&](int32_t y) {
-        if ((c.flags & D3DCLEAR_TARGET) && !hidden) {
+        if (color) {
             uint8_t* p = m_color.bits + size_t(y) * size_t(m_color.pitch) + size_t(left) * colorBytes;
             if (words) {
                 // Rows of 32-bit pixels start on a word boundary.
-                std::fill_n(reinterpret_cast<uint32_t*>(p), count, value);
+                fillWords(reinterpret_cast<uint32_t*>(p), size_t(count), value);
             } else {
                 for (int32_t x = 0; x < count; ++x, p += colorBytes) {
                     writeColor(p, m_color.format, c.color);
