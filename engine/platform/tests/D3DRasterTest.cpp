@@ -708,10 +708,11 @@ std::vector<uint32_t> drawScene(const SSceneDrawing& drawing, uint32_t seed, uin
             t.triangles(tri);
         }
     }
+    std::vector<uint32_t> pixels = t.readTarget();
+    // Counted as the reading flushes the draws.
     if (spriteCount) {
         *spriteCount = t.core().getRasterizer().getSpriteCount();
     }
-    std::vector<uint32_t> pixels = t.readTarget();
     packed->release();
     opaque->release();
     texture->release();
@@ -844,8 +845,8 @@ TEST(D3DRasterTest, ScaledBilinearSpritesEqualTheTrianglePath) {
             d.blend(true);
             d.clear(0xFF203040u);
             d.quad(c.x0, c.y0, c.x1, c.y1, c.diffuse, c.u0, c.v0, c.u1, c.v1);
-            const uint64_t drawn = d.core().getRasterizer().getSpriteCount();
             std::vector<uint32_t> pixels = d.readTarget();
+            const uint64_t drawn = d.core().getRasterizer().getSpriteCount();
             texture->release();
             EXPECT_EQ(sprites ? 1u : 0u, drawn) << c.name;
             return pixels;
@@ -860,6 +861,167 @@ TEST(D3DRasterTest, ScaledBilinearSpritesEqualTheTrianglePath) {
                 }
                 EXPECT_EQ(0u, differing) << c.name << ", " << name << ", " << threads << " threads";
             }
+        }
+    }
+}
+
+// A vertex the device transforms: position, colour, one pair of coordinates.
+struct SWorldVertex {
+    float x, y, z;
+    uint32_t color;
+    float u, v;
+};
+
+TEST(D3DRasterTest, DrawsSetUpAtFlushKeepTheirOrderStatesAndVertices) {
+    // Flushed after every call, each draw is set up on its own; batched, every draw waits for one
+    // flush and is set up there from copies of its vertices and indices, cut into chunks. Draw
+    // after draw the states, transforms, clip planes, texture transforms and scissor change,
+    // clears come between, the caller's vertex and index memory is scribbled over once a call
+    // returns, and lists of many quads are cut: the pixels must be the same.
+    std::vector<uint32_t> texels(32 * 32);
+    std::mt19937 texelRandom(4);
+    for (uint32_t& texel : texels) {
+        texel = texelRandom() | 0x30000000u;
+    }
+    const auto drawAll = [&](bool flushEach, uint32_t threads, bool sprites) {
+        CD3DTestDevice t(120, 90, threads);
+        t.core().getRasterizer().setSpritePathEnabled(sprites);
+        IDirect3DDevice9* d = t.device();
+        IDirect3DTexture9* textures[2] = {t.makeTexture(32, 32, texels),
+                                          t.makeTexture(32, 32, texels, D3DFMT_X8R8G8B8)};
+        t.useTexture(textures[0], D3DTEXF_LINEAR);
+        t.clear(0xFF102030u);
+        d->setRenderState(D3DRS_ZENABLE, 0);
+        d->setFvf(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+        SMatrix projection;
+        projection.m[0][0] = 2.0f / 120.0f;
+        projection.m[1][1] = -2.0f / 90.0f;
+        projection.m[3][0] = -1.0f;
+        projection.m[3][1] = 1.0f;
+        d->setTransform(D3DTS_PROJECTION, &projection);
+        std::mt19937 random(99);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        std::vector<SWorldVertex> vertices;
+        std::vector<uint16_t> indices;
+        auto vertex = [&](float x, float y, float u, float v, uint32_t color) {
+            vertices.push_back({x, y, 0.5f, color, u, v});
+        };
+        for (int step = 0; step < 120; ++step) {
+            // Each of the states changes in about every third step, alone or with others.
+            auto changes = [&] { return random() % 3 == 0; };
+            if (changes()) {
+                d->setTexture(0, textures[random() % 2]);
+            }
+            if (changes()) {
+                d->setSamplerState(0, D3DSAMP_MAGFILTER, random() % 3 == 0 ? D3DTEXF_POINT : D3DTEXF_LINEAR);
+            }
+            if (changes()) {
+                t.blend(random() % 5 != 0);
+            }
+            if (changes()) {
+                d->setRenderState(D3DRS_CULLMODE, random() % 4 == 0 ? D3DCULL_CW : D3DCULL_NONE);
+            }
+            if (changes()) {
+                SMatrix world;
+                world.m[0][0] = world.m[1][1] = 0.75f + unit(random);
+                world.m[3][0] = unit(random) * 20.0f - 10.0f;
+                world.m[3][1] = unit(random) * 20.0f - 10.0f;
+                d->setTransform(D3DTS_WORLD, &world);
+            }
+            if (changes()) {
+                const float plane[4] = {1.0f, 0.2f, 0.0f, -unit(random) * 40.0f};
+                d->setClipPlane(0, plane);
+            }
+            if (changes()) {
+                d->setRenderState(D3DRS_CLIPPLANEENABLE, random() % 2);
+            }
+            if (changes()) {
+                SMatrix shift;
+                shift.m[2][0] = unit(random) * 0.5f;
+                d->setTransform(D3DTS_TEXTURE0, &shift);
+            }
+            if (changes()) {
+                d->setTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS,
+                                        random() % 2 == 0 ? D3DTTFF_COUNT2 : D3DTTFF_DISABLE);
+            }
+            if (changes()) {
+                const SRect cut = {int32_t(random() % 30), int32_t(random() % 30), 90, 80};
+                d->setScissorRect(&cut);
+                d->setRenderState(D3DRS_SCISSORTESTENABLE, random() % 2);
+            }
+            vertices.clear();
+            indices.clear();
+            const uint32_t kind = random() % 8;
+            const uint32_t color = random() | 0x80000000u;
+            TResult result = D3D_OK;
+            if (kind <= 2) {
+                // Quads in a list through 16-bit indices that start past a few vertices.
+                const uint32_t quads = 1 + random() % (kind == 0 ? 300 : 6);
+                const uint16_t first = uint16_t(random() % 3);
+                vertices.resize(first);
+                for (uint32_t q = 0; q < quads; ++q) {
+                    const float x = unit(random) * 130.0f - 10.0f;
+                    const float y = unit(random) * 100.0f - 10.0f;
+                    const float w = 2.0f + std::round(unit(random) * 30.0f);
+                    const float h = 2.0f + std::round(unit(random) * 30.0f);
+                    const float u = std::round(unit(random) * 16.0f) / 32.0f;
+                    const uint16_t base = uint16_t(vertices.size());
+                    vertex(x, y, u, 0.0f, color);
+                    vertex(x + w, y, u + w / 32.0f, 0.0f, color);
+                    vertex(x + w, y + h, u + w / 32.0f, h / 32.0f, color);
+                    vertex(x, y + h, u, h / 32.0f, color);
+                    indices.insert(indices.end(), {base, uint16_t(base + 1), uint16_t(base + 2), base,
+                                                   uint16_t(base + 2), uint16_t(base + 3)});
+                }
+                result = d->drawIndexedPrimitiveUp(
+                    D3DPT_TRIANGLELIST, first, uint32_t(vertices.size()) - first, 2 * quads, indices.data(),
+                    D3DFMT_INDEX16, vertices.data(), sizeof(SWorldVertex));
+            } else if (kind == 7) {
+                const SRect area = {int32_t(random() % 60), int32_t(random() % 40),
+                                    60 + int32_t(random() % 60), 40 + int32_t(random() % 50)};
+                result = d->clear(1, &area, D3DCLEAR_TARGET, random(), 1.0f, 0);
+            } else {
+                const uint32_t count = 3 + random() % 150;
+                for (uint32_t i = 0; i < count + 2; ++i) {
+                    vertex(unit(random) * 120.0f, unit(random) * 90.0f, unit(random), unit(random),
+                           random() | 0x40000000u);
+                }
+                const uint32_t types[] = {D3DPT_TRIANGLESTRIP, D3DPT_TRIANGLEFAN, D3DPT_LINELIST,
+                                          D3DPT_LINESTRIP, D3DPT_POINTLIST};
+                const uint32_t type = types[kind - 3 + (kind == 6 ? random() % 2 : 0)];
+                const uint32_t primitives = type == D3DPT_LINELIST    ? (count + 2) / 2
+                                            : type == D3DPT_POINTLIST ? count + 2
+                                            : type == D3DPT_LINESTRIP ? count + 1
+                                                                      : count;
+                result = d->drawPrimitiveUp(type, primitives, vertices.data(), sizeof(SWorldVertex));
+            }
+            EXPECT_EQ(D3D_OK, result) << "step " << step;
+            // What the caller does with its memory once a call returned is none of the draw's business.
+            for (SWorldVertex& v : vertices) {
+                v = {unit(random) * 1000.0f, -unit(random) * 1000.0f, 0.3f, uint32_t(random()), 5.0f, -5.0f};
+            }
+            for (uint16_t& index : indices) {
+                index = uint16_t(random());
+            }
+            if (flushEach) {
+                t.core().flush();
+            }
+        }
+        std::vector<uint32_t> pixels = t.readTarget();
+        textures[0]->release();
+        textures[1]->release();
+        return pixels;
+    };
+    for (bool sprites : {true, false}) {
+        const std::vector<uint32_t> reference = drawAll(true, 1, sprites);
+        for (uint32_t threads : {1u, 4u}) {
+            const std::vector<uint32_t> batched = drawAll(false, threads, sprites);
+            size_t differing = 0;
+            for (size_t i = 0; i < reference.size(); ++i) {
+                differing += reference[i] != batched[i] ? 1 : 0;
+            }
+            EXPECT_EQ(0u, differing) << (sprites ? "sprite path, " : "triangle path, ") << threads
+                                     << " threads";
         }
     }
 }
