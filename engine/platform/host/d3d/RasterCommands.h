@@ -102,6 +102,48 @@ inline bool isModulateTextureDiffuse(uint32_t op, uint32_t arg1, uint32_t arg2) 
            ((arg1 == D3DTA_TEXTURE && isDiffuse(arg2)) || (arg2 == D3DTA_TEXTURE && isDiffuse(arg1)));
 }
 
+// The exact coordinates of the centres of pixels first, first + 1, ... on a sprite whose edges
+// edge0 and edge1 (1/16 pixel) take the coordinates uv0 and uv1: uv0 + floor(n / span), n growing
+// by a whole pixel each step, kept as quotient q and remainder r so a step divides nothing.
+struct SAxisWalk {
+    SAxisWalk() = default;
+    SAxisWalk(int32_t first, int32_t edge0, int32_t edge1, int32_t uv0, int32_t uv1)
+        : span(int64_t(edge1) - edge0), origin(uv0) {
+        const int64_t step = (int64_t(uv1) - uv0) * kSubPixel;
+        stepQ = floorDiv(step, span);
+        stepR = step - stepQ * span;
+        const int64_t start = (int64_t(uv1) - uv0) * (int64_t(first) * kSubPixel - edge0);
+        q = floorDiv(start, span);
+        r = start - q * span;
+    }
+    int64_t coordinate() const { return origin + q; }
+    void next() {
+        q += stepQ;
+        r += stepR;
+        if (r >= span) {
+            r -= span;
+            ++q;
+        }
+    }
+    // n steps at once (n >= 0): where n calls of next lead, with one division at most.
+    void advance(int64_t n) {
+        q += n * stepQ;
+        r += n * stepR;
+        if (r >= span) {
+            const int64_t carry = r / span;
+            q += carry;
+            r -= carry * span;
+        }
+    }
+
+    int64_t span = 1;
+    int64_t origin = 0;
+    int64_t stepQ = 0;
+    int64_t stepR = 0;
+    int64_t q = 0;
+    int64_t r = 0;
+};
+
 } // namespace raster
 
 struct CRasterizer::SScreenVertex {
@@ -151,6 +193,9 @@ struct CRasterizer::SSprite {
     int32_t v1[kRasterStages] = {};
     uint8_t level[kRasterStages] = {};
     bool linear[kRasterStages] = {};
+    // Stage 0's coordinates from the first covered column and row on, found once for every band.
+    raster::SAxisWalk columns;
+    raster::SAxisWalk rows;
 };
 
 struct CRasterizer::SLine {

@@ -687,6 +687,10 @@ bool CRasterizer::trySprite(const uint32_t* first, const uint32_t* second, uint3
     s.pixelRight = std::min(int32_t(ceilDiv(right, kSubPixel)), state.clipRight);
     s.pixelTop = std::max(int32_t(ceilDiv(top, kSubPixel)), state.clipTop);
     s.pixelBottom = std::min(int32_t(ceilDiv(bottom, kSubPixel)), state.clipBottom);
+    if (state.stageCount > 0 && state.stages[0].levels) {
+        s.columns = SAxisWalk(s.pixelLeft, left, right, s.u0[0], s.u1[0]);
+        s.rows = SAxisWalk(s.pixelTop, top, bottom, s.v0[0], s.v1[0]);
+    }
     s.covers = coversTarget(state, s.color, s.level[0], m_depth.bits != nullptr);
     SCommandList& out = *scratch.out;
     ++out.spritesDrawn;

@@ -554,42 +554,11 @@ void CRasterizer::draw(uint32_t type, uint32_t primitiveCount, const uint8_t* in
     m_records.push_back(record);
 }
 
-// Walks the commands of a flush in their order, chunk by chunk; a chunk is waited for until its
-// setup is done.
-class CRasterizer::CCommandCursor {
-public:
-    explicit CCommandCursor(const CRasterizer& raster) : m_raster(raster) {}
-
-    // Moves to the next command; false after the last.
-    bool next() {
-        ++m_index;
-        while (m_chunk < m_raster.m_chunkCount) {
-            const SChunk& chunk = *m_raster.m_chunks[m_chunk];
-            if (!m_waited) {
-                while (chunk.done.load(std::memory_order_acquire) != m_raster.m_flushNumber) {
-                    std::this_thread::yield();
-                }
-                m_waited = true;
-            }
-            if (m_index < chunk.list.commands.size()) {
-                return true;
-            }
-            ++m_chunk;
-            m_index = 0;
-            m_waited = false;
-        }
-        return false;
+void CRasterizer::waitForChunk(const SChunk& chunk) const {
+    while (chunk.done.load(std::memory_order_acquire) != m_flushNumber) {
+        std::this_thread::yield();
     }
-    const SCommandList& list() const { return m_raster.m_chunks[m_chunk]->list; }
-    const SCommand& command() const { return list().commands[m_index]; }
-    size_t index() const { return m_index; }
-
-private:
-    const CRasterizer& m_raster;
-    uint32_t m_chunk = 0;
-    size_t m_index = size_t(-1);
-    bool m_waited = false;
-};
+}
 
 void CRasterizer::flush(const std::function<void(const SBandRows&)>* rows, bool fills) {
     if (m_records.empty() && !rows) {
@@ -649,62 +618,80 @@ void CRasterizer::flush(const std::function<void(const SBandRows&)>* rows, bool 
 }
 
 bool CRasterizer::runBand(const SBand& band, bool fills, uint32_t& color) {
+    auto reaches = [&band](const SCommand& command) {
+        return command.bottom >= band.top && command.top <= band.bottom;
+    };
     // The clear whose colour the whole band would end with, when nothing else reaches the band.
     const SClear* fill = nullptr;
-    for (CCommandCursor at(*this); fills && at.next();) {
-        const SCommand& command = at.command();
-        if (command.bottom < band.top || command.top > band.bottom) {
-            continue;
-        }
-        if (command.kind != COMMAND_CLEAR) {
-            fill = nullptr;
-            break;
-        }
-        const SClear& c = at.list().clears[command.index];
-        if (c.flags & D3DCLEAR_TARGET) {
-            const bool whole = c.rect.left == 0 && c.rect.right == m_color.width && c.rect.top <= band.top &&
-                               c.rect.bottom > band.bottom;
-            fill = whole ? &c : nullptr;
-            if (!whole) {
+    for (uint32_t c = 0; fills && c < m_chunkCount; ++c) {
+        const SChunk& chunk = *m_chunks[c];
+        waitForChunk(chunk);
+        bool ends = false;
+        for (const SCommand& command : chunk.list.commands) {
+            if (!reaches(command)) {
+                continue;
+            }
+            if (command.kind != COMMAND_CLEAR) {
+                fill = nullptr;
+                ends = true;
                 break;
             }
+            const SClear& clear = chunk.list.clears[command.index];
+            if (clear.flags & D3DCLEAR_TARGET) {
+                const bool whole = clear.rect.left == 0 && clear.rect.right == m_color.width &&
+                                   clear.rect.top <= band.top && clear.rect.bottom > band.bottom;
+                fill = whole ? &clear : nullptr;
+                if (!whole) {
+                    ends = true;
+                    break;
+                }
+            }
+        }
+        if (ends) {
+            break;
         }
     }
     if (fill) {
         color = m_color.format == D3DFMT_X8R8G8B8 ? fill->color | 0xFF000000u : fill->color;
     }
-    for (CCommandCursor at(*this); at.next();) {
-        const SCommand& command = at.command();
-        if (command.bottom < band.top || command.top > band.bottom) {
-            continue;
-        }
-        const SCommandList& list = at.list();
-        // The sprites of a frame do not stay in the cache from one band to the next: the next one's
-        // record is asked for while this one draws.
-        for (size_t next = at.index() + 1; next < list.commands.size() && next < at.index() + 8; ++next) {
-            const SCommand& ahead = list.commands[next];
-            if (ahead.kind == COMMAND_SPRITE && ahead.bottom >= band.top && ahead.top <= band.bottom) {
-                __builtin_prefetch(&list.sprites[ahead.index]);
-                __builtin_prefetch(reinterpret_cast<const char*>(&list.sprites[ahead.index]) + 64);
+    for (uint32_t c = 0; c < m_chunkCount; ++c) {
+        const SChunk& chunk = *m_chunks[c];
+        waitForChunk(chunk);
+        const SCommandList& list = chunk.list;
+        const SCommand* commands = list.commands.data();
+        const size_t count = list.commands.size();
+        for (size_t i = 0; i < count; ++i) {
+            const SCommand& command = commands[i];
+            if (!reaches(command)) {
+                continue;
+            }
+            // The sprites of a frame do not stay in the cache from one band to the next: the next
+            // one's record is asked for while this one draws.
+            for (size_t next = i + 1; next < count && next < i + 8; ++next) {
+                const SCommand& ahead = commands[next];
+                if (ahead.kind == COMMAND_SPRITE && reaches(ahead)) {
+                    __builtin_prefetch(&list.sprites[ahead.index]);
+                    __builtin_prefetch(reinterpret_cast<const char*>(&list.sprites[ahead.index]) + 64);
+                    break;
+                }
+            }
+            switch (command.kind) {
+            case COMMAND_CLEAR:
+                rasterClear(list.clears[command.index], band, fill != nullptr || isClearHidden(c, i, band));
+                break;
+            case COMMAND_TRIANGLE:
+                rasterTriangle(list.triangles[command.index], band);
+                break;
+            case COMMAND_SPRITE:
+                rasterSprite(list.sprites[command.index], band);
+                break;
+            case COMMAND_LINE:
+                rasterLine(list.lines[command.index], band);
+                break;
+            default:
+                rasterPoint(list.points[command.index], band);
                 break;
             }
-        }
-        switch (command.kind) {
-        case COMMAND_CLEAR:
-            rasterClear(list.clears[command.index], band, fill != nullptr || isClearHidden(at, band));
-            break;
-        case COMMAND_TRIANGLE:
-            rasterTriangle(list.triangles[command.index], band);
-            break;
-        case COMMAND_SPRITE:
-            rasterSprite(list.sprites[command.index], band);
-            break;
-        case COMMAND_LINE:
-            rasterLine(list.lines[command.index], band);
-            break;
-        default:
-            rasterPoint(list.points[command.index], band);
-            break;
         }
     }
     return fill != nullptr;
@@ -761,21 +748,25 @@ struct SDepthClear {
 
 } // namespace
 
-bool CRasterizer::isClearHidden(const CCommandCursor& at, const SBand& band) const {
-    const SClear& c = at.list().clears[at.command().index];
+bool CRasterizer::isClearHidden(uint32_t chunk, size_t index, const SBand& band) const {
+    const SClear& c = m_chunks[chunk]->list.clears[m_chunks[chunk]->list.commands[index].index];
     const int32_t top = std::max(c.rect.top, band.top);
     const int32_t bottom = std::min(c.rect.bottom - 1, band.bottom);
-    for (CCommandCursor following = at; following.next();) {
-        const SCommand& next = following.command();
-        if (next.bottom < band.top || next.top > band.bottom) {
-            continue;
+    for (size_t i = index + 1; chunk < m_chunkCount; ++chunk, i = 0) {
+        const SCommandList& list = m_chunks[chunk]->list;
+        waitForChunk(*m_chunks[chunk]);
+        for (; i < list.commands.size(); ++i) {
+            const SCommand& next = list.commands[i];
+            if (next.bottom < band.top || next.top > band.bottom) {
+                continue;
+            }
+            if (next.kind != COMMAND_SPRITE) {
+                return false;
+            }
+            const SSprite& s = list.sprites[next.index];
+            return s.covers && s.pixelLeft <= c.rect.left && s.pixelRight >= c.rect.right &&
+                   s.pixelTop <= top && s.pixelBottom > bottom;
         }
-        if (next.kind != COMMAND_SPRITE) {
-            return false;
-        }
-        const SSprite& s = following.list().sprites[next.index];
-        return s.covers && s.pixelLeft <= c.rect.left && s.pixelRight >= c.rect.right && s.pixelTop <= top &&
-               s.pixelBottom > bottom;
     }
     return false;
 }
@@ -920,38 +911,6 @@ SAxisTexel axisTexel(int64_t coordinate, int32_t size, uint32_t address, bool li
             int32_t(t & 255)};
 }
 
-// The exact coordinates of the centres of pixels first, first + 1, ... on a sprite whose edges
-// edge0 and edge1 (1/16 pixel) take the coordinates uv0 and uv1: uv0 + floor(n / span), n growing
-// by a whole pixel each step, kept as quotient q and remainder r so a step divides nothing.
-struct SAxisWalk {
-    SAxisWalk() = default;
-    SAxisWalk(int32_t first, int32_t edge0, int32_t edge1, int32_t uv0, int32_t uv1)
-        : span(int64_t(edge1) - edge0), origin(uv0) {
-        const int64_t step = (int64_t(uv1) - uv0) * kSubPixel;
-        stepQ = floorDiv(step, span);
-        stepR = step - stepQ * span;
-        const int64_t start = (int64_t(uv1) - uv0) * (int64_t(first) * kSubPixel - edge0);
-        q = floorDiv(start, span);
-        r = start - q * span;
-    }
-    int64_t coordinate() const { return origin + q; }
-    void next() {
-        q += stepQ;
-        r += stepR;
-        if (r >= span) {
-            r -= span;
-            ++q;
-        }
-    }
-
-    int64_t span = 1;
-    int64_t origin = 0;
-    int64_t stepQ = 0;
-    int64_t stepR = 0;
-    int64_t q = 0;
-    int64_t r = 0;
-};
-
 // The stage-0 texels of a run of sprite columns. A sprite drawn at the texture's own scale
 // inside a 32-bit texture reads one texel per pixel from consecutive columns (unitStep); any
 // other has tables of byte offsets into a texture row (-1: the border colour) and weights, padded
@@ -995,14 +954,11 @@ size_t paddedColumns(int32_t count) {
     return size_t((count + kSpanStep - 1) / kSpanStep * kSpanStep);
 }
 
-// Columns x0 .. x0 + count - 1 of a sprite between the edges left and right (1/16 pixel) that take
-// the coordinates u0 and u1, on a texture size texels wide; the tables live in tables, three
-// padded tables long.
-SSpriteColumns setUpColumns(int32_t x0, int32_t count, int32_t left, int32_t right, int32_t u0, int32_t u1,
-                            int32_t size, int32_t texelBytes, uint32_t address, bool linear,
-                            int32_t* tables) {
+// count columns of a sprite from the one where walk stands, on a texture size texels wide; the tables
+// live in tables, three padded tables long.
+SSpriteColumns setUpColumns(SAxisWalk walk, int32_t count, int32_t size, int32_t texelBytes, uint32_t address,
+                            bool linear, int32_t* tables) {
     SSpriteColumns columns;
-    SAxisWalk walk(x0, left, right, u0, u1);
     if (texelBytes == 4 && walk.stepR == 0 && walk.stepQ == kTexelOne) {
         // One texel per pixel: each pixel's texel position is the first one's plus its column.
         int64_t t = walk.coordinate();
@@ -1029,9 +985,7 @@ SSpriteColumns setUpColumns(int32_t x0, int32_t count, int32_t left, int32_t rig
     // The coordinates run one way: when the first and the last column's texels lie inside the
     // texture, every column's do and no address mode applies.
     SAxisWalk end = walk;
-    for (int32_t i = 1; i < count; ++i) {
-        end.next();
-    }
+    end.advance(count - 1);
     const int64_t shift = linear ? 128 : 0;
     const int64_t firstTexel = (walk.coordinate() - shift) >> 8;
     const int64_t lastTexel = (end.coordinate() - shift) >> 8;
@@ -1101,10 +1055,10 @@ inline uint32_t spriteTexel(const uint8_t* row0, const uint8_t* row1, int32_t of
 
 void CRasterizer::rasterSprite(const SSprite& s, const SBand& band) {
     const SRasterState& state = m_states[s.state];
-    const int32_t x0 = std::max(int32_t(ceilDiv(s.left, kSubPixel)), state.clipLeft);
-    const int32_t x1 = std::min(int32_t(ceilDiv(s.right, kSubPixel)), state.clipRight);
-    const int32_t y0 = std::max(int32_t(ceilDiv(s.top, kSubPixel)), state.clipTop);
-    const int32_t y1 = std::min(int32_t(ceilDiv(s.bottom, kSubPixel)), state.clipBottom);
+    const int32_t x0 = s.pixelLeft;
+    const int32_t x1 = s.pixelRight;
+    const int32_t y0 = s.pixelTop;
+    const int32_t y1 = s.pixelBottom;
     const int32_t top = std::max(y0, band.top);
     const int32_t bottom = std::min(y1 - 1, band.bottom);
     if (x0 >= x1 || top > bottom) {
@@ -1154,8 +1108,8 @@ void CRasterizer::rasterSprite(const SSprite& s, const SBand& band) {
         scratch.resize(5 * padded);
     }
     const SSpriteColumns columns =
-        setUpColumns(x0, width, s.left, s.right, s.u0[0], s.u1[0], texture->width,
-                     int32_t(getFormatBytes(texture->format)), stage.addressU, s.linear[0], scratch.data());
+        setUpColumns(s.columns, width, texture->width, int32_t(getFormatBytes(texture->format)),
+                     stage.addressU, s.linear[0], scratch.data());
     const bool xColor = m_color.format == D3DFMT_X8R8G8B8;
     // X targets store alpha as set bits.
     const uint32_t storedAlpha = xColor ? 0xFF000000u : 0;
@@ -1174,23 +1128,29 @@ void CRasterizer::rasterSprite(const SSprite& s, const SBand& band) {
     const uint8_t* rows0[kMaxBandRows];
     const uint8_t* rows1[kMaxBandRows];
     uint32_t rowWeights[kMaxBandRows];
-    SAxisWalk rows(top, s.top, s.bottom, s.v0[0], s.v1[0]);
+    SAxisWalk rows = s.rows;
+    rows.advance(top - y0);
     // As with the columns: rows whose texels all lie inside the texture need no address mode.
     const bool linear = s.linear[0];
     const int64_t shift = linear ? 128 : 0;
     const int64_t reach = linear ? 1 : 0;
+    SAxisWalk last = rows;
+    last.advance(bottom - top);
     const int64_t firstRow = (rows.coordinate() - shift) >> 8;
-    const int64_t lastRow = (SAxisWalk(bottom, s.top, s.bottom, s.v0[0], s.v1[0]).coordinate() - shift) >> 8;
+    const int64_t lastRow = (last.coordinate() - shift) >> 8;
     const bool inside =
         std::min(firstRow, lastRow) >= 0 && std::max(firstRow, lastRow) + reach < texture->height;
     if (inside) {
+        const uint8_t* bits = texture->bits;
         const size_t pitch = size_t(texture->pitch);
         const size_t next = size_t(reach) * pitch;
+        const uint32_t weightMask = linear ? 255 : 0;
         for (int32_t i = 0; i < count; ++i, rows.next()) {
             const int64_t t = rows.coordinate() - shift;
-            rows0[i] = texture->bits + size_t(t >> 8) * pitch;
-            rows1[i] = rows0[i] + next;
-            rowWeights[i] = linear ? uint32_t(t & 255) : 0;
+            const uint8_t* row = bits + size_t(t >> 8) * pitch;
+            rows0[i] = row;
+            rows1[i] = row + next;
+            rowWeights[i] = uint32_t(t) & weightMask;
         }
     } else {
         for (int32_t i = 0; i < count; ++i, rows.next()) {

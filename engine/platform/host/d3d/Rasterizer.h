@@ -229,7 +229,6 @@ public:
     struct SSetupScratch;
 
 private:
-    class CCommandCursor;
     // Rows top .. bottom (both included) that one worker draws at a time, and its number.
     struct SBand {
         int32_t top;
@@ -266,9 +265,11 @@ private:
     void rasterPoint(const SPoint& p, const SBand& band);
     // Clears the band's part of c; without its colour part where the next command hides it.
     void rasterClear(const SClear& c, const SBand& band, bool hidden);
-    // True when the first command after the cursor's that reaches the band covers every colour
-    // pixel the clear there leaves with values of its own (an opaque sprite).
-    bool isClearHidden(const CCommandCursor& at, const SBand& band) const;
+    // True when the first command after the clear at index of chunk that reaches the band covers
+    // every colour pixel the clear leaves there with values of its own (an opaque sprite).
+    bool isClearHidden(uint32_t chunk, size_t index, const SBand& band) const;
+    // Returns once chunk is set up, its commands complete.
+    void waitForChunk(const SChunk& chunk) const;
 
     std::unique_ptr<CRasterWorkers> m_workers;
     SRasterImage m_color;
