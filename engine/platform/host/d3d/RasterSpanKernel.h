@@ -458,10 +458,15 @@ void shadeRows(const SSpanRows& rows, const SShading<L> s) {
     SSpanRow r = rows.first;
     const int32_t targetBytes = r.count * 4;
     CFilteredRows<L, kUnit> filtered(rows);
+    // Evenly spaced rows come from the first row's entries.
+    const ptrdiff_t stride = rows.rowStride;
+    const bool even = stride != 0;
+    auto row0 = [&](int32_t i) { return even ? rows.rows0[0] + i * stride : rows.rows0[i]; };
+    auto row1 = [&](int32_t i) { return even ? rows.rows1[0] + i * stride : rows.rows1[i]; };
     for (int32_t i = 0; i < rows.rows; ++i) {
         const int32_t ahead = i + kReadAheadRows;
         if (ahead < rows.rows) {
-            const uint8_t* texels = rows.rows1[ahead];
+            const uint8_t* texels = row1(ahead);
             for (int32_t b = rows.firstByte; b < rows.lastByte; b += kCacheLine) {
                 __builtin_prefetch(texels + b);
             }
@@ -472,16 +477,16 @@ void shadeRows(const SSpanRows& rows, const SShading<L> s) {
             }
         }
         r.out = rows.first.out + size_t(i) * size_t(rows.pitch);
-        const uint32_t weight = rows.rowWeights[i];
+        const uint32_t weight = rows.rowWeights[even ? 0 : i];
         if (!rows.linear || (weight == 0 && rows.alignedColumns)) {
-            r.row0 = rows.rows0[i];
+            r.row0 = row0(i);
             shadePointRow<L, kUnit, kModulate, kBlend, kPlain>(r, s);
         } else if (weight == 0) {
-            const uint8_t* top = filtered.get(rows.rows0[i], nullptr);
+            const uint8_t* top = filtered.get(row0(i), nullptr);
             shadeFilteredRow<L, true, kModulate, kBlend, kPlain>(r.out, r.count, top, top, 0, s);
         } else {
-            const uint8_t* top = filtered.get(rows.rows0[i], rows.rows1[i]);
-            const uint8_t* bottom = filtered.get(rows.rows1[i], rows.rows0[i]);
+            const uint8_t* top = filtered.get(row0(i), row1(i));
+            const uint8_t* bottom = filtered.get(row1(i), row0(i));
             shadeFilteredRow<L, false, kModulate, kBlend, kPlain>(r.out, r.count, top, bottom, weight, s);
         }
     }

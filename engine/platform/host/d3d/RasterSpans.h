@@ -85,6 +85,9 @@ struct SSpanRows {
     const uint8_t* const* rows0 = nullptr;
     const uint8_t* const* rows1 = nullptr;
     const uint32_t* rowWeights = nullptr;
+    // Not 0: the rows lie this many bytes apart in the texture with one weight, and only the first
+    // entries are given.
+    ptrdiff_t rowStride = 0;
     // Bilinear filtering; else every row samples points of rows0. With aligned columns (every
     // column weight 0) a row of weight 0 gives the first texels back exactly, as point sampling
     // does.

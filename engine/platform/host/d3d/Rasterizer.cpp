@@ -1140,12 +1140,15 @@ void CRasterizer::rasterSprite(const SSprite& s, const SBand& band) {
     const int64_t lastRow = (last.coordinate() - shift) >> 8;
     const bool inside =
         std::min(firstRow, lastRow) >= 0 && std::max(firstRow, lastRow) + reach < texture->height;
+    // Rows a whole number of texel rows apart, all of one weight (sprites at the texture's own
+    // height and its multiples) need their first row only.
+    const bool evenRows = spans && inside && rows.stepR == 0 && (rows.stepQ & (kTexelOne - 1)) == 0;
     if (inside) {
         const uint8_t* bits = texture->bits;
         const size_t pitch = size_t(texture->pitch);
         const size_t next = size_t(reach) * pitch;
         const uint32_t weightMask = linear ? 255 : 0;
-        for (int32_t i = 0; i < count; ++i, rows.next()) {
+        for (int32_t i = 0; i < (evenRows ? 1 : count); ++i, rows.next()) {
             const int64_t t = rows.coordinate() - shift;
             const uint8_t* row = bits + size_t(t >> 8) * pitch;
             rows0[i] = row;
@@ -1201,6 +1204,7 @@ void CRasterizer::rasterSprite(const SSprite& s, const SBand& band) {
             span.rows0 = rows0 + i;
             span.rows1 = rows1 + i;
             span.rowWeights = rowWeights + i;
+            span.rowStride = evenRows ? ptrdiff_t(rows.stepQ / kTexelOne) * ptrdiff_t(texture->pitch) : 0;
             span.linear = linear;
             span.alignedColumns = columns.aligned;
             span.filtered[0] = reinterpret_cast<uint32_t*>(scratch.data() + 3 * padded);
