@@ -14,10 +14,12 @@ namespace tov {
 namespace host {
 namespace d3d {
 
-// The software rasteriser behind the device. Draws are recorded as commands and carried out
-// at flush, split into bands of rows that the worker threads take in turn from a shared counter;
-// every pixel is computed from its own row and column only, by the commands in their order, so
-// any thread count gives the same bits.
+// The software rasteriser behind the device. Draws are recorded as copies of their vertices and
+// indices and carried out at flush by the worker threads: first set up into commands (transformed,
+// projected, clipped, quads found), in chunks of a size no thread count changes, then drawn in
+// bands of rows that the workers take in turn from a shared counter, each band going through the
+// chunks in draw order as their setup is done. Every pixel is computed from its own row and column
+// only, by the commands in their order, so any thread count gives the same bits.
 //
 // Conventions: pixel centres lie at integer coordinates; positions snap to 1/16 pixel; the
 // top-left rule decides pixels whose centre lies on an edge; attributes are interpolated
