@@ -10,6 +10,9 @@
 #include "engine/scene/BaseNode.h"
 #include "game/objects/LevelParts.h"
 
+#include <cstdint>
+#include <initializer_list>
+
 namespace tov {
 class CDictionary;
 namespace scene {
@@ -65,6 +68,11 @@ void setSpriteImage(tov::scene::CSpriteNode* sprite, const char16_t* path);
 // Plays the cue unless it already plays, with its group's fade-in; nothing without a sound
 // manager.
 void playCueOnce(const tov::core::CName& cue);
+
+// Stops at once every playing cue of the groups, as a screen that comes does with the sounds of
+// the screens before, except the button click: the press that changed the screen plays its click
+// to its end like every other press. Nothing without a sound manager.
+void stopScreenSounds(std::initializer_list<int32_t> groups);
 
 // The text of key with its first "#p" marker replaced by argument.
 tov::core::CStringW formatText(const char* key, const tov::core::CStringW& argument);

@@ -516,6 +516,18 @@ TEST_F(IntroSceneTest, TheLastStepsOpenTheNextScreen) {
     }
 }
 
+// The intro's arrival ends the music and the sounds of groups 0 and 2 (the ambience plays on), but
+// the click of the press that brought it.
+TEST_F(IntroSceneTest, ItsArrivalStopsTheSoundsBeforeButNotTheClick) {
+    start();
+    world.addCues(
+        {{"ButtonClick", 0}, {"Comix1_1", 0}, {"Music_Game1", 1}, {"Harv", 2}, {"Ambient_River", 3}});
+    EXPECT_EQ(
+        world.cuesPlayingAfterArrival({"ButtonClick", "Comix1_1", "Music_Game1", "Harv", "Ambient_River"},
+                                      [this] { enter(game::LoadMap); }),
+        (std::vector<std::string>{"ButtonClick", "Ambient_River"}));
+}
+
 TEST_F(IntroSceneTest, TheLevelOpensAsThePlaySceneAndTheMenuMusicStops) {
     world.writeScene("levels/1/Scene.tscn", {"GGamePlayScene", "level"});
     start();
