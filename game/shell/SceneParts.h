@@ -46,11 +46,12 @@ tov::CProfileManager* findProfileManager();
 tov::io::IVirtualFileSystem* findFileSystem();
 // The process-wide controller's content manager, borrowed; null without a controller.
 tov::content::CContentManager* findContentManager();
-// The content at path (relative) from the controller's content manager, as a T; one reference
-// for the caller. Null without a controller, when nothing loads or when it is no T.
+// The content at path (from the data's root) from the controller's content manager, as a T; one
+// reference for the caller. Null without a controller, when nothing loads or when it is no T.
+// Never resolved beside a file being loaded: a scene asks for it while its own file is read.
 template <class T> T* loadContent(const tov::core::CStringW& path) {
     tov::content::CContentManager* contents = findContentManager();
-    return contents != nullptr ? contents->createContent<T>(path, true) : nullptr;
+    return contents != nullptr ? contents->createContent<T>(path, false) : nullptr;
 }
 // Drops the content only the controller's content manager's cache holds.
 void trimContentCache();
