@@ -802,8 +802,10 @@ bool playLevel(CPerson& p, int level, int seconds, bool pauseOnce = false) {
     }
     p.savePicture("level" + std::to_string(level) + "-results");
     const std::string flag = "level" + std::to_string(level) + "=gold";
+    // The map may come with a hint over it at once: its arrival is read in the log.
+    p.markLog();
     return p.click(name + ": continue from the results", kResults, "Scene/ContinueButton") &&
-           p.waitScreen(name + ": back on the map", kMap, {"level1=gold"}, 30) && readMapHint(p, name);
+           p.waitLog(name + ": back on the map", "LOAD KONTUR", 30) && readMapHint(p, name);
 }
 
 // From the start of a fresh installation to the map: logos, intro, a new player with the name
@@ -867,17 +869,6 @@ std::string outputFolder(const std::string& name) {
     return folder;
 }
 
-// Printed, and kept in the run's folder as times.txt.
-void reportTimes(const CPerson& p, const std::vector<SLevelTime>& times) {
-    std::ofstream file(p.folder() + "/times.txt");
-    for (const SLevelTime& time : times) {
-        char line[64];
-        std::snprintf(line, sizeof(line), "level %d won in %.1f s", time.level, time.seconds);
-        std::printf("%s\n", line);
-        file << line << "\n";
-    }
-}
-
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
@@ -890,6 +881,17 @@ double secondsSince(Clock::time_point start) {
 // ---- The campaign ------------------------------------------------------------------------------
 
 #ifdef NDEBUG
+
+// Printed, and kept in the run's folder as times.txt.
+void reportTimes(const CPerson& p, const std::vector<SLevelTime>& times) {
+    std::ofstream file(p.folder() + "/times.txt");
+    for (const SLevelTime& time : times) {
+        char line[64];
+        std::snprintf(line, sizeof(line), "level %d won in %.1f s", time.level, time.seconds);
+        std::printf("%s\n", line);
+        file << line << "\n";
+    }
+}
 
 // Every level in map order to a win, on the stepped clock; the pause menu once, a restart, a
 // level left for the map and won again; then a start again on the same folders keeps the
