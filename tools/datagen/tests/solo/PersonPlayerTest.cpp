@@ -719,7 +719,7 @@ private:
 using CLevelPlay = std::function<bool(CPerson&, int level)>;
 
 // Builds the kind on the nth site of the name: the site's press opens the build panel, the kind's
-// button starts the building.
+// button starts the building once a worker has walked there.
 bool build(CPerson& p, int level, const std::string& site, int nth, const std::string& kind) {
     const std::string step = "level " + std::to_string(level) + ": build a " + kind + " on " + site + " " +
                              std::to_string(nth);
@@ -729,7 +729,7 @@ bool build(CPerson& p, int level, const std::string& site, int nth, const std::s
         return false;
     }
     return p.rest(step, 300) && p.click(step, kInterface, "active_panel/" + kind + "_build") &&
-           p.waitLog(step + ": the building starts", "START " + kind + "_build", 5);
+           p.waitLog(step + ": the building starts", "START " + kind + "_build", 30);
 }
 
 const std::map<int, CLevelPlay>& levelPlays() {
