@@ -24,6 +24,8 @@ endif()
 tov_require_pkg(VORBIS "vorbisfile;vorbis;ogg" "libvorbis-dev")
 # The sample-data generator encodes its music and ambience (the same Debian package).
 tov_require_pkg(VORBISENC vorbisenc "libvorbis-dev")
+# Its self-check reads every XML file it writes with a strict parser, as a modder's tools would.
+tov_require_pkg(DATAGEN_EXPAT expat "libexpat1-dev")
 tov_require_pkg(OPENAL openal "libopenal-dev")
 tov_require_pkg(SDL2 sdl2 "libsdl2-dev")
 # Xlib: a second copy of the program asks the desktop to bring the first copy's window forward.

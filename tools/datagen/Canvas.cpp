@@ -240,29 +240,30 @@ int CCanvas::text(const std::string& label, int x, int y, int scale, uint32_t co
             for (int row = 0; row < kGlyphHeight; ++row) {
                 for (int column = 0; column < kGlyphWidth; ++column) {
                     if ((rows[row] >> (kGlyphWidth - 1 - column)) & 1) {
-                        fillRect(penX + column * scale, y + row * scale, scale * (bold ? 2 : 1), scale,
-                                 color);
+                        fillRect(penX + column * scale, y + row * scale,
+                                 scale + (bold ? boldWidening(scale) : 0), scale, color);
                     }
                 }
             }
         }
-        penX += (kGlyphWidth + 1 + (bold ? 1 : 0)) * scale;
+        penX += (kGlyphWidth + 1) * scale;
     }
-    return penX - x;
+    return penX - x - (label.empty() ? 0 : scale) + (bold && !label.empty() ? boldWidening(scale) : 0);
 }
 
 int textWidth(const std::string& label, int scale, bool bold) {
     if (label.empty()) {
         return 0;
     }
-    return static_cast<int>(label.size()) * (kGlyphWidth + 1 + (bold ? 1 : 0)) * scale - scale;
+    return static_cast<int>(label.size()) * (kGlyphWidth + 1) * scale - scale +
+           (bold ? boldWidening(scale) : 0);
 }
 
 void CCanvas::label(const std::string& label, int x, int y, int w, int h, int scale, uint32_t color,
                     uint32_t shadow) {
     const int tw = textWidth(label, scale, scale >= 3);
     const int tx = x + (w - tw) / 2;
-    const int ty = y + (h - kGlyphHeight * scale) / 2;
+    const int ty = y + (h - kGlyphAscent * scale) / 2;
     if ((shadow >> 24) != 0) {
         text(label, tx + std::max(1, scale / 2), ty + std::max(1, scale / 2), scale, shadow, scale >= 3);
     }

@@ -22,11 +22,19 @@ uint32_t mix(uint32_t color, uint32_t other, double t);
 // The colour with its alpha replaced.
 uint32_t withAlpha(uint32_t color, uint32_t alpha);
 
-// The glyph table: 5 x 7 cells for the printable ASCII characters, one bit per pixel (bit 4 the
-// leftmost column); null for characters it lacks.
+// The glyph table: 5 x 9 cells for the printable ASCII characters, one bit per pixel (bit 4 the
+// leftmost column), the last two rows below the baseline for descenders; null for characters it
+// lacks.
 const uint8_t* glyphRows(char c);
 constexpr int kGlyphWidth = 5;
-constexpr int kGlyphHeight = 7;
+constexpr int kGlyphHeight = 9;
+// The rows above the baseline: the height of capitals and digits.
+constexpr int kGlyphAscent = 7;
+// How many pixels bold widens each stroke at scale: less than half a cell, so the gaps of m, w
+// and W stay open.
+constexpr int boldWidening(int scale) {
+    return scale < 3 ? 1 : scale / 3;
+}
 
 struct SPoint {
     double x;
@@ -60,10 +68,11 @@ public:
     // A polygon, filled by the even-odd rule at pixel centres.
     void polygon(const std::vector<SPoint>& points, uint32_t color);
     void line(double x0, double y0, double x1, double y1, double thickness, uint32_t color);
-    // Text from the glyph table, each cell pixel a scale x scale block; bold widens each stroke by
-    // one block. Returns the width drawn.
+    // Text from the glyph table, each cell pixel a scale x scale block, (x, y) the top of its cells;
+    // bold widens each stroke by boldWidening. Returns the width drawn.
     int text(const std::string& label, int x, int y, int scale, uint32_t color, bool bold = false);
-    // Text centred in the rectangle, with a one-block shadow when shadow has alpha.
+    // Text centred in the rectangle (its capitals' height, descenders below), with a one-block
+    // shadow when shadow has alpha.
     void label(const std::string& label, int x, int y, int w, int h, int scale, uint32_t color,
                uint32_t shadow = 0);
     // Draws source with its top-left corner at (x, y), blended.
@@ -81,7 +90,7 @@ private:
     std::vector<uint32_t> m_pixels;
 };
 
-// The width text takes at scale (bold adds one block).
+// The width text takes at scale (bold adds boldWidening to the last glyph).
 int textWidth(const std::string& label, int scale, bool bold = false);
 
 } // namespace datagen

@@ -4,6 +4,8 @@
 #include "tools/datagen/DataSet.h"
 #include "tools/datagen/Xml.h"
 
+#include <algorithm>
+
 namespace datagen {
 
 const SFontStyle kFonts[4] = {
@@ -18,20 +20,21 @@ namespace {
 constexpr int kColumns = 16;
 
 int cellWidth(const SFontStyle& style) {
-    return (kGlyphWidth + (style.bold ? 1 : 0)) * style.scale + ((style.outline >> 24) ? 2 : 0);
+    return kGlyphWidth * style.scale + (style.bold ? boldWidening(style.scale) : 0) +
+           ((style.outline >> 24) ? 2 : 0);
 }
 
 int cellHeight(const SFontStyle& style) {
     return kGlyphHeight * style.scale + ((style.outline >> 24) ? 2 : 0);
 }
 
-// Space between two glyphs and between two lines.
+// Space between two glyphs and between two lines; the descender rows already part the lines.
 int advanceGap(const SFontStyle& style) {
     return style.scale;
 }
 
 int lineGap(const SFontStyle& style) {
-    return 2 * style.scale;
+    return std::max(1, style.scale / 2);
 }
 
 } // namespace

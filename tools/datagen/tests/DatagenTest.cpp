@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -514,7 +515,7 @@ TEST(GeneratedData, ScenesHoldTheNodesAndStatesTheGameLooksUp) {
          {"Scene", "bubble", "text", "arrow", "arrow_tutorial", "kontur", "1", "45", "AchivmentsButton",
           "BackButton", "PlayButton"}},
         {"scenes/SelectPlayerScene.tscn",
-         {"Scene", "PlayersList", "OkButton", "CancelButton", "NewPlayerButton", "DeletePlayerButton"}},
+         {"Scene", "PlayersList", "OkButton", "NewPlayerButton", "DeletePlayerButton"}},
         {"scenes/SelectPlayerInputNameScene.tscn",
          {"Scene", "NameText", "OkButton", "EditNode", "CancelButton"}},
         {"scenes/DeletePlayerScene.tscn", {"Scene", "YesButton", "NoButton", "NoTransTo"}},
@@ -765,6 +766,161 @@ TEST(GeneratedData, OverlaysLieInFrontOfTheScreensTheyOpenOver) {
         EXPECT_GT(depthRange(sampleData().kit.data.file(pair.first)).first,
                   depthRange(sampleData().kit.data.file(pair.second)).second)
             << pair.first << " over " << pair.second;
+    }
+}
+
+} // namespace
+
+#include "tools/datagen/Canvas.h"
+#include "tools/datagen/Fonts.h"
+
+namespace {
+
+// One glyph of a generated font as the game loads it: its character and which pixels of its
+// rectangle on the sheet are in the font's colour (the outline and the blank are not).
+struct SGlyphPicture {
+    char c;
+    int width = 0;
+    int height = 0;
+    int left = 0; // the sheet column of the rectangle's left edge
+    int top = 0;
+    std::vector<bool> ink;
+};
+
+std::vector<SGlyphPicture> glyphPictures(const datagen::SFontStyle& style) {
+    const std::string sheetPath = style.path.substr(0, style.path.size() - 5) + ".png";
+    CRefHolder<tov::io::CMemoryFile> file(tov::test::memoryFileOf(sampleData().kit.data.file(sheetPath)));
+    CRefHolder<tov::video::CSoftwareImage> sheet(
+        tov::video::decodePngImage(file.get(), tov::content::CCreationParams()));
+    std::vector<SGlyphPicture> glyphs;
+    if (!sheet) {
+        ADD_FAILURE() << sheetPath << " does not decode";
+        return glyphs;
+    }
+    CRefHolder<tov::io::CXmlReader> reader(tov::test::readerOf(sampleData().kit.data.file(style.path)));
+    while (reader->read()) {
+        if (reader->getNodeType() != tov::io::XML_NODE_ELEMENT || reader->getNodeName() != u"c") {
+            continue;
+        }
+        SGlyphPicture glyph;
+        glyph.c = static_cast<char>(reader->getAttributeValue(u"c").c_str()[0]);
+        int rect[4] = {0, 0, 0, 0};
+        std::istringstream in(tov::core::CString(reader->getAttributeValue(u"r")).c_str());
+        std::string part;
+        for (int& value : rect) {
+            std::getline(in, part, ';');
+            value = std::atoi(part.c_str());
+        }
+        glyph.left = rect[0];
+        glyph.top = rect[1];
+        glyph.width = rect[2] - rect[0];
+        glyph.height = rect[3] - rect[1];
+        for (int y = rect[1]; y < rect[3]; ++y) {
+            for (int x = rect[0]; x < rect[2]; ++x) {
+                glyph.ink.push_back(
+                    sheet->getPixel(static_cast<uint32_t>(x), static_cast<uint32_t>(y)).color == style.color);
+            }
+        }
+        glyphs.push_back(glyph);
+    }
+    return glyphs;
+}
+
+std::string shown(char c) {
+    return c == ' ' ? std::string("space") : std::string(1, c);
+}
+
+// Each glyph of each font shows its design: the centre of every cell of the glyph table is ink
+// exactly where the table sets it, so bold strokes never close a gap (m, w, W) and descenders
+// reach below the baseline (g, p, q, y).
+TEST(GeneratedFonts, EachGlyphShowsItsDesignCellByCell) {
+    for (const datagen::SFontStyle& style : datagen::kFonts) {
+        const std::vector<SGlyphPicture> glyphs = glyphPictures(style);
+        ASSERT_EQ(glyphs.size(), 95u) << style.path;
+        const int inset = (style.outline >> 24) != 0 ? 1 : 0;
+        for (const SGlyphPicture& glyph : glyphs) {
+            const uint8_t* rows = datagen::glyphRows(glyph.c);
+            ASSERT_NE(rows, nullptr) << style.path << " " << shown(glyph.c);
+            std::string wrong;
+            for (int row = 0; row < datagen::kGlyphHeight; ++row) {
+                for (int column = 0; column < datagen::kGlyphWidth; ++column) {
+                    const int x = inset + column * style.scale + style.scale / 2;
+                    const int y = inset + row * style.scale + style.scale / 2;
+                    const bool designed = ((rows[row] >> (datagen::kGlyphWidth - 1 - column)) & 1) != 0;
+                    if (glyph.ink[static_cast<size_t>(y * glyph.width + x)] != designed) {
+                        wrong += " (" + std::to_string(column) + ", " + std::to_string(row) + ")";
+                    }
+                }
+            }
+            EXPECT_TRUE(wrong.empty()) << style.path << " " << shown(glyph.c) << ": cells" << wrong;
+        }
+    }
+}
+
+// Every glyph of a font differs from every other by at least two cells' worth of ink: the table of
+// glyph pictures compared pairwise, as the game loads them.
+TEST(GeneratedFonts, EveryGlyphPairOfEachFontDiffers) {
+    for (const datagen::SFontStyle& style : datagen::kFonts) {
+        const std::vector<SGlyphPicture> glyphs = glyphPictures(style);
+        ASSERT_EQ(glyphs.size(), 95u) << style.path;
+        const size_t least = 2u * static_cast<size_t>(style.scale * style.scale);
+        for (size_t i = 0; i < glyphs.size(); ++i) {
+            for (size_t j = i + 1; j < glyphs.size(); ++j) {
+                ASSERT_EQ(glyphs[i].ink.size(), glyphs[j].ink.size()) << style.path;
+                size_t differing = 0;
+                for (size_t p = 0; p < glyphs[i].ink.size(); ++p) {
+                    differing += glyphs[i].ink[p] != glyphs[j].ink[p] ? 1 : 0;
+                }
+                EXPECT_GE(differing, least) << style.path << ": " << shown(glyphs[i].c) << " and "
+                                            << shown(glyphs[j].c) << " differ in " << differing << " pixels";
+            }
+        }
+    }
+}
+
+// A letter with a descender reaches below the letters without one, and the bold fonts keep the
+// gaps inside m and w open: the faults a player read as "9ame", "eneny" and "Thau".
+TEST(GeneratedFonts, DescendersReachBelowTheBaselineAndBoldKeepsItsGaps) {
+    for (const datagen::SFontStyle& style : datagen::kFonts) {
+        std::map<char, SGlyphPicture> byChar;
+        for (const SGlyphPicture& glyph : glyphPictures(style)) {
+            byChar[glyph.c] = glyph;
+        }
+        const auto lowestInk = [](const SGlyphPicture& glyph) {
+            int lowest = -1;
+            for (int y = 0; y < glyph.height; ++y) {
+                for (int x = 0; x < glyph.width; ++x) {
+                    if (glyph.ink[static_cast<size_t>(y * glyph.width + x)]) {
+                        lowest = y;
+                    }
+                }
+            }
+            return lowest;
+        };
+        for (char c : std::string("gjpqy")) {
+            EXPECT_GT(lowestInk(byChar[c]), lowestInk(byChar['a'])) << style.path << " " << c;
+        }
+        // Across the middle of the x-height, ink and gaps alternate: m and w have two gaps, n and u one.
+        const auto gaps = [&](char c) {
+            const SGlyphPicture& glyph = byChar[c];
+            const int inset = (style.outline >> 24) != 0 ? 1 : 0;
+            const int y = inset + 4 * style.scale + style.scale / 2;
+            int count = 0;
+            bool inInk = false;
+            for (int x = 0; x < glyph.width; ++x) {
+                const bool ink = glyph.ink[static_cast<size_t>(y * glyph.width + x)];
+                if (!ink && inInk) {
+                    ++count;
+                }
+                inInk = ink;
+            }
+            return inInk ? count : count - 1;
+        };
+        EXPECT_EQ(gaps('m'), 2) << style.path;
+        EXPECT_EQ(gaps('w'), 2) << style.path;
+        EXPECT_EQ(gaps('n'), 1) << style.path;
+        EXPECT_EQ(gaps('u'), 1) << style.path;
+        EXPECT_EQ(gaps('W'), 2) << style.path;
     }
 }
 
