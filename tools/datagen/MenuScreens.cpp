@@ -326,7 +326,7 @@ void writeOptions(CKit& kit) {
     const int h = 540;
     SOverlay screen = openOverlay(kit, kFile, "GOptionsScene", "panel_options", "OPTIONS", w, h);
     SSceneNode& scene = screen.scene;
-    const double left = panelLeft(w) + 50;
+    const double left = panelLeft(w) + 40;
     const double top = panelTop(h) + 100;
     struct SRow {
         const char* label;
@@ -340,15 +340,15 @@ void writeOptions(CKit& kit) {
                           {"%Options_Tutorial%", "TutorialButton", false}};
     double y = top;
     for (const SRow& row : kRows) {
-        scene.add(kit.text(std::string(row.name) + "Label", row.label, FONT_BOLD, left, y, 220, 52, 1));
+        scene.add(kit.text(std::string(row.name) + "Label", row.label, FONT_BOLD, left, y, 260, 52, 1));
         SSceneNode control(row.slider ? "SliderNode" : "ButtonNode", row.name);
         if (row.slider) {
-            control.at(left + 240, y + 6, 3).size(380, 40).set("string", "TemplateName", "VolumeSlider");
+            control.at(left + 270, y + 6, 3).size(380, 40).set("string", "TemplateName", "VolumeSlider");
             control.set("float", "MinValue", "0")
                 .set("float", "MaxValue", "100")
                 .set("float", "DeltaValue", "10");
         } else {
-            control.at(left + 240, y, 3).size(120, 52).set("string", "TemplateName", "OnOffBlueButton");
+            control.at(left + 270, y, 3).size(120, 52).set("string", "TemplateName", "OnOffBlueButton");
         }
         control.pressable();
         scene.add(control);

@@ -674,8 +674,10 @@ void writeLevelResults(CKit& kit) {
     kit.probe(kFile, award);
     // The game shows the tooltip 55 right of and 30 below a slot: its picture stands above the slot.
     const SPoint above = bubbleAbove(slotSize, 300, 110);
-    SSceneNode tooltip =
-        bubble(kit, "MainMenu", "bubble", 300, 110, {"Name", "Text"}, 55 - above.x, 30 - above.y);
+    const SPoint pivot = {55 - above.x, 30 - above.y};
+    SSceneNode tooltip = bubble(kit, "MainMenu", "bubble", 300, 110, {}, pivot.x, pivot.y);
+    tooltip.add(kit.text("Name", "", FONT_BOLD, 10 - pivot.x, 8 - pivot.y, 280, 30));
+    tooltip.add(kit.text("Text", "", FONT_DARK, 10 - pivot.x, 42 - pivot.y, 280, 60));
     scene.add(tooltip);
     scene.add(kit.button("MainMenuButton", "MainMenu", "Menu", 363, 580, 190, 60, rgb(150, 100, 60)));
     scene.add(kit.button("RestartButton", "MainMenu", "Replay", 588, 580, 190, 60, rgb(90, 110, 170)));

@@ -925,3 +925,135 @@ TEST(GeneratedFonts, DescendersReachBelowTheBaselineAndBoldKeepsItsGaps) {
 }
 
 } // namespace
+
+#include "tools/datagen/Checks.h"
+#include "tools/datagen/Kit.h"
+
+namespace {
+
+using datagen::SSceneNode;
+
+// A screen of one file: its root and what it holds, written into the kit.
+void writeScreen(datagen::CKit& kit, const std::string& file, std::vector<SSceneNode> nodes) {
+    SSceneNode root("GMapScene", "");
+    for (SSceneNode& node : nodes) {
+        root.add(node);
+    }
+    datagen::writeScene(kit.data, kit.layout, file, root);
+}
+
+SSceneNode control(const std::string& name, double x, double y, double w, double h) {
+    SSceneNode node("ButtonNode", name);
+    node.at(x, y).size(w, h).pressable();
+    return node;
+}
+
+// The middle a 4:3 window shows holds every control and figure; a picture as wide as the design
+// is scenery, and what the game places itself is passed.
+TEST(ScreenChecks, NameWhatLiesOutsideTheMiddle) {
+    datagen::CKit kit;
+    SSceneNode scene("SceneNode", "Scene");
+    scene.at(10, 0);
+    scene.add(control("inside", datagen::kSafeLeft, 10, 100, 40));
+    scene.add(SSceneNode("TextNode", "label").at(1150, 100).size(60, 20));
+    scene.add(
+        SSceneNode("SpriteNode", "backdrop").at(-10, 0).size(datagen::kDesignWidth, datagen::kDesignHeight));
+    scene.add(SSceneNode("SpriteNode", "bubble").at(0, 0).size(200, 50).placedByGame());
+    SSceneNode scaled("SpriteNode", "scaled");
+    scaled.at(600, 0).size(300, 10).set("vector3d", "Scale", "2;2;1");
+    scene.add(scaled);
+    writeScreen(kit, "scenes/A.tscn", {scene, control("low", 300, 740, 100, 40)});
+    kit.layout.control("scenes/A.tscn", "spot", 100, 100, 20, 20);
+    EXPECT_EQ(
+        datagen::checkMiddle(kit),
+        (std::vector<std::string>{
+            "scenes/A.tscn: Scene/label at (1160, 100, 60 x 20) lies outside the middle that a 4:3 window "
+            "shows (x 171 to 1195)",
+            "scenes/A.tscn: Scene/scaled at (610, 0, 600 x 20) lies outside the middle that a 4:3 window "
+            "shows (x 171 to 1195)",
+            "scenes/A.tscn: low at (300, 740, 100 x 40) lies outside the middle that a 4:3 window shows (x "
+            "171 to 1195)",
+            "scenes/A.tscn: spot at (100, 100, 20 x 20) lies outside the middle that a 4:3 window shows (x "
+            "171 to 1195)"}));
+}
+
+// Two controls a screen shows at once never overlap; one inside the other, or one shown only
+// later, may; a level's control keeps out of the interface's areas.
+TEST(ScreenChecks, NameOverlappingControls) {
+    datagen::CKit kit;
+    SSceneNode panel("ControlNode", "panel");
+    panel.at(300, 300).size(400, 200).pressable();
+    panel.add(control("inner", 10, 10, 100, 40));
+    writeScreen(kit, "scenes/A.tscn",
+                {panel, control("apart", 800, 300, 100, 40), control("over", 650, 480, 100, 40),
+                 datagen::hidden(control("later", 300, 300, 100, 40))});
+    const datagen::SArea& bar = datagen::interfaceAreas().front();
+    writeScreen(kit, "levels/1/Scene.tscn", {control("site", bar.x + 10, bar.y + 10, 40, 40)});
+    EXPECT_EQ(datagen::checkControlsApart(kit),
+              (std::vector<std::string>{
+                  "scenes/A.tscn: panel (300, 300, 400 x 200) and over (650, 480, 100 x 40) overlap",
+                  "levels/1/Scene.tscn: site (" + std::to_string(bar.x + 10) + ", " +
+                      std::to_string(bar.y + 10) + ", 40 x 40) lies under the interface's " + bar.name}));
+}
+
+// A strict parser reads every XML file; the tutorial's attribute "3df" is the format's own.
+TEST(ScreenChecks, NameAnXmlFileAStrictParserRefuses) {
+    CDataSet data;
+    data.addFile("levels/1/tutorial.xml", "<Tutorial><Position 3df=\"1;2;0\" /></Tutorial>");
+    data.addFile("levels/1/config.xml", "<LevelPaths><pos 3df=\"1\" /></LevelPaths>");
+    data.addFile("scenes/A.tscn", "<SceneNode><Properties></SceneNode>");
+    data.addFile("strings/strings.xml", "\xEF\xBB\xBF<Dictionary><s n=\"a\">x &amp; y</s></Dictionary>");
+    data.addFile("sounds/a.wav", "<not xml");
+    const std::vector<std::string> problems = datagen::checkStrictXml(data);
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[0].rfind("levels/1/config.xml: line 1: ", 0), 0u) << problems[0];
+    EXPECT_EQ(problems[1].rfind("scenes/A.tscn: line 1: mismatched tag", 0), 0u) << problems[1];
+}
+
+// A picture wider than an atlas sheet would be cut where the game draws it.
+TEST(ScreenChecks, NameAPictureLargerThanASheet) {
+    CDataSet data;
+    datagen::CAtlas atlas("Test", "test");
+    atlas.add("fits", datagen::CCanvas(1000, 20));
+    atlas.add("wide", datagen::CCanvas(1100, 20));
+    atlas.write(data);
+    EXPECT_EQ(data.check({}, {}, {}),
+              std::vector<std::string>{"atlasCollection/atlasCollectionTest.xml: the "
+                                       "picture wide (1100 x 20) is larger than a sheet"});
+}
+
+// A level object's bubble opens clear of the other objects and inside the middle; a weather
+// stage's bubble never says its title twice.
+TEST(ScreenChecks, NameABubbleOverAnotherObjectOrSayingOneThingTwice) {
+    datagen::CKit kit;
+    datagen::SXmlElement config("GameConfiguration", true);
+    datagen::SXmlElement& object = config.add("Object", true);
+    object.add("name").set("Value", "plot");
+    datagen::SXmlElement& stage = object.add("Stage", true);
+    stage.add("stage_name").set("Value", "frozen");
+    stage.add("weather").set("Value", "sun");
+    stage.add("stageTitle").set("Value", "Frozen_title");
+    stage.add("bubble_offset").set("Value", "-80;-126;0");
+    kit.data.addFile("scenes/ObjectsConfig.xml", datagen::writeXmlDocument(config));
+    kit.data.addText("Frozen_title", "Needs sunshine");
+    kit.data.addText("use_sun", "Needs sunshine");
+    SSceneNode objects("ControlNode", "level_objects");
+    for (const auto& at :
+         {std::make_pair(500.0, 400.0), std::make_pair(560.0, 200.0), std::make_pair(180.0, 500.0)}) {
+        SSceneNode plot("CUniversalObjectNode", "plot");
+        plot.at(at.first, at.second).size(140, 130).pressable();
+        objects.add(plot);
+    }
+    writeScreen(kit, "levels/1/Scene.tscn", {objects});
+    EXPECT_EQ(
+        datagen::checkBubbles(kit),
+        (std::vector<std::string>{
+            "levels/1/Scene.tscn: the bubble of level_objects/plot in its stage frozen (420, 274, 300 x 116) "
+            "covers level_objects/plot (560, 200, 140 x 130)",
+            "levels/1/Scene.tscn: the bubble of level_objects/plot in its stage frozen (100, 374, 300 x 116) "
+            "lies outside the middle",
+            "scenes/ObjectsConfig.xml: the bubble of plot in its stage frozen says \"Needs sunshine\" "
+            "twice"}));
+}
+
+} // namespace
