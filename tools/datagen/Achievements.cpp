@@ -109,7 +109,7 @@ SSceneNode heroPath(CKit& kit) {
     sign.fillRect(29, 30, 6, 42, rgb(110, 70, 36));
     sign.polygon({{4, 4}, {48, 4}, {60, 17}, {48, 30}, {4, 30}}, rgb(60, 36, 20));
     sign.polygon({{7, 7}, {47, 7}, {56, 17}, {47, 27}, {7, 27}}, rgb(230, 200, 130));
-    path.add(kit.picture("start_seg", kMenu, "hero_road_start", sign, kCellsLeft, 470, 3));
+    path.add(kit.picture("start_seg", kMenu, "hero_road_start", sign, kCellsLeft, 492, 3));
     CCanvas road(kSegmentWidth, 28);
     road.roundRect(0, 0, kSegmentWidth, 28, 12, rgb(230, 200, 130));
     road.roundRect(4, 4, kSegmentWidth - 8, 20, 9, rgb(200, 160, 90));

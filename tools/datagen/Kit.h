@@ -37,6 +37,8 @@ struct SArea {
     int x, y, w, h;
 };
 const std::vector<SArea>& interfaceAreas();
+// The panel a level opens with, over its field until the first press.
+const SArea& startPanelArea();
 
 // Depth sorts the whole tree. A level's field lies in front of 0 and behind kInterfaceDepth, where
 // its interface joins it; the game sets parts of the interface up to 3000 further in front (its

@@ -419,12 +419,33 @@ void writeLevelScene(CKit& kit, const SLevelPlan& plan, const std::string& folde
     writeScene(kit.data, kit.layout, file, root);
     // The bottom-left corner, where neither the interface nor the bird comes.
     kit.probePicture(file, "ground", groundPicture, 0, 0, 8, kDesignHeight - 48, 32, 32);
-    // The middle of the road's first stretch, clear of the start panel, and a spot of the field
-    // clear of roads, objects and the interface.
-    const SPoint& from = plan.points[0];
-    const SPoint& to = plan.points[1];
-    kit.probe(file, {"road", static_cast<int>((from.x + to.x) / 2) - 4,
-                     static_cast<int>((from.y + to.y) / 2) - 4, 8, 8, plan.palette.accent, std::string()});
+    // A spot of road that nothing covers at the start (the home, the start panel, the
+    // interface), and a spot of the field clear of roads, objects and the
+    // interface.
+    double homeX = 0, homeY = 0, homeW = 0, homeH = 0;
+    kit.layout.templateExtent("home", homeX, homeY, homeW, homeH);
+    std::vector<SArea> covers = interfaceAreas();
+    covers.push_back(startPanelArea());
+    covers.push_back({"home", static_cast<int>(home.x - 70 + homeX), static_cast<int>(home.y - 120 + homeY),
+                      static_cast<int>(homeW), static_cast<int>(homeH)});
+    bool probed = false;
+    for (const auto& edge : plan.edges) {
+        for (int step = 1; step < 10 && !probed; ++step) {
+            const SPoint& a = plan.points[edge.first];
+            const SPoint& b = plan.points[edge.second];
+            const int x = static_cast<int>(a.x + (b.x - a.x) * step / 10) - 4;
+            const int y = static_cast<int>(a.y + (b.y - a.y) * step / 10) - 4;
+            bool covered = false;
+            for (const SArea& area : covers) {
+                covered = covered ||
+                          (x < area.x + area.w && area.x < x + 8 && y < area.y + area.h && area.y < y + 8);
+            }
+            if (!covered) {
+                kit.probe(file, {"road", x, y, 8, 8, plan.palette.accent, std::string()});
+                probed = true;
+            }
+        }
+    }
     kit.layout.control(file, "field", 1000, 596, 40, 36);
 }
 

@@ -289,7 +289,7 @@ SSceneNode buildPanel(CKit& kit) {
     // game places it and hides its parts before it fills them: its backing is its own picture.
     {
         const double pivotX = 30 - (kBuildButtonWidth - kBuildHintWidth) / 2.0;
-        const double pivotY = 10 + kBuildHintHeight + 2;
+        const double pivotY = 10 + kCostHeight + 4 + kBuildHintHeight + 2;
         SSceneNode hint = kit.picture("bubble", kInterface, "build_hint_bg",
                                       bubbleBacking(kBuildHintWidth, kBuildHintHeight), 0, 0, 0);
         hint.set("vector2d", "ImagePivotPoint", vec2(pivotX, pivotY));
@@ -462,7 +462,7 @@ void writeInterface(CKit& kit) {
         back.panel(0, 0, 520, 340, 20, 4, kBubbleEdge, kBubbleColor,
                    mix(kBubbleColor, rgb(230, 214, 180), 0.6));
         SSceneNode start("BaseNode", "start_panel");
-        start.at(423, 200, 9);
+        start.at(startPanelArea().x, startPanelArea().y, 9);
         start.add(kit.picture("frame", kInterface, "start_panel_bg", back, 0, 0, 0));
         // The level's loading picture comes in at the screen's size: stretched into the box.
         start.add(SSceneNode("SpriteNode", "bg")
@@ -474,7 +474,8 @@ void writeInterface(CKit& kit) {
         start.add(kit.text("level", "", FONT_BOLD, 20, 16, 480, 36));
         start.add(kit.text("text", "", FONT_REGULAR, 240, 60, 260, 240, 1));
         root.add(hidden(start));
-        kit.layout.control("levels/Interface.tscn", "start_panel", 423, 200, 520, 340);
+        kit.layout.control("levels/Interface.tscn", "start_panel", startPanelArea().x, startPanelArea().y,
+                           startPanelArea().w, startPanelArea().h);
         CCanvas plate(420, 44);
         plate.panel(0, 0, 420, 44, 14, 3, rgb(60, 40, 24), rgb(120, 88, 56), rgb(96, 68, 42));
         SSceneNode hint = kit.picture("press_to_continue", kInterface, "press_plate", plate, 473, 556, 9);
@@ -485,6 +486,11 @@ void writeInterface(CKit& kit) {
 }
 
 } // namespace
+
+const SArea& startPanelArea() {
+    static const SArea area = {"start panel", (kDesignWidth - 520) / 2, 200, 520, 340};
+    return area;
+}
 
 const std::vector<SArea>& interfaceAreas() {
     static const std::vector<SArea> areas = {

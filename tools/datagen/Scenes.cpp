@@ -313,7 +313,7 @@ SXmlElement sceneElement(SWriteContext& context, const SSceneNode& node, const s
     return element;
 }
 
-// The extent of each template of a collection: the union of its parts' rectangles, from its
+// The extent of each template of a collection: the union of its shown parts' rectangles, from its
 // origin.
 void noteTemplateExtents(CLayout& layout, const CLayout::SScreen& screen, const SSceneNode& root) {
     for (const SSceneNode& child : root.children) {
@@ -321,7 +321,7 @@ void noteTemplateExtents(CLayout& layout, const CLayout::SScreen& screen, const 
         double left = 0, top = 0, right = 0, bottom = 0;
         const std::string prefix = child.name + "/";
         for (const CLayout::SFigure& figure : screen.figures) {
-            if (figure.w <= 0 || figure.h <= 0 ||
+            if (figure.hidden || figure.w <= 0 || figure.h <= 0 ||
                 (figure.path != child.name && figure.path.rfind(prefix, 0) != 0)) {
                 continue;
             }

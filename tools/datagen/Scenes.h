@@ -108,7 +108,7 @@ public:
     // The "Layout" document.
     std::string write() const;
     const std::vector<SScreen>& screens() const { return m_screens; }
-    // The extent of a template's parts from its origin, as the template collections give it;
+    // The extent of a template's shown parts from its origin, as the template collections give it;
     // false when no collection written holds the template.
     bool templateExtent(const std::string& name, double& x, double& y, double& w, double& h) const;
     void addTemplateExtent(const std::string& name, double x, double y, double w, double h);

@@ -1149,6 +1149,26 @@ TEST_F(SampleGame, ALevelsInterfaceShowsCostsLocksAndEveryMedalBar) {
         }
     }
     EXPECT_FALSE(tov::test::findPath(ui, "active_panel/snow_build")->isVisible());
+    // The hint of a hovered kind stands above the row, clear of every button and its costs.
+    m_world.hover(tov::test::findPath(ui, "active_panel/farm_build"), true);
+    m_world.manager()->callUpdateAbsoluteTransform();
+    const auto* hint = tov::castTo<tov::scene::CSpriteNode>(tov::test::findPath(ui, "active_panel/bubble"));
+    ASSERT_TRUE(hint != nullptr && hint->isVisible());
+    CPictures pictures(*m_sample);
+    const SBox hintBox = drawnSprite(hint, pictures).box;
+    const tov::scene::CBaseNode* panel = tov::test::findPath(ui, "active_panel");
+    for (uint32_t i = 0; i < panel->getChildCount(); ++i) {
+        const tov::scene::CBaseNode* part = panel->getChild(i);
+        const auto* sprite = tov::castTo<const tov::scene::CSpriteNode>(part);
+        if (part == hint || !part->isVisible() ||
+            (sprite != nullptr && sprite->getAtlasTexture() == nullptr)) {
+            continue;
+        }
+        const tov::core::CVector3d& bounds = part->getBounds();
+        EXPECT_FALSE(hintBox.intersects(windowBox(part, 0, 0, bounds.x, bounds.y)))
+            << "the hint covers " << part->getName().getString().c_str();
+    }
+    m_world.hover(tov::test::findPath(ui, "active_panel/farm_build"), false);
     EXPECT_FALSE(tov::test::findPath(ui, "active_panel/close_snow")->isVisible());
     m_world.click(4, 700);
     const auto bar = [&](const char* name) { return tov::test::findPath(ui, name); };
