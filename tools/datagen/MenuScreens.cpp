@@ -371,7 +371,7 @@ void writeGameMenu(CKit& kit) {
     double y = panelTop(h) + 96;
     for (const auto& button : kButtons) {
         scene.add(kit.button(button[0], kMenu, button[1], (kDesignWidth - 320) / 2.0, y, 320, 64,
-                             button[0][0] == 'R' && button[0][2] == 's' ? kGreen : kBrown));
+                             std::string(button[0]) == "ResumeButton" ? kGreen : kBrown));
         y += 80;
     }
     writeOverlay(kit, kFile, screen);
@@ -431,9 +431,10 @@ void writeMap(CKit& kit) {
     bubble.panel(0, 0, 170, 70, 18, 3, rgb(80, 50, 30), rgb(255, 250, 236), rgb(240, 226, 196));
     bubble.polygon({{75, 68}, {95, 68}, {85, 80}}, rgb(80, 50, 30));
     // The game shows the bubble 5 right of and 35 above a level's flag: its picture stands above
-    // the flag.
+    // the flag and the arrow that marks the current level (35 above the flag, 48 high).
     const SPoint above = bubbleAbove(56, 170, 80);
-    const SPoint pivot = {5 - above.x, -35 - above.y};
+    const double arrowHeight = 35;
+    const SPoint pivot = {5 - above.x, -35 - above.y + arrowHeight};
     SSceneNode bubbleNode = kit.picture("bubble", kMenu, "map_bubble", bubble, 0, 0, 6).placedByGame();
     bubbleNode.set("bool", "Visible", "false").set("vector2d", "ImagePivotPoint", vec2(pivot.x, pivot.y));
     bubbleNode.add(kit.text("text", "", FONT_BOLD, -pivot.x, -pivot.y, 170, 70));

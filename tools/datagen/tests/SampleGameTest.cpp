@@ -994,6 +994,8 @@ TEST_F(SampleGame, EveryScreenShowsItsTextsWholeOnOpaqueBackingsAndItsControlsAp
         const tov::core::CVector3d point = screenPoint(tov::test::findPath(m_world.current(), path), x, y);
         m_world.pointAt(static_cast<int32_t>(point.x), static_cast<int32_t>(point.y));
     };
+    ASSERT_TRUE(runUntil("GIntroScene", 20000)) << currentClass();
+    look("the intro");
     ASSERT_TRUE(runUntil("GSelectPlayerInputNameScene", 20000)) << currentClass();
     look("the first name entry");
     ASSERT_TRUE(press("Scene/OkButton"));
@@ -1023,6 +1025,15 @@ TEST_F(SampleGame, EveryScreenShowsItsTextsWholeOnOpaqueBackingsAndItsControlsAp
         ASSERT_TRUE(press(screen.second)) << screen.second;
         ASSERT_TRUE(runUntil("GChoiceLevelScene", 3000)) << currentClass();
     }
+    // The messages and hints over the main menu.
+    for (const char* file :
+         {"scenes/ProfileErrorScene.tscn", "scenes/ScreenErrorScene.tscn", "scenes/MapTutorScene2.tscn"}) {
+        ASSERT_NE(m_world.openOver(file), nullptr) << file;
+        m_world.tick(300);
+        look(file);
+        ASSERT_TRUE(press("Scene/OkButton")) << file;
+        ASSERT_TRUE(runUntil("GChoiceLevelScene", 3000)) << file << " " << currentClass();
+    }
     ASSERT_TRUE(press("Scene/GameButton"));
     ASSERT_TRUE(runUntil("GCartoonScene", 5000)) << currentClass();
     m_world.tick(300);
@@ -1046,6 +1057,9 @@ TEST_F(SampleGame, EveryScreenShowsItsTextsWholeOnOpaqueBackingsAndItsControlsAp
     ASSERT_TRUE(press("ExitButton"));
     ASSERT_TRUE(runUntil("GMapScene", 3000)) << currentClass();
     ASSERT_TRUE(press("Scene/1"));
+    ASSERT_TRUE(runUntil("GIntroScene", 3000)) << currentClass();
+    m_world.tick(300);
+    look("level 1's loading");
     ASSERT_TRUE(runUntil("GGamePlayScene", 10000)) << currentClass();
     auto* level = tov::castTo<game::GGamePlayScene>(m_world.current());
     ASSERT_NE(level, nullptr);
