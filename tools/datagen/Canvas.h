@@ -30,11 +30,16 @@ constexpr int kGlyphWidth = 5;
 constexpr int kGlyphHeight = 9;
 // The rows above the baseline: the height of capitals and digits.
 constexpr int kGlyphAscent = 7;
-// How many pixels bold widens each stroke at scale: less than half a cell, so the gaps of m, w
-// and W stay open.
+// How many pixels bold widens each stroke at scale: less than half a cell, so the gaps of m, w,
+// W, Ж and Ш stay open.
 constexpr int boldWidening(int scale) {
     return scale < 3 ? 1 : scale / 3;
 }
+// The characters of the table beyond ASCII (Latin-1 and Latin Extended-A, Cyrillic, the euro
+// sign, typographic punctuation), in code-point order.
+const std::vector<char32_t>& extraGlyphCharacters();
+// Copies the rows of such a character; false for one the table lacks.
+bool extraGlyphRows(char32_t c, uint8_t rows[kGlyphHeight]);
 
 struct SPoint {
     double x;
@@ -65,6 +70,10 @@ public:
     void ellipse(double cx, double cy, double rx, double ry, uint32_t color);
     // A ring between the radii.
     void ring(double cx, double cy, double outer, double inner, uint32_t color);
+    // One glyph of the table (rows as glyphRows gives them) with the top of its cells at (x, y),
+    // each cell scale pixels; bold widens each stroke by boldWidening, so that no gap between two
+    // strokes closes (m, w, W, Ж, Ш).
+    void glyph(const uint8_t* rows, int x, int y, int scale, uint32_t color, bool bold);
     // A polygon, filled by the even-odd rule at pixel centres.
     void polygon(const std::vector<SPoint>& points, uint32_t color);
     void line(double x0, double y0, double x1, double y1, double thickness, uint32_t color);
