@@ -200,7 +200,7 @@ void addAchievementParts(CKit& kit, SSceneNode& scene) {
     scene.add(pages);
     scene.add(hidden(heroPath(kit)));
     scene.add(hidden(heroPages(kit)));
-    scene.add(hidden(kit.text("txt", "", FONT_WHITE, kCellsLeft + 100, 550, 1024 - 24 - 100, 64, 1)));
+    scene.add(hidden(kit.text("txt", "", FONT_WHITE, kCellsLeft + 100, 546, 1024 - 24 - 100, 72, 1)));
     // The tabs, and the pagers of the two kinds of pages.
     static const char* const kTabs[][2] = {{"1", "AWARDS"}, {"2", "JOURNEY"}, {"3", "HERO"}};
     for (int i = 0; i < 3; ++i) {

@@ -267,7 +267,7 @@ void CCanvas::label(const std::string& label, int x, int y, int w, int h, int sc
                     uint32_t shadow) {
     const int tw = textWidth(label, scale, scale >= 3);
     const int tx = x + (w - tw) / 2;
-    const int ty = y + (h - kGlyphAscent * scale) / 2;
+    const int ty = y + (h - kGlyphAscent * scale) / 2 - kGlyphAccent * scale;
     if ((shadow >> 24) != 0) {
         text(label, tx + std::max(1, scale / 2), ty + std::max(1, scale / 2), scale, shadow, scale >= 3);
     }

@@ -22,14 +22,19 @@ uint32_t mix(uint32_t color, uint32_t other, double t);
 // The colour with its alpha replaced.
 uint32_t withAlpha(uint32_t color, uint32_t alpha);
 
-// The glyph table: 5 x 9 cells for the printable ASCII characters, one bit per pixel (bit 4 the
-// leftmost column), the last two rows below the baseline for descenders; null for characters it
-// lacks.
+// The glyph table: 5 x 11 cells for the printable ASCII characters, one bit per pixel (bit 4 the
+// leftmost column): two rows for the marks over capitals, seven down to the baseline, two below
+// it for descenders; null for characters it lacks.
 const uint8_t* glyphRows(char c);
 constexpr int kGlyphWidth = 5;
-constexpr int kGlyphHeight = 9;
-// The rows above the baseline: the height of capitals and digits.
+constexpr int kGlyphHeight = 11;
+// The rows over the capitals, where their marks go (a small letter's marks stand in its
+// ascenders' rows).
+constexpr int kGlyphAccent = 2;
+// The height of capitals and digits, from the top of the capitals to the baseline.
 constexpr int kGlyphAscent = 7;
+// The first row below the baseline.
+constexpr int kGlyphBaseline = kGlyphAccent + kGlyphAscent;
 // How many pixels bold widens each stroke at scale: less than half a cell, so the gaps of m, w,
 // W, Ж and Ш stay open.
 constexpr int boldWidening(int scale) {

@@ -31,13 +31,14 @@ int cellHeight(const SFontStyle& style) {
     return kGlyphHeight * style.scale + ((style.outline >> 24) ? 2 : 0);
 }
 
-// Space between two glyphs and between two lines; the descender rows already part the lines.
+// Space between two glyphs and between two lines; the rows for marks and descenders already part
+// the lines.
 int advanceGap(const SFontStyle& style) {
     return style.scale;
 }
 
-int lineGap(const SFontStyle& style) {
-    return std::max(1, style.scale / 2);
+int lineGap(const SFontStyle&) {
+    return 0;
 }
 
 } // namespace

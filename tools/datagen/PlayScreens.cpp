@@ -166,9 +166,9 @@ SSceneNode objectBubble(CKit& kit) {
     SSceneNode node = kit.picture("simple_bubble", kInterface, "simple_bubble_bg",
                                   bubbleBacking(kObjectBubbleWidth, kObjectBubbleHeight), 0, 0, 0);
     const double textWidth = kObjectBubbleWidth - 20;
-    const double alone = (kObjectBubbleHeight - 30) / 2.0;
-    node.add(kit.text("_title", "", FONT_BOLD, 10, alone, textWidth, 30)
-                 .state("top", "", {setAtStart("vector3d", "Position", vec3(10, 6, 5))})
+    const double alone = (kObjectBubbleHeight - 34) / 2.0;
+    node.add(kit.text("_title", "", FONT_BOLD, 10, alone, textWidth, 34)
+                 .state("top", "", {setAtStart("vector3d", "Position", vec3(10, 4, 5))})
                  .state("bottom", "", {setAtStart("vector3d", "Position", vec3(10, alone, 5))}));
     node.add(kit.text("_bottom_text", "", FONT_DARK, 10, 42, textWidth, 64));
     SSceneNode needs("BaseNode", "_need");
@@ -202,17 +202,17 @@ void addObjectivesPanel(CKit& kit, SSceneNode& root) {
     plate.panel(0, 0, kTasksWidth, kTasksHeight, 14, 3, rgb(60, 40, 24), rgb(120, 88, 56), rgb(96, 68, 42));
     root.add(kit.picture("tasks_plate", kInterface, "tasks_plate", plate, kTasksX, kTasksY, 3));
     const double x = kTasksX + 32;
-    const double rowY[] = {kTasksY + 6.0, kTasksY + 40.0, kTasksY + 74.0};
+    const double rowY[] = {kTasksY + 3.0, kTasksY + 39.0, kTasksY + 75.0};
     CCanvas dot(14, 14);
     dot.ellipse(7, 7, 6, 6, rgb(250, 210, 60));
     for (int row = 1; row <= 9; ++row) {
         const double y = rowY[std::min(row, 3) - 1];
         SSceneNode text =
-            kit.text("task" + std::to_string(row), "", FONT_WHITE, x, y, kTasksWidth - 44, 32, 1);
+            kit.text("task" + std::to_string(row), "", FONT_WHITE, x, y, kTasksWidth - 44, 35, 1);
         text.state("2-1", "", {positionMove(x, rowY[1], x, rowY[0], 5, 300)})
             .state("3-2", "", {positionMove(x, rowY[2], x, rowY[1], 5, 300)})
-            .state("1-3", "", {positionMove(x, rowY[2] + 34, x, rowY[2], 5, 300)});
-        text.add(hidden(kit.picture("m", kInterface, "task_marker", dot, -20, 9, 1)));
+            .state("1-3", "", {positionMove(x, rowY[2] + 36, x, rowY[2], 5, 300)});
+        text.add(hidden(kit.picture("m", kInterface, "task_marker", dot, -20, 10, 1)));
         root.add(row <= 3 ? text : hidden(text));
     }
 }
@@ -293,7 +293,7 @@ SSceneNode buildPanel(CKit& kit) {
         SSceneNode hint = kit.picture("bubble", kInterface, "build_hint_bg",
                                       bubbleBacking(kBuildHintWidth, kBuildHintHeight), 0, 0, 0);
         hint.set("vector2d", "ImagePivotPoint", vec2(pivotX, pivotY));
-        hint.add(kit.text("title", "", FONT_BOLD, 8 - pivotX, 6 - pivotY, kBuildHintWidth - 16, 30));
+        hint.add(kit.text("title", "", FONT_BOLD, 8 - pivotX, 4 - pivotY, kBuildHintWidth - 16, 34));
         hint.add(kit.text("title_mid", "", FONT_BOLD, 8 - pivotX, 8 - pivotY, kBuildHintWidth - 16, 80));
         hint.add(kit.text("inc_count_text", "", FONT_DARK, 60 - pivotX, 50 - pivotY, 80, 30, 1));
         hint.add(resourceIcons(kit, "res_img_left", 24 - pivotX, 51 - pivotY));
@@ -376,7 +376,7 @@ void writeInterface(CKit& kit) {
             kit.picture("tutorial_list", kInterface, "tutorial_bg", bubbleBacking(420, 150), 0, 0, 8);
         hint.add(hidden(kit.picture("img", kInterface, "tutorial_img", iconPicture(64, 9, rgb(90, 130, 210)),
                                     10, 40, 1)));
-        hint.add(kit.text("text_top", "", FONT_BOLD, 10, 8, 400, 30));
+        hint.add(kit.text("text_top", "", FONT_BOLD, 10, 6, 400, 34));
         hint.add(kit.text("text", "", FONT_REGULAR, 80, 40, 330, 100, 1));
         hint.add(kit.text("text_right", "", FONT_REGULAR, 10, 40, 330, 100, 1));
         root.add(hidden(hint).placedByGame());
@@ -668,7 +668,7 @@ void writeLevelResults(CKit& kit) {
         slot.add(SSceneNode("SpriteNode", "img")
                      .at(slotMargin, slotMargin, 0)
                      .size(kAwardBadgeSize, kAwardBadgeSize));
-        slot.add(hidden(kit.text("dic_tag", "", FONT_DARK, 0, 0, 80, 20)));
+        slot.add(hidden(kit.text("dic_tag", "", FONT_DARK, 0, 0, 80, 22)));
         row.add(slot);
     }
     scene.add(row);
@@ -682,7 +682,7 @@ void writeLevelResults(CKit& kit) {
     const SPoint above = bubbleAbove(slotSize, 300, 110);
     const SPoint pivot = {55 - above.x, 30 - above.y};
     SSceneNode tooltip = bubble(kit, "MainMenu", "bubble", 300, 110, {}, pivot.x, pivot.y);
-    tooltip.add(kit.text("Name", "", FONT_BOLD, 10 - pivot.x, 8 - pivot.y, 280, 30));
+    tooltip.add(kit.text("Name", "", FONT_BOLD, 10 - pivot.x, 6 - pivot.y, 280, 34));
     tooltip.add(kit.text("Text", "", FONT_DARK, 10 - pivot.x, 42 - pivot.y, 280, 60));
     scene.add(tooltip);
     scene.add(kit.button("MainMenuButton", "MainMenu", "Menu", 363, 580, 190, 60, rgb(150, 100, 60)));

@@ -784,11 +784,9 @@ namespace {
 // One glyph of a generated font as the game loads it: its character and which pixels of its
 // rectangle on the sheet are in the font's colour (the outline and the blank are not).
 struct SGlyphPicture {
-    char c;
+    char32_t c = 0;
     int width = 0;
     int height = 0;
-    int left = 0; // the sheet column of the rectangle's left edge
-    int top = 0;
     std::vector<bool> ink;
 };
 
@@ -808,7 +806,7 @@ std::vector<SGlyphPicture> glyphPictures(const datagen::SFontStyle& style) {
             continue;
         }
         SGlyphPicture glyph;
-        glyph.c = static_cast<char>(reader->getAttributeValue(u"c").c_str()[0]);
+        glyph.c = static_cast<char32_t>(reader->getAttributeValue(u"c").c_str()[0]);
         int rect[4] = {0, 0, 0, 0};
         std::istringstream in(tov::core::CString(reader->getAttributeValue(u"r")).c_str());
         std::string part;
@@ -816,8 +814,6 @@ std::vector<SGlyphPicture> glyphPictures(const datagen::SFontStyle& style) {
             std::getline(in, part, ';');
             value = std::atoi(part.c_str());
         }
-        glyph.left = rect[0];
-        glyph.top = rect[1];
         glyph.width = rect[2] - rect[0];
         glyph.height = rect[3] - rect[1];
         for (int y = rect[1]; y < rect[3]; ++y) {
@@ -831,53 +827,121 @@ std::vector<SGlyphPicture> glyphPictures(const datagen::SFontStyle& style) {
     return glyphs;
 }
 
-std::string shown(char c) {
-    return c == ' ' ? std::string("space") : std::string(1, c);
+std::string shown(char32_t c) {
+    if (c == ' ') {
+        return "space";
+    }
+    char hex[16];
+    std::snprintf(hex, sizeof(hex), "U+%04X", static_cast<unsigned>(c));
+    return c < 127 ? std::string(1, static_cast<char>(c)) : std::string(hex);
+}
+
+// The design of a character: the rows of the glyph table; false for one the table lacks.
+bool designOf(char32_t c, uint8_t rows[datagen::kGlyphHeight]) {
+    if (c < 127) {
+        const uint8_t* ascii = datagen::glyphRows(static_cast<char>(c));
+        if (ascii != nullptr) {
+            std::copy(ascii, ascii + datagen::kGlyphHeight, rows);
+        }
+        return ascii != nullptr;
+    }
+    return datagen::extraGlyphRows(c, rows);
+}
+
+// Which cells of the glyph's picture are ink at their centres, one bit a cell in reading order.
+uint64_t inkCells(const SGlyphPicture& glyph, const datagen::SFontStyle& style) {
+    const int inset = (style.outline >> 24) != 0 ? 1 : 0;
+    uint64_t cells = 0;
+    for (int row = 0; row < datagen::kGlyphHeight; ++row) {
+        for (int column = 0; column < datagen::kGlyphWidth; ++column) {
+            const int x = inset + column * style.scale + style.scale / 2;
+            const int y = inset + row * style.scale + style.scale / 2;
+            cells = (cells << 1) | (glyph.ink[static_cast<size_t>(y * glyph.width + x)] ? 1u : 0u);
+        }
+    }
+    return cells;
+}
+
+uint64_t designCells(const uint8_t rows[datagen::kGlyphHeight]) {
+    uint64_t cells = 0;
+    for (int row = 0; row < datagen::kGlyphHeight; ++row) {
+        cells = (cells << datagen::kGlyphWidth) | rows[row];
+    }
+    return cells;
+}
+
+int differingCells(uint64_t a, uint64_t b) {
+    int count = 0;
+    for (uint64_t bits = a ^ b; bits != 0; bits &= bits - 1) {
+        ++count;
+    }
+    return count;
 }
 
 // Each glyph of each font shows its design: the centre of every cell of the glyph table is ink
-// exactly where the table sets it, so bold strokes never close a gap (m, w, W) and descenders
-// reach below the baseline (g, p, q, y).
+// exactly where the table sets it, so bold strokes never close a gap (m, w, W, Ж, Ш) and
+// descenders reach below the baseline (g, p, q, y).
 TEST(GeneratedFonts, EachGlyphShowsItsDesignCellByCell) {
     for (const datagen::SFontStyle& style : datagen::kFonts) {
         const std::vector<SGlyphPicture> glyphs = glyphPictures(style);
-        ASSERT_EQ(glyphs.size(), 95u) << style.path;
-        const int inset = (style.outline >> 24) != 0 ? 1 : 0;
+        ASSERT_GT(glyphs.size(), 400u) << style.path;
         for (const SGlyphPicture& glyph : glyphs) {
-            const uint8_t* rows = datagen::glyphRows(glyph.c);
-            ASSERT_NE(rows, nullptr) << style.path << " " << shown(glyph.c);
-            std::string wrong;
-            for (int row = 0; row < datagen::kGlyphHeight; ++row) {
-                for (int column = 0; column < datagen::kGlyphWidth; ++column) {
-                    const int x = inset + column * style.scale + style.scale / 2;
-                    const int y = inset + row * style.scale + style.scale / 2;
-                    const bool designed = ((rows[row] >> (datagen::kGlyphWidth - 1 - column)) & 1) != 0;
-                    if (glyph.ink[static_cast<size_t>(y * glyph.width + x)] != designed) {
-                        wrong += " (" + std::to_string(column) + ", " + std::to_string(row) + ")";
-                    }
-                }
-            }
-            EXPECT_TRUE(wrong.empty()) << style.path << " " << shown(glyph.c) << ": cells" << wrong;
+            uint8_t rows[datagen::kGlyphHeight];
+            ASSERT_TRUE(designOf(glyph.c, rows)) << style.path << " " << shown(glyph.c);
+            const uint64_t wrong = inkCells(glyph, style) ^ designCells(rows);
+            EXPECT_EQ(wrong, 0u) << style.path << " " << shown(glyph.c) << ": " << differingCells(wrong, 0)
+                                 << " cells differ from the design";
         }
     }
 }
 
-// Every glyph of a font differs from every other by at least two cells' worth of ink: the table of
-// glyph pictures compared pairwise, as the game loads them.
+// Characters that look alike in every typeface: the Cyrillic letters drawn as their Latin twins,
+// the capital eth and the capital D with stroke, kra and the Cyrillic small ka, the space and the
+// no-break space.
+bool twins(char32_t a, char32_t b) {
+    static const std::vector<std::pair<char32_t, char32_t>> kTwins = [] {
+        std::vector<std::pair<char32_t, char32_t>> pairs = {
+            {0xD0, 0x110}, {' ', 0xA0}, {0x138, 0x43A}, {'-', 0xAD}, {0x2013, 0x2014}, {'\'', 0x2019}};
+        // Latin letters and their Cyrillic look-alikes, with their marks.
+        const char32_t kLatin[] = {'A', 'a', 'E', 'e', 'O', 'o', 'P', 'p', 'C',  'c',  'X',  'x',  'S',  's',
+                                   'I', 'i', 'J', 'j', 'B', 'H', 'K', 'M', 'T', 0xCB, 0xEB, 0xCF, 0xEF, 0xC8, 0xE8};
+        const char32_t kCyrillic[] = {0x410, 0x430, 0x415, 0x435, 0x41E, 0x43E, 0x420, 0x440, 0x421, 0x441,
+                                      0x425, 0x445, 0x405, 0x455, 0x406, 0x456, 0x408, 0x458, 0x412, 0x41D,
+                                      0x41A, 0x41C, 0x422, 0x401, 0x451, 0x407, 0x457, 0x400, 0x450};
+        for (size_t i = 0; i < sizeof(kLatin) / sizeof(kLatin[0]); ++i) {
+            pairs.push_back({kLatin[i], kCyrillic[i]});
+        }
+        return pairs;
+    }();
+    for (const auto& pair : kTwins) {
+        if ((pair.first == a && pair.second == b) || (pair.first == b && pair.second == a)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Every glyph of a font differs from every other in its picture, as the game loads them: two
+// printable ASCII characters in at least two cells, any other pair (a letter and the letter with
+// a dot above, say) in one at least, but for characters that look alike in every typeface. The
+// table of glyph pictures compared pairwise.
 TEST(GeneratedFonts, EveryGlyphPairOfEachFontDiffers) {
     for (const datagen::SFontStyle& style : datagen::kFonts) {
         const std::vector<SGlyphPicture> glyphs = glyphPictures(style);
-        ASSERT_EQ(glyphs.size(), 95u) << style.path;
-        const size_t least = 2u * static_cast<size_t>(style.scale * style.scale);
+        ASSERT_GT(glyphs.size(), 400u) << style.path;
+        std::vector<uint64_t> cells;
+        for (const SGlyphPicture& glyph : glyphs) {
+            cells.push_back(inkCells(glyph, style));
+        }
         for (size_t i = 0; i < glyphs.size(); ++i) {
             for (size_t j = i + 1; j < glyphs.size(); ++j) {
-                ASSERT_EQ(glyphs[i].ink.size(), glyphs[j].ink.size()) << style.path;
-                size_t differing = 0;
-                for (size_t p = 0; p < glyphs[i].ink.size(); ++p) {
-                    differing += glyphs[i].ink[p] != glyphs[j].ink[p] ? 1 : 0;
+                const int differing = differingCells(cells[i], cells[j]);
+                if (twins(glyphs[i].c, glyphs[j].c)) {
+                    continue;
                 }
-                EXPECT_GE(differing, least) << style.path << ": " << shown(glyphs[i].c) << " and "
-                                            << shown(glyphs[j].c) << " differ in " << differing << " pixels";
+                const int least = glyphs[i].c < 127 && glyphs[j].c < 127 ? 2 : 1;
+                EXPECT_GE(differing, least) << style.path << ": " << shown(glyphs[i].c) << " and " << shown(glyphs[j].c)
+                                        << " differ in " << differing << " cells";
             }
         }
     }
@@ -887,7 +951,7 @@ TEST(GeneratedFonts, EveryGlyphPairOfEachFontDiffers) {
 // gaps inside m and w open: the faults a player read as "9ame", "eneny" and "Thau".
 TEST(GeneratedFonts, DescendersReachBelowTheBaselineAndBoldKeepsItsGaps) {
     for (const datagen::SFontStyle& style : datagen::kFonts) {
-        std::map<char, SGlyphPicture> byChar;
+        std::map<char32_t, SGlyphPicture> byChar;
         for (const SGlyphPicture& glyph : glyphPictures(style)) {
             byChar[glyph.c] = glyph;
         }
@@ -903,13 +967,14 @@ TEST(GeneratedFonts, DescendersReachBelowTheBaselineAndBoldKeepsItsGaps) {
             return lowest;
         };
         for (char c : std::string("gjpqy")) {
-            EXPECT_GT(lowestInk(byChar[c]), lowestInk(byChar['a'])) << style.path << " " << c;
+            EXPECT_GT(lowestInk(byChar[static_cast<char32_t>(c)]), lowestInk(byChar['a'])) << style.path << " " << c;
         }
-        // Across the middle of the x-height, ink and gaps alternate: m and w have two gaps, n and u one.
-        const auto gaps = [&](char c) {
+        // Across the middle of the x-height, ink and gaps alternate: m, w, W and Ш have two gaps
+        // between strokes, n and u one.
+        const auto gaps = [&](char32_t c) {
             const SGlyphPicture& glyph = byChar[c];
             const int inset = (style.outline >> 24) != 0 ? 1 : 0;
-            const int y = inset + 4 * style.scale + style.scale / 2;
+            const int y = inset + (datagen::kGlyphAccent + 4) * style.scale + style.scale / 2;
             int count = 0;
             bool inInk = false;
             for (int x = 0; x < glyph.width; ++x) {
@@ -921,11 +986,10 @@ TEST(GeneratedFonts, DescendersReachBelowTheBaselineAndBoldKeepsItsGaps) {
             }
             return inInk ? count : count - 1;
         };
-        EXPECT_EQ(gaps('m'), 2) << style.path;
-        EXPECT_EQ(gaps('w'), 2) << style.path;
-        EXPECT_EQ(gaps('n'), 1) << style.path;
-        EXPECT_EQ(gaps('u'), 1) << style.path;
-        EXPECT_EQ(gaps('W'), 2) << style.path;
+        const std::pair<char32_t, int> kGaps[] = {{'m', 2}, {'w', 2}, {'W', 2}, {0x428, 2}, {'n', 1}, {'u', 1}};
+        for (const auto& expected : kGaps) {
+            EXPECT_EQ(gaps(expected.first), expected.second) << style.path << " " << shown(expected.first);
+        }
     }
 }
 
