@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace tov {
@@ -193,9 +194,15 @@ void CStringBase<Derived, T>::assignChars(const U* text, int32_t length) {
         m_buffer = m_allocator.allocate(used);
         m_allocated = used;
     }
-    // Forward copy, and the old buffer freed only afterwards: the text may be a tail of this one.
-    for (uint32_t i = 0; i < count; ++i) {
-        m_buffer[i] = convertChar<T>(text[i]);
+    // The old buffer is freed only afterwards: the text may be a tail of this one.
+    if constexpr (std::is_same_v<U, T>) {
+        if (count > 0) {
+            std::memmove(m_buffer, text, count * sizeof(T));
+        }
+    } else {
+        for (uint32_t i = 0; i < count; ++i) {
+            m_buffer[i] = convertChar<T>(text[i]);
+        }
     }
     m_buffer[count] = 0;
     m_used = used;
