@@ -12,6 +12,46 @@ namespace core {
 
 namespace {
 
+// memmove, with the short copies of names and attribute values done in place: each part is
+// loaded before any is stored, so the ranges may overlap.
+void moveBytes(void* to, const void* from, size_t bytes) {
+    unsigned char* out = static_cast<unsigned char*>(to);
+    const unsigned char* in = static_cast<const unsigned char*>(from);
+    if (bytes > 32) {
+        std::memmove(out, in, bytes);
+    } else if (bytes >= 16) {
+        unsigned char head[16];
+        unsigned char tail[16];
+        std::memcpy(head, in, 16);
+        std::memcpy(tail, in + bytes - 16, 16);
+        std::memcpy(out, head, 16);
+        std::memcpy(out + bytes - 16, tail, 16);
+    } else if (bytes >= 8) {
+        uint64_t head;
+        uint64_t tail;
+        std::memcpy(&head, in, 8);
+        std::memcpy(&tail, in + bytes - 8, 8);
+        std::memcpy(out, &head, 8);
+        std::memcpy(out + bytes - 8, &tail, 8);
+    } else if (bytes >= 4) {
+        uint32_t head;
+        uint32_t tail;
+        std::memcpy(&head, in, 4);
+        std::memcpy(&tail, in + bytes - 4, 4);
+        std::memcpy(out, &head, 4);
+        std::memcpy(out + bytes - 4, &tail, 4);
+    } else if (bytes >= 2) {
+        uint16_t head;
+        uint16_t tail;
+        std::memcpy(&head, in, 2);
+        std::memcpy(&tail, in + bytes - 2, 2);
+        std::memcpy(out, &head, 2);
+        std::memcpy(out + bytes - 2, &tail, 2);
+    } else if (bytes == 1) {
+        *out = *in;
+    }
+}
+
 // Room for the decimal text of any 32-bit value with its sign.
 constexpr uint32_t kDecimalBufferSize = 16;
 // The float text is formatted into at most this many characters.
@@ -196,9 +236,7 @@ void CStringBase<Derived, T>::assignChars(const U* text, int32_t length) {
     }
     // The old buffer is freed only afterwards: the text may be a tail of this one.
     if constexpr (std::is_same_v<U, T>) {
-        if (count > 0) {
-            std::memmove(m_buffer, text, count * sizeof(T));
-        }
+        moveBytes(m_buffer, text, count * sizeof(T));
     } else {
         for (uint32_t i = 0; i < count; ++i) {
             m_buffer[i] = convertChar<T>(text[i]);

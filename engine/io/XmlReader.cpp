@@ -431,9 +431,7 @@ bool CXmlReader::readElement(const char16_t* p) {
     m_emptyElement = false;
     m_attributeCount = 0;
     const char16_t* name = p;
-    while (*p && !isWhitespace(*p) && *p != u'>') {
-        ++p;
-    }
+    p = findUnit<u'\t', u'\n', u'\r', u' ', u'>'>(p);
     size_t nameLength = static_cast<size_t>(p - name);
     while (*p && *p != u'>') {
         if (isWhitespace(*p)) {
@@ -446,9 +444,7 @@ bool CXmlReader::readElement(const char16_t* p) {
             break;
         }
         const char16_t* attributeName = p;
-        while (*p && !isWhitespace(*p) && *p != u'=') {
-            ++p;
-        }
+        p = findUnit<u'\t', u'\n', u'\r', u' ', u'='>(p);
         const size_t attributeNameLength = static_cast<size_t>(p - attributeName);
         if (*p) {
             ++p;
