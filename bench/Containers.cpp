@@ -124,8 +124,7 @@ void addNameComparisons(uint32_t count) {
                               internAll(table, side->inOrder);
                           });
     for (const bool shuffled : {false, true}) {
-        const std::string comparison =
-            "name known x" + size + (shuffled ? " shuffled" : " in order");
+        const std::string comparison = "name known x" + size + (shuffled ? " shuffled" : " in order");
         const std::vector<std::string>* texts = shuffled ? &side->shuffled : &side->inOrder;
         const std::vector<core::CString>* ourTexts = shuffled ? &side->oursShuffled : &side->oursInOrder;
         const auto ours = [side, ourTexts] { lookUpAllOurs(side->ours, *ourTexts); };

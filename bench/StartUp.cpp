@@ -168,9 +168,10 @@ void printStarts() {
     const double real = g_real.median();
     std::printf("COMPARE %s vs goal, %s | %.3g starts/s | %.3g starts/s | %.2f\n", kComparison,
                 g_stepped.spread().c_str(), 1.0 / stepped, 1.0 / kGoalSeconds, stepped / kGoalSeconds);
-    std::printf("COMPARE %s vs real clock, %s by turns (real clock: %s) | %.3g starts/s | %.3g starts/s | %.2f\n",
-                kComparison, g_stepped.spread().c_str(), g_real.spread().c_str(), 1.0 / stepped, 1.0 / real,
-                stepped / real);
+    std::printf(
+        "COMPARE %s vs real clock, %s by turns (real clock: %s) | %.3g starts/s | %.3g starts/s | %.2f\n",
+        kComparison, g_stepped.spread().c_str(), g_real.spread().c_str(), 1.0 / stepped, 1.0 / real,
+        stepped / real);
     std::fflush(stdout);
 }
 

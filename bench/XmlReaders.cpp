@@ -114,7 +114,8 @@ void walkRapidNode(const rapidxml::xml_node<char>* node, SWalk& walk) {
         if (child->type() == rapidxml::node_element) {
             ++walk.elements;
             walk.characters += child->name_size();
-            for (const rapidxml::xml_attribute<char>* a = child->first_attribute(); a; a = a->next_attribute()) {
+            for (const rapidxml::xml_attribute<char>* a = child->first_attribute(); a;
+                 a = a->next_attribute()) {
                 walk.characters += a->name_size() + a->value_size();
             }
             walkRapidNode(child, walk);
@@ -242,7 +243,8 @@ void addDocumentSet(const SDocumentSet& set) {
     };
     tov::bench::addAlternating(set.label, "pugixml", bytes, count, "docs", kRounds, ours, peer(walkPugi));
     if (set.rapid) {
-        tov::bench::addAlternating(set.label, "RapidXML", bytes, count, "docs", kRounds, ours, peer(walkRapid));
+        tov::bench::addAlternating(set.label, "RapidXML", bytes, count, "docs", kRounds, ours,
+                                   peer(walkRapid));
     }
     tov::bench::addAlternating(set.label, "expat", bytes, count, "docs", kRounds, ours, peer(walkExpat));
 }

@@ -160,9 +160,8 @@ private:
             }
             if (slot.hash == key.hash && slot.head == key.head && slot.tail == key.tail &&
                 slot.bytes == key.bytes &&
-                (key.bytes <= kShortBytes ||
-                 std::memcmp(m_tails.data() + slot.tailOffset, text + kShortBytes, key.bytes - kShortBytes) ==
-                     0)) {
+                (key.bytes <= kShortBytes || std::memcmp(m_tails.data() + slot.tailOffset, text + kShortBytes,
+                                                         key.bytes - kShortBytes) == 0)) {
                 return slot.id;
             }
         }
@@ -256,7 +255,8 @@ public:
     CName(const CString& text) : m_id(CNameTable::getInstance().findOrAdd(text)) {}
     // A null text is the empty name.
     CName(const char* text)
-        : m_id(text ? CNameTable::getInstance().findOrAdd(text, static_cast<uint32_t>(std::strlen(text))) : -1) {}
+        : m_id(text ? CNameTable::getInstance().findOrAdd(text, static_cast<uint32_t>(std::strlen(text)))
+                    : -1) {}
 
     bool operator==(const CName& other) const { return m_id == other.m_id; }
     bool operator!=(const CName& other) const { return m_id != other.m_id; }

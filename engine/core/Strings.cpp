@@ -12,41 +12,31 @@ namespace core {
 
 namespace {
 
-// memmove, with the short copies of names and attribute values done in place: each part is
-// loaded before any is stored, so the ranges may overlap.
+// The first and the last N of bytes bytes (N <= bytes <= 2 N), both loaded before either is
+// stored, so the ranges may overlap.
+template <size_t N> void moveEnds(unsigned char* out, const unsigned char* in, size_t bytes) {
+    unsigned char head[N];
+    unsigned char tail[N];
+    std::memcpy(head, in, N);
+    std::memcpy(tail, in + bytes - N, N);
+    std::memcpy(out, head, N);
+    std::memcpy(out + bytes - N, tail, N);
+}
+
+// memmove, with the short copies of names and attribute values done in place.
 void moveBytes(void* to, const void* from, size_t bytes) {
     unsigned char* out = static_cast<unsigned char*>(to);
     const unsigned char* in = static_cast<const unsigned char*>(from);
     if (bytes > 32) {
         std::memmove(out, in, bytes);
     } else if (bytes >= 16) {
-        unsigned char head[16];
-        unsigned char tail[16];
-        std::memcpy(head, in, 16);
-        std::memcpy(tail, in + bytes - 16, 16);
-        std::memcpy(out, head, 16);
-        std::memcpy(out + bytes - 16, tail, 16);
+        moveEnds<16>(out, in, bytes);
     } else if (bytes >= 8) {
-        uint64_t head;
-        uint64_t tail;
-        std::memcpy(&head, in, 8);
-        std::memcpy(&tail, in + bytes - 8, 8);
-        std::memcpy(out, &head, 8);
-        std::memcpy(out + bytes - 8, &tail, 8);
+        moveEnds<8>(out, in, bytes);
     } else if (bytes >= 4) {
-        uint32_t head;
-        uint32_t tail;
-        std::memcpy(&head, in, 4);
-        std::memcpy(&tail, in + bytes - 4, 4);
-        std::memcpy(out, &head, 4);
-        std::memcpy(out + bytes - 4, &tail, 4);
+        moveEnds<4>(out, in, bytes);
     } else if (bytes >= 2) {
-        uint16_t head;
-        uint16_t tail;
-        std::memcpy(&head, in, 2);
-        std::memcpy(&tail, in + bytes - 2, 2);
-        std::memcpy(out, &head, 2);
-        std::memcpy(out + bytes - 2, &tail, 2);
+        moveEnds<2>(out, in, bytes);
     } else if (bytes == 1) {
         *out = *in;
     }

@@ -217,9 +217,9 @@ size_t decodeUtf8(const uint8_t* bytes, size_t size, char16_t* out) {
     return written;
 }
 
-// Decodes the size bytes at b (read into block at an even offset of at least size + 16 bytes) by their byte-order mark: 8-bit text is widened to the block's start, wide
-// text is kept or turned in place after its mark. Returns where the text starts; count is its
-// number of units.
+// Decodes the size bytes at b (read into block at an even offset of at least size + 16 bytes) by their
+// byte-order mark: 8-bit text is widened to the block's start, wide text is kept or turned in place after its
+// mark. Returns where the text starts; count is its number of units.
 char16_t* decodeText(const uint8_t* b, size_t size, char16_t* block, size_t& count) {
     char16_t* const wide = reinterpret_cast<char16_t*>(const_cast<uint8_t*>(b));
     if (size >= 4 && b[0] == 0x00 && b[1] == 0x00 && b[2] == 0xFE && b[3] == 0xFF) {
