@@ -82,11 +82,11 @@ const char16_t* findAmpersand(const char16_t* text, size_t length) {
 }
 
 // Replaces the table's entities in one left-to-right pass into target; what it produces is not
-// scanned again, and an unknown entity or a lone "&" stays as written. scratch is the caller's
-// reusable buffer, so that a text without entities costs no allocation once target has room.
+// scanned again, and an unknown entity or a lone "&" stays as written. ampersand is the text's
+// first "&", or null when it has none. scratch is the caller's reusable buffer, so that a text
+// without entities costs no allocation once target has room.
 void assignReplacingEntities(core::CStringW& target, const char16_t* text, size_t length,
-                             std::u16string& scratch) {
-    const char16_t* ampersand = findAmpersand(text, length);
+                             const char16_t* ampersand, std::u16string& scratch) {
     if (!ampersand) {
         target.assign(text, static_cast<int32_t>(length));
         return;
@@ -353,7 +353,7 @@ bool CXmlReader::read() {
         }
         if (!blank) {
             m_nodeType = XML_NODE_TEXT;
-            assignReplacingEntities(m_nodeName, start, run, m_scratch);
+            assignReplacingEntities(m_nodeName, start, run, findAmpersand(start, run), m_scratch);
             m_cursor = p;
             return true;
         }
@@ -449,10 +449,18 @@ bool CXmlReader::readElement(const char16_t* p) {
         if (*p) {
             ++p;
         }
-        p = findUnit<u'"', u'\''>(p);
+        if (*p != u'"' && *p != u'\'') {
+            p = findUnit<u'"', u'\''>(p);
+        }
         const char16_t quote = *p;
         const char16_t* value = *p ? p + 1 : p;
-        p = quote == u'"' ? findUnit<u'"'>(value) : findUnit<u'\''>(value);
+        // The closing quote, and on the way the first "&" when one comes before it.
+        const char16_t* ampersand = nullptr;
+        p = quote == u'"' ? findUnit<u'"', u'&'>(value) : findUnit<u'\'', u'&'>(value);
+        if (*p == u'&') {
+            ampersand = p;
+            p = quote == u'"' ? findUnit<u'"'>(p) : findUnit<u'\''>(p);
+        }
         if (*p == 0) {
             // Abandoned: no node rather than the previous node's name under a new type.
             m_nodeType = XML_NODE_NONE;
@@ -470,7 +478,7 @@ bool CXmlReader::readElement(const char16_t* p) {
         }
         SXmlAttribute& attribute = m_attributes[m_attributeCount++];
         attribute.name.assign(attributeName, static_cast<int32_t>(attributeNameLength));
-        assignReplacingEntities(attribute.value, value, static_cast<size_t>(p - value), m_scratch);
+        assignReplacingEntities(attribute.value, value, static_cast<size_t>(p - value), ampersand, m_scratch);
         ++p;
     }
     // "<name/>": the slash came with the name.
