@@ -1,5 +1,6 @@
 #include "tools/datagen/Generator.h"
 
+#include "tools/datagen/Checks.h"
 #include "tools/datagen/Fonts.h"
 #include "tools/datagen/Packer.h"
 #include "tools/datagen/Sounds.h"
@@ -306,6 +307,10 @@ void generateSampleData(SSampleData& sample) {
     sample.problems = kit.data.check(fixedPaths(), requiredCueNames(), sample.cues);
     for (std::string& problem : kit.data.checkLookups(sceneLookups())) {
         sample.problems.push_back(std::move(problem));
+    }
+    for (const auto& found :
+         {checkMiddle(kit), checkControlsApart(kit), checkBubbles(kit), checkStrictXml(kit.data)}) {
+        sample.problems.insert(sample.problems.end(), found.begin(), found.end());
     }
 }
 

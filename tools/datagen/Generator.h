@@ -20,8 +20,8 @@ struct SSampleData {
 };
 
 // The object bubble of the interface; a level object's stage opens it centred above the object.
-constexpr int kObjectBubbleWidth = 350;
-constexpr int kObjectBubbleHeight = 130;
+constexpr int kObjectBubbleWidth = 300;
+constexpr int kObjectBubbleHeight = 116;
 
 // Generates the data into sample and runs the self-check.
 void generateSampleData(SSampleData& sample);

@@ -312,7 +312,7 @@ std::vector<SLevelPlan> levelPlans() {
         plan.number = 1;
         plan.palette = {rgb(132, 190, 96), rgb(110, 170, 80), rgb(70, 130, 56), rgb(206, 176, 120),
                         rgb(50, 34, 20)};
-        plan.points = {{220, 560}, {340, 520}, {460, 470}, {560, 420}, {640, 380}};
+        plan.points = {{270, 560}, {390, 520}, {510, 470}, {610, 420}, {690, 380}};
         plan.edges = {{0, 1}, {1, 2}, {2, 3}, {3, 4}};
         plan.home = 0;
         plan.sites = {{"building_place", 4}};
@@ -337,9 +337,9 @@ std::vector<SLevelPlan> levelPlans() {
         plan.number = 2;
         plan.palette = {rgb(180, 186, 96), rgb(150, 160, 76), rgb(110, 120, 50), rgb(210, 180, 120),
                         rgb(50, 34, 20)};
-        plan.points = {{200, 580}, {320, 540}, {450, 500},  {560, 440}, {680, 400},
-                       {800, 380}, {940, 340}, {1100, 300}, {560, 600}};
-        plan.edges = {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {2, 8}};
+        plan.points = {{250, 580}, {370, 540}, {500, 500},  {610, 440}, {730, 400},
+                       {850, 380}, {990, 340}, {1150, 300}, {980, 580}};
+        plan.edges = {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {6, 8}};
         plan.home = 0;
         plan.sites = {{"building_place", 4}, {"building_place", 8}};
         plan.start = {50, 40, 0};
@@ -365,9 +365,9 @@ std::vector<SLevelPlan> levelPlans() {
         plan.number = 3;
         plan.palette = {rgb(214, 226, 236), rgb(186, 204, 222), rgb(150, 170, 196), rgb(170, 150, 130),
                         rgb(40, 50, 70)};
-        plan.points = {{200, 600}, {330, 560}, {460, 520},  {590, 470}, {720, 420},
-                       {850, 380}, {990, 330}, {1150, 290}, {460, 650}};
-        plan.edges = {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {2, 8}};
+        plan.points = {{250, 600}, {380, 560},  {510, 520},  {640, 470}, {770, 420},
+                       {900, 380}, {1040, 330}, {1150, 290}, {880, 560}};
+        plan.edges = {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {5, 8}};
         plan.home = 0;
         plan.sites = {{"building_place", 3}, {"field", 8}};
         plan.start = {20, 40, 20};
@@ -419,13 +419,34 @@ void writeLevelScene(CKit& kit, const SLevelPlan& plan, const std::string& folde
     writeScene(kit.data, kit.layout, file, root);
     // The bottom-left corner, where neither the interface nor the bird comes.
     kit.probePicture(file, "ground", groundPicture, 0, 0, 8, kDesignHeight - 48, 32, 32);
-    // The middle of the road's second stretch, and a spot of the field clear of roads, objects and
-    // the interface.
-    const SPoint& from = plan.points[1];
-    const SPoint& to = plan.points[2];
-    kit.probe(file, {"road", static_cast<int>((from.x + to.x) / 2) - 4,
-                     static_cast<int>((from.y + to.y) / 2) - 4, 8, 8, plan.palette.accent, std::string()});
-    kit.layout.control(file, "field", 970, 490, 60, 60);
+    // A spot of road that nothing covers at the start (the home, the start panel, the
+    // interface), and a spot of the field clear of roads, objects and the
+    // interface.
+    double homeX = 0, homeY = 0, homeW = 0, homeH = 0;
+    kit.layout.templateExtent("home", homeX, homeY, homeW, homeH);
+    std::vector<SArea> covers = interfaceAreas();
+    covers.push_back(startPanelArea());
+    covers.push_back({"home", static_cast<int>(home.x - 70 + homeX), static_cast<int>(home.y - 120 + homeY),
+                      static_cast<int>(homeW), static_cast<int>(homeH)});
+    bool probed = false;
+    for (const auto& edge : plan.edges) {
+        for (int step = 1; step < 10 && !probed; ++step) {
+            const SPoint& a = plan.points[edge.first];
+            const SPoint& b = plan.points[edge.second];
+            const int x = static_cast<int>(a.x + (b.x - a.x) * step / 10) - 4;
+            const int y = static_cast<int>(a.y + (b.y - a.y) * step / 10) - 4;
+            bool covered = false;
+            for (const SArea& area : covers) {
+                covered = covered ||
+                          (x < area.x + area.w && area.x < x + 8 && y < area.y + area.h && area.y < y + 8);
+            }
+            if (!covered) {
+                kit.probe(file, {"road", x, y, 8, 8, plan.palette.accent, std::string()});
+                probed = true;
+            }
+        }
+    }
+    kit.layout.control(file, "field", 1000, 596, 40, 36);
 }
 
 // A template whose parts are the object's pictures and its stand place "p1".
