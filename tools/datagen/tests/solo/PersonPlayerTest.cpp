@@ -949,9 +949,9 @@ void reportTimes(const CPerson& p, const std::vector<SLevelTime>& times) {
 // Every level in map order to a win, on the stepped clock; the pause menu once, a restart, a
 // level left for the map and won again; then a start again on the same folders keeps the
 // progress.
-// Disabled: after level 2 is restarted from the pause menu and left for the map, the reopened
-// level takes the mill's order and gives its cost straight back, no worker setting out, so the
-// level cannot be won; the same order wins it when the level is opened once (the window run below).
+// Disabled: here level 2's mill is ordered later than in the window run below, and its cost comes
+// straight back with no worker setting out, as when an enemy blocks the road from the home: the
+// mill's road branches beside the ogre's lair, so the level is won only before the ogre comes.
 TEST(PersonPlayer, DISABLED_WinsEveryLevelOfTheCampaignAndKeepsTheProgress) {
     SKIP_WITHOUT_X_SERVER();
     ASSERT_TRUE(sampleData().problems.empty());
