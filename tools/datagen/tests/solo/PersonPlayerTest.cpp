@@ -999,17 +999,21 @@ TEST(PersonPlayer, DISABLED_WinsEveryLevelOfTheCampaignAndKeepsTheProgress) {
     ASSERT_TRUE(p.closeProgram("closing the game again")) << p.failure();
 }
 
-// Level 1 on the real clock: the same hand, the game's own time.
-TEST(PersonPlayer, WinsLevel1OnTheRealClock) {
+// Levels 1 and 2 full screen on the real clock: the same hand, the game's own time.
+TEST(PersonPlayer, WinsLevelsOneAndTwoOnTheRealClock) {
     SKIP_WITHOUT_X_SERVER();
     SRunSetup setup;
     setup.steppedClock = false;
     CPerson p(outputFolder("real-clock"), setup, runSeed());
     ASSERT_TRUE(p.prepare()) << p.failure();
     ASSERT_TRUE(startAsNewPlayer(p, "Ana Ö")) << p.failure();
-    const Clock::time_point start = Clock::now();
-    ASSERT_TRUE(playLevel(p, 1, kRealLevelSeconds)) << p.failure();
-    reportTimes(p, {{1, secondsSince(start)}});
+    std::vector<SLevelTime> times;
+    for (int level : {1, 2}) {
+        const Clock::time_point start = Clock::now();
+        ASSERT_TRUE(playLevel(p, level, kRealLevelSeconds)) << p.failure();
+        times.push_back({level, secondsSince(start)});
+    }
+    reportTimes(p, times);
     ASSERT_TRUE(p.closeProgram("closing the game")) << p.failure();
 }
 
