@@ -137,7 +137,7 @@ void GGraphMov::buildRows() {
     m_rowsBuilt = true;
 }
 
-// A queue in place of the spec's frontier and next lists visits the points in the same order:
+// One queue in place of separate frontier and next-level lists visits the points in the same order:
 // level by level, each level in the order its points were reached. A point counts as reached
 // (distance not -1) when its mark holds this search's number. The root is not marked, so its
 // first neighbour reaches it again one level later: that is how a path from a point to itself
