@@ -219,6 +219,14 @@ void CEditNode::dropSelection() {
     updateSelection();
 }
 
+void CEditNode::eraseSelectedText() {
+    // Not setText: the key delay does not start again.
+    m_textPart->setText(core::CStringW());
+    m_caretLine = 0;
+    m_caretColumn = -1;
+    dropSelection();
+}
+
 void CEditNode::updateSelection() {
     if (m_selectionPart == nullptr) {
         return;
@@ -334,11 +342,7 @@ bool CEditNode::insertTyped(char32_t character) {
         return false;
     }
     if (m_allSelected) {
-        m_allSelected = false;
-        m_textPart->setText(core::CStringW());
-        m_caretLine = 0;
-        m_caretColumn = -1;
-        updateSelection();
+        eraseSelectedText();
     }
     // The caret follows the character, wherever the lines now break.
     const int32_t index = m_textPart->getTextIndex(m_caretLine, m_caretColumn + 1);
@@ -397,11 +401,7 @@ bool CEditNode::OnEventKeyDown(CEventKeyDown* event) {
     }
     const uint32_t key = event->getKeyCode();
     if (m_allSelected && (key == host::KEY_BACKSPACE || key == host::KEY_DELETE)) {
-        m_allSelected = false;
-        m_textPart->setText(core::CStringW());
-        m_caretLine = 0;
-        m_caretColumn = -1;
-        updateSelection();
+        eraseSelectedText();
         return finishEdit();
     }
     const bool typing = key != host::KEY_ENTER && key != host::KEY_END && key != host::KEY_HOME &&

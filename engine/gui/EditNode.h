@@ -145,6 +145,9 @@ private:
     bool insertTyped(char32_t character);
     // Ends the selection (no edit).
     void dropSelection();
+    // Empties the text part and ends the selection, the caret before the first character; the
+    // edit is finished by the caller.
+    void eraseSelectedText();
     // Shows the selection part over the text exactly while the whole text is selected and the
     // field is focused.
     void updateSelection();
