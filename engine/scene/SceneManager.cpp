@@ -319,11 +319,7 @@ void CSceneManager::releaseSceneTaskManager(const CBaseNode* scene) {
 void CSceneManager::enterScene(CSceneNode* scene, CBaseNode* parent, CBaseNode* sibling) {
     createSceneTaskManager(scene);
     // A scene entering again before the next run stays.
-    for (uint32_t i = m_pendingRelease.size(); i > 0; --i) {
-        if (m_pendingRelease[i - 1] == scene) {
-            m_pendingRelease.erase(i - 1);
-        }
-    }
+    unscheduleRelease(scene);
     if (sibling == nullptr) {
         parent->addChild(scene);
     } else {
@@ -622,6 +618,10 @@ void CSceneManager::forgetScene(CBaseNode* node) {
     if (m_currentScene == node) {
         m_currentScene = nullptr;
     }
+    unscheduleRelease(node);
+}
+
+void CSceneManager::unscheduleRelease(const CBaseNode* node) {
     for (uint32_t i = m_pendingRelease.size(); i > 0; --i) {
         if (m_pendingRelease[i - 1] == node) {
             m_pendingRelease.erase(i - 1);

@@ -200,6 +200,8 @@ private:
     void hideSceneChain(CSceneNode* scene, const CSceneNode* shown);
     // Schedules node for release at the end of the next run.
     void scheduleRelease(CBaseNode* node) { m_pendingRelease.push_back(node); }
+    // Takes every entry of node off the scenes pending release (node is only compared).
+    void unscheduleRelease(const CBaseNode* node);
     // Detaches and releases the scenes scheduled for release.
     void releasePendingScenes();
     // The queued follow-ups of a finished entering half.
