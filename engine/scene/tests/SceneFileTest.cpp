@@ -240,6 +240,23 @@ struct SContentWorld {
     tov::test::CFakeProcessor* atlases;
 };
 
+// folder/F0.tscn to F<levels - 1>.tscn, each a base node including the next file twice: 2^levels - 1
+// nodes in all. Unclosed, each is cut before its root's end.
+void addDoublingIncludes(SContentWorld& world, const std::string& folder, int levels, bool closed) {
+    for (int level = 0; level < levels; ++level) {
+        const std::string next = "F" + std::to_string(level + 1) + ".tscn";
+        std::string text = "<SceneNode Type=\"BaseNode\">";
+        if (level + 1 < levels) {
+            text += "<SceneNode File=\"" + next + "\"/><SceneNode File=\"" + next + "\"/>";
+        }
+        if (closed) {
+            text += "</SceneNode>";
+        }
+        const std::string path = folder + "/F" + std::to_string(level) + ".tscn";
+        world.fileSystem->files[std::u16string(path.begin(), path.end())] = text;
+    }
+}
+
 TEST(SceneFileTest, ASceneFileBuildsItsTree) {
     CRefHolder<CNodeFactory> factory(new CNodeFactory());
     CRefHolder<CSceneNode> scene(newScene());
@@ -612,16 +629,7 @@ TEST(SceneFileTest, OneLoadMakesABoundedNumberOfNodes) {
     // Each file includes the next one twice, 18 levels deep: 262,143 nodes unbounded.
     constexpr int kLevels = 18;
     SContentWorld world;
-    for (int level = 0; level < kLevels; ++level) {
-        const std::string next = "F" + std::to_string(level + 1) + ".tscn";
-        std::string text = "<SceneNode Type=\"BaseNode\">";
-        if (level + 1 < kLevels) {
-            text += "<SceneNode File=\"" + next + "\"/><SceneNode File=\"" + next + "\"/>";
-        }
-        text += "</SceneNode>";
-        const std::string path = "deep/F" + std::to_string(level) + ".tscn";
-        world.fileSystem->files[std::u16string(path.begin(), path.end())] = text;
-    }
+    addDoublingIncludes(world, "deep", kLevels, true);
     tov::test::CLogCapture capture;
     CRefHolder<CBaseNode> root(world.request(u"deep/F0.tscn"));
     const std::vector<std::string> lines = capture.lines();
@@ -643,15 +651,7 @@ TEST(SceneFileTest, AFileThatFailsIsReadOncePerLoadHoweverOftenItIsIncluded) {
     // read once per include, that is 262,143 reads and as many error lines.
     constexpr int kLevels = 18;
     SContentWorld world;
-    for (int level = 0; level < kLevels; ++level) {
-        const std::string next = "F" + std::to_string(level + 1) + ".tscn";
-        std::string text = "<SceneNode Type=\"BaseNode\">";
-        if (level + 1 < kLevels) {
-            text += "<SceneNode File=\"" + next + "\"/><SceneNode File=\"" + next + "\"/>";
-        }
-        const std::string path = "cut/F" + std::to_string(level) + ".tscn";
-        world.fileSystem->files[std::u16string(path.begin(), path.end())] = text;
-    }
+    addDoublingIncludes(world, "cut", kLevels, false);
     tov::test::CLogCapture capture;
     CRefHolder<CBaseNode> root(world.request(u"cut/F0.tscn"));
     EXPECT_EQ(root.get(), nullptr);

@@ -67,6 +67,20 @@ CTemplateCollectionNode* newCollection() {
     return new CTemplateCollectionNode(CCreationParams(), nullptr, nullptr);
 }
 
+// A new collection of templates: each holds a control "inner" of its inner template, or else an
+// "Image" part. One reference for the caller.
+CTemplateCollectionNode* newCollectionOf(const std::vector<STemplate>& templates) {
+    CTemplateCollectionNode* collection = newCollection();
+    for (const STemplate& t : templates) {
+        if (t.innerTemplate == nullptr) {
+            addTemplate(collection, t.name, {"Image"});
+        } else {
+            newControl(addTemplate(collection, t.name, {}), "inner", t.innerTemplate);
+        }
+    }
+    return collection;
+}
+
 // The names of the template root's parts, or "no root".
 std::string partNames(const CControlNode* control) {
     return control->getTemplateRoot() != nullptr ? childNames(control->getTemplateRoot()) : "no root";
@@ -367,15 +381,7 @@ TEST(TemplateTest, TemplatesApplyInsideTemplatesButNotInsideThemselves) {
     };
     for (const Case& c : cases) {
         CControlWorld world(false);
-        CRefHolder<CTemplateCollectionNode> collection(newCollection());
-        for (const STemplate& t : c.templates) {
-            if (t.innerTemplate == nullptr) {
-                addTemplate(collection.get(), t.name, {"Image"});
-            } else {
-                CBaseNode* made = addTemplate(collection.get(), t.name, {});
-                newControl(made, "inner", t.innerTemplate);
-            }
-        }
+        CRefHolder<CTemplateCollectionNode> collection(newCollectionOf(c.templates));
         world.manager()->setTemplateCollection(collection.get());
         tov::test::CLogCapture capture;
         CControlNode* control = newControl(world.panel(), "control", c.applied);
@@ -405,11 +411,7 @@ TEST(TemplateTest, TemplatesIncludingThemselvesStopWhenTheirCollectionIsInTheTre
     };
     for (const Case& c : cases) {
         CControlWorld world(false);
-        CRefHolder<CTemplateCollectionNode> collection(newCollection());
-        for (const STemplate& t : c.templates) {
-            CBaseNode* made = addTemplate(collection.get(), t.name, {});
-            newControl(made, "inner", t.innerTemplate);
-        }
+        CRefHolder<CTemplateCollectionNode> collection(newCollectionOf(c.templates));
         // The collection is a node of the scene, as a scene file that holds its templates has it.
         world.panel()->addChild(collection.get());
         tov::test::CLogCapture capture;
