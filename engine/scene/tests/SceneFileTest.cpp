@@ -658,11 +658,14 @@ TEST(SceneFileTest, AFileThatFailsIsReadOncePerLoadHoweverOftenItIsIncluded) {
     const std::vector<std::string> lines = capture.lines();
     EXPECT_EQ(lines.size(), static_cast<size_t>(kLevels)) << "one line for each cut file";
 
-    // A later load reads a failed file again.
+    // A later load reads a failed file again: the last file's once, its includer's after it.
     tov::test::CLogCapture again;
-    CRefHolder<CBaseNode> last(world.request(u"cut/F17.tscn"));
+    CRefHolder<CBaseNode> last(world.request(u"cut/F16.tscn"));
     EXPECT_EQ(last.get(), nullptr);
-    EXPECT_EQ(again.lines().size(), 1u);
+    const std::vector<std::string> againLines = again.lines();
+    ASSERT_EQ(againLines.size(), 2u) << again.take();
+    EXPECT_NE(againLines[0].find("cut/F17.tscn"), std::string::npos) << againLines[0];
+    EXPECT_NE(againLines[1].find("cut/F16.tscn"), std::string::npos) << againLines[1];
 }
 
 TEST(SceneFileTest, WithoutAFactoryOrAContentManagerChildrenArePassedOver) {
