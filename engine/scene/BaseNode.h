@@ -247,7 +247,8 @@ class CBaseNode : public IObjectWithProperties,
     // The scene whose tree the node is in, not owned; null when none.
     CSceneNode* getOwningScene() const { return m_owningScene; }
     // Clones each listed child under target (with target's scene manager) and each state for
-    // target, then target applies its default state.
+    // target, then target applies its default state. Nothing for a null target, for the node
+    // itself and for a node below it.
     void cloneChildrenAndStatesTo(CBaseNode* target) const;
 
     // Keys animator by its state name, takes a reference and becomes its owner; false, leaving the

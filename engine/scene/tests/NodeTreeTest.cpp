@@ -192,4 +192,19 @@ TEST(NodeTreeTest, ACloneCopiesChildrenAndStatesAndTakesItsDefaultState) {
     EXPECT_EQ(node->getStateAnimator(CName("Shown"))->getOwner(), node.get());
 }
 
+TEST(NodeTreeTest, ACloneMadeInsideItsSourceCopiesNothingBelowIt) {
+    CRefHolder<CBaseNode> node(newNode(nullptr, "node"));
+    addState(node.get(), "Shown");
+    CBaseNode* a = newNode(node.get(), "a");
+    CBaseNode* b = newNode(a, "b");
+    // Borrowed: b holds it.
+    CBaseNode* copy = node->clone(b, nullptr);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getName(), CName("node"));
+    EXPECT_EQ(copy->getChildCount(), 0u) << "its children would take in their own copies for ever";
+    EXPECT_EQ(copy->getStateCount(), 0u);
+    EXPECT_EQ(childNames(b), "node");
+    EXPECT_EQ(childNames(a), "b");
+}
+
 } // namespace
