@@ -644,6 +644,26 @@ TEST(SceneFileTest, OneLoadMakesABoundedNumberOfNodes) {
     CRefHolder<CBaseNode> part(world.request(u"deep/F8.tscn"));
     ASSERT_NE(part.get(), nullptr);
     EXPECT_EQ(tov::test::countTreeNodes(part.get()), (1u << (kLevels - 8)) - 1);
+
+    // The nested files' loads count towards the outermost one: a chain of 14 levels loads whole
+    // alone, three of them under one file do not.
+    constexpr int kChainLevels = 14;
+    SContentWorld alone;
+    addDoublingIncludes(alone, "a", kChainLevels, true);
+    CRefHolder<CBaseNode> chain(alone.request(u"a/F0.tscn"));
+    ASSERT_NE(chain.get(), nullptr);
+    EXPECT_EQ(tov::test::countTreeNodes(chain.get()), (1u << kChainLevels) - 1);
+    std::string top = "<SceneNode Type=\"BaseNode\">";
+    for (const char* folder : {"a", "b", "c"}) {
+        addDoublingIncludes(world, std::string("chains/") + folder, kChainLevels, true);
+        top += std::string("<SceneNode File=\"") + folder + "/F0.tscn\"/>";
+    }
+    world.fileSystem->files[u"chains/Top.tscn"] = top + "</SceneNode>";
+    tov::test::CLogCapture together;
+    CRefHolder<CBaseNode> chains(world.request(u"chains/Top.tscn"));
+    EXPECT_EQ(chains.get(), nullptr);
+    EXPECT_EQ(together.lines(),
+              std::vector<std::string>{"ERR: Scene file makes more than 100000 nodes: chains/Top.tscn"});
 }
 
 TEST(SceneFileTest, AFileThatFailsIsReadOncePerLoadHoweverOftenItIsIncluded) {
