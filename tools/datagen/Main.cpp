@@ -43,6 +43,7 @@ int generate(const std::string& out) {
         !datagen::writeDiskFile(out + "/game.cfg", datagen::kGameConfigText)) {
         return 1;
     }
+    std::printf("What the campaign's levels use:\n%s", datagen::coverageText(sample.coverage).c_str());
     std::printf("Wrote %zu files into %s\n", sample.kit.data.files().size(), files.c_str());
     // Packed from what reached the disk, as from any folder of data files.
     return pack(files, out + "/data.tca");
