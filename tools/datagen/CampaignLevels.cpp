@@ -472,12 +472,14 @@ SLevelPlan level9() {
     graph.road(a, b, 0);
     graph.road(b, c, 0);
     const int people = branch(graph, c, kColumns[3], kRowA);
-    const int rock = branch(graph, a, kColumns[1], kRowB);
+    // The chest lies half under the boulder beside it: it can be opened once the boulder is gone.
+    const int chest = branch(graph, a, kColumns[1] - 70, kRowB);
+    const int rock = branch(graph, a, kColumns[1] + 10, kRowB + 10);
     finish(plan, graph, home);
     plan.objects = {{"lair", graph.index(b)},
                     {"aborigen_people", graph.index(people)},
-                    {"rock", graph.index(rock)},
-                    {"box_treasure", graph.index(rock), {{"under", graph.index(rock)}}}};
+                    {"box_treasure", graph.index(chest), {{"under", graph.index(rock)}}},
+                    {"rock", graph.index(rock)}};
     plan.start = {20, 20, 0};
     plan.spawns = {{graph.index(b), 20000, 1, "spirit"}};
     plan.objectives = {universal("aborigen_people", "walk_home", "Level9_Task1"),

@@ -20,22 +20,25 @@ SStagePlan stage(const std::string& name, const std::string& title, const std::s
     return plan;
 }
 
-// A stage one worker works for ms, then the next.
+// A stage one worker works for ms by his own clock, then the next. Timed by the worker, the
+// stage gives its worker back when it finishes, so that the next stage can call one again.
 SStagePlan workStage(const std::string& name, const std::string& title, const std::string& titleText, int ms,
                      const std::string& next) {
     SStagePlan plan = stage(name, title, titleText);
     plan.workers = 1;
-    plan.workTime = ms;
+    plan.workTime = -ms;
     plan.next = next;
     plan.sound = "Hammer_Wood";
     return plan;
 }
 
-// A stage that waits: the player cannot press it and nothing works it.
+// A stage that waits: the player cannot press it and nothing works it. Its work time is the
+// workers' own, none (-1), so that entering it after a worker's stage gives that worker back.
 SStagePlan idleStage(const std::string& name, const std::string& title, const std::string& titleText,
                      const std::string& next) {
     SStagePlan plan = stage(name, title, titleText);
     plan.notPress = true;
+    plan.workTime = -1;
     plan.next = next;
     return plan;
 }
@@ -375,6 +378,8 @@ std::vector<SObjectKind> makeKinds() {
         SObjectKind people = kindOf("aborigen_people", "Villagers", LOOK_PLAIN);
         SStagePlan trapped = idleStage("trapped", "Stage_Trapped", "Cut off", "walk_home");
         trapped.clearRoad = true;
+        // Timed by the object: its finish lets the walk home start by itself.
+        trapped.workTime = 0;
         trapped.finishDialog = {"Dialog9_", "aborigen1", "worker",
                                 {"The road is open! We can go home.", "Go on, we kept it safe for you."}};
         SStagePlan home = timedStage("walk_home", 300, 100000000, "visit");
@@ -469,12 +474,11 @@ std::vector<SObjectKind> makeKinds() {
     {
         // A crystal: dug up, it joins the player and its button grows the fields.
         SObjectKind crystal = kindOf("crystal", "Crystal", LOOK_PLAIN);
-        SStagePlan dig = workStage("crystal_dig", "Stage_Crystal", "Buried crystal", 3000,
-                                   "crystal_charge");
+        SStagePlan dig = workStage("crystal_dig", "Stage_Crystal", "Buried crystal", 3000, "crystal_lift");
         dig.finishAnims = {{"button_grow_up", "show"}};
         dig.finishCommand = "end_construction";
         dig.sound = "Hammer_Stone";
-        SStagePlan charge = timedStage("crystal_charge", 300, 1000, "default_stage");
+        SStagePlan charge = workStage("crystal_lift", "Stage_CrystalLoose", "Loose crystal", 1500, "default_stage");
         charge.finishCommand = "crystal_ready";
         SStagePlan ready = idleStage("default_stage", "Stage_CrystalReady", "Crystal",
                                      "default_stage");
@@ -525,7 +529,7 @@ std::vector<SObjectKind> makeKinds() {
         lord.warriorType = "sun";
         SStagePlan wait = stage("dark_wait", "Stage_DarkLord", "Dark lord");
         wait.warriors = 1;
-        wait.stageTime = 30000;
+        wait.stageTime = 20000;
         wait.workTime = 300;
         wait.finishCommand = "dark_boss_next";
         wait.next = "dark_strike";
@@ -599,7 +603,7 @@ std::vector<SObjectKind> makeKinds() {
         roll.titleText = giant.stages[0].titleText;
         SStagePlan avalanche = timedStage("avalanche_stage", 300, 100, "default_stage");
         avalanche.finishCommand = "break_snow_field";
-        SStagePlan caught = timedStage("snowball_death", 100, 2000, "default_stage");
+        SStagePlan caught = timedStage("snowball_death", 100, 2000, "avalanche_stage");
         caught.title = "Stage_SnowballCaught";
         caught.titleText = "Ball caught";
         SStagePlan death = idleStage("boss_death", "Stage_SnowGiantDown", "Melted", "");
@@ -638,7 +642,7 @@ std::vector<SObjectKind> makeKinds() {
 
         SObjectKind trap = kindOf("snow_trap", "Trap", LOOK_PLAIN);
         SStagePlan open = idleStage("default", "Stage_TrapOpen", "Trap", "ready");
-        SStagePlan set = weatherStage("ready", "sun", "Stage_TrapSet", "Trap set", 6000, "default");
+        SStagePlan set = weatherStage("ready", "snow", "Stage_TrapSet", "Trap set", 6000, "default");
         trap.stages = {open, set};
         trap.pictures = {{"image", SHAPE_CAGE, rgb(150, 120, 90), 0}};
         trap.iconShape = 1;
@@ -681,7 +685,7 @@ std::vector<SObjectKind> makeKinds() {
         monkeys.finishCommand = "monkey_start";
         SStagePlan weak = stage("santa_weak", "Stage_SantaBind", "Weak king");
         weak.workers = 1;
-        weak.workTime = 3000;
+        weak.workTime = -3000;
         weak.finishCommand = "uncle_kill";
         weak.next = "santa_weak";
         SStagePlan death = idleStage("uncle_boss_death", "Stage_SantaBound", "Bound", "");
