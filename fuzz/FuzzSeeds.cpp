@@ -297,6 +297,12 @@ std::vector<SFuzzSeed> roadsSeeds() {
     std::vector<SFuzzSeed> seeds = inUtf8AndUtf16("line", ".xml", std::u16string(line.begin(), line.end()));
     seeds.push_back({"detour.xml", bytesOf(test::kDetourRoads)});
     seeds.push_back({"odd.xml", bytesOf(odd)});
+    // IDs that repeat and skip: callers take the IDs of a path for indexes.
+    seeds.push_back({"repeated-ids.xml",
+                     bytesOf("<LevelPaths><pos point=\"0;0;1\" ID=\"7\"/><pos point=\"100;0;1\" ID=\"7\"/>"
+                             "<pos point=\"200;0;1\" ID=\"-2147483648\"/><pos point=\"300;0;1\" "
+                             "ID=\"2147483647\"/><edge ID1=\"0\" ID2=\"1\"/><edge ID1=\"1\" ID2=\"2\"/>"
+                             "<edge ID1=\"2\" ID2=\"3\"/></LevelPaths>")});
     return seeds;
 }
 
@@ -305,7 +311,14 @@ std::vector<SFuzzSeed> objectsSeeds() {
                               "<Stage><weather Value=\"rain\"/><start_anim a=\"1\" b=\"2\" c=\"3\"/></Stage>"
                               "<warrior_type Value=\"wind\"/></Object><Object><name Value=\"a\"/></Object>"
                               "</GameConfiguration>";
-    return {{"full.xml", bytesOf(test::kFullObjectConfig)}, {"small.xml", bytesOf(small)}};
+    // Counts whose sum overflows, and counts no level has.
+    const std::string huge =
+        "<GameConfiguration><Object><name Value=\"flood\"/><Stage><worker_count Value=\"2147483647\"/>"
+        "<warrior_count Value=\"1\"/></Stage><Stage><worker_count Value=\"200000000\" SpeedUp=\"true\"/>"
+        "<warrior_count Value=\"-2147483648\"/></Stage></Object></GameConfiguration>";
+    return {{"full.xml", bytesOf(test::kFullObjectConfig)},
+            {"small.xml", bytesOf(small)},
+            {"huge-counts.xml", bytesOf(huge)}};
 }
 
 std::vector<SFuzzSeed> gameConfigSeeds() {
@@ -410,6 +423,8 @@ std::vector<SFuzzSeed> logosSeeds() {
     const std::string full = test::kLogosFile;
     std::vector<SFuzzSeed> seeds = inUtf8AndUtf16("logos", ".xml", std::u16string(full.begin(), full.end()));
     seeds.push_back({"cartoon.xml", bytesOf("<Cartoon><Logo Image=\"a\" Time=\"-1\"/></Cartoon><Logos/>")});
+    seeds.push_back({"times.xml", bytesOf("<Logos><Logo Image=\"a\" Time=\"-2147483648\"/>"
+                                          "<Logo Image=\"b\" Time=\"2147483647\"/></Logos>")});
     return seeds;
 }
 

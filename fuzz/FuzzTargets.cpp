@@ -269,6 +269,7 @@ core::CRefHolder<T> loadedLevelFile(const uint8_t* data, size_t size, bool (T::*
 // and the point lookups.
 int runRoads(const uint8_t* data, size_t size) {
     core::CRefHolder<game::GGraphMov> graph = loadedLevelFile(data, size, &game::GGraphMov::loadRoads);
+    graph->warnMisnumberedPoints(0, core::CString("roads.xml"));
     const int32_t last = static_cast<int32_t>(graph->getPointCount()) - 1;
     size_t seen = graph->getPath(last, 0).size() + graph->getPathIds(0, last).size();
     seen += graph->getPathIds(last / 2, last / 2).size() + graph->getPath(last + 1, -1).size();
@@ -288,6 +289,10 @@ int runObjectConfig(const uint8_t* data, size_t size) {
     size_t seen = 0;
     for (const game::ObjectDesc& object : config->getObjects()) {
         seen += config->findObject(object.name).stages.size();
+        // The sum the stage machine takes of every stage.
+        for (const game::StageDesc& stage : object.stages) {
+            seen += static_cast<size_t>(stage.workerCount + stage.warriorCount);
+        }
     }
     g_seen = seen;
     return 0;
@@ -434,6 +439,9 @@ int runLogos(const uint8_t* data, size_t size) {
     size_t seen = 0;
     for (const game::GLogosConfig::SLogo& slide : config->getSlides()) {
         seen += slide.Image.length() + static_cast<size_t>(slide.Time) + slide.Skippable;
+        // The scenes' countdown of a slide, by one frame.
+        const int32_t left = slide.Time - 200;
+        seen += left < 0;
     }
     for (const game::GLogosConfig::MMLogo& logo : config->getMainMenuLogos()) {
         seen += logo.URL.length() + (logo.Pos.x != 0.0f);

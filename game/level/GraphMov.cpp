@@ -1,10 +1,12 @@
 #include "game/level/GraphMov.h"
 
+#include "engine/core/Logger.h"
 #include "engine/io/XmlReader.h"
 #include "game/level/DataReader.h"
 #include "game/level/LevelObjectives.h"
 
 #include <cmath>
+#include <unordered_set>
 
 namespace game {
 
@@ -45,6 +47,40 @@ bool GGraphMov::loadRoads(io::IXmlReader* reader) {
         readRoadElement(reader);
         return true;
     });
+}
+
+void GGraphMov::warnMisnumberedPoints(uint32_t first, const core::CString& source) const {
+    std::unordered_set<int32_t> seen;
+    uint32_t misnumbered = 0;
+    int32_t firstIndex = -1;
+    int32_t repeated = -1;
+    for (uint32_t i = 0; i < m_points.size(); ++i) {
+        const int32_t id = m_points[i]->m_id;
+        if (!seen.insert(id).second && i >= first && repeated == -1) {
+            repeated = static_cast<int32_t>(i);
+        }
+        if (i >= first && id != static_cast<int32_t>(i)) {
+            if (misnumbered++ == 0) {
+                firstIndex = static_cast<int32_t>(i);
+            }
+        }
+    }
+    if (misnumbered == 0) {
+        return;
+    }
+    core::CString line(source);
+    line += ": road point IDs other than their index: ";
+    line.appendUInt(misnumbered);
+    line += ", the first ID ";
+    line.appendInt(m_points[firstIndex]->m_id);
+    line += " at index ";
+    line.appendInt(firstIndex);
+    if (repeated != -1) {
+        line += "; ID ";
+        line.appendInt(m_points[repeated]->m_id);
+        line += " repeats";
+    }
+    core::getLogger()->log(line, core::LOG_WARNING);
 }
 
 GLevelPoint* GGraphMov::getPoint(int32_t index) const {

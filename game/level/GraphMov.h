@@ -130,6 +130,9 @@ public:
     // and the build-button flags (bools); a value of another kind gives 0 or false, an absent key
     // leaves its field.
     void readProperties(const tov::CProperties& properties);
+    // Logs one WRN line naming source when a point from index first on has an ID other than its
+    // index, as a repeated ID gives: callers take the IDs of a path for indexes.
+    void warnMisnumberedPoints(uint32_t first, const tov::core::CString& source) const;
     // Adds a road: each point to the other's neighbours. Nothing when an index is outside the points.
     void linkPoints(int32_t i, int32_t j);
     // Breadth-first search from root until target is reached, passing over blocked points unless

@@ -1,7 +1,10 @@
 #include "game/level/ObjectConfig.h"
 
+#include "engine/core/Logger.h"
 #include "engine/io/XmlReader.h"
 #include "game/level/DataReader.h"
+
+#include <algorithm>
 
 namespace game {
 
@@ -203,16 +206,36 @@ template <class T, size_t N> void applyElement(const SElement<T> (&table)[N], T&
     }
 }
 
-// The stage of the "Stage" element the reader stands on; false when the input ends first.
-bool readStage(IXmlReader* reader, StageDesc& stage) {
+// Counts come from the file and drive loops over the stand places and sums of both counts.
+void clampUnitCount(int32_t& count, const char* key, const core::CString& object, const StageDesc& stage) {
+    const int32_t clamped = std::clamp(count, -kMaxStageUnits, kMaxStageUnits);
+    if (clamped == count) {
+        return;
+    }
+    core::CString line("Object configuration: ");
+    line += key;
+    line += " ";
+    line.appendInt(count);
+    line += " of object \"" + object + "\" stage \"" + stage.name + "\" is clamped to ";
+    line.appendInt(clamped);
+    core::getLogger()->log(line, core::LOG_WARNING);
+    count = clamped;
+}
+
+// The stage of the "Stage" element the reader stands on, of the object so named; false when the
+// input ends first.
+bool readStage(IXmlReader* reader, StageDesc& stage, const core::CString& object) {
     // "<Stage/>" has no closing tag: reading on would take the next stages' children as its own.
     if (reader == nullptr || reader->isEmptyElement()) {
         return true;
     }
-    return readElementsUntilEnd(reader, u"Stage", "Object stage", [&] {
+    const bool complete = readElementsUntilEnd(reader, u"Stage", "Object stage", [&] {
         applyElement(kStageElements, stage, reader);
         return true;
     });
+    clampUnitCount(stage.workerCount, "worker_count", object, stage);
+    clampUnitCount(stage.warriorCount, "warrior_count", object, stage);
+    return complete;
 }
 
 } // namespace
@@ -226,7 +249,8 @@ bool CObjectConfig::load(io::IXmlReader* reader) {
         }
         if (name == u"Stage") {
             StageDesc stage;
-            const bool complete = readStage(reader, stage);
+            const bool complete =
+                readStage(reader, stage, m_objects.empty() ? core::CString() : m_objects.back().name);
             // A stage before the first object is read through and dropped.
             if (!m_objects.empty()) {
                 m_objects.back().stages.push_back(stage);
@@ -247,7 +271,7 @@ bool CObjectConfig::loadFile(io::IVirtualFileSystem* fileSystem, const core::CSt
 
 StageDesc CObjectConfig::loadStage(io::IXmlReader* reader) {
     StageDesc stage;
-    readStage(reader, stage);
+    readStage(reader, stage, core::CString());
     return stage;
 }
 

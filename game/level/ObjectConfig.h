@@ -31,6 +31,10 @@ struct StageAnimPair {
     tov::core::CString second;
 };
 
+// More units than any level has: the readers clamp a stage's worker and warrior counts to
+// -kMaxStageUnits .. kMaxStageUnits.
+constexpr int32_t kMaxStageUnits = 100;
+
 // One stage of a level object, as its "Stage" element gives it; copies are deep. Texts are narrow.
 struct StageDesc {
     tov::core::CString name;
@@ -53,6 +57,7 @@ struct StageDesc {
     int32_t workTime = 0;
     int32_t microWorkTime = 0;
     int32_t stageTime = -1;
+    // Read clamped to -kMaxStageUnits .. kMaxStageUnits, with a WRN line naming object and stage.
     int32_t workerCount = 0;
     int32_t warriorCount = 0;
     bool speedUp = false;

@@ -118,8 +118,8 @@ public:
     virtual int32_t getHomePoint() const = 0;
     // 1.0, or 1.8 while the speed skill runs; multiplies work times.
     virtual float getWorkSpeedFactor() const = 0;
-    // True when the road route from the home point to point crosses no blocked point; with mark
-    // the level object that blocks it is marked.
+    // True when the road route from the home point to point crosses no blocked point; false too
+    // when no road leads there. With mark the level object that blocks it is marked.
     virtual bool isPathFromHomeFree(int32_t point, bool mark) = 0;
     // Sends the nearest idle worker to the object (asking it for a stand place, and with pay for
     // its stage cost first), or queues the request; true.

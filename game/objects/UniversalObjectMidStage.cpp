@@ -115,7 +115,13 @@ void CUniversalObjectNode::towerAttack() {
             continue;
         }
         const CVector3d offset = fieldOffset(node->getAbsolutePosition(), self, scale, 0.0f);
-        const int32_t distance = static_cast<int32_t>(std::sqrt(offset.x * offset.x + offset.y * offset.y));
+        const float length = std::sqrt(offset.x * offset.x + offset.y * offset.y);
+        // Checked before the conversion: a length beyond the int range (or NaN) has no int, and
+        // never beats the first best anyway.
+        if (!(length <= static_cast<float>(NO_TARGET_DISTANCE))) {
+            continue;
+        }
+        const int32_t distance = static_cast<int32_t>(length);
         // A tie goes to the later enemy.
         if (distance <= best) {
             CString line("---- ");

@@ -85,10 +85,12 @@ class CUniversalObjectNode : public tov::core::ITask, public tov::scene::CContro
     // is of the stage's weather and the first part is a sprite hit there, the cloud works the
     // stage, which starts; false otherwise.
     virtual bool attachWeather(GWeatherNode* cloud, const tov::core::CVector3d& point);
-    // Spends the current stage's cost through the play scene, unless work was done on it already.
+    // Spends the current stage's cost through the play scene, unless work was done on it already;
+    // what it spends is held for a refund until the stage finishes or changes.
     virtual void payStageCost();
-    // Undoes a requested stage (not a SpeedUp one): refunds its cost, reopens the build panel of a
-    // building stage and sends a build stage back to "default".
+    // Undoes a requested stage (not a SpeedUp one): refunds what was paid for it and not refunded
+    // yet (so a stage paid once is refunded once, however many units are withdrawn), reopens the
+    // build panel of a building stage and sends a build stage back to "default".
     virtual void cancelStage();
 
     // A bubble button was pressed; command is its name. The first of "upgrade" (to the stage
@@ -307,6 +309,8 @@ protected:
     // Not owned.
     GWeatherNode* m_weatherCloud = nullptr;
     int32_t m_place = -1;
+    // What the current stage was paid and not refunded.
+    SResourceAmounts m_paidCost;
     // ms.
     float m_workElapsed = 0.0f;
     float m_health = 0.0f;

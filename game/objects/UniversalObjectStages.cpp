@@ -4,6 +4,7 @@
 #include "game/objects/UniversalObjectNode.h"
 
 #include "engine/core/Logger.h"
+#include "engine/core/Numbers.h"
 #include "engine/gui/SpriteNode.h"
 #include "game/level/GraphMov.h"
 #include "game/level/LevelObjectives.h"
@@ -100,6 +101,9 @@ void CUniversalObjectNode::payStageCost() {
     m_scene->spendFood(stage->cost.food);
     m_scene->spendWood(stage->cost.wood);
     m_scene->spendGold(stage->cost.gold);
+    m_paidCost.food = tov::core::addSaturated(m_paidCost.food, stage->cost.food);
+    m_paidCost.wood = tov::core::addSaturated(m_paidCost.wood, stage->cost.wood);
+    m_paidCost.gold = tov::core::addSaturated(m_paidCost.gold, stage->cost.gold);
 }
 
 void CUniversalObjectNode::cancelStage() {
@@ -107,9 +111,12 @@ void CUniversalObjectNode::cancelStage() {
     if (stage == nullptr || stage->speedUp) {
         return;
     }
-    m_scene->addFood(stage->cost.food);
-    m_scene->addWood(stage->cost.wood);
-    m_scene->addGold(stage->cost.gold);
+    // Each withdrawn unit cancels: only the first refund gives back what the stage was paid.
+    const SResourceAmounts refund = m_paidCost;
+    m_paidCost = SResourceAmounts();
+    m_scene->addFood(refund.food);
+    m_scene->addWood(refund.wood);
+    m_scene->addGold(refund.gold);
     for (const SBuildStage& build : kBuildStages) {
         if (stage->name.find(build.stage) != -1) {
             if (CString(build.kind) == "farm") {
@@ -161,6 +168,9 @@ void CUniversalObjectNode::setStage(const CString& name) {
     }
     for (uint32_t i = 0; i < m_desc.stages.size(); ++i) {
         if (m_desc.stages[i].name == name) {
+            if (m_desc.startStage != static_cast<int32_t>(i) + 1) {
+                m_paidCost = SResourceAmounts();
+            }
             m_desc.startStage = static_cast<int32_t>(i) + 1;
             return;
         }
@@ -282,6 +292,8 @@ void CUniversalObjectNode::finishCurrentStage(IWalker* unit, StageDesc& stage) {
     m_working = false;
     m_workSpeed = 1.0f;
     m_workElapsed = 0.0f;
+    // The payment is used up: units withdrawn later get nothing back.
+    m_paidCost = SResourceAmounts();
 
     // Units of a per-unit stage that still work keep the work sound until the last has finished.
     const bool othersWork = stage.workTime < 0 && m_units.size() > 1;

@@ -151,13 +151,18 @@ void GGamePlayScene::loadLevel() {
 void GGamePlayScene::loadLevelData(int32_t level) {
     replaceReference(m_graph, new GGraphMov());
     // Both opened first, but the roads are read first: the configuration's points follow theirs.
-    core::CRefHolder<io::IXmlReader> config(openLevelFile(levelFile(level, "config.xml")));
-    core::CRefHolder<io::IXmlReader> roads(openLevelFile(levelFile(level, "roads.xml")));
+    const core::CStringW configPath = levelFile(level, "config.xml");
+    const core::CStringW roadsPath = levelFile(level, "roads.xml");
+    core::CRefHolder<io::IXmlReader> config(openLevelFile(configPath));
+    core::CRefHolder<io::IXmlReader> roads(openLevelFile(roadsPath));
     if (roads) {
         m_graph->loadRoads(roads.get());
+        m_graph->warnMisnumberedPoints(0, core::CString(roadsPath));
     }
     if (config) {
+        const uint32_t first = m_graph->getPointCount();
         m_graph->loadConfig(config.get());
+        m_graph->warnMisnumberedPoints(first, core::CString(configPath));
     }
     m_timeLeftMs = static_cast<float>(m_graph->getBronzeTiming());
     m_phaseLeftMs = static_cast<float>(m_graph->getGoldTiming());

@@ -8,6 +8,7 @@
 #include "engine/io/ContentManager.h"
 #include "engine/scene/Animator.h"
 #include "engine/video/AtlasTexture.h"
+#include "game/level/DataPaths.h"
 #include "game/level/GameConfiguration.h"
 #include "game/level/GraphMov.h"
 #include "game/objects/LevelParts.h"
@@ -119,6 +120,10 @@ void GGamePlayScene::showInventoryIcon(core::CString name, uint32_t count) {
         setVisibleIfAny(findDirectChild(slot, "count_text"), true);
         writeSlotCount(slot, shown);
         setVisibleIfAny(findDirectChild(slot, "count"), true);
+        return;
+    }
+    // The name comes from the object configuration: it must not lead the path out of the folder.
+    if (!isSafeDataName(core::CStringW(name))) {
         return;
     }
     content::CContentManager* content = findContentManager();

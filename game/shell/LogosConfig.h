@@ -39,12 +39,16 @@ public:
         tov::core::CString URL;
     };
 
+    // The longest time a slide is shown, in ms.
+    static constexpr int32_t kMaxSlideTime = 60000;
+
     // Both lists empty.
     GLogosConfig() = default;
 
     // Appends the records of the file up to "</Logos>" (the opening tag is not compared, so a file
-    // of another root is read to its end): each "Logo" a slide with "Image", "Time" (0 when absent)
-    // and "Skippable" (true only for exactly "true"), each "MMLogo" a main-menu logo with "Image",
+    // of another root is read to its end): each "Logo" a slide with "Image", "Time" (0 when absent;
+    // outside 0 .. kMaxSlideTime clamped, with a WRN line naming the slide's image) and "Skippable"
+    // (true only for exactly "true"), each "MMLogo" a main-menu logo with "Image",
     // "Pos" and "URL". False for a null reader, and with an ERR line when the input ends before
     // "</Logos>" (what was read stays).
     bool load(tov::io::IXmlReader* reader);

@@ -266,11 +266,22 @@ bool CHumanControllerNode::isPathFromHomeFree(int32_t point, bool mark) {
 }
 
 bool CHumanControllerNode::findPathBlocker(int32_t fromPoint, int32_t toPoint, bool mark) {
+    // No unit can get there: a press must not pay for a stage that no one will ever work.
     if (!checkPoint(fromPoint) || !checkPoint(toPoint)) {
-        return true;
+        return false;
     }
     GGraphMov* graph = getGraph();
     const core::CArray<int32_t> ids = graph->getPathIds(toPoint, fromPoint);
+    if (ids.empty() && fromPoint != toPoint) {
+        if (m_unreachablePoints.insert(toPoint).second) {
+            CString line("Human controller: no road leads from point ");
+            line.appendInt(fromPoint);
+            line.append(" to point ");
+            line.appendInt(toPoint);
+            core::getLogger()->log(line, core::LOG_WARNING);
+        }
+        return false;
+    }
     // From the from end up to, not including, the to point.
     for (uint32_t i = 0; i + 1 < ids.size(); ++i) {
         const GLevelPoint* point = graph->getPoint(ids[i]);

@@ -84,7 +84,9 @@ class CHumanControllerNode : public tov::core::ITask,
     bool isPathFromHomeFree(int32_t point, bool mark) override;
     // True when the road route between the two points crosses no blocked point, the to point
     // itself untested; with mark "arrow_top" is placed on the level object standing on the first
-    // blocked point (none when no object stands there) and plays "micro_work".
+    // blocked point (none when no object stands there) and plays "micro_work". False, as for a
+    // blocked route, when a point is not a road point or no road joins two different points (one
+    // WRN line per such to point).
     bool findPathBlocker(int32_t fromPoint, int32_t toPoint, bool mark);
     // With pay the object first pays its stage's cost; then the nearest free worker (at home or
     // walking home, without cargo) goes to one of its stand places, or the object waits in the
@@ -169,8 +171,9 @@ protected:
     tov::core::CArray<CUniversalObjectNode*> m_pendingWarriors;
     // One reference each: an enemy may leave the level while it waits.
     tov::core::CArray<CNewEnemyNode*> m_pendingEnemies;
-    // Point ids already reported as outside the road graph.
+    // Point ids already reported as outside the road graph, and as out of reach of the roads.
     std::set<int32_t> m_reportedPoints;
+    std::set<int32_t> m_unreachablePoints;
 };
 
 } // namespace game

@@ -294,3 +294,45 @@ TEST(GraphMovTest, PathsAreShortestAroundBlockedPointsOnRandomGraphs) {
         }
     }
 }
+
+TEST(GraphMovTest, PointsWhoseIdIsNotTheirIndexGiveOneWarningForTheirFile) {
+    struct Case {
+        const char* label;
+        std::vector<const char*> ids;
+        uint32_t first;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"ids as indexes", {"0", "1", "2"}, 0, {}},
+        {"a repeated id",
+         {"0", "7", "7"},
+         0,
+         {"WRN: roads.xml: road point IDs other than their index: 2, the first ID 7 at index 1; ID 7 "
+          "repeats"}},
+        {"a gap",
+         {"0", "2", "3"},
+         0,
+         {"WRN: roads.xml: road point IDs other than their index: 2, the first ID 2 at index 1"}},
+        {"an empty id",
+         {"0", "1", ""},
+         0,
+         {"WRN: roads.xml: road point IDs other than their index: 1, the first ID 0 at index 2; ID 0 "
+          "repeats"}},
+        {"only the points from first on", {"5", "1", "2"}, 1, {}},
+        {"a later file repeats an earlier id",
+         {"0", "1", "1"},
+         2,
+         {"WRN: roads.xml: road point IDs other than their index: 1, the first ID 1 at index 2; ID 1 "
+          "repeats"}},
+    };
+    for (const Case& c : cases) {
+        std::string xml = "<LevelPaths>";
+        for (const char* id : c.ids) {
+            xml += std::string("<pos point=\"0;0;1\" ID=\"") + id + "\"/>";
+        }
+        CRefHolder<GGraphMov> graph = graphOf(xml + "</LevelPaths>");
+        tov::test::CLogCapture log;
+        graph->warnMisnumberedPoints(c.first, "roads.xml");
+        EXPECT_EQ(log.lines(), c.lines) << c.label;
+    }
+}

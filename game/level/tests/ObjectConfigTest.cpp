@@ -278,3 +278,44 @@ TEST(ObjectConfigTest, MissingFileOrReaderLeavesTheConfigurationEmpty) {
     EXPECT_EQ(capture.lines(), std::vector<std::string>{"ERR: Could not open data file: scenes/Missing.xml"});
     EXPECT_EQ(CObjectConfig::loadStage(nullptr).stageTitle, CString("-"));
 }
+
+TEST(ObjectConfigTest, UnitCountsBeyondAnyLevelAreClampedWithOneWarningEach) {
+    struct Case {
+        const char* label;
+        const char* counts;
+        int32_t workers;
+        int32_t warriors;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"counts a level can have", "<worker_count Value='3'/><warrior_count Value='-1'/>", 3, -1, {}},
+        {"the bound itself", "<worker_count Value='100'/><warrior_count Value='-100'/>", 100, -100, {}},
+        {"a sum that overflows",
+         "<worker_count Value='2147483647'/><warrior_count Value='1'/>",
+         100,
+         1,
+         {"WRN: Object configuration: worker_count 2147483647 of object \"dam\" stage \"build\" is clamped "
+          "to 100"}},
+        {"huge and negative",
+         "<warrior_count Value='-2000000000'/><worker_count Value='200000000'/>",
+         100,
+         -100,
+         {"WRN: Object configuration: worker_count 200000000 of object \"dam\" stage \"build\" is clamped "
+          "to 100",
+          "WRN: Object configuration: warrior_count -2000000000 of object \"dam\" stage \"build\" is "
+          "clamped to -100"}},
+    };
+    for (const Case& c : cases) {
+        tov::test::CLogCapture capture;
+        CRefHolder<CObjectConfig> config =
+            loaded(std::string("<GameConfiguration><Object><name Value='dam'/><Stage><stage_name "
+                               "Value='build'/>") +
+                   c.counts + "</Stage></Object></GameConfiguration>");
+        ASSERT_EQ(config->getObjects().size(), 1u) << c.label;
+        ASSERT_EQ(config->getObjects()[0].stages.size(), 1u) << c.label;
+        const StageDesc& stage = config->getObjects()[0].stages[0];
+        EXPECT_EQ(stage.workerCount, c.workers) << c.label;
+        EXPECT_EQ(stage.warriorCount, c.warriors) << c.label;
+        EXPECT_EQ(capture.lines(), c.lines) << c.label;
+    }
+}

@@ -95,6 +95,23 @@ TEST(MidStageTest, ATowerShootsTheNearestLivingVisibleEnemyAndATieGoesToTheLater
     EXPECT_EQ(takeShown(shooter.templatePart("blast1")), "start");
 }
 
+TEST(MidStageTest, AnEnemyBeyondAnyDistanceIsNeverTheNearest) {
+    STowerWorld shooter("lightning_tower_default");
+    ASSERT_NE(shooter.tower, nullptr);
+    // Field lengths whose conversion to int would wrap round to the smallest int and win.
+    CFakeEnemyNode* beyond = shooter.world.enemyAt(3e9f, 0);
+    CFakeEnemyNode* farther = shooter.world.enemyAt(-1e30f, 1e30f);
+    CFakeEnemyNode* near = shooter.world.enemyAt(130, 40);
+    CFakeEnemyNode* last = shooter.world.enemyAt(1e20f, 0);
+    tov::test::CLogCapture log;
+    shooter.tower->runMidStageFunction(100);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"INF: ---- 50"});
+    EXPECT_EQ(near->calls(), Calls{"takeHit 40 200"});
+    for (CFakeEnemyNode* missed : {beyond, farther, last}) {
+        EXPECT_EQ(missed->calls(), Calls{});
+    }
+}
+
 TEST(MidStageTest, DyingOrInvisibleEnemiesLeaveTheTargetAndTheMicroTimeAlone) {
     STowerWorld shooter("wind_tower_default");
     ASSERT_NE(shooter.tower, nullptr);

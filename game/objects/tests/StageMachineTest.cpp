@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -326,6 +327,7 @@ TEST(StageMachineTest, ACancelledStageIsRefundedAndABuildStageGoesBackToDefault)
         world.scene.farmBuildCount = 3;
         CProbedLevelObject* place = world.setUp(objectDesc("place"));
         ASSERT_NE(place, nullptr) << c.stageName;
+        place->payStageCost();
         world.takeCalls();
         place->cancelStage();
         Calls expected = {"addFood 5", "addWood 3", "addGold 1"};
@@ -334,6 +336,12 @@ TEST(StageMachineTest, ACancelledStageIsRefundedAndABuildStageGoesBackToDefault)
         expected.push_back("showObjectBubble (100, 0, 0) true");
         EXPECT_EQ(world.takeCalls(), expected) << c.stageName;
         EXPECT_EQ(place->getStageName(), c.after) << c.stageName;
+        if (std::string(c.after) == c.stageName) {
+            place->cancelStage();
+            const Calls again = world.takeCalls();
+            EXPECT_EQ(Calls(again.begin(), again.begin() + 3), (Calls{"addFood 0", "addWood 0", "addGold 0"}))
+                << c.stageName << ": a second cancel has nothing left to refund";
+        }
     }
 
     SLevelObjectWorld world(
@@ -345,6 +353,44 @@ TEST(StageMachineTest, ACancelledStageIsRefundedAndABuildStageGoesBackToDefault)
     fast->cancelStage();
     EXPECT_EQ(world.takeCalls(), Calls{}) << "a SpeedUp stage was not paid, so nothing comes back";
     EXPECT_EQ(fast->getStageName(), "farm_build");
+}
+
+TEST(StageMachineTest, ACancelRefundsWhatThePaymentsGaveOnceAndNothingOnceTheStageMovedOn) {
+    struct Case {
+        const char* label;
+        std::function<void(CProbedLevelObject*)> between;
+        int payments;
+        const char* first;
+    };
+    const Case cases[] = {
+        {"one payment", [](CProbedLevelObject*) {}, 1, "addFood 5"},
+        {"two requests that paid", [](CProbedLevelObject*) {}, 2, "addFood 10"},
+        {"nothing paid", [](CProbedLevelObject*) {}, 0, "addFood 0"},
+        {"another stage made current", [](CProbedLevelObject* o) { o->setStage("rest"); }, 1, "addFood 0"},
+        {"the same stage made current", [](CProbedLevelObject* o) { o->setStage("dig"); }, 1, "addFood 5"},
+        {"the stage finished", [](CProbedLevelObject* o) { o->finishStage(nullptr); }, 1, "addFood 0"},
+    };
+    for (const Case& c : cases) {
+        SLevelObjectWorld world(configXml(objectXml(
+            "pit",
+            stageXml("dig", keyXml("worker_count", "1") + keyXml("food", "5") + keyXml("next_stage", "2")) +
+                stageXml("rest", keyXml("worker_count", "1") + keyXml("food", "7")))));
+        CProbedLevelObject* pit = world.setUp(objectDesc("pit"));
+        ASSERT_NE(pit, nullptr) << c.label;
+        for (int i = 0; i < c.payments; ++i) {
+            pit->payStageCost();
+        }
+        c.between(pit);
+        world.takeCalls();
+        pit->cancelStage();
+        const Calls first = world.takeCalls();
+        ASSERT_FALSE(first.empty()) << c.label;
+        EXPECT_EQ(first[0], c.first) << c.label;
+        pit->cancelStage();
+        const Calls second = world.takeCalls();
+        ASSERT_FALSE(second.empty()) << c.label;
+        EXPECT_EQ(second[0], "addFood 0") << c.label << ": refunded once";
+    }
 }
 
 // A level object whose first part is a 32 x 32 picture at its Position (100, 0), and a frame for it.

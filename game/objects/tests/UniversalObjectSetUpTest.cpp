@@ -310,6 +310,30 @@ TEST(UniversalObjectSetUpTest, StandPlacesComeFromTheStagesPartsInOrderAndOnceEa
     }
 }
 
+TEST(UniversalObjectSetUpTest, UnitCountsNoLevelHasSetUpAtOnceWithTheStandPlacesThatExist) {
+    SObjectWorld world;
+    tov::test::CLogCapture log;
+    // A sum that overflows, and a count the stand places would be looked for two hundred million
+    // times.
+    world.config = tov::test::loadedFromXml(
+        "<GameConfiguration><Object><name Value=\"flood\"/><Stage><stage_name Value=\"drain\"/>"
+        "<worker_count Value=\"2147483647\"/><warrior_count Value=\"1\"/></Stage></Object>"
+        "<Object><name Value=\"crowd\"/><Stage><stage_name Value=\"gather\"/>"
+        "<worker_count Value=\"200000000\"/></Stage></Object></GameConfiguration>",
+        &game::CObjectConfig::load);
+    world.scene.objectConfig = world.config.get();
+    for (const char* name : {"flood", "crowd"}) {
+        CProbedObject* object = world.setUp(objectText(name, part("p1", 15, -10) + part("p2", 35, 5)));
+        ASSERT_NE(object, nullptr) << name;
+        const game::ObjectDesc desc = object->getObjectDesc();
+        EXPECT_EQ(desc.stages[0].workerCount, game::kMaxStageUnits) << name;
+        EXPECT_EQ(object->getStandPlaceCount(), 3u) << name << ": p1, p2 and the place of the others";
+    }
+    EXPECT_EQ(tov::test::countLine(log.lines(), "WRN: Object configuration: worker_count 2147483647 of "
+                                                "object \"flood\" stage \"drain\" is clamped to 100"),
+              1u);
+}
+
 TEST(UniversalObjectSetUpTest, AnEmptyRoadGraphLeavesNoPlaceAndOffsetsFromTheOrigin) {
     SObjectWorld world;
     CRefHolder<GGraphMov> empty(new GGraphMov());

@@ -70,6 +70,27 @@ TEST_F(LevelLoadingTest, TheRoadsAreReadBeforeTheConfigurationWhosePointsFollowT
     EXPECT_EQ(static_cast<scene::CBaseNode*>(scene->getPhaseBar()), world.interfacePart("timing_gold"));
 }
 
+TEST_F(LevelLoadingTest, AConfigurationPointWhoseIdIsNotItsIndexIsNamedWithItsFile) {
+    test::SPlayLevel level;
+    // Point 4, after the four of the roads, calls itself 3 as the roads' last does.
+    level.config = R"(<pos point="900;900;1" ID="3"/>)";
+    CLogCapture log;
+    test::CTestPlayScene* scene = world.load(level);
+    ASSERT_NE(scene, nullptr);
+    const std::string folder = "levels/" + std::to_string(scene->getLevelNumber()) + "/";
+    const std::vector<std::string> lines = log.lines();
+    EXPECT_EQ(
+        test::countLine(lines, "WRN: " + folder +
+                                   "config.xml: road point IDs other than their index: 1, the first ID 3 "
+                                   "at index 4; ID 3 repeats"),
+        1u);
+    EXPECT_EQ(std::count_if(
+                  lines.begin(), lines.end(),
+                  [](const std::string& line) { return line.find("road point IDs") != std::string::npos; }),
+              1)
+        << "the roads' own points are numbered as their indexes";
+}
+
 // The last state a probe was asked for.
 std::string lastShown(scene::CBaseNode* node) {
     const std::string shown = test::takeShown(node);

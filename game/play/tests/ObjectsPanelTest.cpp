@@ -8,6 +8,7 @@
 #include "game/units/HumanControllerNode.h"
 #include "game/units/WarriorNode.h"
 #include "tests/support/LevelObjectSupport.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/PlaySceneSupport.h"
 
 #include <gtest/gtest.h>
@@ -197,6 +198,24 @@ TEST_F(ObjectsPanelTest, TakingLowersTheNumberOrEmptiesTheSlotAndSlidesTheLaterO
         EXPECT_EQ(panel(), expected) << c.name;
         EXPECT_TRUE(world.takeCues().empty()) << c.name;
     }
+}
+
+TEST_F(ObjectsPanelTest, ANameThatWouldLeaveTheIconFolderOpensNoSlot) {
+    // An icon there, which the name would reach through "images/interface/Objects/".
+    world.writeImage("images/secret.png");
+    const std::vector<std::string> closed = panel();
+    for (const char* name : {"../../secret", "..\\..\\secret", "a/../../../secret"}) {
+        test::CLogCapture log;
+        scene->addInventoryObject(name, 1);
+        EXPECT_EQ(panel(), closed) << name;
+        EXPECT_EQ(log.lines(),
+                  std::vector<std::string>{std::string("ERR: Refused a name from data: ") + name})
+            << name;
+        EXPECT_EQ(scene->getInventoryCount(name), 1) << name << ": the inventory still holds it";
+    }
+    scene->addInventoryObject("A", 1);
+    EXPECT_EQ(describeSlot(world.interfacePart("objects")->getChild(3)), "4 400 shown 1 [open] icon")
+        << "the next kind opens after the places of those whose icon did not load";
 }
 
 TEST_F(ObjectsPanelTest, APanelOfFewerSlotsIsNeverAddressedBeyondThem) {

@@ -209,6 +209,46 @@ TEST_F(PressDispatchTest, ABuildButtonWithTheRoadFromHomeBlockedDropsTheSiteAndM
     EXPECT_EQ(arrow->getPosition().x, object(0)->getPosition().x);
 }
 
+TEST_F(PressDispatchTest, APressForASiteNoRoadReachesSpendsNothingAndSaysSoOnce) {
+    test::SPlayLevel level;
+    // Points 4 and 5 lie apart: no road of the file leads there.
+    level.points.push_back(core::CVector3d(900, 600, 1));
+    level.points.push_back(core::CVector3d(1200, 600, 1));
+    level.properties = R"(<int Name="startFood" Value="50"/><int Name="startWood" Value="50"/>)";
+    level.levelObjects = {test::buttonedObjectDesc("building", 900, 600),
+                          test::buttonedObjectDesc("hut", 1200, 600)};
+    const std::string cost =
+        test::keyXml("worker_count", "1") + test::keyXml("food", "20") + test::keyXml("wood", "10");
+    level.objects = test::configXml(
+        test::objectXml("building", test::stageXml("default") + test::stageXml("farm_build", cost)) +
+        test::objectXml("hut", test::stageXml("repair", cost)));
+    level.interface = test::interactionInterfaceNodes();
+    scene = world.load(level);
+    dismissStartPanel();
+    ASSERT_EQ(object(0)->getPlace(), 4);
+    ASSERT_EQ(object(1)->getPlace(), 5);
+    const int32_t food = scene->getFood();
+    const int32_t wood = scene->getWood();
+    ASSERT_GE(food, 20);
+    ASSERT_GE(wood, 10);
+    test::CLogCapture log;
+    scene->setFocusedObject(object(0));
+    press(panelPart("farm_build"));
+    EXPECT_EQ(scene->getFocusedObject(), nullptr);
+    EXPECT_STREQ(object(0)->getStageName().c_str(), "default");
+    EXPECT_EQ(scene->getFarmBuildCount(), 0);
+    for (int twice = 0; twice < 2; ++twice) {
+        press(object(1));
+    }
+    EXPECT_EQ(scene->getFood(), food);
+    EXPECT_EQ(scene->getWood(), wood);
+    EXPECT_EQ(object(1)->getAssignedCount(), 0);
+    EXPECT_EQ(scene->getHumanController()->getPendingWorkerCount(), 0u);
+    const std::vector<std::string> lines = log.lines();
+    EXPECT_EQ(test::countLine(lines, "WRN: Human controller: no road leads from point 0 to point 4"), 1u);
+    EXPECT_EQ(test::countLine(lines, "WRN: Human controller: no road leads from point 0 to point 5"), 1u);
+}
+
 TEST_F(PressDispatchTest, TheRightButtonWithdrawsTheHoveredObjectsNewestRequest) {
     load();
     dismissStartPanel();

@@ -103,12 +103,45 @@ TEST(LogosConfigTest, CorruptFilesKeepWhatWasReadWithoutACrash) {
         CRefHolder<GLogosConfig> config(new GLogosConfig());
         tov::test::CLogCapture capture;
         EXPECT_FALSE(loadInto(*config.get(), input)) << input;
-        EXPECT_EQ(capture.lines(), (std::vector<std::string>{"ERR: Logos file ends before its closing tag"}))
-            << input;
+        // Beside the one ERR line, a time outside the range may give its WRN line.
+        const std::vector<std::string> lines = capture.lines();
+        EXPECT_EQ(tov::test::countErrorLines(lines), 1u) << input;
+        EXPECT_TRUE(tov::test::containsLine(lines, "ERR: Logos file ends before its closing tag")) << input;
     }
     tov::test::CLogCapture capture;
     CRefHolder<GLogosConfig> config(new GLogosConfig());
     loadInto(*config.get(), inputs[1]);
     ASSERT_EQ(config->getSlides().size(), 1u);
-    EXPECT_EQ(config->getSlides()[0].Time, -7);
+    EXPECT_EQ(config->getSlides()[0].Time, 0) << "-7 read, then clamped";
+}
+
+TEST(LogosConfigTest, ASlideTimeOutsideZeroToTheLongestIsClampedWithOneWarning) {
+    struct Case {
+        const char* time;
+        int32_t read;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"0", 0, false},
+        {"60000", GLogosConfig::kMaxSlideTime, false},
+        {"-1", 0, true},
+        {"-2000000000", 0, true},
+        {"60001", GLogosConfig::kMaxSlideTime, true},
+        {"2147483647", GLogosConfig::kMaxSlideTime, true},
+    };
+    for (const Case& c : cases) {
+        tov::test::CLogCapture log;
+        CRefHolder<GLogosConfig> config(new GLogosConfig());
+        loadInto(*config.get(),
+                 std::string("<Logos><Logo Image=\"logos/x.png\" Time=\"") + c.time + "\"/></Logos>");
+        ASSERT_EQ(config->getSlides().size(), 1u) << c.time;
+        EXPECT_EQ(config->getSlides()[0].Time, c.read) << c.time;
+        const std::vector<std::string> lines = log.lines();
+        const std::vector<std::string> expected =
+            c.warned ? std::vector<std::string>{std::string("WRN: Logos file: the time ") + c.time +
+                                                " ms of slide \"logos/x.png\" is clamped to " +
+                                                std::to_string(c.read) + " ms"}
+                     : std::vector<std::string>{};
+        EXPECT_EQ(lines, expected) << c.time;
+    }
 }

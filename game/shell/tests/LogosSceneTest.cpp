@@ -205,6 +205,22 @@ TEST_F(LogosSceneTest, ASlideOfNoTimeGoesAtTheNextRun) {
     EXPECT_NE(sprite("Logo1")->getAtlasTexture(), nullptr);
 }
 
+TEST_F(LogosSceneTest, ANegativeOrHugeSlideTimeIsClampedAtTheStart) {
+    CLogCapture log;
+    start("<Logos><Logo Image=\"logos/a.png\" Time=\"-2147483647\"/><Logo Image=\"logos/b.png\" "
+          "Time=\"2147483647\"/></Logos>");
+    EXPECT_EQ(m_logos->getTimeLeft(), 0);
+    // The countdown of the first slide would overflow here.
+    tick(30);
+    EXPECT_EQ(m_logos->getTimeLeft(), game::GLogosConfig::kMaxSlideTime);
+    tick(static_cast<uint32_t>(game::GLogosConfig::kMaxSlideTime));
+    tick(30);
+    EXPECT_TRUE(m_logos->isFinished()) << "the second slide is shown for the longest time, not 24 days";
+    EXPECT_EQ(test::countLine(log.lines(), "WRN: Logos file: the time -2147483647 ms of slide "
+                                           "\"logos/a.png\" is clamped to 0 ms"),
+              1u);
+}
+
 TEST_F(LogosSceneTest, AnIntroSceneThatDoesNotOpenLeavesTheLogosOnScreen) {
     start(nullptr);
     m_world.removeFile("assets/scenes/IntroScene.tscn");

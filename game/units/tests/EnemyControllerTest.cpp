@@ -235,6 +235,28 @@ TEST(EnemyControllerTest, AnEnemyRemovedWhileQueuedChasedAndHoveredLeavesNoPoint
     level.world.tick(30, 5);
 }
 
+TEST(EnemyControllerTest, AWaitingSkinnedWarriorForgetsARemovedEnemyItStillAimedAt) {
+    SSpawnLevel level("");
+    CLogCapture quiet;
+    CWarriorNode* warrior = level.world.addWarrior();
+    CNewEnemyNode* enemy = level.world.spawn("goblin", 4);
+    // A chase cut by an obstacle leaves the warrior waiting with its target; the sun skin makes
+    // every hit on it look at the target's kind.
+    warrior->setWeatherSkin(1);
+    warrior->setState(CWarriorNode::STATE_WAITING);
+    warrior->setTargetEnemy(enemy);
+    enemy->takeHit(100000, 0);
+    // The enemies alone tick, so that the warrior waits on as an obstacle would keep it.
+    for (int i = 0; i < 100 && level.enemies()->getEnemyCount() > 0; ++i) {
+        level.enemies()->update(100);
+    }
+    ASSERT_EQ(level.enemies()->getEnemyCount(), 0u);
+    EXPECT_EQ(warrior->getTargetEnemy(), nullptr);
+    EXPECT_EQ(warrior->getState(), CWarriorNode::STATE_WAITING);
+    EXPECT_FALSE(warrior->takeHit(10));
+    EXPECT_EQ(warrior->getDamageTaken(10), 10) << "no target: the skin halves nothing";
+}
+
 TEST(EnemyControllerTest, WithoutAHumanControllerAMonkeyWalksToPointZero) {
     SSpawnLevel level("", true);
     CLogCapture quiet;

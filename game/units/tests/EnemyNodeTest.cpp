@@ -315,3 +315,36 @@ TEST(EnemyNodeTest, ShamansAndSpiritsSettleOnlyOnMarkedPointsFreeOfObjectsWithAS
         }
     }
 }
+
+TEST(EnemyNodeTest, WithNoFreeMarkedPointAShamanOrSpiritHeadsForPointZero) {
+    struct Case {
+        const char* label;
+        std::vector<CVector3d> points;
+    };
+    // Point 0 is never a candidate; point 2 carries the hut, whose stage takes it away.
+    const Case cases[] = {
+        {"every other point marked 0", {{0, 0, 1}, {100, 0, 0}, {200, 100, 0}, {300, 100, 0}, {400, 100, 0}}},
+        {"the only marked point taken",
+         {{0, 0, 1}, {100, 0, 0}, {200, 100, 1}, {300, 100, 0}, {400, 100, 0}}},
+        {"point 0 alone", {{0, 0, 1}}},
+    };
+    for (const Case& c : cases) {
+        SEnemyLevel level;
+        std::vector<tov::test::RoadEdge> edges;
+        for (int32_t i = 1; i < static_cast<int32_t>(c.points.size()); ++i) {
+            edges.push_back({i - 1, i});
+        }
+        level.world.units.setRoads(c.points, edges);
+        if (c.points.size() > 2) {
+            level.world.units.objects.setUp(objectDesc("hut", {}, 200, 100));
+        }
+        level.world.startLevel();
+        CLogCapture log;
+        const int32_t spawnPoint = static_cast<int32_t>(c.points.size()) - 1;
+        for (const char* kind : {"shaman", "spirit"}) {
+            CNewEnemyNode* enemy = level.world.spawn(kind, spawnPoint);
+            EXPECT_EQ(enemy->getTargetPoint(), 0) << c.label << ", " << kind;
+        }
+        EXPECT_EQ(tov::test::countLine(log.lines(), "INF: shaman target pos............ 0"), 2u) << c.label;
+    }
+}

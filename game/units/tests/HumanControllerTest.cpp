@@ -148,12 +148,13 @@ TEST(HumanControllerTest, RequestsNoWorkerCanTakeAreServedInOrderAsWorkersComeFr
     CLogCapture quiet;
     CHumanControllerNode* humans = world.startLevel();
     humans->sendNearestWorker(c, false);
-    humans->sendNearestWorker(a, false);
+    humans->sendNearestWorker(a, true);
     humans->sendNearestWorker(b, false);
     humans->sendNearestWorker(a, false);
     ASSERT_EQ(humans->getPendingWorkerCount(), 3u);
 
-    // Withdrawn one at a time, the newest entry goes first and its stage is refunded.
+    // Withdrawn one at a time, the newest entry goes first and its stage, paid with the first
+    // request, is refunded.
     world.objects.takeCalls();
     humans->releaseWorkersOf(a, false);
     ASSERT_EQ(humans->getPendingWorkerCount(), 2u);
@@ -241,6 +242,30 @@ TEST(HumanControllerTest, TheRoadFromHomeStopsAtTheFirstBlockedPointBeforeTheTar
     }
 }
 
+TEST(HumanControllerTest, APointNoRoadReachesOrNoRoadPointIsOutOfReach) {
+    SUnitWorld world;
+    // Point 4 has no road.
+    world.setRoads({{0, 0, 1}, {100, 0, 1}, {200, 100, 1}, {300, 100, 1}, {900, 600, 1}},
+                   {{0, 1}, {1, 2}, {2, 3}});
+    CLogCapture quiet;
+    CHumanControllerNode* humans = world.startLevel();
+    quiet.take();
+    CLogCapture log;
+    struct Case {
+        int32_t to;
+        bool free;
+    };
+    const Case cases[] = {{4, false}, {4, false}, {17, false}, {-1, false}, {0, true}, {3, true}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(humans->isPathFromHomeFree(c.to, true), c.free) << c.to;
+    }
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{"WRN: Human controller: no road leads from point 0 to point 4",
+                                        "ERR: Human controller: point 17 is not a road point of the level",
+                                        "ERR: Human controller: point -1 is not a road point of the level"}))
+        << "each point said once";
+}
+
 TEST(HumanControllerTest, TheSpeedSkillRaisesEveryWorkersSpeedAndEndsAfter10000Ms) {
     tov::test::SCueDeviceWorld sounds({"Skill_Stop"});
     SUnitWorld world;
@@ -315,7 +340,8 @@ TEST(HumanControllerTest, WithdrawingAnObjectTurnsBackTheWorkersOnTheirWayButNot
     CWorkerNode* working = humans->getWorker(0);
     CWorkerNode* walking = humans->getWorker(1);
     ASSERT_TRUE(world.tickUntilState(walking, 0));
-    humans->sendNearestWorker(near, false);
+    // The first request pays the stage's 5 food; the second joins what was paid.
+    humans->sendNearestWorker(near, true);
     ASSERT_TRUE(world.tickUntilState(working, 2));
     humans->sendNearestWorker(near, false);
     ASSERT_EQ(walking->getState(), 1);
@@ -327,10 +353,40 @@ TEST(HumanControllerTest, WithdrawingAnObjectTurnsBackTheWorkersOnTheirWayButNot
     EXPECT_EQ(walking->getState(), 3);
     EXPECT_EQ(walking->getTargetObject(), nullptr);
     EXPECT_EQ(walking->getIgnoredObject(), near);
-    EXPECT_TRUE(contains(world.objects.takeCalls(), "addFood 5"));
+    std::vector<std::string> calls = world.objects.takeCalls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "addFood 5"), 1) << "what was paid comes back";
     world.tick(30);
     EXPECT_EQ(walking->getState(), 4);
     EXPECT_EQ(walking->getDestinationPoint(), 0);
+
+    // The worker at work flees and cancels the stage too, with nothing left to give back.
+    humans->scareAllWorkers();
+    EXPECT_EQ(working->getState(), 5);
+    calls = world.objects.takeCalls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "addFood 0"), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "addFood 5"), 0) << "refunded once";
+}
+
+TEST(HumanControllerTest, PressingAndWithdrawingATwoWorkerStageGivesBackWhatWasPaidOnce) {
+    const std::string stages =
+        stageXml("dig", keyXml("worker_count", "2") + keyXml("work_time", "5000") + keyXml("food", "10"));
+    SUnitWorld world(tov::test::configXml(objectXml("pit", stages)));
+    CUniversalObjectNode* pit = world.objects.setUp(objectDesc("pit", {}, 300, 100));
+    CLogCapture quiet;
+    CHumanControllerNode* humans = world.startLevel();
+    humans->addWorker(1);
+    world.objects.scene.food = 30;
+    for (int cycle = 1; cycle <= 3; ++cycle) {
+        pit->activate();
+        pit->activate();
+        ASSERT_EQ(pit->getAssignedCount(), 2) << "cycle " << cycle;
+        EXPECT_EQ(world.objects.scene.food, 20) << "cycle " << cycle << ": paid once for both workers";
+        humans->releaseWorkersOf(pit, true);
+        EXPECT_EQ(pit->getAssignedCount(), 0) << "cycle " << cycle;
+        EXPECT_EQ(world.objects.scene.food, 30) << "cycle " << cycle << ": refunded once";
+        ASSERT_TRUE(world.tickUntilState(humans->getWorker(0), 0)) << "cycle " << cycle;
+        ASSERT_TRUE(world.tickUntilState(humans->getWorker(1), 0)) << "cycle " << cycle;
+    }
 }
 
 TEST(HumanControllerTest, ABlockedRoadWithdrawsTheRequestsAndSendsBackTheWorkersItCuts) {
@@ -339,8 +395,8 @@ TEST(HumanControllerTest, ABlockedRoadWithdrawsTheRequestsAndSendsBackTheWorkers
     CUniversalObjectNode* before = world.objects.setUp(objectDesc("before", {}, 100, 0));
     CLogCapture quiet;
     CHumanControllerNode* humans = world.startLevel();
-    humans->sendNearestWorker(beyond, false);
-    humans->sendNearestWorker(before, false);
+    humans->sendNearestWorker(beyond, true);
+    humans->sendNearestWorker(before, true);
     humans->sendNearestWorker(beyond, false);
     ASSERT_EQ(humans->getPendingWorkerCount(), 2u);
     CWorkerNode* worker = humans->getWorker(0);
@@ -354,7 +410,8 @@ TEST(HumanControllerTest, ABlockedRoadWithdrawsTheRequestsAndSendsBackTheWorkers
     EXPECT_EQ(worker->getState(), 3);
     EXPECT_EQ(worker->getTargetObject(), nullptr);
     const std::vector<std::string> calls = world.objects.takeCalls();
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "addFood 5"), 2) << "two stages refunded";
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "addFood 5"), 1)
+        << "the stage of both cut requests, paid once, is refunded once; the other keeps its payment";
 }
 
 TEST(HumanControllerTest, TheHomeShowsTheIndicatorOfEachWorkerAtHomeAsFarAsItHasOne) {

@@ -237,7 +237,7 @@ TEST(WorkerNodeTest, ScaredWorkersGiveUpTheirObjectAndFleeHomeWhileIdleAndFleein
         level.humans->addWorker(1);
         CWorkerNode* idle = level.humans->getWorker(1);
         ASSERT_TRUE(level.world.tickUntilState(idle, 0)) << c.name;
-        level.humans->sendNearestWorker(level.target, false);
+        level.humans->sendNearestWorker(level.target, true);
         level.step();
         ASSERT_EQ(level.worker->getState(), 1) << c.name;
         level.world.objects.takeCalls();
