@@ -213,6 +213,9 @@ struct SLevelPlan {
     SDialogPlan startDialog;
     SDialogPlan endDialog;
     SCost start;
+    // A spot of the field clear of roads, objects and the interface, where a click starts the
+    // level (the layout's control "field").
+    SPoint freeSpot = {1130, 410};
     // The build panel's kinds the level offers: farm, mill, mine, lumbercamp, sun, lightning, wind.
     bool buttons[7] = {false, false, false, false, false, false, false};
     int goldMs = 60000;

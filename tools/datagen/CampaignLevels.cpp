@@ -222,6 +222,7 @@ SLevelPlan level2() {
     const int mill = branch(graph, b, kColumns[3], kRowA);
     finish(plan, graph, home);
     plan.objects = {{"building", graph.index(farm)}, {"building", graph.index(mill)}};
+    plan.freeSpot = {1130, 580};
     plan.start = {30, 30, 0};
     plan.buttons[0] = plan.buttons[1] = true;
     plan.spawns = {{graph.index(edge), 45000, 1, "ogre"}};
@@ -449,7 +450,7 @@ SLevelPlan level8() {
     plan.spawns = {{graph.index(edge), 45000, 1, "spirit"}};
     plan.objectives = {ended("fog_bank", "Level8_Task1"), ended("swamp", "Level8_Task2")};
     plan.texts = {{"Level8_Task1", "Blow the fog away"}, {"Level8_Task2", "Drain the swamp"}};
-    plan.tutorial = {task("Tutorial15_0", "Build a wind tower: its altar's cloud blows the fog off the road.",
+    plan.tutorial = {task("Tutorial8_1", "Build a wind tower: its altar's cloud blows the fog off the road.",
                           graph.index(site), "building_place", "wind_build", 800, 15000)};
     plan.goldMs = 60000;
     plan.silverMs = 110000;
@@ -486,7 +487,7 @@ SLevelPlan level9() {
                        objectiveOf("Obj_income_str").set("Object", "treasure").set("Count", "1").set("InfoStr",
                                                                                                     "Level9_Task2")};
     plan.texts = {{"Level9_Task1", "Free the villagers"}, {"Level9_Task2", "Find the chest"}};
-    plan.tutorial = {task("Tutorial3_6", "A lair blocks the road to the villagers: press it to send a worker to break it.",
+    plan.tutorial = {task("Tutorial9_1", "A lair blocks the road to the villagers: press it to send a worker to break it.",
                           graph.index(b), "lair", "", 800, 15000)};
     plan.goldMs = 60000;
     plan.silverMs = 110000;
@@ -530,7 +531,7 @@ SLevelPlan level10() {
     plan.spawns = {{graph.index(edge), 50000, 1, "shaman"}};
     plan.objectives = {ended("stone_dam", "Level10_Task1"), ended("boulder", "Level10_Task2")};
     plan.texts = {{"Level10_Task1", "Clear the stones"}, {"Level10_Task2", "Break the boulder"}};
-    plan.tutorial = {task("Tutorial26_0", "Clear the stones to open the ford, then build a lightning tower on the far bank.",
+    plan.tutorial = {task("Tutorial10_1", "Clear the stones to open the ford, then build a lightning tower on the far bank.",
                           graph.index(dam), "stone_dam", "", 800, 15000)};
     plan.goldMs = 70000;
     plan.silverMs = 120000;
@@ -559,6 +560,7 @@ SLevelPlan level11() {
     const int camp = branch(graph, b, kColumns[3], kRowA);
     const int chief = branch(graph, b, kColumns[3], kRowB);
     finish(plan, graph, home);
+    plan.freeSpot = {1150, 470};
     plan.objects = {{"freeze_altar", graph.index(freeze)}, {"damage_altar", graph.index(damage)},
                     {"ogre_camp", graph.index(camp)}, {"ogre_boss", graph.index(chief)}};
     plan.start = {30, 20, 0};
@@ -606,7 +608,7 @@ SLevelPlan level12() {
     plan.texts = {{"Level12_Task1", "Train #p warriors"},
                   {"Level12_Task2", "Freeze the river"},
                   {"Level12_Task3", "Ripen #p fields"}};
-    plan.tutorial = {task("Tutorial40_1", "Drag the snow's cloud onto the river: the ice carries the workers across to the crystal.",
+    plan.tutorial = {task("Tutorial12_1", "Drag the snow's cloud onto the river: the ice carries the workers across to the crystal.",
                           graph.index(river), "river", "ice_stage", 800, 20000)};
     plan.goldMs = 60000;
     plan.silverMs = 110000;
@@ -638,7 +640,7 @@ SLevelPlan level13() {
     plan.objectives = {objectiveOf("Obj_weather_warrior").set("SolderType", "rain").set("InfoStr", "Level13_Task1"),
                        ended("shaman_tower", "Level13_Task2")};
     plan.texts = {{"Level13_Task1", "Rain on a warrior"}, {"Level13_Task2", "Break the tower"}};
-    plan.tutorial = {task("Tutorial13_3", "Drop the rain's cloud on a warrior: for a while he wears the rain.",
+    plan.tutorial = {task("Tutorial13_1", "Drop the rain's cloud on a warrior: for a while he wears the rain.",
                           -1, "", "", 800, 15000)};
     plan.goldMs = 60000;
     plan.silverMs = 110000;
@@ -810,6 +812,7 @@ SLevelPlan level17() {
     const int dynamite = branch(graph, a, kColumns[0], kRowB);
     const int cage = branch(graph, a, kColumns[0], kRowA);
     finish(plan, graph, home);
+    plan.freeSpot = {1150, 200};
     plan.objects = {{"45_level_bad_santa", graph.index(king)}, {"gorgul", graph.index(guardA)},
                     {"gorgul", graph.index(guardB)},           {"45_level_statue", graph.index(statue)},
                     {"damage_altar", graph.index(altar)},      {"17_level_timer", graph.index(dial)},
@@ -820,7 +823,7 @@ SLevelPlan level17() {
     plan.spawns = {warlord};
     plan.objectives = {ended("45_level_bad_santa", "Level17_Task1"), universal("17_level_prison", "prison_open", "Level17_Task2")};
     plan.texts = {{"Level17_Task1", "Bind the king"}, {"Level17_Task2", "Free the keeper"}};
-    plan.tutorial = {task("Tutorial45_1",
+    plan.tutorial = {task("Tutorial17_1",
                           "Send warriors at the lamp guards to put his lights out. The altar of thunder or dynamite stops the warlord.",
                           graph.index(guardA), "gorgul", "", 800, 15000)};
     plan.endDialog = {"Dialog17_", "hero", "king",

@@ -3,8 +3,11 @@
 #include "tools/datagen/Campaign.h"
 #include "tools/datagen/Fonts.h"
 #include "tools/datagen/Kit.h"
+#include "tools/datagen/Sounds.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <set>
 
@@ -246,6 +249,14 @@ SXmlElement stageElement(CKit& kit, const SObjectKind& kind, const SStagePlan& s
 
 void writeObjectsConfig(CKit& kit) {
     const char* const kFile = "scenes/ObjectsConfig.xml";
+    // The cues the stages name are the game's own, which the sound pack holds.
+    const std::vector<std::string> cueList = requiredCueNames();
+    const std::set<std::string> cues(cueList.begin(), cueList.end());
+    const auto checkCue = [&](const std::string& owner, const std::string& cue) {
+        if (!cue.empty() && cues.count(cue) == 0) {
+            kit.data.addFault(owner + " plays the cue " + cue + ", which the sound pack lacks");
+        }
+    };
     SXmlElement root("GameConfiguration", true);
     std::map<std::string, std::string> titles;
     const auto addTitle = [&](const std::string& key, const std::string& text) {
@@ -279,9 +290,12 @@ void writeObjectsConfig(CKit& kit) {
         if (!kind.warriorType.empty()) {
             object.add(valueElement("warrior_type", kind.warriorType));
         }
+        checkCue(kind.name, kind.sound);
         for (const SStagePlan& stage : kind.stages) {
             object.add(stageElement(kit, kind, stage));
             addTitle(stage.title, stage.titleText);
+            checkCue(kind.name + "/" + stage.name, stage.sound);
+            checkCue(kind.name + "/" + stage.name, stage.endSound);
         }
     }
     kit.data.addFile(kFile, writeXmlDocument(root));
@@ -625,7 +639,7 @@ SSceneNode objectTemplate(CKit& kit, const SObjectKind& kind) {
             node.add(SSceneNode("BaseNode", look.name).at(look.x, look.y, look.marker));
             break;
         case SLookPart::TEXT:
-            node.add(kit.text(look.name, "", FONT_BOLD, look.x, look.y, 120, 24));
+            node.add(kit.text(look.name, "", FONT_DARK, look.x, look.y, 160, 24, 1));
             break;
         case SLookPart::BUTTON: {
             // A round face with its mark: up for upgrade, a cross for remove, a weather or a
@@ -669,15 +683,29 @@ SSceneNode objectTemplate(CKit& kit, const SObjectKind& kind) {
                 part = kit.picture(look.name, "Buildings", kind.name + "_people",
                                    objectPicture(9, rgb(170, 120, 70), 0), -20, -30, 3);
             }
+            // A weather's marker takes the weather's colour.
+            const SWeatherLook* weatherMark = nullptr;
             for (const std::string& state : look.states) {
+                if (const SWeatherLook* weather = findWeather(state)) {
+                    weatherMark = weatherMark != nullptr ? weatherMark : weather;
+                    char tint[16];
+                    std::snprintf(tint, sizeof(tint), "%08x", weather->color | 0xFF000000u);
+                    part.state(state, "", {setAtStart("bool", "Visible", "true"), setAtStart("color", "TintColor", tint)});
+                    continue;
+                }
                 if (state == "work" || state == "fire") {
                     // A shot's flight: the commands set where its second key frame ends.
                     part.state(state, "", {setAtStart("bool", "Visible", "true"), positionMove(0, 0, 0, 0, 300, 600)});
-                } else if (state == "default" || state == "finish" || state == "hide") {
+                } else if (state == "default" || state == "hide") {
                     part.state(state, "", {setAtStart("bool", "Visible", "false")});
                 } else {
                     part.state(state, "", {setAtStart("bool", "Visible", "true")});
                 }
+            }
+            if (weatherMark != nullptr) {
+                char tint[16];
+                std::snprintf(tint, sizeof(tint), "%08x", weatherMark->color | 0xFF000000u);
+                part.set("color", "TintColor", tint);
             }
             node.add(look.visible ? part : hidden(part));
             break;
@@ -870,7 +898,7 @@ const std::vector<SEnemyLook>& enemyLooks() {
         {"ogre", "ogre", "EnemyOgre", "levels/TemplateOgre.tscn", 56, 72,
          {rgb(110, 150, 70), rgb(150, 190, 100), rgb(90, 50, 30)}},
         {"boss_warrior", "boss_warrior", "EnemyBossWarrior", "levels/TemplateBossWarrior.tscn", 70, 90,
-         {rgb(80, 60, 110), rgb(200, 170, 140), rgb(240, 40, 40)}},
+         {rgb(50, 46, 44), rgb(220, 180, 140), rgb(250, 60, 40)}},
         {"shaman", "shaman", "EnemyShaman", "levels/TemplateShaman.tscn", 40, 60,
          {rgb(120, 70, 140), rgb(200, 160, 120), rgb(90, 220, 120)}},
         {"goblin", "goblin", "EnemyGoblin", "levels/TemplateGoblin.tscn", 40, 52,
@@ -1091,7 +1119,17 @@ const SPlacement* objectAt(const SLevelPlan& plan, int point) {
 void writeTutorial(CKit& kit, const SLevelPlan& plan, const std::string& folder) {
     const std::string file = folder + "tutorial.xml";
     SXmlElement root("Tutorial", true);
+    // The keys the game's hint table gives pictures and places of their own: the levels' hints
+    // show their text beside the hint's own picture.
+    static const std::set<std::string> kTableKeys = {
+        "Tutorial1_5",  "Tutorial1_6",  "Tutorial3_2",  "Tutorial3_4",  "Tutorial45_1", "Tutorial3_5",
+        "Tutorial3_6",  "Tutorial7_0",  "Tutorial7_1",  "Tutorial13_2", "Tutorial13_3", "Tutorial15_0",
+        "Tutorial23_3", "Tutorial18_1", "Tutorial18_2", "Tutorial23_1", "Tutorial23_2", "Tutorial26_0",
+        "Tutorial28_1", "Tutorial28_2", "Tutorial31_3", "Tutorial40_1", "Tutorial40_2"};
     for (const STutorialTask& step : plan.tutorial) {
+        if (kTableKeys.count(step.key) != 0) {
+            kit.data.addFault(file + ": the hint " + step.key + " is one the game shows with a picture of its own");
+        }
         SXmlElement& task = root.add("Task", true);
         task.add("Start").set("Type", "time").set("Value", std::to_string(step.startMs));
         task.add("DisableObjects").set("Type", "1");
@@ -1141,8 +1179,65 @@ void objectPosition(const SLevelPlan& plan, size_t index, double& x, double& y, 
     z = 100 + point.y / 10 - before;
 }
 
+// The distance of p from the segment a-b.
+double distanceToSegment(const SPoint& p, const SPoint& a, const SPoint& b) {
+    const double dx = b.x - a.x;
+    const double dy = b.y - a.y;
+    const double length = dx * dx + dy * dy;
+    const double t = length > 0 ? std::max(0.0, std::min(1.0, ((p.x - a.x) * dx + (p.y - a.y) * dy) / length)) : 0.0;
+    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+// What a 4:3 window shows of the level holds its home, objects, bubbles and towers; the spot a
+// click starts the level on is free.
+void checkLevelLayout(CKit& kit, const SLevelPlan& plan, const std::string& file) {
+    struct SBox {
+        std::string what;
+        double left, top, right, bottom;
+    };
+    std::vector<SBox> boxes;
+    const SPoint& home = plan.points[plan.home];
+    boxes.push_back({"the home", home.x - 70, home.y - 120, home.x + 80, home.y + 20});
+    for (size_t i = 0; i < plan.objects.size(); ++i) {
+        double x = 0, y = 0, z = 0;
+        objectPosition(plan, i, x, y, z);
+        boxes.push_back({"the " + plan.objects[i].kind, x, y, x + kObjectWidth, y + kObjectHeight});
+    }
+    for (const STowerPlan& tower : plan.towers) {
+        boxes.push_back({"the " + tower.weather + " altar", tower.x - 40, tower.y - 20, tower.x + 40, tower.y + 70});
+        boxes.push_back({"the " + tower.weather + " cloud", tower.x - 58, tower.y - 83, tower.x + 52, tower.y - 13});
+    }
+    const auto inside = [&](const SBox& box) {
+        if (box.left < kSafeLeft || box.right > kSafeRight || box.top < 0 || box.bottom > kDesignHeight) {
+            kit.data.addFault(file + ": " + box.what + " lies outside the middle that a 4:3 window shows");
+        }
+    };
+    for (const SBox& box : boxes) {
+        inside(box);
+    }
+    for (size_t i = 0; i < plan.objects.size(); ++i) {
+        double x = 0, y = 0, z = 0;
+        objectPosition(plan, i, x, y, z);
+        const double left = x + (kObjectWidth - kObjectBubbleWidth) / 2;
+        const double top = y - kObjectBubbleHeight - 6;
+        inside({"the bubble of the " + plan.objects[i].kind, left, top, left + kObjectBubbleWidth, top + kObjectBubbleHeight});
+    }
+    const SPoint& spot = plan.freeSpot;
+    for (const SBox& box : boxes) {
+        if (spot.x + 30 > box.left && spot.x - 30 < box.right && spot.y + 30 > box.top && spot.y - 30 < box.bottom) {
+            kit.data.addFault(file + ": the free spot lies on " + box.what);
+        }
+    }
+    for (const auto& edge : plan.edges) {
+        if (distanceToSegment(spot, plan.points[edge.first], plan.points[edge.second]) < 50) {
+            kit.data.addFault(file + ": the free spot lies on a road");
+        }
+    }
+}
+
 void writeLevelScene(CKit& kit, const SLevelPlan& plan, const std::string& folder) {
     const std::string file = folder + "Scene.tscn";
+    checkLevelLayout(kit, plan, file);
     const std::string groundPath = folder + "ground.png";
     const CCanvas groundPicture = ground(plan);
     kit.image(groundPath, groundPicture);
@@ -1194,7 +1289,7 @@ void writeLevelScene(CKit& kit, const SLevelPlan& plan, const std::string& folde
     kit.probe(file, {"road", static_cast<int>((from.x + to.x) / 2) - 4, static_cast<int>((from.y + to.y) / 2) - 4, 8, 8,
                      plan.palette.accent, std::string()});
     // A spot of the field clear of roads, objects and the interface, where a click starts the level.
-    kit.layout.control(file, "field", 700, 200, 60, 60);
+    kit.layout.control(file, "field", plan.freeSpot.x - 30, plan.freeSpot.y - 30, 60, 60);
 }
 
 // The speakers' portraits the dialogues name; "hero" stands for the hero's own, "GG".

@@ -3,6 +3,7 @@
 #include "tools/datagen/Fonts.h"
 #include "tools/datagen/Kit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -388,7 +389,7 @@ CCanvas mapPicture() {
     canvas.polygon(hills, rgb(120, 170, 96));
     // The snowy north-east and the dusk of the far east.
     canvas.ellipse(1120, 230, 300, 130, withAlpha(rgb(236, 244, 250), 200));
-    canvas.ellipse(1180, 560, 260, 170, withAlpha(rgb(110, 96, 130), 160));
+    canvas.ellipse(1180, 560, 260, 170, withAlpha(rgb(130, 110, 160), 110));
     // A river winding down from the hills.
     for (int y = 110; y < kDesignHeight; y += 6) {
         const double x = 620 + 60 * std::sin(y / 80.0);
@@ -435,9 +436,21 @@ void writeMap(CKit& kit) {
                 if ((pass == 0) == walked) {
                     continue;
                 }
-                road.line(places[j].x / 2 + 14, places[j].y / 2 + 14, places[j + 1].x / 2 + 14,
-                          places[j + 1].y / 2 + 14, walked ? 6 : 4,
-                          walked ? argb(240, 240, 200, 120) : argb(150, 130, 96, 60));
+                const double x0 = places[j].x / 2 + 14;
+                const double y0 = places[j].y / 2 + 14;
+                const double x1 = places[j + 1].x / 2 + 14;
+                const double y1 = places[j + 1].y / 2 + 14;
+                if (walked) {
+                    road.line(x0, y0, x1, y1, 6, argb(240, 240, 200, 120));
+                    continue;
+                }
+                // The way ahead in dashes.
+                const double length = std::hypot(x1 - x0, y1 - y0);
+                for (double t = 0; t < length; t += 12) {
+                    const double t1 = std::min(length, t + 6);
+                    road.line(x0 + (x1 - x0) * t / length, y0 + (y1 - y0) * t / length, x0 + (x1 - x0) * t1 / length,
+                              y0 + (y1 - y0) * t1 / length, 4, argb(170, 130, 96, 60));
+                }
             }
         }
         kit.image("images/map scene/road/" + std::to_string(i) + ".png", road);

@@ -425,7 +425,7 @@ std::vector<SObjectKind> makeKinds() {
         open.sound = "Box";
         chest.stages = {open};
         chest.pictures = {{"image", SHAPE_CHEST, rgb(170, 110, 40), 0}};
-        chest.parts = {node("under")};
+        chest.parts = {marker("under", 0)};
         chest.iconShape = 3;
         kinds.push_back(chest);
         SObjectKind rock = kindOf("rock", "Boulder", LOOK_PLAIN);
@@ -614,7 +614,8 @@ std::vector<SObjectKind> makeKinds() {
         giant.stages.push_back(caught);
         giant.stages.push_back(death);
         giant.pictures = {{"image", SHAPE_GIANT, rgb(230, 240, 250), 3}, {"down", SHAPE_WATER, rgb(200, 220, 240), 0}};
-        giant.parts = {withStates(node("ball"), {"finish"}), marker("linked_object", 31)};
+        // The ball waits at the start of its path, beside the giant; the rolls move it.
+        giant.parts = {withStates(node("ball", 140, 259), {"finish"}), marker("linked_object", 31)};
         for (int i = 1; i <= 3; ++i) {
             const std::string n = std::to_string(i);
             giant.parts.push_back(withStates(node("red" + n, 20 * i, 10), {"start", "finish"}, false));
@@ -635,8 +636,9 @@ std::vector<SObjectKind> makeKinds() {
         factory.pictures = {{"image", SHAPE_MILL, rgb(180, 190, 210), 1}};
         SLookPart text = node("text", 10, -24);
         text.kind = SLookPart::TEXT;
-        factory.parts = {text, withStates(node("dust"), {"default", "work1"}),
-                         withStates(node("red"), {"default"}), withStates(node("termo"), {"default", "work1"})};
+        factory.parts = {text, withStates(node("dust"), {"default", "work1"}, false),
+                         withStates(node("red"), {"default"}, false),
+                         withStates(node("termo"), {"default", "work1"}, false)};
         factory.iconShape = 2;
         kinds.push_back(factory);
 
@@ -694,7 +696,7 @@ std::vector<SObjectKind> makeKinds() {
         santa.stages = {cast, blast, monkeys, weak, death};
         santa.pictures = {{"image", SHAPE_GIANT, rgb(200, 40, 40), 3}, {"down", SHAPE_CAGE, rgb(120, 90, 60), 0}};
         santa.parts = {withStates(node("light1", 10, 0), {"work"}), withStates(node("light2", 110, 0), {"work"}),
-                       withStates(node("boss"), {"magic"}), bullet(), withStates(node("blast"), {"work"}, false)};
+                       withStates(node("boss"), {"magic"}, false), bullet(), withStates(node("blast"), {"work"}, false)};
         kinds.push_back(santa);
         SObjectKind gorgul = kindOf("gorgul", "Lamp guard", LOOK_PLAIN);
         SStagePlan guard = stage("gorgul_stage", "Stage_Gorgul", "Lamp guard");

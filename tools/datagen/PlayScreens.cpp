@@ -255,7 +255,8 @@ void writeInterface(CKit& kit) {
         slot.add(hidden(SSceneNode("SpriteNode", "hg").at(6, 6, 1).size(48, 48)));
         slot.add(hidden(kit.text("count_text", "x", FONT_WHITE, 30, 38, 14, 20)));
         slot.add(hidden(kit.text("count", "0", FONT_WHITE, 42, 38, 20, 20, 1)));
-        objects.add(slot);
+        // Empty until an object comes in: the game opens the slot then.
+        objects.add(hidden(slot));
     }
     // The states a slot takes when the slots above it empty: each moves it to its place.
     SSceneNode holder("BaseNode", "tmp");

@@ -682,7 +682,7 @@ TEST_P(CampaignLevel, IsWonWithGoldByItsScript) {
 
     // The first click takes the start panel away (a start dialogue comes over the level), the
     // next starts the level.
-    const CVector3d field = windowPoint(scene(), 730, 230);
+    const CVector3d field = windowPoint(scene(), static_cast<float>(plan.freeSpot.x), static_cast<float>(plan.freeSpot.y));
     click(field);
     if (!plan.startDialog.key.empty()) {
         ASSERT_TRUE(until("the start dialogue", 3000, [&] { return currentClass() == "GDialogScene"; }));

@@ -549,7 +549,7 @@ void playFirstRun(CPlay& play) {
     ASSERT_TRUE(play.arrive("map to level 1", "GGamePlayScene", kLoadingMs, "10-level-start", kLevel1, {}));
     ASSERT_TRUE(play.click(kInterface, "start_panel"));
     ASSERT_TRUE(play.click(kLevel1, "field"));
-    ASSERT_TRUE(play.click(kLevel1, "Scene/level_objects/building_place"));
+    ASSERT_TRUE(play.click(kLevel1, "Scene/level_objects/building"));
     play.settle(300);
     play.shoot("11-build-panel", kLevel1, {});
     ASSERT_TRUE(play.click(kInterface, "active_panel/farm_build"));
