@@ -166,6 +166,23 @@ int addHome(CGraph& graph) {
     return graph.point(kHomeX, kRoadY);
 }
 
+// The middle road most levels share: from the home past two crossings (columns 1 and 3) to a
+// spawn point at the field's right edge.
+struct SMainRoad {
+    int home, a, b, edge;
+};
+SMainRoad mainRoad(CGraph& graph) {
+    SMainRoad road;
+    road.home = addHome(graph);
+    road.a = graph.point(kColumns[1], kRoadY);
+    road.b = graph.point(kColumns[3], kRoadY);
+    road.edge = graph.point(1300, kRoadY);
+    graph.road(road.home, road.a, 1);
+    graph.road(road.a, road.b, 1);
+    graph.road(road.b, road.edge, 2);
+    return road;
+}
+
 // A branch off the road point at from up or down to a spot of a row.
 int branch(CGraph& graph, int from, double x, double row) {
     const int spot = graph.point(x, row);
@@ -248,13 +265,8 @@ SLevelPlan level3() {
     plan.novelty = "sun tower, the sun's cloud, warriors, the goblin";
     plan.palette = kFrost;
     CGraph graph;
-    const int home = addHome(graph);
-    const int a = graph.point(kColumns[1], kRoadY);
-    const int b = graph.point(kColumns[3], kRoadY);
-    const int edge = graph.point(1300, kRoadY);
-    graph.road(home, a, 1);
-    graph.road(a, b, 1);
-    graph.road(b, edge, 2);
+    const SMainRoad road = mainRoad(graph);
+    const int home = road.home, a = road.a, b = road.b, edge = road.edge;
     const int site = branch(graph, a, kColumns[1], kRowB);
     const int field = branch(graph, b, kColumns[3], kRowA);
     finish(plan, graph, home);
@@ -287,13 +299,8 @@ SLevelPlan level4() {
     plan.novelty = "sawmill, grove, upgrade, the stone golem";
     plan.palette = kForest;
     CGraph graph;
-    const int home = addHome(graph);
-    const int a = graph.point(kColumns[1], kRoadY);
-    const int b = graph.point(kColumns[3], kRoadY);
-    const int edge = graph.point(1300, kRoadY);
-    graph.road(home, a, 1);
-    graph.road(a, b, 1);
-    graph.road(b, edge, 2);
+    const SMainRoad road = mainRoad(graph);
+    const int home = road.home, a = road.a, b = road.b, edge = road.edge;
     const int site = branch(graph, a, kColumns[1], kRowA);
     const int grove = branch(graph, b, kColumns[3], kRowB);
     finish(plan, graph, home);
@@ -320,13 +327,8 @@ SLevelPlan level5() {
     plan.novelty = "mine, gold vein, removing a building, the evil flower";
     plan.palette = kHills;
     CGraph graph;
-    const int home = addHome(graph);
-    const int a = graph.point(kColumns[1], kRoadY);
-    const int b = graph.point(kColumns[3], kRoadY);
-    const int edge = graph.point(1300, kRoadY);
-    graph.road(home, a, 1);
-    graph.road(a, b, 1);
-    graph.road(b, edge, 2);
+    const SMainRoad road = mainRoad(graph);
+    const int home = road.home, a = road.a, b = road.b, edge = road.edge;
     const int site = branch(graph, a, kColumns[1], kRowA);
     const int grove = branch(graph, a, kColumns[0], kRowB);
     const int vein = branch(graph, b, kColumns[3], kRowB);
@@ -397,13 +399,8 @@ SLevelPlan level7() {
     plan.novelty = "the altar of haste, the weed giant, the birdman";
     plan.palette = kMarsh;
     CGraph graph;
-    const int home = addHome(graph);
-    const int a = graph.point(kColumns[1], kRoadY);
-    const int b = graph.point(kColumns[3], kRoadY);
-    const int edge = graph.point(1300, kRoadY);
-    graph.road(home, a, 1);
-    graph.road(a, b, 1);
-    graph.road(b, edge, 2);
+    const SMainRoad road = mainRoad(graph);
+    const int home = road.home, a = road.a, b = road.b, edge = road.edge;
     const int altar = branch(graph, a, kColumns[1], kRowA);
     const int heart = branch(graph, b, kColumns[3], kRowB);
     const int giant = branch(graph, b, kColumns[3], kRowA);
@@ -431,13 +428,8 @@ SLevelPlan level8() {
     plan.novelty = "wind tower, the wind's cloud, the swamp, the spirit";
     plan.palette = kMarsh;
     CGraph graph;
-    const int home = addHome(graph);
-    const int a = graph.point(kColumns[1], kRoadY);
-    const int b = graph.point(kColumns[3], kRoadY);
-    const int edge = graph.point(1300, kRoadY);
-    graph.road(home, a, 1);
-    graph.road(a, b, 1);
-    graph.road(b, edge, 2);
+    const SMainRoad road = mainRoad(graph);
+    const int home = road.home, a = road.a, b = road.b, edge = road.edge;
     const int site = branch(graph, a, kColumns[1], kRowA);
     const int swamp = branch(graph, a, kColumns[1], kRowB);
     const int fog = branch(graph, b, kColumns[3], kRowA);
@@ -623,13 +615,8 @@ SLevelPlan level13() {
     plan.novelty = "a warrior in the rain's skin, the shaman's tower";
     plan.palette = kMarsh;
     CGraph graph;
-    const int home = addHome(graph);
-    const int a = graph.point(kColumns[1], kRoadY);
-    const int b = graph.point(kColumns[3], kRoadY);
-    const int edge = graph.point(1300, kRoadY);
-    graph.road(home, a, 1);
-    graph.road(a, b, 1);
-    graph.road(b, edge, 2);
+    const SMainRoad road = mainRoad(graph);
+    const int home = road.home, a = road.a, b = road.b, edge = road.edge;
     const int tower = branch(graph, a, kColumns[1], kRowA);
     const int grove = branch(graph, b, kColumns[3], kRowB);
     finish(plan, graph, home);
@@ -655,13 +642,8 @@ SLevelPlan level14() {
     plan.novelty = "the magma golem, burnt fields";
     plan.palette = kAsh;
     CGraph graph;
-    const int home = addHome(graph);
-    const int a = graph.point(kColumns[1], kRoadY);
-    const int b = graph.point(kColumns[3], kRoadY);
-    const int edge = graph.point(1300, kRoadY);
-    graph.road(home, a, 1);
-    graph.road(a, b, 1);
-    graph.road(b, edge, 2);
+    const SMainRoad road = mainRoad(graph);
+    const int home = road.home, a = road.a, b = road.b, edge = road.edge;
     const int site = branch(graph, a, kColumns[1], kRowA);
     const int groveA = branch(graph, a, kColumns[1], kRowB);
     const int groveB = branch(graph, b, kColumns[3], kRowB);
@@ -741,13 +723,8 @@ SLevelPlan level16() {
     plan.novelty = "the weather shrine, the dark lord";
     plan.palette = kDusk;
     CGraph graph;
-    const int home = addHome(graph);
-    const int a = graph.point(kColumns[1], kRoadY);
-    const int b = graph.point(kColumns[3], kRoadY);
-    const int edge = graph.point(1300, kRoadY);
-    graph.road(home, a, 1);
-    graph.road(a, b, 1);
-    graph.road(b, edge, 2);
+    const SMainRoad road = mainRoad(graph);
+    const int home = road.home, a = road.a, edge = road.edge;
     const int shrine = branch(graph, a, kColumns[1], kRowB);
     const int lord = branch(graph, a, kColumns[1], kRowA);
     finish(plan, graph, home);

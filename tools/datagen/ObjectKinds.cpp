@@ -270,6 +270,20 @@ void addFight(SObjectKind& kind, const std::string& blow, int blowMs, int fightM
     kind.pictures.push_back({"down", SHAPE_STONES, 0, 0});
 }
 
+// A boss that waits for a warrior in its stage, then fights him.
+SObjectKind warriorBoss(const std::string& name, const std::string& titleText, const std::string& stageName,
+                        const std::string& title, const std::string& blow, int blowMs, int fightMs,
+                        const SLookPicture& picture) {
+    SObjectKind boss = kindOf(name, titleText, LOOK_PLAIN);
+    SStagePlan wait = stage(stageName, title, titleText);
+    wait.warriors = 1;
+    wait.next = stageName;
+    boss.stages = {wait};
+    addFight(boss, blow, blowMs, fightMs, title, titleText);
+    boss.pictures.insert(boss.pictures.begin(), picture);
+    return boss;
+}
+
 SLookPart bullet() {
     return withStates(node("bullet", 60, 40), {"work", "fire"}, false);
 }
@@ -501,25 +515,14 @@ std::vector<SObjectKind> makeKinds() {
         camp.stages = {call};
         camp.pictures = {{"image", SHAPE_CAVE, rgb(120, 90, 50), 1}};
         kinds.push_back(camp);
-        SObjectKind boss = kindOf("ogre_boss", "Ogre chief", LOOK_PLAIN);
-        SStagePlan wait = stage("boss_stage", "Stage_OgreBoss", "Ogre chief");
-        wait.warriors = 1;
-        wait.next = "boss_stage";
-        boss.stages = {wait};
-        addFight(boss, "ogre_boss_attack", 2000, 3000, "Stage_OgreBoss", "Ogre chief");
-        boss.pictures.insert(boss.pictures.begin(), {"image", SHAPE_GIANT, rgb(120, 150, 80), 1});
-        kinds.push_back(boss);
+        kinds.push_back(warriorBoss("ogre_boss", "Ogre chief", "boss_stage", "Stage_OgreBoss", "ogre_boss_attack", 2000,
+                                    3000, {"image", SHAPE_GIANT, rgb(120, 150, 80), 1}));
     }
     {
         // The shaman's tower: only a warrior in the rain's skin withstands it.
-        SObjectKind tower = kindOf("shaman_tower", "Shaman tower", LOOK_PLAIN);
+        SObjectKind tower = warriorBoss("shaman_tower", "Shaman tower", "tower_stage", "Stage_ShamanTower",
+                                        "sham_tower_attack", 1000, 3000, {"image", SHAPE_TOTEM, rgb(120, 80, 140), 0});
         tower.warriorType = "rain";
-        SStagePlan wait = stage("tower_stage", "Stage_ShamanTower", "Shaman tower");
-        wait.warriors = 1;
-        wait.next = "tower_stage";
-        tower.stages = {wait};
-        addFight(tower, "sham_tower_attack", 1000, 3000, "Stage_ShamanTower", "Shaman tower");
-        tower.pictures.insert(tower.pictures.begin(), {"image", SHAPE_TOTEM, rgb(120, 80, 140), 0});
         kinds.push_back(tower);
     }
     {
