@@ -32,6 +32,9 @@ constexpr int kSprites = 2000;
 constexpr int kCell = 64;
 constexpr int kAtlas = 512;
 constexpr uint32_t kSeed = 2024;
+// The frame's clear colour and the tint of a quarter of the sprites.
+constexpr uint32_t kClearColor = 0xFF306090u;
+constexpr uint32_t kTint = 0xC0FFA080u;
 
 struct SSprite {
     int x;
@@ -65,7 +68,7 @@ inline std::vector<SSprite> makeSprites() {
         s.x = int(random() % (kWidth - kCell));
         s.y = int(random() % (kHeight - kCell));
         s.cell = int(random() % 64);
-        s.tint = (random() % 4 == 0) ? 0xC0FFA080u : 0xFFFFFFFFu;
+        s.tint = (random() % 4 == 0) ? kTint : 0xFFFFFFFFu;
     }
     return sprites;
 }
@@ -77,14 +80,15 @@ struct SVertex {
     float u, v;
 };
 
-// The four corners of each sprite, top-left first, in pixels and atlas coordinates.
-inline std::vector<SVertex> makeSpriteVertices(const std::vector<SSprite>& sprites) {
+// The four corners of each sprite, top-left first, in pixels and atlas coordinates; each sprite
+// drawn scale times its cell's size.
+inline std::vector<SVertex> makeSpriteVertices(const std::vector<SSprite>& sprites, float scale = 1.0f) {
     std::vector<SVertex> vertices;
     for (const SSprite& s : sprites) {
         const float x0 = float(s.x);
         const float y0 = float(s.y);
-        const float x1 = x0 + kCell;
-        const float y1 = y0 + kCell;
+        const float x1 = x0 + std::round(kCell * scale);
+        const float y1 = y0 + std::round(kCell * scale);
         const float u0 = float((s.cell % 8) * kCell) / kAtlas;
         const float v0 = float((s.cell / 8) * kCell) / kAtlas;
         const float u1 = u0 + float(kCell) / kAtlas;
@@ -125,7 +129,7 @@ inline tov::video::CMaterial makeSpriteMaterial(tov::video::IDeviceTexture* atla
 inline void drawDriverFrame(tov::video::IDriver* driver, const tov::video::CMaterial& material,
                             const std::vector<SVertex>& vertices) {
     tov::video::IQuadBatcher* batcher = driver->getQuadBatcher();
-    driver->beginFrame(true, false, tov::video::CColor(0xFF306090u));
+    driver->beginFrame(true, false, tov::video::CColor(kClearColor));
     batcher->begin();
     for (size_t first = 0; first + 4 <= vertices.size(); first += 4) {
         const SVertex* q = &vertices[first];

@@ -10,12 +10,8 @@ using namespace tov::host::d3d;
 namespace tov {
 namespace test {
 
-CD3DTestDevice::CD3DTestDevice(uint32_t width, uint32_t height, uint32_t threads, uint32_t format,
-                               const SAdapterProfile& profile, IPresenter* presenter)
-    : m_width(width), m_height(height) {
-    SAdapterProfile used = profile;
-    used.rasterThreads = threads;
-    m_d3d = createDirect3D9(used, presenter);
+SPresentParameters windowedPresentParameters(uint32_t width, uint32_t height, uint32_t format,
+                                             uint32_t depthFormat) {
     SPresentParameters params;
     params.backBufferWidth = width;
     params.backBufferHeight = height;
@@ -23,8 +19,19 @@ CD3DTestDevice::CD3DTestDevice(uint32_t width, uint32_t height, uint32_t threads
     params.backBufferCount = 1;
     params.windowed = true;
     params.swapEffect = D3DSWAPEFFECT_DISCARD;
-    params.enableAutoDepthStencil = true;
-    params.autoDepthStencilFormat = D3DFMT_D24S8;
+    params.enableAutoDepthStencil = depthFormat != D3DFMT_UNKNOWN;
+    params.autoDepthStencilFormat = depthFormat;
+    params.presentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    return params;
+}
+
+CD3DTestDevice::CD3DTestDevice(uint32_t width, uint32_t height, uint32_t threads, uint32_t format,
+                               const SAdapterProfile& profile, IPresenter* presenter)
+    : m_width(width), m_height(height) {
+    SAdapterProfile used = profile;
+    used.rasterThreads = threads;
+    m_d3d = createDirect3D9(used, presenter);
+    SPresentParameters params = windowedPresentParameters(width, height, format, D3DFMT_D24S8);
     EXPECT_EQ(D3D_OK, m_d3d->createDevice(0, D3DDEVTYPE_HAL, 1, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params,
                                           &m_device));
     if (!m_device) {

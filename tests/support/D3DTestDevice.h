@@ -23,6 +23,11 @@ struct SScreenVertex {
 constexpr uint32_t kScreenVertexFvf =
     host::d3d::D3DFVF_XYZRHW | host::d3d::D3DFVF_DIFFUSE | host::d3d::D3DFVF_TEX1;
 
+// Present parameters of a windowed device with a back buffer of the size and format, a discarding
+// swap chain and an automatic depth buffer of depthFormat (D3DFMT_UNKNOWN: none).
+host::d3d::SPresentParameters windowedPresentParameters(uint32_t width, uint32_t height, uint32_t format,
+                                                        uint32_t depthFormat);
+
 // A windowed stand-in device of the given back-buffer size and format with raster threads,
 // culling off, lighting off and a depth buffer (D24S8), inside a scene after construction.
 class CD3DTestDevice {

@@ -33,5 +33,24 @@ SDL_Event makeSdlWindowEvent(SDL_Window* window, SDL_WindowEventID kind) {
     return event;
 }
 
+SSdlClick makeSdlClickEvents(int x, int y) {
+    SSdlClick click;
+    click.move = SDL_Event{};
+    click.move.type = SDL_MOUSEMOTION;
+    click.move.motion.x = x;
+    click.move.motion.y = y;
+    click.down = SDL_Event{};
+    click.down.type = SDL_MOUSEBUTTONDOWN;
+    click.down.button.button = SDL_BUTTON_LEFT;
+    click.down.button.state = SDL_PRESSED;
+    click.down.button.clicks = 1;
+    click.down.button.x = x;
+    click.down.button.y = y;
+    click.up = click.down;
+    click.up.type = SDL_MOUSEBUTTONUP;
+    click.up.button.state = SDL_RELEASED;
+    return click;
+}
+
 } // namespace test
 } // namespace tov

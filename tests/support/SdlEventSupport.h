@@ -15,6 +15,14 @@ SDL_Event makeSdlKeyEvent(SDL_Window* window, bool down, SDL_Keycode code, SDL_S
 SDL_Event makeSdlTextEvent(SDL_Window* window, const char* text);
 // A window event of the kind (SDL_WINDOWEVENT_CLOSE ...) for the SDL window.
 SDL_Event makeSdlWindowEvent(SDL_Window* window, SDL_WindowEventID kind);
+// What a hand's left click at window pixel (x, y) is: the pointer moved there, the button pressed
+// and released, each an event of its own (for frames of their own). No window id is set.
+struct SSdlClick {
+    SDL_Event move;
+    SDL_Event down;
+    SDL_Event up;
+};
+SSdlClick makeSdlClickEvents(int x, int y);
 
 } // namespace test
 } // namespace tov

@@ -8,6 +8,12 @@ namespace host {
 CHostWindowPresenter::CHostWindowPresenter(const CSdlWindowSystem& system, HostWindow window)
     : m_system(system), m_window(window) {}
 
+CHostWindowPresenter::~CHostWindowPresenter() {
+    if (m_open) {
+        endPresent();
+    }
+}
+
 d3d::CSdlWindowPresenter* CHostWindowPresenter::makeSdlPresenter(d3d::HostWindowHandle window) const {
     SDL_Window* sdlWindow = m_system.getSdlWindow(window != 0 ? window : m_window);
     return sdlWindow ? new d3d::CSdlWindowPresenter(sdlWindow) : nullptr;
@@ -21,6 +27,30 @@ bool CHostWindowPresenter::present(const d3d::SPresentFrame& frame, d3d::HostWin
     const bool presented = presenter->present(frame, 0);
     presenter->release();
     return presented;
+}
+
+bool CHostWindowPresenter::beginPresent(const d3d::SPresentFrame& frame, d3d::HostWindowHandle window,
+                                        d3d::SPresentTarget& target) {
+    target = d3d::SPresentTarget();
+    if (m_open) {
+        return false;
+    }
+    m_open = makeSdlPresenter(window);
+    if (m_open && !m_open->beginPresent(frame, 0, target)) {
+        m_open->release();
+        m_open = nullptr;
+    }
+    return m_open != nullptr;
+}
+
+bool CHostWindowPresenter::endPresent() {
+    if (!m_open) {
+        return false;
+    }
+    const bool shown = m_open->endPresent();
+    m_open->release();
+    m_open = nullptr;
+    return shown;
 }
 
 bool CHostWindowPresenter::getClientSize(d3d::HostWindowHandle window, uint32_t& width, uint32_t& height) {

@@ -17,11 +17,14 @@ public:
     CHostWindowPresenter(const CSdlWindowSystem& system, HostWindow window);
 
     bool present(const d3d::SPresentFrame& frame, d3d::HostWindowHandle window) override;
+    bool beginPresent(const d3d::SPresentFrame& frame, d3d::HostWindowHandle window,
+                      d3d::SPresentTarget& target) override;
+    bool endPresent() override;
     bool getClientSize(d3d::HostWindowHandle window, uint32_t& width, uint32_t& height) override;
     void getClientOrigin(d3d::HostWindowHandle window, int32_t& x, int32_t& y) override;
 
 protected:
-    ~CHostWindowPresenter() override = default;
+    ~CHostWindowPresenter() override;
 
 private:
     // A presenter on the SDL window of window (0: this one), count 1 for the caller; null when it
@@ -30,6 +33,8 @@ private:
 
     const CSdlWindowSystem& m_system;
     HostWindow m_window;
+    // The presenter of the window a present is open on, between beginPresent and endPresent.
+    d3d::CSdlWindowPresenter* m_open = nullptr;
 };
 
 // A presenter into window for system (count 1 for the caller); null unless system is SDL's,

@@ -2,6 +2,7 @@
 #include "engine/platform/host/d3d/D3DModules.h"
 #include "engine/platform/host/d3d/D3DPresenter.h"
 #include "engine/platform/host/d3d/Direct3D9.h"
+#include "engine/platform/host/d3d/RasterPixels.h"
 #include "tests/support/D3DTestDevice.h"
 
 #include <SDL.h>
@@ -9,10 +10,12 @@
 
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 using namespace tov::host::d3d;
 using tov::test::CD3DTestDevice;
+using tov::test::SScreenVertex;
 
 namespace {
 
@@ -420,6 +423,186 @@ TEST(D3DDeviceTest, PresentedFramesMatchSdlsOwnBlit) {
             SDL_FreeSurface(source);
             SDL_FreeSurface(sdl);
             SDL_FreeSurface(ours);
+        }
+    }
+}
+
+// Random triangles over the whole target, so that every band has pixels of its own.
+void drawNoise(CD3DTestDevice& t, uint32_t seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> x(-2.0f, float(t.width()) + 2.0f);
+    std::uniform_real_distribution<float> y(-2.0f, float(t.height()) + 2.0f);
+    std::vector<SScreenVertex> triangles(3 * 40);
+    for (SScreenVertex& v : triangles) {
+        v.x = x(random);
+        v.y = y(random);
+        v.color = random();
+    }
+    t.triangles(triangles);
+}
+
+TEST(D3DDeviceTest, PresentsGiveTheWindowTheBackBufferThroughEveryWayAndWorkerCount) {
+    // The window takes the rows as the workers finish their bands (its size and layout), or the
+    // presenter converts or scales the finished frame.
+    const struct {
+        const char* name;
+        uint32_t windowFormat;
+        int windowWidth;
+        int windowHeight;
+        bool part;
+    } cases[] = {
+        {"rows into ARGB8888", SDL_PIXELFORMAT_ARGB8888, 37, 23, false},
+        {"rows into RGB888", SDL_PIXELFORMAT_RGB888, 37, 23, false},
+        {"rows of a part", SDL_PIXELFORMAT_ARGB8888, 20, 9, true},
+        {"scaled", SDL_PIXELFORMAT_ARGB8888, 74, 46, false},
+        {"converted", SDL_PIXELFORMAT_RGB565, 37, 23, false},
+    };
+    for (const auto& c : cases) {
+        for (uint32_t threads : {1u, 3u, 7u}) {
+            SDL_Surface* window =
+                SDL_CreateRGBSurfaceWithFormat(0, c.windowWidth, c.windowHeight, 32, c.windowFormat);
+            ASSERT_NE(nullptr, window);
+            CSdlSurfacePresenter* presenter = new CSdlSurfacePresenter(window);
+            {
+                CD3DTestDevice t(37, 23, threads, D3DFMT_X8R8G8B8, getDefaultAdapterProfile(), presenter);
+                t.clear(0xFF000000u);
+                drawNoise(t, threads);
+                const std::vector<uint32_t> back = t.readTarget();
+                drawNoise(t, threads + 100);
+                // Drawn after the read, so that the present has work left for its bands.
+                const std::vector<uint32_t> drawn = t.readTarget();
+                t.device()->endScene();
+                const SRect part = {5, 7, 25, 16};
+                ASSERT_EQ(D3D_OK, t.device()->present(c.part ? &part : nullptr, nullptr, 0, nullptr))
+                    << c.name;
+                t.device()->beginScene();
+                SDL_Surface* expected =
+                    SDL_CreateRGBSurfaceWithFormat(0, c.windowWidth, c.windowHeight, 32, c.windowFormat);
+                SPresentFrame frame;
+                frame.bits = reinterpret_cast<const uint8_t*>(drawn.data());
+                frame.width = 37;
+                frame.height = 23;
+                frame.pitch = 37 * 4;
+                // As read back: alpha set, which the back buffer's X bits hold too.
+                frame.format = D3DFMT_X8R8G8B8;
+                frame.source = c.part ? part : SRect{0, 0, 37, 23};
+                ASSERT_TRUE(blitFrameToSurface(frame, expected)) << c.name;
+                size_t wrong = 0;
+                for (int y = 0; y < c.windowHeight; ++y) {
+                    wrong += std::memcmp(static_cast<uint8_t*>(window->pixels) + y * window->pitch,
+                                         static_cast<uint8_t*>(expected->pixels) + y * expected->pitch,
+                                         size_t(c.windowWidth) * window->format->BytesPerPixel) != 0
+                                 ? 1
+                                 : 0;
+                }
+                EXPECT_EQ(0u, wrong) << c.name << ", " << threads << " threads: rows that differ";
+                EXPECT_NE(back, drawn) << c.name;
+                SDL_FreeSurface(expected);
+            }
+            presenter->release();
+            SDL_FreeSurface(window);
+        }
+    }
+}
+
+TEST(D3DDeviceTest, TheFrontBufferShowsTheFramePresentedLastWhateverTheBackBufferHoldsSince) {
+    // Through a window that takes the rows (a band only cleared goes to it as its colour) and
+    // without a window, with a discarding and a copying swap chain.
+    for (bool window : {true, false}) {
+        for (uint32_t swapEffect : {uint32_t(D3DSWAPEFFECT_DISCARD), uint32_t(D3DSWAPEFFECT_COPY)}) {
+            const std::string name = std::string(swapEffect == D3DSWAPEFFECT_COPY ? "copy" : "discard") +
+                                     (window ? ", window" : ", no window");
+            SAdapterProfile profile = getDefaultAdapterProfile();
+            profile.displayMode.width = 9;
+            profile.displayMode.height = 20;
+            SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 9, 20, 32, SDL_PIXELFORMAT_ARGB8888);
+            CSdlSurfacePresenter* presenter = window ? new CSdlSurfacePresenter(surface) : nullptr;
+            IDirect3D9* d3d = createDirect3D9(profile, presenter);
+            SPresentParameters params = windowedParams(9, 20);
+            params.swapEffect = swapEffect;
+            IDirect3DDevice9* device = nullptr;
+            ASSERT_EQ(D3D_OK, d3d->createDevice(0, D3DDEVTYPE_HAL, 1, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                                &params, &device));
+            IDirect3DSurface9* front = nullptr;
+            ASSERT_EQ(D3D_OK, device->createOffscreenPlainSurface(9, 20, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH,
+                                                                  &front, nullptr));
+            auto shown = [&]() {
+                std::vector<uint32_t> pixels(9 * 20);
+                SLockedRect locked;
+                EXPECT_EQ(D3D_OK, device->getFrontBufferData(0, front));
+                front->lockRect(&locked, nullptr, D3DLOCK_READONLY);
+                for (uint32_t y = 0; y < 20; ++y) {
+                    std::memcpy(&pixels[y * 9], static_cast<const uint8_t*>(locked.bits) + y * locked.pitch,
+                                9 * 4);
+                }
+                front->unlockRect();
+                return pixels;
+            };
+            auto inWindow = [&]() {
+                const uint32_t* pixels = static_cast<const uint32_t*>(surface->pixels);
+                return std::vector<uint32_t>(pixels, pixels + 9 * 20);
+            };
+            auto firstOfBack = [&]() {
+                IDirect3DSurface9* target = nullptr;
+                IDirect3DSurface9* copy = nullptr;
+                device->getRenderTarget(0, &target);
+                device->createOffscreenPlainSurface(9, 20, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy,
+                                                    nullptr);
+                device->getRenderTargetData(target, copy);
+                SLockedRect locked;
+                copy->lockRect(&locked, nullptr, D3DLOCK_READONLY);
+                const uint32_t first = readColor(static_cast<const uint8_t*>(locked.bits), D3DFMT_X8R8G8B8);
+                copy->unlockRect();
+                copy->release();
+                target->release();
+                return first;
+            };
+            EXPECT_EQ(std::vector<uint32_t>(9 * 20, 0xFF000000u), shown())
+                << name << ": nothing presented yet";
+            device->clear(0, nullptr, D3DCLEAR_TARGET, 0xFF112233u, 1.0f, 0);
+            ASSERT_EQ(D3D_OK, device->present(nullptr, nullptr, 0, nullptr));
+            EXPECT_EQ(std::vector<uint32_t>(9 * 20, 0xFF112233u), shown()) << name;
+            if (window) {
+                EXPECT_EQ(std::vector<uint32_t>(9 * 20, 0xFF112233u), inWindow()) << name;
+            }
+            if (swapEffect == D3DSWAPEFFECT_COPY) {
+                EXPECT_EQ(0xFF112233u, firstOfBack())
+                    << name << ": a copying swap chain keeps its back buffer";
+            }
+            // The next frame: cleared, its first rows drawn over; before and after its present.
+            device->clear(0, nullptr, D3DCLEAR_TARGET, 0xFF445566u, 1.0f, 0);
+            device->setFvf(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+            device->setRenderState(D3DRS_ZENABLE, 0);
+            device->setRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+            device->setRenderState(D3DRS_LIGHTING, 0);
+            device->setTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+            const struct {
+                float x, y, z, rhw;
+                uint32_t color;
+            } top[4] = {{-0.5f, -0.5f, 0, 1, 0xFFABCDEFu},
+                        {8.5f, -0.5f, 0, 1, 0xFFABCDEFu},
+                        {8.5f, 2.5f, 0, 1, 0xFFABCDEFu},
+                        {-0.5f, 2.5f, 0, 1, 0xFFABCDEFu}};
+            device->beginScene();
+            device->drawPrimitiveUp(D3DPT_TRIANGLEFAN, 2, top, sizeof(top[0]));
+            device->endScene();
+            EXPECT_EQ(0xFFABCDEFu, firstOfBack()) << name;
+            EXPECT_EQ(std::vector<uint32_t>(9 * 20, 0xFF112233u), shown())
+                << name << ": the next frame is not shown yet";
+            ASSERT_EQ(D3D_OK, device->present(nullptr, nullptr, 0, nullptr));
+            std::vector<uint32_t> expected(9 * 20, 0xFF445566u);
+            std::fill(expected.begin(), expected.begin() + 9 * 3, 0xFFABCDEFu);
+            EXPECT_EQ(expected, shown()) << name;
+            if (window) {
+                EXPECT_EQ(expected, inWindow()) << name;
+            }
+            front->release();
+            device->release();
+            d3d->release();
+            if (presenter) {
+                presenter->release();
+            }
+            SDL_FreeSurface(surface);
         }
     }
 }

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <utility>
@@ -755,6 +756,163 @@ TEST(D3DRasterTest, SpritePathEqualsTrianglePathPixelForPixel) {
             }
         }
     }
+}
+
+TEST(D3DRasterTest, ScreenAlignedQuadsOfAnyTextureSizeReproduceTheirTexels) {
+    // A quad at the texture's own size samples texel centres, bilinear or not, whether or not the
+    // size is a power of two; the sprite path and the triangle path alike.
+    const struct {
+        const char* name;
+        uint32_t width;
+        uint32_t height;
+    } sizes[] = {{"16 x 4", 16, 4}, {"37 x 5", 37, 5}, {"683 x 3", 683, 3}, {"1366 x 2", 1366, 2}};
+    for (const auto& size : sizes) {
+        std::mt19937 random(size.width);
+        std::vector<uint32_t> texels(size.width * size.height);
+        for (uint32_t& texel : texels) {
+            texel = random() | 0xFF000000u;
+        }
+        for (bool sprites : {true, false}) {
+            CD3DTestDevice t(size.width + 3, size.height + 2);
+            t.core().getRasterizer().setSpritePathEnabled(sprites);
+            IDirect3DTexture9* texture = t.makeTexture(size.width, size.height, texels);
+            t.useTexture(texture, D3DTEXF_LINEAR);
+            t.clear(kBlack);
+            t.quad(2, 1, float(size.width + 2), float(size.height + 1));
+            const std::vector<uint32_t> pixels = t.readTarget();
+            size_t wrong = 0;
+            for (uint32_t y = 0; y < size.height; ++y) {
+                for (uint32_t x = 0; x < size.width; ++x) {
+                    wrong += pixels[(y + 1) * (size.width + 3) + x + 2] != texels[y * size.width + x] ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(0u, wrong) << size.name << (sprites ? ", sprite path" : ", triangle path");
+            texture->release();
+        }
+    }
+}
+
+// Draws scene on a 61 x 37 X8R8G8B8 target without depth testing, through the sprite path or
+// without it, with the given pixel loop; the target's pixels.
+std::vector<uint32_t> drawWith(bool sprites, EPixelPath path,
+                               const std::function<void(CD3DTestDevice&)>& scene, uint32_t threads = 1) {
+    CD3DTestDevice t(61, 37, threads, D3DFMT_X8R8G8B8);
+    t.core().getRasterizer().setSpritePathEnabled(sprites);
+    EXPECT_TRUE(t.core().getRasterizer().setPixelPath(path));
+    t.device()->setRenderState(D3DRS_ZENABLE, 0);
+    scene(t);
+    return t.readTarget();
+}
+
+// Texels of one colour and one alpha, some of them of another alpha where odd is set.
+std::vector<uint32_t> flatTexels(uint32_t count, uint32_t color, bool odd) {
+    std::vector<uint32_t> texels(count, color);
+    if (odd) {
+        texels[count / 2] = (color & 0x00FFFFFFu) | 0x80000000u;
+    }
+    return texels;
+}
+
+TEST(D3DRasterTest, ClearsThatOpaqueSpritesHideAndSpritesThatBlendNothingLeaveTheSamePixels) {
+    // Each scene clears and draws a backdrop over part or all of the target, then a sprite; the
+    // sprite path skips what nothing shows (a hidden clear, a sprite of alpha 0), the triangle
+    // path draws everything, and the pixels must agree.
+    struct SCase {
+        const char* name;
+        uint32_t backdrop; // the backdrop's texel colour
+        bool oddTexel;     // one texel of alpha 128 in it
+        uint32_t diffuse;  // the backdrop's vertex colour
+        bool blend;
+        float left, top, right, bottom; // the backdrop's pixels
+        bool scissor;                   // a scissor rectangle cutting the backdrop
+        uint32_t overlay;               // the later sprite's texel colour (alpha 0: blends nothing)
+        uint32_t overlayDiffuse;
+        bool relock; // the backdrop's texture rewritten with the odd texel after a draw
+    };
+    const SCase cases[] = {
+        {"opaque backdrop over all", 0xFF336699u, false, 0xFFFFFFFFu, true, 0, 0, 61, 37, false, 0xC0FF0000u,
+         0xFFFFFFFFu, false},
+        {"opaque backdrop, tinted", 0xFF336699u, false, 0xFF80C0FFu, true, 0, 0, 61, 37, false, 0xC0FF0000u,
+         0xFFFFFFFFu, false},
+        {"backdrop with a translucent texel", 0xFF336699u, true, 0xFFFFFFFFu, true, 0, 0, 61, 37, false,
+         0xC0FF0000u, 0xFFFFFFFFu, false},
+        {"backdrop of vertex alpha 254", 0xFF336699u, false, 0xFEFFFFFFu, true, 0, 0, 61, 37, false,
+         0xC0FF0000u, 0xFFFFFFFFu, false},
+        {"translucent backdrop unblended", 0x40336699u, false, 0xFFFFFFFFu, false, 0, 0, 61, 37, false,
+         0xC0FF0000u, 0xFFFFFFFFu, false},
+        {"backdrop short of the right edge", 0xFF336699u, false, 0xFFFFFFFFu, true, 0, 0, 60, 37, false,
+         0xC0FF0000u, 0xFFFFFFFFu, false},
+        {"backdrop short of the bottom", 0xFF336699u, false, 0xFFFFFFFFu, true, 0, 0, 61, 30, false,
+         0xC0FF0000u, 0xFFFFFFFFu, false},
+        {"backdrop under a scissor", 0xFF336699u, false, 0xFFFFFFFFu, true, 0, 0, 61, 37, true, 0xC0FF0000u,
+         0xFFFFFFFFu, false},
+        {"backdrop rewritten after a draw", 0xFF336699u, false, 0xFFFFFFFFu, true, 0, 0, 61, 37, false,
+         0xC0FF0000u, 0xFFFFFFFFu, true},
+        {"sprite of clear texels", 0xFF336699u, false, 0xFFFFFFFFu, true, 0, 0, 40, 37, false, 0x00FF0000u,
+         0xFFFFFFFFu, false},
+        {"sprite of vertex alpha 0", 0xFF336699u, false, 0xFFFFFFFFu, true, 0, 0, 40, 37, false, 0xC0FF0000u,
+         0x00FFFFFFu, false},
+    };
+    for (const SCase& c : cases) {
+        const auto scene = [&](CD3DTestDevice& t) {
+            IDirect3DTexture9* backdrop = t.makeTexture(16, 16, flatTexels(256, c.backdrop, c.oddTexel));
+            IDirect3DTexture9* overlay = t.makeTexture(8, 8, std::vector<uint32_t>(64, c.overlay));
+            if (c.relock) {
+                // Drawn opaque once, then given a translucent texel: the next frame must see it.
+                t.useTexture(backdrop, D3DTEXF_LINEAR);
+                t.blend(true);
+                t.quad(0, 0, 61, 37, c.diffuse);
+                t.readTarget();
+                SLockedRect locked;
+                backdrop->lockRect(0, &locked, nullptr, 0);
+                const uint32_t translucent = (c.backdrop & 0x00FFFFFFu) | 0x20000000u;
+                std::memcpy(static_cast<uint8_t*>(locked.bits) + 5 * size_t(locked.pitch) + 20, &translucent,
+                            4);
+                backdrop->unlockRect(0);
+            }
+            if (c.scissor) {
+                const SRect cut = {3, 2, 50, 30};
+                t.device()->setScissorRect(&cut);
+                t.device()->setRenderState(D3DRS_SCISSORTESTENABLE, 1);
+            }
+            t.device()->clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030u, 1.0f, 0);
+            if (!c.relock) {
+                // The rewritten texture stays bound with every state as it was.
+                t.useTexture(backdrop, D3DTEXF_LINEAR);
+                t.blend(c.blend);
+            }
+            t.quad(c.left, c.top, c.right, c.bottom, c.diffuse, 0.0f, 0.0f, 1.0f, 1.0f);
+            t.device()->setRenderState(D3DRS_SCISSORTESTENABLE, 0);
+            t.useTexture(overlay, D3DTEXF_LINEAR);
+            t.blend(true);
+            t.quad(10, 5, 30.5f, 25.5f, c.overlayDiffuse);
+            overlay->release();
+            backdrop->release();
+        };
+        for (const auto& [name, path] : pixelPaths()) {
+            EXPECT_EQ(drawWith(false, path, scene), drawWith(true, path, scene)) << c.name << ", " << name;
+            EXPECT_EQ(drawWith(false, path, scene), drawWith(true, path, scene, 5))
+                << c.name << ", " << name << ", 5 threads";
+        }
+    }
+}
+
+TEST(D3DRasterTest, ASpriteOfAlphaZeroStillWritesDepth) {
+    // Blending nothing in, it passes the depth test and writes its depth: a later quad behind it
+    // is hidden.
+    CD3DTestDevice t(8, 8);
+    IDirect3DTexture9* clear = t.makeTexture(4, 4, std::vector<uint32_t>(16, 0x00FFFFFFu));
+    t.clear(kBlack);
+    t.device()->setRenderState(D3DRS_ZENABLE, 1);
+    t.device()->setRenderState(D3DRS_ZWRITEENABLE, 1);
+    t.useTexture(clear, D3DTEXF_POINT);
+    t.blend(true);
+    t.quad(0, 0, 8, 8, kWhite, 0, 0, 1, 1, 0.25f);
+    t.device()->setTexture(0, nullptr);
+    t.blend(false);
+    t.quad(0, 0, 8, 8, 0xFFFF0000u, 0, 0, 1, 1, 0.5f);
+    EXPECT_EQ(kBlack, t.readTarget()[27]);
+    clear->release();
 }
 
 TEST(D3DRasterTest, DepthClearsRewriteTheirBitsOfEveryFormatAndKeepTheRest) {

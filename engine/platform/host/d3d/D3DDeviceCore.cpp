@@ -16,26 +16,6 @@ bool isPowerOfTwo(uint32_t v) {
     return v != 0 && (v & (v - 1)) == 0;
 }
 
-SMatrix multiply(const SMatrix& a, const SMatrix& b) {
-    SMatrix r;
-    for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 4; ++j) {
-            float sum = 0.0f;
-            for (int k = 0; k < 4; ++k) {
-                sum += a.m[i][k] * b.m[k][j];
-            }
-            r.m[i][j] = sum;
-        }
-    }
-    return r;
-}
-
-void transformPoint(const SMatrix& m, float x, float y, float z, float out[4]) {
-    for (int j = 0; j < 4; ++j) {
-        out[j] = x * m.m[0][j] + y * m.m[1][j] + z * m.m[2][j] + m.m[3][j];
-    }
-}
-
 float readFloat(const uint8_t* p) {
     float v;
     std::memcpy(&v, p, sizeof v);
@@ -47,50 +27,6 @@ uint32_t readIndex(const uint8_t* indices, uint32_t indexBytes, uint32_t i) {
         return video::readPixel16(indices + 2 * size_t(i));
     }
     return video::readPixel32(indices + 4 * size_t(i));
-}
-
-// The layout of a vertex format: byte offsets of its parts (-1: absent) and the float count of
-// each texture coordinate set.
-struct SVertexLayout {
-    bool transformed = false;
-    int32_t diffuse = -1;
-    uint32_t texSets = 0;
-    int32_t texOffset[8] = {};
-    uint32_t texSize[8] = {};
-    uint32_t size = 0;
-};
-
-SVertexLayout decodeFvf(uint32_t fvf) {
-    SVertexLayout layout;
-    uint32_t offset = 0;
-    if ((fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW) {
-        layout.transformed = true;
-        offset = 16;
-    } else if ((fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZ) {
-        offset = 12;
-    }
-    if (fvf & D3DFVF_NORMAL) {
-        offset += 12;
-    }
-    if (fvf & D3DFVF_PSIZE) {
-        offset += 4;
-    }
-    if (fvf & D3DFVF_DIFFUSE) {
-        layout.diffuse = int32_t(offset);
-        offset += 4;
-    }
-    if (fvf & D3DFVF_SPECULAR) {
-        offset += 4;
-    }
-    layout.texSets = std::min<uint32_t>((fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT, 8);
-    static const uint32_t kSizes[4] = {2, 1, 3, 4};
-    for (uint32_t i = 0; i < layout.texSets; ++i) {
-        layout.texOffset[i] = int32_t(offset);
-        layout.texSize[i] = kSizes[(fvf >> (16 + 2 * i)) & 3];
-        offset += 4 * layout.texSize[i];
-    }
-    layout.size = offset;
-    return layout;
 }
 
 } // namespace
@@ -105,6 +41,9 @@ CSurfaceCore::CSurfaceCore(CDeviceCore* device, uint32_t width, uint32_t height,
     // The rasteriser reads 24-bit texels as words: the last one needs a spare byte after it.
     const size_t spare = getFormatBytes(format) == 3 ? 1 : 0;
     m_memory.assign(size_t(m_pitch) * height + spare, 0);
+    m_opaque = !hasAlphaChannel(format);
+    // Zeros: alpha 0 wherever the format has alpha.
+    m_transparent = !m_opaque && (usage & D3DUSAGE_RENDERTARGET) == 0;
     if (m_counted) {
         m_device->onDefaultPoolResource(1);
     }
@@ -136,11 +75,54 @@ SRasterImage CSurfaceCore::getImage() {
     image.height = int32_t(m_height);
     image.pitch = m_pitch;
     image.format = m_format;
+    image.opaque = m_opaque;
+    image.transparent = m_transparent;
     return image;
 }
 
+void CSurfaceCore::noteWritten(const SRect& area) {
+    if (!hasAlphaChannel(m_format)) {
+        return;
+    }
+    if (m_usage & D3DUSAGE_RENDERTARGET) {
+        m_opaque = false;
+        m_transparent = false;
+        return;
+    }
+    // A whole rewrite decides anew; a part can only keep what the rest is or end it.
+    const bool whole =
+        area.left <= 0 && area.top <= 0 && area.right >= int32_t(m_width) && area.bottom >= int32_t(m_height);
+    bool opaque = whole || m_opaque;
+    bool transparent = whole || m_transparent;
+    const uint32_t bytes = getFormatBytes(m_format);
+    const int32_t left = std::max(area.left, 0);
+    const int32_t right = std::min(area.right, int32_t(m_width));
+    for (int32_t y = std::max(area.top, 0);
+         y < std::min(area.bottom, int32_t(m_height)) && (opaque || transparent); ++y) {
+        const uint8_t* row = m_memory.data() + size_t(y) * size_t(m_pitch);
+        uint32_t all = 0xFFu;
+        uint32_t any = 0;
+        if (m_format == D3DFMT_A8R8G8B8 || m_format == D3DFMT_A8B8G8R8) {
+            for (int32_t x = left; x < right; ++x) {
+                const uint32_t alpha = row[4 * size_t(x) + 3];
+                all &= alpha;
+                any |= alpha;
+            }
+        } else {
+            for (int32_t x = left; x < right; ++x) {
+                const uint32_t alpha = readColor(row + size_t(x) * bytes, m_format) >> 24;
+                all &= alpha;
+                any |= alpha;
+            }
+        }
+        opaque = opaque && all == 0xFF;
+        transparent = transparent && any == 0;
+    }
+    m_opaque = opaque;
+    m_transparent = transparent;
+}
+
 TResult CSurfaceCore::lock(SLockedRect* locked, const SRect* rect, uint32_t flags) {
-    (void)flags;
     if (!locked || m_locked) {
         return D3DERR_INVALIDCALL;
     }
@@ -157,6 +139,8 @@ TResult CSurfaceCore::lock(SLockedRect* locked, const SRect* rect, uint32_t flag
     }
     m_device->flush();
     m_locked = true;
+    m_lockArea = area;
+    m_lockWrites = (flags & D3DLOCK_READONLY) == 0;
     locked->pitch = m_pitch;
     locked->bits =
         m_memory.data() + size_t(area.top) * size_t(m_pitch) + size_t(area.left) * getFormatBytes(m_format);
@@ -168,6 +152,9 @@ TResult CSurfaceCore::unlock() {
         return D3DERR_INVALIDCALL;
     }
     m_locked = false;
+    if (m_lockWrites) {
+        noteWritten(m_lockArea);
+    }
     return D3D_OK;
 }
 
@@ -185,6 +172,14 @@ CTextureCore::CTextureCore(CDeviceCore* device, uint32_t width, uint32_t height,
     if (m_pool == D3DPOOL_DEFAULT) {
         m_device->onDefaultPoolResource(1);
     }
+}
+
+const SRasterImage* CTextureCore::getImages() {
+    for (size_t i = 0; i < m_levels.size(); ++i) {
+        m_images[i].opaque = m_levels[i]->isOpaque();
+        m_images[i].transparent = m_levels[i]->isTransparent();
+    }
+    return m_images.data();
 }
 
 CTextureCore::~CTextureCore() {
@@ -282,7 +277,8 @@ TResult CDeviceCore::makeBuffers(const SPresentParameters& params) {
         m_frontWidth = params.backBufferWidth;
         m_frontHeight = params.backBufferHeight;
     }
-    m_front.assign(size_t(m_frontWidth) * m_frontHeight, 0xFF000000u);
+    m_presented.clear();
+    m_presentedFilled.clear();
     return D3D_OK;
 }
 
@@ -551,7 +547,6 @@ TResult CDeviceCore::present(const SRect* source, const SRect* dest, HostWindowH
     if (m_inScene) {
         return D3DERR_INVALIDCALL;
     }
-    flush();
     SRect part = {0, 0, int32_t(m_backBuffer->getWidth()), int32_t(m_backBuffer->getHeight())};
     if (source) {
         part.left = std::max(source->left, 0);
@@ -571,27 +566,56 @@ TResult CDeviceCore::present(const SRect* source, const SRect* dest, HostWindowH
     frame.pitch = m_backBuffer->getPitch();
     frame.format = m_backBuffer->getFormat();
     frame.source = part;
-    if (m_presenter) {
-        m_presenter->present(frame, target);
-    }
-    // The front buffer keeps what the screen shows, for screenshots.
-    int32_t originX = 0;
-    int32_t originY = 0;
-    if (m_params.windowed && m_presenter) {
-        m_presenter->getClientOrigin(target, originX, originY);
-    }
-    // Whole rows, of the columns that land on the front buffer.
-    const uint32_t bytes = getFormatBytes(frame.format);
-    const int32_t left = std::max(part.left, part.left - originX);
-    const int32_t right = std::min(part.right, part.left - originX + int32_t(m_frontWidth));
-    for (int32_t y = part.top; y < part.bottom && left < right; ++y) {
-        const int32_t fy = originY + (y - part.top);
-        if (fy < 0 || fy >= int32_t(m_frontHeight)) {
-            continue;
+    SPresentTarget rows;
+    if (m_presenter && m_presenter->beginPresent(frame, target, rows)) {
+        // Each band goes to the presenter as soon as its drawing is done, from the cache of the
+        // processor that drew it.
+        const SRasterImage back = m_backBuffer->getImage();
+        if (!(m_raster.getColorTarget() == back)) {
+            m_raster.flush();
+            m_raster.setTargets(back, SRasterImage());
         }
-        const uint8_t* row = frame.bits + size_t(y) * size_t(frame.pitch) + size_t(left) * bytes;
-        readColorRow(row, frame.format, right - left,
-                     &m_front[size_t(fy) * m_frontWidth + size_t(originX + left - part.left)]);
+        // A band that nothing but a clear reached goes to the window as its colour; the back
+        // buffer, whose pixels a discarding swap chain does not keep, is spared the clear.
+        const bool fills = m_params.swapEffect != D3DSWAPEFFECT_COPY && !m_backBuffer->isLocked();
+        m_presentedFills.assign(m_backBuffer->getHeight(), 0);
+        m_presentedFilled.assign(m_backBuffer->getHeight(), 0);
+        const std::function<void(const CRasterizer::SBandRows&)> copy =
+            [&](const CRasterizer::SBandRows& band) {
+                if (band.filled) {
+                    fillFrameRows(frame, rows, band.top, band.bottom, band.color);
+                    std::fill(m_presentedFills.begin() + band.top, m_presentedFills.begin() + band.bottom,
+                              band.color);
+                    std::fill(m_presentedFilled.begin() + band.top, m_presentedFilled.begin() + band.bottom,
+                              1);
+                } else {
+                    copyFrameRows(frame, rows, band.top, band.bottom);
+                }
+            };
+        m_raster.flush(&copy, fills);
+        m_presenter->endPresent();
+    } else {
+        flush();
+        m_presentedFilled.clear();
+        if (m_presenter) {
+            m_presenter->present(frame, target);
+        }
+    }
+    // The front buffer shows the frame just presented, for screenshots: the frame itself is kept,
+    // and the back buffer drawn next is the one presented before (what a discarding or flipping
+    // swap chain promises); a copying one keeps its back buffer.
+    m_presentedOriginX = 0;
+    m_presentedOriginY = 0;
+    if (m_params.windowed && m_presenter) {
+        m_presenter->getClientOrigin(target, m_presentedOriginX, m_presentedOriginY);
+    }
+    m_presentedPart = part;
+    if (m_params.swapEffect == D3DSWAPEFFECT_COPY || m_backBuffer->isLocked()) {
+        m_presented.assign(m_backBuffer->getBits(),
+                           m_backBuffer->getBits() +
+                               size_t(m_backBuffer->getPitch()) * m_backBuffer->getHeight());
+    } else {
+        m_backBuffer->swapMemory(m_presented);
     }
     return D3D_OK;
 }
@@ -980,11 +1004,33 @@ TResult CDeviceCore::getFrontBufferData(CSurfaceCore* dest, const char* function
     if (m_loss != LOSS_NONE) {
         return D3DERR_DEVICELOST;
     }
-    for (uint32_t y = 0; y < m_frontHeight; ++y) {
-        uint8_t* row = dest->getBits() + size_t(y) * size_t(dest->getPitch());
+    // The desktop is black but where the window shows the presented part.
+    const uint32_t format = m_backBuffer->getFormat();
+    const uint32_t bytes = getFormatBytes(format);
+    const SRect& part = m_presentedPart;
+    const int32_t pitch = m_backBuffer->getPitch();
+    const bool shown = m_presented.size() >= size_t(pitch) * m_backBuffer->getHeight();
+    const int32_t left = std::max(part.left, part.left - m_presentedOriginX);
+    const int32_t right = std::min(part.right, part.left - m_presentedOriginX + int32_t(m_frontWidth));
+    for (uint32_t fy = 0; fy < m_frontHeight; ++fy) {
+        uint8_t* row = dest->getBits() + size_t(fy) * size_t(dest->getPitch());
         for (uint32_t x = 0; x < m_frontWidth; ++x) {
-            video::writePixel32(row + 4 * size_t(x), m_front[size_t(y) * m_frontWidth + x]);
+            video::writePixel32(row + 4 * size_t(x), 0xFF000000u);
         }
+        const int32_t y = part.top + int32_t(fy) - m_presentedOriginY;
+        if (!shown || y < part.top || y >= part.bottom || left >= right) {
+            continue;
+        }
+        if (size_t(y) < m_presentedFilled.size() && m_presentedFilled[size_t(y)]) {
+            const uint32_t color =
+                readColor(reinterpret_cast<const uint8_t*>(&m_presentedFills[size_t(y)]), format);
+            std::fill_n(reinterpret_cast<uint32_t*>(row) + (m_presentedOriginX + left - part.left),
+                        right - left, color);
+            continue;
+        }
+        readColorRow(m_presented.data() + size_t(y) * size_t(pitch) + size_t(left) * bytes, format,
+                     right - left,
+                     reinterpret_cast<uint32_t*>(row) + (m_presentedOriginX + left - part.left));
     }
     return D3D_OK;
 }
@@ -1027,6 +1073,7 @@ TResult CDeviceCore::copyRects(CSurfaceCore* source, const SRect* rects, uint32_
                 dest->getBits() + size_t(at.y + y - r.top) * size_t(dest->getPitch()) + size_t(at.x) * bytes,
                 source->getBits() + size_t(y) * size_t(source->getPitch()) + size_t(r.left) * bytes, row);
         }
+        dest->noteWritten({at.x, at.y, at.x + (r.right - r.left), at.y + (r.bottom - r.top)});
     }
     return D3D_OK;
 }
@@ -1168,8 +1215,8 @@ TResult CDeviceCore::draw(uint32_t type, uint32_t primitiveCount, const uint8_t*
 
     // The vertices the primitives can reach: indices map into them directly.
     const uint32_t available = indices ? minIndex + vertexCount : vertexCount;
-    const SMatrix worldView = multiply(m_world, m_view);
-    const SMatrix transform = multiply(worldView, m_projection);
+    const SMatrix worldView = multiplyMatrices(m_world, m_view);
+    const SMatrix transform = multiplyMatrices(worldView, m_projection);
     uint32_t planes[8];
     uint32_t planeCount = 0;
     const uint32_t enabled = m_renderStates[D3DRS_CLIPPLANEENABLE];

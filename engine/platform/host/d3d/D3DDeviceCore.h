@@ -48,6 +48,18 @@ public:
     // D3DERR_INVALIDCALL when not locked.
     TResult unlock();
     bool isLocked() const { return m_locked; }
+    // Every texel reads alpha 255: a format without alpha, or texels found so when they were
+    // written (never for render targets, which the rasteriser writes).
+    bool isOpaque() const { return m_opaque; }
+    // Every texel reads alpha 0 (texels found so when they were written; never for render targets).
+    bool isTransparent() const { return m_transparent; }
+    // Pixels of area were written other than through a lock (a copy into the surface).
+    void noteWritten(const SRect& area);
+    // Exchanges the pixels with memory, made as large first (a swap chain's buffers).
+    void swapMemory(std::vector<uint8_t>& memory) {
+        memory.resize(m_memory.size());
+        m_memory.swap(memory);
+    }
 
 private:
     CDeviceCore* m_device;
@@ -59,6 +71,11 @@ private:
     bool m_counted;
     int32_t m_pitch = 0;
     bool m_locked = false;
+    // The locked area and whether the lock may write.
+    SRect m_lockArea;
+    bool m_lockWrites = false;
+    bool m_opaque = false;
+    bool m_transparent = false;
     std::vector<uint8_t> m_memory;
 };
 
@@ -79,8 +96,10 @@ public:
     uint32_t getFormat() const { return m_format; }
     uint32_t getPool() const { return m_pool; }
     uint32_t getUsage() const { return m_usage; }
-    // The levels as the rasteriser samples them (their memory never moves).
-    const SRasterImage* getImages() const { return m_images.data(); }
+    // The levels as the rasteriser samples them (their memory never moves), with what is known of
+    // their opacity now. Writes to a level flush first, and a flush makes the raster state anew,
+    // so no draw recorded before a write sees flags of after it, nor one after it flags of before.
+    const SRasterImage* getImages();
 
 private:
     CDeviceCore* m_device;
@@ -253,10 +272,18 @@ private:
     std::unique_ptr<CSurfaceCore> m_autoDepth;
     CSurfaceCore* m_renderTarget = nullptr;
     CSurfaceCore* m_depthStencil = nullptr;
-    // The last presented frame on the desktop (windowed) or screen (fullscreen), A8R8G8B8.
-    std::vector<uint32_t> m_front;
+    // The desktop's (windowed) or screen's (fullscreen) size, and the frame presented last: the
+    // back buffer's pixels (empty before the first present), the part shown and where the window's
+    // client area was.
     uint32_t m_frontWidth = 0;
     uint32_t m_frontHeight = 0;
+    std::vector<uint8_t> m_presented;
+    // Rows of it whose drawing went to the window as one colour (the pixel as stored) instead.
+    std::vector<uint32_t> m_presentedFills;
+    std::vector<uint8_t> m_presentedFilled;
+    SRect m_presentedPart;
+    int32_t m_presentedOriginX = 0;
+    int32_t m_presentedOriginY = 0;
 
     uint32_t m_renderStates[D3DRS_COUNT] = {};
     uint32_t m_stageStates[8][D3DTSS_COUNT] = {};

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace tov {
@@ -32,43 +33,73 @@ uint32_t toSdlFormat(uint32_t format) {
     }
 }
 
-// Copies the frame's source part row by row where the target has its size and its pixels in the
-// same layout, or with alpha set where an X8R8G8B8 frame goes to an ARGB8888 target: what SDL's
-// blit would store. False where it does not apply.
-bool copyFrameRows(const SPresentFrame& frame, uint32_t format, SDL_Surface* target) {
+} // namespace
+
+void copyFrameRows(const SPresentFrame& frame, const SPresentTarget& target, int32_t top, int32_t bottom) {
     const int32_t width = frame.source.right - frame.source.left;
-    const int32_t height = frame.source.bottom - frame.source.top;
+    const uint32_t bytes = getFormatBytes(frame.format);
+    for (int32_t y = std::max(top, frame.source.top); y < std::min(bottom, frame.source.bottom); ++y) {
+        const uint8_t* from =
+            frame.bits + size_t(y) * size_t(frame.pitch) + size_t(frame.source.left) * bytes;
+        uint8_t* to = target.bits + size_t(y - frame.source.top) * size_t(target.pitch);
+        if (target.fillAlpha) {
+            readColorRow(from, frame.format, width, reinterpret_cast<uint32_t*>(to));
+        } else {
+            std::memcpy(to, from, size_t(width) * bytes);
+        }
+    }
+}
+
+void fillFrameRows(const SPresentFrame& frame, const SPresentTarget& target, int32_t top, int32_t bottom,
+                   uint32_t word) {
+    const int32_t width = frame.source.right - frame.source.left;
+    // What the copy stores for it: X bits set where the target has alpha.
+    const uint32_t value =
+        target.fillAlpha ? readColor(reinterpret_cast<const uint8_t*>(&word), frame.format) : word;
+    for (int32_t y = std::max(top, frame.source.top); y < std::min(bottom, frame.source.bottom); ++y) {
+        uint32_t* to =
+            reinterpret_cast<uint32_t*>(target.bits + size_t(y - frame.source.top) * size_t(target.pitch));
+        std::fill_n(to, width, value);
+    }
+}
+
+bool beginSurfacePresent(const SPresentFrame& frame, SDL_Surface* target, SPresentTarget& rows) {
+    rows = SPresentTarget();
+    const uint32_t format = toSdlFormat(frame.format);
+    if (!target || format == SDL_PIXELFORMAT_UNKNOWN) {
+        return false;
+    }
+    // What SDL's blit would store: the same layout, or alpha set where an X8R8G8B8 frame goes to
+    // an ARGB8888 target.
     const bool sameFormat = target->format->format == format;
     const bool fillAlpha =
         frame.format == D3DFMT_X8R8G8B8 && target->format->format == SDL_PIXELFORMAT_ARGB8888;
-    if (width != target->w || height != target->h || (!sameFormat && !fillAlpha) ||
+    if (frame.source.right - frame.source.left != target->w ||
+        frame.source.bottom - frame.source.top != target->h || (!sameFormat && !fillAlpha) ||
         (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0)) {
         return false;
     }
-    const uint32_t bytes = getFormatBytes(frame.format);
-    for (int32_t y = 0; y < height; ++y) {
-        const uint8_t* from = frame.bits + size_t(frame.source.top + y) * size_t(frame.pitch) +
-                              size_t(frame.source.left) * bytes;
-        uint8_t* to = static_cast<uint8_t*>(target->pixels) + size_t(y) * size_t(target->pitch);
-        if (sameFormat) {
-            std::memcpy(to, from, size_t(width) * bytes);
-        } else {
-            readColorRow(from, frame.format, width, reinterpret_cast<uint32_t*>(to));
-        }
-    }
+    rows.bits = static_cast<uint8_t*>(target->pixels);
+    rows.pitch = target->pitch;
+    rows.fillAlpha = !sameFormat;
+    return true;
+}
+
+void endSurfacePresent(SDL_Surface* target) {
     if (SDL_MUSTLOCK(target)) {
         SDL_UnlockSurface(target);
     }
-    return true;
 }
-} // namespace
 
 bool blitFrameToSurface(const SPresentFrame& frame, SDL_Surface* target) {
     const uint32_t format = toSdlFormat(frame.format);
     if (!target || !frame.bits || format == SDL_PIXELFORMAT_UNKNOWN) {
         return false;
     }
-    if (copyFrameRows(frame, format, target)) {
+    SPresentTarget rows;
+    if (beginSurfacePresent(frame, target, rows)) {
+        copyFrameRows(frame, rows, frame.source.top, frame.source.bottom);
+        endSurfacePresent(target);
         return true;
     }
     SDL_Surface* source =
@@ -95,6 +126,22 @@ bool CSdlSurfacePresenter::present(const SPresentFrame& frame, HostWindowHandle 
     return blitFrameToSurface(frame, m_target);
 }
 
+bool CSdlSurfacePresenter::beginPresent(const SPresentFrame& frame, HostWindowHandle window,
+                                        SPresentTarget& target) {
+    (void)window;
+    m_open = !m_open && beginSurfacePresent(frame, m_target, target);
+    return m_open;
+}
+
+bool CSdlSurfacePresenter::endPresent() {
+    if (!m_open) {
+        return false;
+    }
+    endSurfacePresent(m_target);
+    m_open = false;
+    return true;
+}
+
 bool CSdlSurfacePresenter::getClientSize(HostWindowHandle window, uint32_t& width, uint32_t& height) {
     (void)window;
     if (!m_target) {
@@ -114,6 +161,26 @@ bool CSdlWindowPresenter::present(const SPresentFrame& frame, HostWindowHandle w
     if (!blitFrameToSurface(frame, surface)) {
         return false;
     }
+    return SDL_UpdateWindowSurface(m_window) == 0;
+}
+
+bool CSdlWindowPresenter::beginPresent(const SPresentFrame& frame, HostWindowHandle window,
+                                       SPresentTarget& target) {
+    (void)window;
+    SDL_Surface* surface = m_window && !m_open ? SDL_GetWindowSurface(m_window) : nullptr;
+    if (!beginSurfacePresent(frame, surface, target)) {
+        return false;
+    }
+    m_open = surface;
+    return true;
+}
+
+bool CSdlWindowPresenter::endPresent() {
+    if (!m_open) {
+        return false;
+    }
+    endSurfacePresent(m_open);
+    m_open = nullptr;
     return SDL_UpdateWindowSurface(m_window) == 0;
 }
 

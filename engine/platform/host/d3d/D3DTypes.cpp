@@ -1,5 +1,6 @@
 #include "engine/platform/host/d3d/D3DTypes.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tov {
@@ -122,6 +123,71 @@ bool isRasterColorFormat(uint32_t format) {
     default:
         return false;
     }
+}
+
+bool hasAlphaChannel(uint32_t format) {
+    switch (format) {
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_A8B8G8R8:
+    case D3DFMT_A1R5G5B5:
+    case D3DFMT_A4R4G4B4:
+        return true;
+    default:
+        return false;
+    }
+}
+
+SMatrix multiplyMatrices(const SMatrix& a, const SMatrix& b) {
+    SMatrix r;
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            float sum = 0.0f;
+            for (int k = 0; k < 4; ++k) {
+                sum += a.m[i][k] * b.m[k][j];
+            }
+            r.m[i][j] = sum;
+        }
+    }
+    return r;
+}
+
+void transformPoint(const SMatrix& m, float x, float y, float z, float out[4]) {
+    for (int j = 0; j < 4; ++j) {
+        out[j] = x * m.m[0][j] + y * m.m[1][j] + z * m.m[2][j] + m.m[3][j];
+    }
+}
+
+SVertexLayout decodeFvf(uint32_t fvf) {
+    SVertexLayout layout;
+    uint32_t offset = 0;
+    if ((fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW) {
+        layout.transformed = true;
+        offset = 16;
+    } else if ((fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZ) {
+        offset = 12;
+    }
+    if (fvf & D3DFVF_NORMAL) {
+        offset += 12;
+    }
+    if (fvf & D3DFVF_PSIZE) {
+        offset += 4;
+    }
+    if (fvf & D3DFVF_DIFFUSE) {
+        layout.diffuse = int32_t(offset);
+        offset += 4;
+    }
+    if (fvf & D3DFVF_SPECULAR) {
+        offset += 4;
+    }
+    layout.texSets = std::min<uint32_t>((fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT, 8);
+    static const uint32_t kSizes[4] = {2, 1, 3, 4};
+    for (uint32_t i = 0; i < layout.texSets; ++i) {
+        layout.texOffset[i] = int32_t(offset);
+        layout.texSize[i] = kSizes[(fvf >> (16 + 2 * i)) & 3];
+        offset += 4 * layout.texSize[i];
+    }
+    layout.size = offset;
+    return layout;
 }
 
 uint32_t floatBits(float value) {

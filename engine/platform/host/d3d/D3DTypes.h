@@ -88,6 +88,8 @@ uint32_t getStencilBits(uint32_t format);
 // True for the colour formats the rasteriser draws into and samples from: R8G8B8 (sampling
 // only), A8R8G8B8, X8R8G8B8, A8B8G8R8, R5G6B5, X1R5G5B5, A1R5G5B5, A4R4G4B4.
 bool isRasterColorFormat(uint32_t format);
+// True for the colour formats with an alpha channel.
+bool hasAlphaChannel(uint32_t format);
 
 enum EDeviceType : uint32_t { D3DDEVTYPE_HAL = 1, D3DDEVTYPE_REF = 2, D3DDEVTYPE_SW = 3 };
 
@@ -664,6 +666,23 @@ struct SRasterStatus {
     bool inVBlank = false;
     uint32_t scanLine = 0;
 };
+
+// a x b (a first, then b, for row vectors).
+SMatrix multiplyMatrices(const SMatrix& a, const SMatrix& b);
+// (x, y, z, 1) x m into out (x, y, z, w).
+void transformPoint(const SMatrix& m, float x, float y, float z, float out[4]);
+
+// The layout of a vertex format: byte offsets of its parts (-1: absent) and the float count of
+// each texture coordinate set.
+struct SVertexLayout {
+    bool transformed = false;
+    int32_t diffuse = -1;
+    uint32_t texSets = 0;
+    int32_t texOffset[8] = {};
+    uint32_t texSize[8] = {};
+    uint32_t size = 0;
+};
+SVertexLayout decodeFvf(uint32_t fvf);
 
 // The bits of a float as a state value, and back (point sizes, fog distances, biases).
 uint32_t floatBits(float value);

@@ -43,8 +43,21 @@ template <int L> inline TPixels<L> mulLanes(TPixels<L> a, TPixels<L> b) {
     return (TPixels<L>)((H)a * (H)b);
 }
 
-// div255Lanes of the scalar loop.
+// div255Lanes of the scalar loop: (y + (y >> 8)) >> 8 with y = x + 128 in each 16-bit lane is
+// (y x 257) >> 16 while y stays below 65536, one high multiply.
 template <int L> inline TPixels<L> div255Lanes(TPixels<L> x) {
+#if defined(__AVX2__)
+    if constexpr (L == 8) {
+        const __m256i y = _mm256_add_epi16((__m256i)x, _mm256_set1_epi16(0x80));
+        return (TPixels<L>)_mm256_mulhi_epu16(y, _mm256_set1_epi16(0x0101));
+    }
+#endif
+#if defined(__SSE2__)
+    if constexpr (L == 4) {
+        const __m128i y = _mm_add_epi16((__m128i)x, _mm_set1_epi16(0x80));
+        return (TPixels<L>)_mm_mulhi_epu16(y, _mm_set1_epi16(0x0101));
+    }
+#endif
     x += 0x00800080u;
     return ((x + ((x >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
 }
@@ -52,6 +65,20 @@ template <int L> inline TPixels<L> div255Lanes(TPixels<L> x) {
 // A per-pixel weight 0..256 in both lanes of its word.
 template <int L> inline TPixels<L> bothLanes(TPixels<L> f) {
     return f | (f << 16);
+}
+
+// Each pixel's alpha in both lanes of its word.
+template <int L> inline TPixels<L> alphaLanes(TPixels<L> color) {
+#if defined(__AVX2__)
+    if constexpr (L == 8) {
+        // Bytes 0 and 2 of each word from its byte 3, bytes 1 and 3 cleared.
+        const __m256i pick =
+            _mm256_setr_epi8(3, -128, 3, -128, 7, -128, 7, -128, 11, -128, 11, -128, 15, -128, 15, -128, 3,
+                             -128, 3, -128, 7, -128, 7, -128, 11, -128, 11, -128, 15, -128, 15, -128);
+        return (TPixels<L>)_mm256_shuffle_epi8((__m256i)color, pick);
+    }
+#endif
+    return bothLanes<L>(color >> 24);
 }
 
 // lerpTexels: (a x (256 - f) + b x f) / 256 per channel; f2 is f in both lanes.
@@ -150,9 +177,48 @@ template <int L> inline TPixels<L> gather(const uint8_t* row, const int32_t* off
     return v;
 }
 
+// The texel pairs at row + offsets[i] (a texel and the one after it) of L pixels: the first
+// texels in a, the second in b. The tables are padded, so every lane reads a texel of the row.
+template <int L>
+inline void gatherPairs(const uint8_t* row, const int32_t* offsets, TPixels<L>& a, TPixels<L>& b) {
+    auto pair = [&](int i) {
+        uint64_t v;
+        std::memcpy(&v, row + offsets[i], 8);
+        return v;
+    };
+#if defined(__AVX2__)
+    if constexpr (L == 8) {
+        // [a0 b0 a1 b1 | a4 b4 a5 b5] and [a2 b2 a3 b3 | a6 b6 a7 b7], then the a and b lanes apart.
+        const __m256i low =
+            _mm256_set_epi64x(int64_t(pair(5)), int64_t(pair(4)), int64_t(pair(1)), int64_t(pair(0)));
+        const __m256i high =
+            _mm256_set_epi64x(int64_t(pair(7)), int64_t(pair(6)), int64_t(pair(3)), int64_t(pair(2)));
+        a = (TPixels<L>)_mm256_castps_si256(
+            _mm256_shuffle_ps(_mm256_castsi256_ps(low), _mm256_castsi256_ps(high), 0x88));
+        b = (TPixels<L>)_mm256_castps_si256(
+            _mm256_shuffle_ps(_mm256_castsi256_ps(low), _mm256_castsi256_ps(high), 0xDD));
+        return;
+    }
+#endif
+#if defined(__SSE2__)
+    if constexpr (L == 4) {
+        const __m128i low = _mm_set_epi64x(int64_t(pair(1)), int64_t(pair(0)));
+        const __m128i high = _mm_set_epi64x(int64_t(pair(3)), int64_t(pair(2)));
+        a = (TPixels<L>)_mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(low), _mm_castsi128_ps(high), 0x88));
+        b = (TPixels<L>)_mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(low), _mm_castsi128_ps(high), 0xDD));
+        return;
+    }
+#endif
+    for (int i = 0; i < L; ++i) {
+        const uint64_t v = pair(i);
+        a[i] = uint32_t(v);
+        b[i] = uint32_t(v >> 32);
+    }
+}
+
 // The texels of count pixels (at most L) starting with pixel `first` of the row.
 template <int L, bool kLinear, bool kUnit> struct STexels {
-    static TPixels<L> fetch(const SSpanRow& r, int first, int count) {
+    __attribute__((always_inline)) static TPixels<L> fetch(const SSpanRow& r, int first, int count) {
         TPixels<L> a;
         TPixels<L> b;
         TPixels<L> f2;
@@ -165,6 +231,9 @@ template <int L, bool kLinear, bool kUnit> struct STexels {
             const uint8_t* p1 = r.row0 + r.firstOffset1 + 4 * first;
             b = count == L ? loadAll<L>(p1) : loadRun<L>(p1, count);
             f2 = splat<L>(r.columnWeight * 0x00010001u);
+        } else if (kLinear && r.pairs) {
+            gatherPairs<L>(r.row0, r.offsets0 + first, a, b);
+            f2 = bothLanes<L>(loadAll<L>(reinterpret_cast<const uint8_t*>(r.weights + first)));
         } else {
             a = gather<L>(r.row0, r.offsets0 + first, count);
             if (!kLinear) {
@@ -180,6 +249,8 @@ template <int L, bool kLinear, bool kUnit> struct STexels {
             const uint8_t* p1 = r.row1 + r.firstOffset1 + 4 * first;
             c = count == L ? loadAll<L>(p0) : loadRun<L>(p0, count);
             d = count == L ? loadAll<L>(p1) : loadRun<L>(p1, count);
+        } else if (r.pairs) {
+            gatherPairs<L>(r.row1, r.offsets0 + first, c, d);
         } else {
             c = gather<L>(r.row1, r.offsets0 + first, count);
             d = gather<L>(r.row1, r.offsets1 + first, count);
@@ -193,9 +264,10 @@ template <int L, bool kLinear, bool kUnit> struct STexels {
 template <int L> struct SShading {
     TPixels<L> diffuseRb;
     TPixels<L> diffuseAg;
-    uint32_t texelFill;
-    uint32_t modulateMask;
-    uint32_t targetFill;
+    // As whole vectors, so that no step broadcasts them anew.
+    TPixels<L> texelFill;
+    TPixels<L> modulateMask;
+    TPixels<L> targetFill;
     uint32_t alphaFunc;
     uint32_t alphaRef;
     bool swapRedBlue;
@@ -204,43 +276,49 @@ template <int L> struct SShading {
     bool test;
 };
 
-// count pixels (L, or fewer at the end of the row) from pixel first on.
-template <int L, bool kLinear, bool kUnit>
+// count pixels (L, or fewer at the end of the row) from pixel first on; kModulate and kBlend are
+// shade.modulate and shade.blend, kPlain that neither the red and blue swap nor the alpha test
+// applies.
+template <int L, bool kLinear, bool kUnit, bool kModulate, bool kBlend, bool kPlain>
 __attribute__((always_inline)) inline void shadeStep(const SSpanRow& r, const SShading<L>& s, int first,
                                                      int count) {
+    const bool test = !kPlain && s.test;
     TPixels<L> color = STexels<L, kLinear, kUnit>::fetch(r, first, count);
-    if (s.swapRedBlue) {
+    if (!kPlain && s.swapRedBlue) {
         // Filtering works channel by channel, so the swap may follow it.
         color = (color & 0xFF00FF00u) | ((color >> 16) & 0xFFu) | ((color & 0xFFu) << 16);
     }
     color |= s.texelFill;
-    if (s.modulate) {
+    if (kModulate) {
         const TPixels<L> modulated = modulate<L>(color, s.diffuseRb, s.diffuseAg);
         color = (modulated & s.modulateMask) | (color & ~s.modulateMask);
     }
     uint8_t* out = r.out + 4 * first;
-    if (!s.blend && !s.test) {
+    if (!kBlend && !test) {
         color |= s.targetFill;
         std::memcpy(out, &color, size_t(count) * 4);
         return;
     }
-    if (s.blend && !s.test && isZero<L>(~color & 0xFF000000u)) {
-        // Opaque throughout: the colour replaces the target, as a weight of 255 gives.
-        color |= s.targetFill;
-        std::memcpy(out, &color, size_t(count) * 4);
-        return;
-    }
-    if (s.blend && !s.test && s.targetFill == 0 && isZero<L>(color & 0xFF000000u)) {
-        // Clear throughout: a weight of 0 gives the target back.
-        return;
+    if (kBlend && !test) {
+        if (isZero<L>(~color & 0xFF000000u)) {
+            // Opaque throughout: the colour replaces the target, as a weight of 255 gives.
+            color |= s.targetFill;
+            std::memcpy(out, &color, size_t(count) * 4);
+            return;
+        }
+        if (isZero<L>(color & 0xFF000000u)) {
+            // Clear throughout: a weight of 0 gives the target back (a target without alpha keeps
+            // the bits it does not store as they were).
+            return;
+        }
     }
     const TPixels<L> stored = count == L ? loadAll<L>(out) : loadRun<L>(out, count);
     TPixels<L> result = color | s.targetFill;
-    if (s.blend) {
+    if (kBlend) {
         // Weights 0 and 255 give the target and the colour back exactly.
-        result = lerpColor<L>(color, stored | s.targetFill, bothLanes<L>(color >> 24)) | s.targetFill;
+        result = lerpColor<L>(color, stored | s.targetFill, alphaLanes<L>(color)) | s.targetFill;
     }
-    if (s.test) {
+    if (test) {
         // Failing pixels keep what they held.
         const TPixels<L> pass = alphaPasses<L>(color, s.alphaFunc, s.alphaRef);
         result = (result & pass) | (stored & ~pass);
@@ -248,34 +326,87 @@ __attribute__((always_inline)) inline void shadeStep(const SSpanRow& r, const SS
     std::memcpy(out, &result, size_t(count) * 4);
 }
 
-template <int L, bool kLinear, bool kUnit> void shadeRow(const SSpanRow& row, const SSpanShade& shade) {
+template <int L> SShading<L> shadingOf(const SSpanShade& shade) {
     SShading<L> s;
     s.diffuseRb = splat<L>(shade.diffuse & 0x00FF00FFu);
     s.diffuseAg = splat<L>((shade.diffuse >> 8) & 0x00FF00FFu);
-    s.texelFill = shade.texelFill;
-    s.modulateMask = shade.modulateMask;
-    s.targetFill = shade.targetFill;
+    s.texelFill = splat<L>(shade.texelFill);
+    s.modulateMask = splat<L>(shade.modulateMask);
+    s.targetFill = splat<L>(shade.targetFill);
     s.alphaFunc = shade.alphaFunc;
     s.alphaRef = shade.alphaRef;
     s.swapRedBlue = shade.swapRedBlue;
     s.modulate = shade.modulate;
     s.blend = shade.blend;
     s.test = shade.alphaFunc != D3DCMP_ALWAYS;
-    const SSpanRow r = row;
+    return s;
+}
+
+// s is taken by value: the stores to the target cannot reach a copy of its own.
+template <int L, bool kLinear, bool kUnit, bool kModulate, bool kBlend, bool kPlain>
+void shadeRow(const SSpanRow r, const SShading<L> s) {
     int first = 0;
     for (; first + L <= r.count; first += L) {
-        shadeStep<L, kLinear, kUnit>(r, s, first, L);
+        shadeStep<L, kLinear, kUnit, kModulate, kBlend, kPlain>(r, s, first, L);
     }
     if (first < r.count) {
-        shadeStep<L, kLinear, kUnit>(r, s, first, r.count - first);
+        shadeStep<L, kLinear, kUnit, kModulate, kBlend, kPlain>(r, s, first, r.count - first);
     }
 }
 
-template <int L> void drawRow(const SSpanRow& r, const SSpanShade& s) {
-    if (s.linear) {
-        s.unitStep ? shadeRow<L, true, true>(r, s) : shadeRow<L, true, false>(r, s);
+// Rows ahead of the one being drawn whose texels and target pixels are asked for meanwhile: the
+// texture rows of a sprite lie a pitch apart, further than the processor looks ahead by itself.
+constexpr int32_t kReadAheadRows = 3;
+constexpr int32_t kCacheLine = 64;
+
+template <int L, bool kUnit, bool kModulate, bool kBlend, bool kPlain>
+void shadeRows(const SSpanRows& rows, const SShading<L> s) {
+    SSpanRow r = rows.first;
+    const int32_t targetBytes = r.count * 4;
+    for (int32_t i = 0; i < rows.rows; ++i) {
+        const int32_t ahead = i + kReadAheadRows;
+        if (ahead < rows.rows) {
+            const uint8_t* texels = rows.rows1[ahead];
+            for (int32_t b = rows.firstByte; b < rows.lastByte; b += kCacheLine) {
+                __builtin_prefetch(texels + b);
+            }
+            __builtin_prefetch(texels + rows.lastByte);
+            const uint8_t* target = rows.first.out + size_t(ahead) * size_t(rows.pitch);
+            for (int32_t b = 0; b < targetBytes; b += kCacheLine) {
+                __builtin_prefetch(target + b, 1);
+            }
+        }
+        r.out = rows.first.out + size_t(i) * size_t(rows.pitch);
+        r.row0 = rows.rows0[i];
+        r.row1 = rows.rows1[i];
+        r.rowWeight = rows.rowWeights[i];
+        if (rows.rowLinear[i]) {
+            shadeRow<L, true, kUnit, kModulate, kBlend, kPlain>(r, s);
+        } else {
+            shadeRow<L, false, kUnit, kModulate, kBlend, kPlain>(r, s);
+        }
+    }
+}
+
+template <int L, bool kModulate, bool kBlend>
+void drawRowsAs(const SSpanRows& rows, const SSpanShade& shade, const SShading<L>& s) {
+    const bool plain = !s.swapRedBlue && !s.test;
+    if (shade.unitStep) {
+        plain ? shadeRows<L, true, kModulate, kBlend, true>(rows, s)
+              : shadeRows<L, true, kModulate, kBlend, false>(rows, s);
     } else {
-        s.unitStep ? shadeRow<L, false, true>(r, s) : shadeRow<L, false, false>(r, s);
+        plain ? shadeRows<L, false, kModulate, kBlend, true>(rows, s)
+              : shadeRows<L, false, kModulate, kBlend, false>(rows, s);
+    }
+}
+
+template <int L> void drawRows(const SSpanRows& rows, const SSpanShade& shade) {
+    const SShading<L> s = shadingOf<L>(shade);
+    if (shade.modulate) {
+        shade.blend ? drawRowsAs<L, true, true>(rows, shade, s) : drawRowsAs<L, true, false>(rows, shade, s);
+    } else {
+        shade.blend ? drawRowsAs<L, false, true>(rows, shade, s)
+                    : drawRowsAs<L, false, false>(rows, shade, s);
     }
 }
 

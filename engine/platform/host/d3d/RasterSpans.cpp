@@ -23,13 +23,13 @@ bool isPixelPathAvailable(EPixelPath path) {
     }
 }
 
-void drawSpanRow(EPixelPath path, const SSpanRow& row, const SSpanShade& shade) {
+void drawSpanRows(EPixelPath path, const SSpanRows& rows, const SSpanShade& shade) {
     if (path == PIXEL_PATH_AVX2) {
-        drawSpanRowAvx2(row, shade);
+        drawSpanRowsAvx2(rows, shade);
         return;
     }
     // Four words to a vector: SSE2 on x86-64, the compiler's own lanes elsewhere.
-    spans::drawRow<4>(row, shade);
+    spans::drawRows<4>(rows, shade);
 }
 
 } // namespace d3d

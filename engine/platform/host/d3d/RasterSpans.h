@@ -28,8 +28,6 @@ bool isPixelPathAvailable(EPixelPath path);
 
 // How a run of sprite pixels is shaded; the same for every row of a sprite.
 struct SSpanShade {
-    // Bilinear: four texels and the two weights; else the first texel alone.
-    bool linear = false;
     // Texels are read from consecutive columns (one texel per pixel, no addressing) instead of the
     // column tables.
     bool unitStep = false;
@@ -71,12 +69,33 @@ struct SSpanRow {
     const int32_t* offsets0 = nullptr;
     const int32_t* offsets1 = nullptr;
     const uint32_t* weights = nullptr;
+    // Every second texel is the word after the first (32-bit texels away from the edges): the two
+    // are read together.
+    bool pairs = false;
 };
 
-// Shades row as shade says through path (not the scalar one).
-void drawSpanRow(EPixelPath path, const SSpanRow& row, const SSpanShade& shade);
-// The AVX2 build of drawSpanRow, compiled apart; only where the processor has AVX2.
-void drawSpanRowAvx2(const SSpanRow& row, const SSpanShade& shade);
+// Rows of a sprite, each drawn as its SSpanRow says: rows rows from first.out on, pitch bytes
+// apart; per row the texture rows, the weight of the second and whether the row filters (a weight
+// of 0 over texel-aligned columns gives the first texels back exactly, as point sampling does).
+// The columns are first's. Not owned.
+struct SSpanRows {
+    SSpanRow first;
+    int32_t pitch = 0;
+    int32_t rows = 0;
+    const uint8_t* const* rows0 = nullptr;
+    const uint8_t* const* rows1 = nullptr;
+    const uint32_t* rowWeights = nullptr;
+    const bool* rowLinear = nullptr;
+    // The bytes of a texture row the columns read, from firstByte to lastByte (both included),
+    // for the rows to come to be read ahead.
+    int32_t firstByte = 0;
+    int32_t lastByte = 0;
+};
+
+// Shades rows as shade says through path (not the scalar one).
+void drawSpanRows(EPixelPath path, const SSpanRows& rows, const SSpanShade& shade);
+// The AVX2 build of drawSpanRows, compiled apart; only where the processor has AVX2.
+void drawSpanRowsAvx2(const SSpanRows& rows, const SSpanShade& shade);
 
 } // namespace d3d
 } // namespace host

@@ -7,12 +7,12 @@ namespace tov {
 namespace host {
 namespace d3d {
 
-void drawSpanRowAvx2(const SSpanRow& row, const SSpanShade& shade) {
+void drawSpanRowsAvx2(const SSpanRows& rows, const SSpanShade& shade) {
 #if defined(__AVX2__)
-    spans::drawRow<8>(row, shade);
+    spans::drawRows<8>(rows, shade);
 #else
     // A build without AVX2 never picks this path; the four-word loop stands in.
-    spans::drawRow<4>(row, shade);
+    spans::drawRows<4>(rows, shade);
 #endif
 }
 

@@ -13,11 +13,15 @@ namespace d3d {
 
 namespace {
 
-// Positions in 1/16 pixel; texture coordinates in 1/65536 of the texture; colours in 1/256 of a
-// channel step; depth in 24 bits.
+// Positions in 1/16 pixel; texture coordinates in 1/256 texel of the level they sample, so that a
+// texel centre of any texture size is exact (level choice measures them in 1/65536 of the
+// texture); colours in 1/256 of a channel step; depth in 24 bits.
 constexpr int32_t kSubPixel = 16;
 constexpr int32_t kUvOne = 65536;
 constexpr int32_t kUvLimit = (1 << 21) - 1;
+constexpr int32_t kTexelOne = 256;
+// Keeps the products of the interpolation within 64 bits (positions stay inside the guard band).
+constexpr int32_t kTexelLimit = (1 << 23) - 1;
 constexpr int32_t kDepthMax = (1 << 24) - 1;
 // Fixed-point coordinate steps per 1/16 pixel, as texture units per pixel.
 constexpr double kUvUnitsPerPixel = double(kSubPixel) / double(kUvOne);
@@ -87,6 +91,12 @@ int32_t toFixedUv(double v) {
     return int32_t(std::min(std::max(f, double(-kUvLimit)), double(kUvLimit)));
 }
 
+// v (a coordinate of a texture size texels wide or high) in 1/256 texel.
+int32_t toFixedTexel(double v, int32_t size) {
+    const double f = std::floor(v * size * kTexelOne + 0.5);
+    return int32_t(std::min(std::max(f, double(-kTexelLimit)), double(kTexelLimit)));
+}
+
 int32_t addressTexel(int32_t i, int32_t size, uint32_t mode) {
     // Every mode keeps a texel inside the texture where it is.
     if (i >= 0 && i < size) {
@@ -126,8 +136,8 @@ inline uint32_t fetchTexel(const SRasterImage& image, uint32_t bytes, int32_t x,
 uint32_t sampleStage(const SRasterStage& stage, uint32_t level, bool linear, int32_t u, int32_t v) {
     const SRasterImage& image = stage.levels[level];
     const uint32_t bytes = getFormatBytes(image.format);
-    int64_t tu = (int64_t(u) * image.width) >> 8;
-    int64_t tv = (int64_t(v) * image.height) >> 8;
+    int64_t tu = u;
+    int64_t tv = v;
     if (!linear) {
         const int32_t x = addressTexel(int32_t(tu >> 8), image.width, stage.addressU);
         const int32_t y = addressTexel(int32_t(tv >> 8), image.height, stage.addressV);
@@ -500,6 +510,60 @@ bool isCulled(int64_t area, uint32_t cull) {
     return area == 0 || (cull == D3DCULL_CW && area > 0) || (cull == D3DCULL_CCW && area < 0);
 }
 
+bool isModulateTextureDiffuse(uint32_t op, uint32_t arg1, uint32_t arg2) {
+    auto isDiffuse = [](uint32_t a) { return a == D3DTA_DIFFUSE || a == D3DTA_CURRENT; };
+    return op == D3DTOP_MODULATE &&
+           ((arg1 == D3DTA_TEXTURE && isDiffuse(arg2)) || (arg2 == D3DTA_TEXTURE && isDiffuse(arg1)));
+}
+
+// True when a sprite drawn in state with the diffuse colour (stage 0 sampling level) gives every
+// pixel it covers a value that owes nothing to what the target held: no test or mask keeps a
+// pixel, and either nothing is blended or texture and colour are opaque through the stage, so
+// that source-alpha blending gives the colour back.
+bool coversTarget(const SRasterState& state, uint32_t diffuse, uint8_t level, bool depthBuffer) {
+    if (state.stageCount != 1 || state.colorMask != 0xF || state.alphaTest ||
+        ((state.depthTest || state.stencilTest) && depthBuffer)) {
+        return false;
+    }
+    if (!state.blend) {
+        return true;
+    }
+    const SRasterStage& stage = state.stages[0];
+    if (state.srcBlend != D3DBLEND_SRCALPHA || state.destBlend != D3DBLEND_INVSRCALPHA ||
+        state.blendOp != D3DBLENDOP_ADD || !stage.levels) {
+        return false;
+    }
+    // The border colour may be seen through.
+    const bool opaque = stage.levels[level].opaque && stage.addressU != D3DTADDRESS_BORDER &&
+                        stage.addressV != D3DTADDRESS_BORDER;
+    if (stage.alphaOp == D3DTOP_SELECTARG1 && stage.alphaArg1 == D3DTA_TEXTURE) {
+        return opaque;
+    }
+    return opaque && isModulateTextureDiffuse(stage.alphaOp, stage.alphaArg1, stage.alphaArg2) &&
+           (diffuse >> 24) == 255;
+}
+
+// True when a sprite drawn in state with the diffuse colour (stage 0 sampling level) changes no
+// pixel: it blends by a source alpha of 0 throughout and tests nothing that writes the depth
+// buffer. A target without alpha keeps its pixels' colours; the bits it does not store may end
+// up otherwise.
+bool leavesTarget(const SRasterState& state, uint32_t diffuse, uint8_t level, bool depthBuffer) {
+    if (state.stageCount != 1 || !state.blend || state.srcBlend != D3DBLEND_SRCALPHA ||
+        state.destBlend != D3DBLEND_INVSRCALPHA || state.blendOp != D3DBLENDOP_ADD ||
+        (depthBuffer && ((state.depthTest && state.depthWrite) || state.stencilTest))) {
+        return false;
+    }
+    const SRasterStage& stage = state.stages[0];
+    const bool clear = stage.levels && stage.levels[level].transparent &&
+                       ((stage.addressU != D3DTADDRESS_BORDER && stage.addressV != D3DTADDRESS_BORDER) ||
+                        (stage.borderColor >> 24) == 0);
+    if (stage.alphaOp == D3DTOP_SELECTARG1 && stage.alphaArg1 == D3DTA_TEXTURE) {
+        return clear;
+    }
+    return isModulateTextureDiffuse(stage.alphaOp, stage.alphaArg1, stage.alphaArg2) &&
+           (clear || (diffuse >> 24) == 0);
+}
+
 // Level and filter of a stage for the given texture-coordinate gradients (units per pixel).
 void chooseLevel(const SRasterStage& stage, double dudx, double dudy, double dvdx, double dvdy,
                  uint8_t& level, bool& linear) {
@@ -510,8 +574,17 @@ void chooseLevel(const SRasterStage& stage, double dudx, double dudy, double dvd
     }
     const double w = stage.levels[0].width;
     const double h = stage.levels[0].height;
-    const double rho = std::max(std::hypot(dudx * w, dvdx * h), std::hypot(dudy * w, dvdy * h));
-    const double lod = (rho > 0.0 ? std::log2(rho) : -64.0) + stage.lodBias;
+    // hypot of a value and 0 is the value's magnitude exactly: sprites, whose gradients run along
+    // the axes, are spared the library calls.
+    auto length = [](double a, double b) {
+        return b == 0.0 ? std::fabs(a) : a == 0.0 ? std::fabs(b) : std::hypot(a, b);
+    };
+    const double rho = std::max(length(dudx * w, dvdx * h), length(dudy * w, dvdy * h));
+    // Without a bias, log2 (monotonic, 0 at 1) is needed only to choose among mip levels.
+    const bool levels = stage.mipFilter != D3DTEXF_NONE && stage.levelCount > 1;
+    const double lod = stage.lodBias == 0.0f && !levels
+                           ? (rho > 1.0 ? 1.0 : 0.0)
+                           : (rho > 0.0 ? std::log2(rho) : -64.0) + stage.lodBias;
     if (lod <= 0.0) {
         linear = stage.magFilter >= D3DTEXF_LINEAR;
         level = uint8_t(std::min<uint32_t>(stage.maxMipLevel, stage.levelCount - 1));
@@ -519,7 +592,7 @@ void chooseLevel(const SRasterStage& stage, double dudx, double dudy, double dvd
     }
     linear = stage.minFilter >= D3DTEXF_LINEAR;
     uint32_t chosen = 0;
-    if (stage.mipFilter != D3DTEXF_NONE && stage.levelCount > 1) {
+    if (levels) {
         chosen = uint32_t(std::min(std::floor(lod + 0.5), double(stage.levelCount - 1)));
     }
     chosen = std::max(chosen, stage.maxMipLevel);
@@ -560,6 +633,13 @@ struct CRasterizer::SSprite {
     int32_t right = 0;
     int32_t top = 0;
     int32_t bottom = 0;
+    // The pixels it covers (right and bottom excluded), inside the state's clip rectangle.
+    int32_t pixelLeft = 0;
+    int32_t pixelRight = 0;
+    int32_t pixelTop = 0;
+    int32_t pixelBottom = 0;
+    // Every covered pixel gets a value that owes nothing to what the target held.
+    bool covers = false;
     uint32_t color = 0;
     uint32_t z = 0;
     int32_t u0[kRasterStages] = {};
@@ -874,6 +954,17 @@ void CRasterizer::setupTriangle(const SScreenVertex& a, const SScreenVertex& b, 
     t.x0 = t.x[0];
     t.y0 = t.y[0];
 
+    const int64_t dx1 = t.x[1] - t.x[0];
+    const int64_t dy1 = t.y[1] - t.y[0];
+    const int64_t dx2 = t.x[2] - t.x[0];
+    const int64_t dy2 = t.y[2] - t.y[0];
+    // An attribute's gradients from its values at the three corners, times the double area.
+    auto gradientX = [&](const int32_t* value) {
+        return (int64_t(value[1]) - value[0]) * dy2 - (int64_t(value[2]) - value[0]) * dy1;
+    };
+    auto gradientY = [&](const int32_t* value) {
+        return (int64_t(value[2]) - value[0]) * dx1 - (int64_t(value[1]) - value[0]) * dx2;
+    };
     int32_t values[kAttrCount][3] = {};
     for (int i = 0; i < 3; ++i) {
         values[kAttrZ][i] = v[i]->z;
@@ -881,26 +972,34 @@ void CRasterizer::setupTriangle(const SScreenVertex& a, const SScreenVertex& b, 
             values[kAttrColor + ch][i] = state.flatShading ? a.color[ch] : v[i]->color[ch];
         }
     }
-    bool textured[kRasterStages] = {};
     for (uint32_t s = 0; s < state.stageCount; ++s) {
         const SRasterStage& stage = state.stages[s];
         if (!stage.levels) {
             continue;
         }
-        textured[s] = true;
         const double shiftU =
             uvShift(stage.addressU, std::min({double(a.uv[s][0]), double(b.uv[s][0]), double(c.uv[s][0])}));
         const double shiftV =
             uvShift(stage.addressV, std::min({double(a.uv[s][1]), double(b.uv[s][1]), double(c.uv[s][1])}));
+        // The level from the coordinates' gradients in 1/65536 of the texture, then the
+        // coordinates in texels of that level.
+        int32_t normalized[2][3];
         for (int i = 0; i < 3; ++i) {
-            values[kAttrUv + 2 * s][i] = toFixedUv(double(v[i]->uv[s][0]) - shiftU);
-            values[kAttrUv + 2 * s + 1][i] = toFixedUv(double(v[i]->uv[s][1]) - shiftV);
+            normalized[0][i] = toFixedUv(double(v[i]->uv[s][0]) - shiftU);
+            normalized[1][i] = toFixedUv(double(v[i]->uv[s][1]) - shiftV);
+        }
+        const int64_t gu[2] = {gradientX(normalized[0]), gradientY(normalized[0])};
+        const int64_t gv[2] = {gradientX(normalized[1]), gradientY(normalized[1])};
+        chooseLevel(stage, double(gu[0]) / double(area) * kUvUnitsPerPixel,
+                    double(gu[1]) / double(area) * kUvUnitsPerPixel,
+                    double(gv[0]) / double(area) * kUvUnitsPerPixel,
+                    double(gv[1]) / double(area) * kUvUnitsPerPixel, t.level[s], t.linear[s]);
+        const SRasterImage& image = stage.levels[t.level[s]];
+        for (int i = 0; i < 3; ++i) {
+            values[kAttrUv + 2 * s][i] = toFixedTexel(double(v[i]->uv[s][0]) - shiftU, image.width);
+            values[kAttrUv + 2 * s + 1][i] = toFixedTexel(double(v[i]->uv[s][1]) - shiftV, image.height);
         }
     }
-    const int64_t dx1 = t.x[1] - t.x[0];
-    const int64_t dy1 = t.y[1] - t.y[0];
-    const int64_t dx2 = t.x[2] - t.x[0];
-    const int64_t dy2 = t.y[2] - t.y[0];
     for (uint32_t k = 0; k < kAttrCount; ++k) {
         t.base[k] = values[k][0];
         const int64_t d1 = int64_t(values[k][1]) - values[k][0];
@@ -909,19 +1008,8 @@ void CRasterizer::setupTriangle(const SScreenVertex& a, const SScreenVertex& b, 
             continue;
         }
         t.varying |= 1u << k;
-        t.gx[k] = d1 * dy2 - d2 * dy1;
-        t.gy[k] = d2 * dx1 - d1 * dx2;
-    }
-    for (uint32_t s = 0; s < kRasterStages; ++s) {
-        if (!textured[s]) {
-            continue;
-        }
-        const uint32_t ku = kAttrUv + 2 * s;
-        const double dudx = double(t.gx[ku]) / double(area) * kUvUnitsPerPixel;
-        const double dudy = double(t.gy[ku]) / double(area) * kUvUnitsPerPixel;
-        const double dvdx = double(t.gx[ku + 1]) / double(area) * kUvUnitsPerPixel;
-        const double dvdy = double(t.gy[ku + 1]) / double(area) * kUvUnitsPerPixel;
-        chooseLevel(state.stages[s], dudx, dudy, dvdx, dvdy, t.level[s], t.linear[s]);
+        t.gx[k] = gradientX(values[k]);
+        t.gy[k] = gradientY(values[k]);
     }
     m_triangles.push_back(t);
     pushCommand(COMMAND_TRIANGLE, m_triangles.size() - 1, t.minY, t.maxY);
@@ -1015,15 +1103,17 @@ bool CRasterizer::trySprite(const uint32_t* first, const uint32_t* second, uint3
         }
         const double shiftU = uvShift(stage.addressU, std::min(double(ul), double(ur)));
         const double shiftV = uvShift(stage.addressV, std::min(double(vt), double(vb)));
-        s.u0[st] = toFixedUv(double(ul) - shiftU);
-        s.u1[st] = toFixedUv(double(ur) - shiftU);
-        s.v0[st] = toFixedUv(double(vt) - shiftV);
-        s.v1[st] = toFixedUv(double(vb) - shiftV);
-        const double dudx =
-            double(int64_t(s.u1[st]) - s.u0[st]) / double(int64_t(right) - left) * kUvUnitsPerPixel;
-        const double dvdy =
-            double(int64_t(s.v1[st]) - s.v0[st]) / double(int64_t(bottom) - top) * kUvUnitsPerPixel;
+        // The level as a triangle of the quad chooses it, then the coordinates in its texels.
+        const double dudx = double(int64_t(toFixedUv(double(ur) - shiftU)) - toFixedUv(double(ul) - shiftU)) /
+                            double(int64_t(right) - left) * kUvUnitsPerPixel;
+        const double dvdy = double(int64_t(toFixedUv(double(vb) - shiftV)) - toFixedUv(double(vt) - shiftV)) /
+                            double(int64_t(bottom) - top) * kUvUnitsPerPixel;
         chooseLevel(stage, dudx, 0.0, 0.0, dvdy, s.level[st], s.linear[st]);
+        const SRasterImage& image = stage.levels[s.level[st]];
+        s.u0[st] = toFixedTexel(double(ul) - shiftU, image.width);
+        s.u1[st] = toFixedTexel(double(ur) - shiftU, image.width);
+        s.v0[st] = toFixedTexel(double(vt) - shiftV, image.height);
+        s.v1[st] = toFixedTexel(double(vb) - shiftV, image.height);
     }
     s.state = stateIndex;
     s.left = left;
@@ -1032,11 +1122,19 @@ bool CRasterizer::trySprite(const uint32_t* first, const uint32_t* second, uint3
     s.bottom = bottom;
     s.color = fixedColorToArgb(ref.color);
     s.z = uint32_t(ref.z);
+    s.pixelLeft = std::max(int32_t(ceilDiv(left, kSubPixel)), state.clipLeft);
+    s.pixelRight = std::min(int32_t(ceilDiv(right, kSubPixel)), state.clipRight);
+    s.pixelTop = std::max(int32_t(ceilDiv(top, kSubPixel)), state.clipTop);
+    s.pixelBottom = std::min(int32_t(ceilDiv(bottom, kSubPixel)), state.clipBottom);
+    s.covers = coversTarget(state, s.color, s.level[0], m_depth.bits != nullptr);
+    ++m_spritesDrawn;
+    if (leavesTarget(state, s.color, s.level[0], m_depth.bits != nullptr)) {
+        return true;
+    }
     m_sprites.push_back(s);
     pushCommand(COMMAND_SPRITE, m_sprites.size() - 1,
                 std::max(int32_t(ceilDiv(top, kSubPixel)), state.clipTop),
                 std::min(int32_t(ceilDiv(bottom, kSubPixel)), state.clipBottom) - 1);
-    ++m_spritesDrawn;
     return true;
 }
 
@@ -1124,8 +1222,10 @@ void CRasterizer::drawPoints(const SRasterVertex* vertices, uint32_t vertexCount
             if (!stage.levels) {
                 continue;
             }
-            p.u[s] = toFixedUv(double(v.uv[s][0]) - uvShift(stage.addressU, v.uv[s][0]));
-            p.v[s] = toFixedUv(double(v.uv[s][1]) - uvShift(stage.addressV, v.uv[s][1]));
+            p.u[s] =
+                toFixedTexel(double(v.uv[s][0]) - uvShift(stage.addressU, v.uv[s][0]), stage.levels[0].width);
+            p.v[s] = toFixedTexel(double(v.uv[s][1]) - uvShift(stage.addressV, v.uv[s][1]),
+                                  stage.levels[0].height);
             p.linear[s] = stage.magFilter >= D3DTEXF_LINEAR;
         }
         m_points.push_back(p);
@@ -1133,8 +1233,8 @@ void CRasterizer::drawPoints(const SRasterVertex* vertices, uint32_t vertexCount
     }
 }
 
-void CRasterizer::flush() {
-    if (m_commands.empty()) {
+void CRasterizer::flush(const std::function<void(const SBandRows&)>* rows, bool fills) {
+    if (m_commands.empty() && !rows) {
         m_states.clear();
         return;
     }
@@ -1145,11 +1245,17 @@ void CRasterizer::flush() {
                      std::max(kMinBandRows, int32_t(ceilDiv(m_color.height, kBandsPerWorker * workers))));
         m_bandCount = uint32_t(ceilDiv(m_color.height, m_bandRows));
         m_nextBand.store(0);
-        m_workers->run([this](uint32_t thread) {
+        const bool filling = rows && fills && getFormatBytes(m_color.format) == 4;
+        m_workers->run([this, rows, filling](uint32_t thread) {
             for (uint32_t band = m_nextBand.fetch_add(1); band < m_bandCount;
                  band = m_nextBand.fetch_add(1)) {
-                const int32_t top = int32_t(band) * m_bandRows;
-                runBand({top, std::min(top + m_bandRows, m_color.height) - 1, thread});
+                SBandRows done;
+                done.top = int32_t(band) * m_bandRows;
+                done.bottom = std::min(done.top + m_bandRows, m_color.height);
+                done.filled = runBand({done.top, done.bottom - 1, thread}, filling, done.color);
+                if (rows) {
+                    (*rows)(done);
+                }
             }
         });
     }
@@ -1162,14 +1268,49 @@ void CRasterizer::flush() {
     m_states.clear();
 }
 
-void CRasterizer::runBand(const SBand& band) {
-    for (const SCommand& command : m_commands) {
+bool CRasterizer::runBand(const SBand& band, bool fills, uint32_t& color) {
+    // The clear whose colour the whole band would end with, when nothing else reaches the band.
+    const SClear* fill = nullptr;
+    for (size_t i = 0; fills && i < m_commands.size(); ++i) {
+        const SCommand& command = m_commands[i];
         if (command.bottom < band.top || command.top > band.bottom) {
             continue;
         }
+        if (command.kind != COMMAND_CLEAR) {
+            fill = nullptr;
+            break;
+        }
+        const SClear& c = m_clears[command.index];
+        if (c.flags & D3DCLEAR_TARGET) {
+            const bool whole = c.rect.left == 0 && c.rect.right == m_color.width && c.rect.top <= band.top &&
+                               c.rect.bottom > band.bottom;
+            fill = whole ? &c : nullptr;
+            if (!whole) {
+                break;
+            }
+        }
+    }
+    if (fill) {
+        color = m_color.format == D3DFMT_X8R8G8B8 ? fill->color | 0xFF000000u : fill->color;
+    }
+    for (size_t i = 0; i < m_commands.size(); ++i) {
+        const SCommand& command = m_commands[i];
+        if (command.bottom < band.top || command.top > band.bottom) {
+            continue;
+        }
+        // The sprites of a frame do not stay in the cache from one band to the next: the next one's
+        // record is asked for while this one draws.
+        for (size_t next = i + 1; next < m_commands.size() && next < i + 8; ++next) {
+            const SCommand& ahead = m_commands[next];
+            if (ahead.kind == COMMAND_SPRITE && ahead.bottom >= band.top && ahead.top <= band.bottom) {
+                __builtin_prefetch(&m_sprites[ahead.index]);
+                __builtin_prefetch(reinterpret_cast<const char*>(&m_sprites[ahead.index]) + 64);
+                break;
+            }
+        }
         switch (command.kind) {
         case COMMAND_CLEAR:
-            rasterClear(m_clears[command.index], band);
+            rasterClear(m_clears[command.index], band, fill != nullptr || isClearHidden(i, band));
             break;
         case COMMAND_TRIANGLE:
             rasterTriangle(m_triangles[command.index], band);
@@ -1185,6 +1326,7 @@ void CRasterizer::runBand(const SBand& band) {
             break;
         }
     }
+    return fill != nullptr;
 }
 
 namespace {
@@ -1238,26 +1380,48 @@ struct SDepthClear {
 
 } // namespace
 
-void CRasterizer::rasterClear(const SClear& c, const SBand& band) {
+bool CRasterizer::isClearHidden(size_t index, const SBand& band) const {
+    const SClear& c = m_clears[m_commands[index].index];
+    const int32_t top = std::max(c.rect.top, band.top);
+    const int32_t bottom = std::min(c.rect.bottom - 1, band.bottom);
+    for (size_t i = index + 1; i < m_commands.size(); ++i) {
+        const SCommand& next = m_commands[i];
+        if (next.bottom < band.top || next.top > band.bottom) {
+            continue;
+        }
+        if (next.kind != COMMAND_SPRITE) {
+            return false;
+        }
+        const SSprite& s = m_sprites[next.index];
+        return s.covers && s.pixelLeft <= c.rect.left && s.pixelRight >= c.rect.right && s.pixelTop <= top &&
+               s.pixelBottom > bottom;
+    }
+    return false;
+}
+
+void CRasterizer::rasterClear(const SClear& c, const SBand& band, bool hidden) {
     const uint32_t colorBytes = getFormatBytes(m_color.format);
     const SDepthClear depthClear(m_depth, c.flags, c.z, c.stencil);
+    const int32_t left = c.rect.left;
+    const int32_t count = c.rect.right - c.rect.left;
+    const bool words = m_color.format == D3DFMT_A8R8G8B8 || m_color.format == D3DFMT_X8R8G8B8;
+    const uint32_t value = m_color.format == D3DFMT_X8R8G8B8 ? c.color | 0xFF000000u : c.color;
     forBandRows(c.rect.top, c.rect.bottom - 1, band, [&](int32_t y) {
-        if (c.flags & D3DCLEAR_TARGET) {
-            uint8_t* p = m_color.bits + size_t(y) * size_t(m_color.pitch) + size_t(c.rect.left) * colorBytes;
-            if (m_color.format == D3DFMT_A8R8G8B8 || m_color.format == D3DFMT_X8R8G8B8) {
-                const uint32_t value = m_color.format == D3DFMT_X8R8G8B8 ? c.color | 0xFF000000u : c.color;
-                for (int32_t x = c.rect.left; x < c.rect.right; ++x, p += 4) {
-                    video::writePixel32(p, value);
-                }
+        if ((c.flags & D3DCLEAR_TARGET) && !hidden) {
+            uint8_t* p = m_color.bits + size_t(y) * size_t(m_color.pitch) + size_t(left) * colorBytes;
+            if (words) {
+                // Rows of 32-bit pixels start on a word boundary.
+                std::fill_n(reinterpret_cast<uint32_t*>(p), count, value);
             } else {
-                for (int32_t x = c.rect.left; x < c.rect.right; ++x, p += colorBytes) {
+                for (int32_t x = 0; x < count; ++x, p += colorBytes) {
                     writeColor(p, m_color.format, c.color);
                 }
             }
         }
         if (depthClear.bytes && y < m_depth.height) {
             const int32_t right = std::min(c.rect.right, m_depth.width);
-            uint8_t* p = m_depth.bits + size_t(y) * size_t(m_depth.pitch) + size_t(c.rect.left) * depthClear.bytes;
+            uint8_t* p =
+                m_depth.bits + size_t(y) * size_t(m_depth.pitch) + size_t(c.rect.left) * depthClear.bytes;
             depthClear.fill(p, right - c.rect.left);
         }
     });
@@ -1361,7 +1525,7 @@ struct SAxisTexel {
 
 // From the pixel centre's exact coordinate (1/65536 of the texture).
 SAxisTexel axisTexel(int64_t coordinate, int32_t size, uint32_t address, bool linear) {
-    int64_t t = (coordinate * size) >> 8;
+    int64_t t = coordinate;
     if (!linear) {
         const int32_t x = addressTexel(int32_t(t >> 8), size, address);
         return {x, x, 0};
@@ -1416,6 +1580,11 @@ struct SSpriteColumns {
     // Every weight is 0: texel-aligned columns.
     bool aligned = true;
     bool border = false;
+    // Tables whose second texels are all the word after the first.
+    bool pairs = false;
+    // The bytes of a texture row the columns read (both ends included).
+    int32_t firstByte = 0;
+    int32_t lastByte = 0;
     int32_t* offsets0 = nullptr;
     int32_t* offsets1 = nullptr;
     uint32_t* weights = nullptr;
@@ -1443,9 +1612,9 @@ SSpriteColumns setUpColumns(int32_t x0, int32_t count, int32_t left, int32_t rig
                             std::vector<int32_t>& scratch) {
     SSpriteColumns columns;
     SAxisWalk walk(x0, left, right, u0, u1);
-    if (texelBytes == 4 && walk.stepR == 0 && walk.stepQ * size == kUvOne) {
+    if (texelBytes == 4 && walk.stepR == 0 && walk.stepQ == kTexelOne) {
         // One texel per pixel: each pixel's texel position is the first one's plus its column.
-        int64_t t = (walk.coordinate() * size) >> 8;
+        int64_t t = walk.coordinate();
         t -= linear ? 128 : 0;
         const int64_t first = t >> 8;
         const uint32_t weight = linear ? uint32_t(t & 255) : 0;
@@ -1457,6 +1626,8 @@ SSpriteColumns setUpColumns(int32_t x0, int32_t count, int32_t left, int32_t rig
             columns.firstOffset1 = weight != 0 ? columns.firstOffset0 + 4 : columns.firstOffset0;
             columns.weight = weight;
             columns.aligned = weight == 0;
+            columns.firstByte = columns.firstOffset0;
+            columns.lastByte = columns.firstOffset1 + 4 * count - 1;
             return columns;
         }
     }
@@ -1465,20 +1636,50 @@ SSpriteColumns setUpColumns(int32_t x0, int32_t count, int32_t left, int32_t rig
     columns.offsets0 = scratch.data();
     columns.offsets1 = scratch.data() + padded;
     columns.weights = reinterpret_cast<uint32_t*>(scratch.data() + 2 * padded);
-    for (int32_t i = 0; i < count; ++i) {
-        const SAxisTexel texel = axisTexel(walk.coordinate(), size, address, linear);
-        columns.offsets0[i] = texel.first < 0 ? -1 : texel.first * texelBytes;
-        columns.offsets1[i] = texel.second < 0 ? -1 : texel.second * texelBytes;
-        columns.weights[i] = uint32_t(texel.weight);
-        columns.aligned = columns.aligned && texel.weight == 0;
-        columns.border = columns.border || texel.first < 0 || texel.second < 0;
-        walk.next();
+    // The coordinates run one way: when the first and the last column's texels lie inside the
+    // texture, every column's do and no address mode applies.
+    SAxisWalk end = walk;
+    for (int32_t i = 1; i < count; ++i) {
+        end.next();
+    }
+    const int64_t shift = linear ? 128 : 0;
+    const int64_t firstTexel = (walk.coordinate() - shift) >> 8;
+    const int64_t lastTexel = (end.coordinate() - shift) >> 8;
+    const int64_t reach = linear ? 1 : 0;
+    if (std::min(firstTexel, lastTexel) >= 0 && std::max(firstTexel, lastTexel) + reach < size) {
+        for (int32_t i = 0; i < count; ++i) {
+            const int64_t t = walk.coordinate() - shift;
+            const int32_t texel = int32_t(t >> 8);
+            columns.offsets0[i] = texel * texelBytes;
+            columns.offsets1[i] = (texel + int32_t(reach)) * texelBytes;
+            columns.weights[i] = linear ? uint32_t(t & 255) : 0;
+            columns.aligned = columns.aligned && columns.weights[i] == 0;
+            walk.next();
+        }
+    } else {
+        for (int32_t i = 0; i < count; ++i) {
+            const SAxisTexel texel = axisTexel(walk.coordinate(), size, address, linear);
+            columns.offsets0[i] = texel.first < 0 ? -1 : texel.first * texelBytes;
+            columns.offsets1[i] = texel.second < 0 ? -1 : texel.second * texelBytes;
+            columns.weights[i] = uint32_t(texel.weight);
+            columns.aligned = columns.aligned && texel.weight == 0;
+            columns.border = columns.border || texel.first < 0 || texel.second < 0;
+            walk.next();
+        }
     }
     for (size_t i = size_t(count); i < padded; ++i) {
         columns.offsets0[i] = columns.offsets0[count - 1];
         columns.offsets1[i] = columns.offsets1[count - 1];
         columns.weights[i] = 0;
     }
+    columns.pairs = texelBytes == 4 && !columns.border;
+    for (int32_t i = 0; i < count && columns.pairs; ++i) {
+        columns.pairs = columns.offsets1[i] == columns.offsets0[i] + 4;
+    }
+    const auto [low, high] = std::minmax_element(columns.offsets0, columns.offsets0 + count);
+    const auto [low1, high1] = std::minmax_element(columns.offsets1, columns.offsets1 + count);
+    columns.firstByte = std::min(*low, *low1);
+    columns.lastByte = std::max(*high, *high1) + texelBytes - 1;
     return columns;
 }
 
@@ -1504,12 +1705,6 @@ inline uint32_t spriteTexel(const uint8_t* row0, const uint8_t* row1, int32_t of
     const uint32_t c = (offset0 < 0 || !row1) ? border : read(row1 + offset0);
     const uint32_t d = (offset1 < 0 || !row1) ? border : read(row1 + offset1);
     return lerpTexels(lerpTexels(a, b, fu), lerpTexels(c, d, fu), fv);
-}
-
-bool isModulateTextureDiffuse(uint32_t op, uint32_t arg1, uint32_t arg2) {
-    auto isDiffuse = [](uint32_t a) { return a == D3DTA_DIFFUSE || a == D3DTA_CURRENT; };
-    return op == D3DTOP_MODULATE &&
-           ((arg1 == D3DTA_TEXTURE && isDiffuse(arg2)) || (arg2 == D3DTA_TEXTURE && isDiffuse(arg1)));
 }
 
 } // namespace
@@ -1562,9 +1757,9 @@ void CRasterizer::rasterSprite(const SSprite& s, const SBand& band) {
     }
 
     const int32_t width = x1 - x0;
-    const SSpriteColumns columns =
-        setUpColumns(x0, width, s.left, s.right, s.u0[0], s.u1[0], texture->width,
-                     int32_t(getFormatBytes(texture->format)), stage.addressU, s.linear[0], m_scratch[band.thread]);
+    const SSpriteColumns columns = setUpColumns(x0, width, s.left, s.right, s.u0[0], s.u1[0], texture->width,
+                                                int32_t(getFormatBytes(texture->format)), stage.addressU,
+                                                s.linear[0], m_scratch[band.thread]);
     const bool xColor = m_color.format == D3DFMT_X8R8G8B8;
     // X targets store alpha as set bits.
     const uint32_t storedAlpha = xColor ? 0xFF000000u : 0;
@@ -1589,41 +1784,78 @@ void CRasterizer::rasterSprite(const SSprite& s, const SBand& band) {
     shade.targetFill = storedAlpha;
     shade.alphaFunc = state.alphaTest ? state.alphaFunc : uint32_t(D3DCMP_ALWAYS);
     shade.alphaRef = state.alphaRef & 0xFF;
+    // The band's rows: their texture rows and weights, then runs of rows for the span loop.
+    const int32_t count = bottom - top + 1;
+    const uint8_t* rows0[kMaxBandRows];
+    const uint8_t* rows1[kMaxBandRows];
+    uint32_t rowWeights[kMaxBandRows];
+    bool rowLinear[kMaxBandRows];
     SAxisWalk rows(top, s.top, s.bottom, s.v0[0], s.v1[0]);
-    for (int32_t y = top; y <= bottom; ++y, rows.next()) {
-        const SAxisTexel rowTexel =
-            axisTexel(rows.coordinate(), texture->height, stage.addressV, s.linear[0]);
+    // As with the columns: rows whose texels all lie inside the texture need no address mode.
+    const int64_t shift = s.linear[0] ? 128 : 0;
+    const int64_t reach = s.linear[0] ? 1 : 0;
+    const int64_t firstRow = (rows.coordinate() - shift) >> 8;
+    const int64_t lastRow = (SAxisWalk(bottom, s.top, s.bottom, s.v0[0], s.v1[0]).coordinate() - shift) >> 8;
+    const bool inside =
+        std::min(firstRow, lastRow) >= 0 && std::max(firstRow, lastRow) + reach < texture->height;
+    for (int32_t i = 0; i < count; ++i, rows.next()) {
+        SAxisTexel rowTexel;
+        if (inside) {
+            const int64_t t = rows.coordinate() - shift;
+            rowTexel = {int32_t(t >> 8), int32_t(t >> 8) + int32_t(reach),
+                        s.linear[0] ? int32_t(t & 255) : 0};
+        } else {
+            rowTexel = axisTexel(rows.coordinate(), texture->height, stage.addressV, s.linear[0]);
+        }
+        rows0[i] =
+            rowTexel.first < 0 ? nullptr : texture->bits + size_t(rowTexel.first) * size_t(texture->pitch);
+        rows1[i] =
+            rowTexel.second < 0 ? nullptr : texture->bits + size_t(rowTexel.second) * size_t(texture->pitch);
+        rowWeights[i] = uint32_t(rowTexel.weight);
         // Bilinear weights of 0 give the first texel back exactly: texel-aligned sprites sample as
         // points, columns and rows alike.
-        const bool linear = s.linear[0] && !(columns.aligned && rowTexel.weight == 0);
-        const uint8_t* row0 =
-            rowTexel.first < 0 ? nullptr : texture->bits + size_t(rowTexel.first) * size_t(texture->pitch);
-        const uint8_t* row1 =
-            rowTexel.second < 0 ? nullptr : texture->bits + size_t(rowTexel.second) * size_t(texture->pitch);
-        const uint32_t fv = uint32_t(rowTexel.weight);
+        rowLinear[i] = s.linear[0] && !(columns.aligned && rowTexel.weight == 0);
+    }
+    for (int32_t i = 0; i < count;) {
+        const int32_t y = top + i;
         uint8_t* out = m_color.bits + size_t(y) * size_t(m_color.pitch) + size_t(x0) * 4;
-        if (spans && row0 && row1) {
-            SSpanRow row;
-            row.out = out;
-            row.count = width;
-            row.row0 = row0;
-            row.row1 = row1;
-            row.rowWeight = fv;
-            row.firstOffset0 = columns.firstOffset0;
-            row.firstOffset1 = columns.firstOffset1;
-            row.columnWeight = columns.weight;
-            row.offsets0 = columns.offsets0;
-            row.offsets1 = columns.offsets1;
-            row.weights = columns.weights;
-            shade.linear = linear;
-            drawSpanRow(m_pixelPath, row, shade);
+        if (spans && rows0[i] && rows1[i]) {
+            int32_t run = 1;
+            while (i + run < count && rows0[i + run] && rows1[i + run]) {
+                ++run;
+            }
+            SSpanRows span;
+            span.first.out = out;
+            span.first.count = width;
+            span.first.firstOffset0 = columns.firstOffset0;
+            span.first.firstOffset1 = columns.firstOffset1;
+            span.first.columnWeight = columns.weight;
+            span.first.offsets0 = columns.offsets0;
+            span.first.offsets1 = columns.offsets1;
+            span.first.weights = columns.weights;
+            span.first.pairs = columns.pairs;
+            span.pitch = m_color.pitch;
+            span.rows = run;
+            span.rows0 = rows0 + i;
+            span.rows1 = rows1 + i;
+            span.rowWeights = rowWeights + i;
+            span.rowLinear = rowLinear + i;
+            span.firstByte = columns.firstByte;
+            span.lastByte = columns.lastByte;
+            drawSpanRows(m_pixelPath, span, shade);
+            i += run;
             continue;
         }
-        for (int32_t i = 0; i < width; ++i, out += 4) {
+        const uint8_t* row0 = rows0[i];
+        const uint8_t* row1 = rows1[i];
+        const uint32_t fv = rowWeights[i];
+        const bool linear = rowLinear[i];
+        ++i;
+        for (int32_t c = 0; c < width; ++c, out += 4) {
             int32_t offset0;
             int32_t offset1;
             uint32_t fu;
-            columns.at(i, offset0, offset1, fu);
+            columns.at(c, offset0, offset1, fu);
             const uint32_t texel =
                 spriteTexel(row0, row1, offset0, offset1, fu, fv, stage.borderColor, texelRead, linear);
             // Modulating with white gives the texel back exactly.
@@ -1636,7 +1868,7 @@ void CRasterizer::rasterSprite(const SSprite& s, const SBand& band) {
             if (state.alphaTest && !compare(state.alphaFunc, color >> 24, state.alphaRef & 0xFF)) {
                 continue;
             }
-            if (!passDepth(state, m_depth, x0 + i, y, s.z)) {
+            if (!passDepth(state, m_depth, x0 + c, y, s.z)) {
                 continue;
             }
             if (!state.blend) {
@@ -1700,9 +1932,13 @@ void CRasterizer::rasterLine(const SLine& l, const SBand& band) {
         }
         int32_t u[kRasterStages] = {};
         int32_t v[kRasterStages] = {};
-        for (uint32_t s = 0; s < kRasterStages; ++s) {
-            u[s] = toFixedUv(l.uv[0][s][0] + (l.uv[1][s][0] - l.uv[0][s][0]) * t);
-            v[s] = toFixedUv(l.uv[0][s][1] + (l.uv[1][s][1] - l.uv[0][s][1]) * t);
+        for (uint32_t s = 0; s < state.stageCount; ++s) {
+            const SRasterImage* image =
+                state.stages[s].levels ? &state.stages[s].levels[l.level[s]] : nullptr;
+            if (image) {
+                u[s] = toFixedTexel(l.uv[0][s][0] + (l.uv[1][s][0] - l.uv[0][s][0]) * t, image->width);
+                v[s] = toFixedTexel(l.uv[0][s][1] + (l.uv[1][s][1] - l.uv[0][s][1]) * t, image->height);
+            }
         }
         const uint32_t color = combineStages(state, l.level, l.linear, fixedColorToArgb(fixedColor), u, v);
         const uint32_t z = uint32_t(toDepth(l.z[0] + (l.z[1] - l.z[0]) * t));

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,6 +31,10 @@ struct SRasterImage {
     int32_t height = 0;
     int32_t pitch = 0;
     uint32_t format = D3DFMT_UNKNOWN;
+    // Textures: every texel reads alpha 255 (a format without alpha, or texels known to be so), or
+    // every texel reads alpha 0.
+    bool opaque = false;
+    bool transparent = false;
 
     bool operator==(const SRasterImage& other) const {
         return bits == other.bits && width == other.width && height == other.height && pitch == other.pitch &&
@@ -171,8 +176,22 @@ public:
     void drawPoints(const SRasterVertex* vertices, uint32_t vertexCount, const uint32_t* indices,
                     uint32_t count, uint32_t state, const SDrawParams& params);
 
-    // Carries out every recorded command; afterwards the targets hold the results.
-    void flush();
+    // A band of rows top .. bottom - 1 that a flush hands over. filled: the band held nothing but
+    // clears, the last of its colour covering it all; its colour part was not drawn, so the target
+    // keeps older pixels there and every pixel stands for color (as the target stores it).
+    struct SBandRows {
+        int32_t top = 0;
+        int32_t bottom = 0;
+        bool filled = false;
+        uint32_t color = 0;
+    };
+    // Carries out every recorded command; afterwards the targets hold the results. With rows, the
+    // whole colour target is gone through in bands even without commands, and each band is handed
+    // to rows on the worker that drew it, after its commands: the band is still in that
+    // processor's cache. With fills too, bands may come filled (32-bit targets only).
+    void flush(const std::function<void(const SBandRows&)>* rows = nullptr, bool fills = false);
+    // The colour target set last.
+    const SRasterImage& getColorTarget() const { return m_color; }
     // True when commands wait for a flush.
     bool hasPending() const { return !m_commands.empty(); }
     // States recorded since the last flush (a flush forgets them).
@@ -204,12 +223,18 @@ private:
     void addLine(SRasterVertex a, SRasterVertex b, uint32_t state, const SDrawParams& params);
     void pushCommand(uint32_t kind, size_t index, int32_t top, int32_t bottom);
 
-    void runBand(const SBand& band);
+    // fills: a band of clears alone is handed over filled (its colour part left undone) and true
+    // returned, with its colour.
+    bool runBand(const SBand& band, bool fills, uint32_t& color);
     void rasterTriangle(const STriangle& t, const SBand& band);
     void rasterSprite(const SSprite& s, const SBand& band);
     void rasterLine(const SLine& l, const SBand& band);
     void rasterPoint(const SPoint& p, const SBand& band);
-    void rasterClear(const SClear& c, const SBand& band);
+    // Clears the band's part of c; without its colour part where the next command hides it.
+    void rasterClear(const SClear& c, const SBand& band, bool hidden);
+    // True when the first command after command index that reaches the band covers every colour
+    // pixel the clear command leaves there with values of its own (an opaque sprite).
+    bool isClearHidden(size_t index, const SBand& band) const;
 
     std::unique_ptr<CRasterWorkers> m_workers;
     SRasterImage m_color;

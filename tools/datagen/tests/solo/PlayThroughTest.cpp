@@ -9,7 +9,6 @@
 #include "engine/gui/TextNode.h"
 #include "engine/io/ProfileManager.h"
 #include "engine/io/VirtualFileSystem.h"
-#include "engine/io/XmlReader.h"
 #include "engine/platform/Device.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
@@ -22,13 +21,13 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/GameHomes.h"
 #include "tests/support/HostForms.h"
+#include "tests/support/SampleLayout.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/SdlEventSupport.h"
 #include "tests/support/ShellSupport.h"
 #include "tests/support/SteppedGame.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/VirtualXServer.h"
-#include "tests/support/XmlSupport.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -62,61 +61,9 @@ std::string narrow(const CStringW& text) {
 
 // ---- The layout file -----------------------------------------------------------------------
 
-struct SRect {
-    double x = 0, y = 0, w = 0, h = 0;
-};
-
-struct SProbe {
-    std::string name;
-    std::string state;
-    SRect rect;
-    uint32_t color = 0;
-};
-
-struct SScreen {
-    std::map<std::string, SRect> controls;
-    std::vector<SProbe> probes;
-};
-
-SRect parseRect(const std::string& text) {
-    SRect rect;
-    double* parts[] = {&rect.x, &rect.y, &rect.w, &rect.h};
-    std::istringstream in(text);
-    std::string part;
-    for (double* value : parts) {
-        if (std::getline(in, part, ';')) {
-            *value = std::atof(part.c_str());
-        }
-    }
-    return rect;
-}
-
-std::map<std::string, SScreen> readLayout(const std::string& bytes) {
-    std::map<std::string, SScreen> screens;
-    CRefHolder<tov::io::CXmlReader> reader(tov::test::readerOf(bytes));
-    SScreen* screen = nullptr;
-    while (reader->read()) {
-        if (reader->getNodeType() != tov::io::XML_NODE_ELEMENT) {
-            continue;
-        }
-        const std::string element = narrow(reader->getNodeName());
-        if (element == "Screen") {
-            screen = &screens[narrow(reader->getAttributeValue(u"File"))];
-        } else if (element == "Control" && screen) {
-            screen->controls[narrow(reader->getAttributeValue(u"Path"))] =
-                parseRect(narrow(reader->getAttributeValue(u"Rect")));
-        } else if (element == "Probe" && screen) {
-            SProbe probe;
-            probe.name = narrow(reader->getAttributeValue(u"Name"));
-            probe.state = narrow(reader->getAttributeValue(u"State"));
-            probe.rect = parseRect(narrow(reader->getAttributeValue(u"Rect")));
-            probe.color =
-                static_cast<uint32_t>(std::stoul(narrow(reader->getAttributeValue(u"Color")), nullptr, 16));
-            screen->probes.push_back(probe);
-        }
-    }
-    return screens;
-}
+using SRect = tov::test::SLayoutRect;
+using SProbe = tov::test::SLayoutProbe;
+using SScreen = tov::test::SLayoutScreen;
 
 std::string readText(const std::string& path) {
     const std::vector<unsigned char> bytes = tov::test::readFileBytes(path);
@@ -206,7 +153,7 @@ constexpr uint32_t kSettleMs = 1500;
 class CPlay {
 public:
     CPlay() : m_game(true) {
-        m_layout = readLayout(readText(std::getenv(kLayoutVariable)));
+        m_layout = tov::test::readSampleLayout(readText(std::getenv(kLayoutVariable)));
         m_folder = std::getenv(kRunVariable);
         m_log = std::getenv(kLogVariable);
         m_game.setFrameListener([this](uint32_t) { onFrame(); });
@@ -273,32 +220,19 @@ public:
             return false;
         }
         const SRect& rect = found->second.controls.at(control);
-        const game::SLetterbox box = letterbox();
-        const int x = static_cast<int>(std::lround(box.offset + (rect.x + rect.w / 2) * box.scale.x));
-        const int y = static_cast<int>(std::lround((rect.y + rect.h / 2) * box.scale.y));
+        int x = 0;
+        int y = 0;
+        tov::test::layoutCentre(letterbox(), rect, x, y);
         const tov::core::CSize& screenSize = m_game.device()->getDriver()->getScreenSize();
         if (x < 0 || y < 0 || x >= screenSize.width || y >= screenSize.height) {
             ADD_FAILURE() << control << " of " << screen << " lies off the " << screenSize.width << " x "
                           << screenSize.height << " screen";
             return false;
         }
-        SDL_Event move{};
-        move.type = SDL_MOUSEMOTION;
-        move.motion.x = x;
-        move.motion.y = y;
-        SDL_Event down{};
-        down.type = SDL_MOUSEBUTTONDOWN;
-        down.button.button = SDL_BUTTON_LEFT;
-        down.button.state = SDL_PRESSED;
-        down.button.clicks = 1;
-        down.button.x = x;
-        down.button.y = y;
-        SDL_Event up = down;
-        up.type = SDL_MOUSEBUTTONUP;
-        up.button.state = SDL_RELEASED;
-        queue({move});
-        queue({down});
-        queue({up});
+        const tov::test::SSdlClick events = tov::test::makeSdlClickEvents(x, y);
+        queue({events.move});
+        queue({events.down});
+        queue({events.up});
         drain();
         return true;
     }

@@ -1,0 +1,68 @@
+#include "tests/support/SampleLayout.h"
+
+#include "engine/core/Strings.h"
+#include "engine/io/XmlReader.h"
+#include "tests/support/XmlSupport.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+namespace tov {
+namespace test {
+
+namespace {
+
+std::string narrow(const core::CStringW& text) {
+    return core::CString(text).c_str();
+}
+
+SLayoutRect parseRect(const std::string& text) {
+    SLayoutRect rect;
+    double* parts[] = {&rect.x, &rect.y, &rect.w, &rect.h};
+    std::istringstream in(text);
+    std::string part;
+    for (double* value : parts) {
+        if (std::getline(in, part, ';')) {
+            *value = std::atof(part.c_str());
+        }
+    }
+    return rect;
+}
+
+} // namespace
+
+std::map<std::string, SLayoutScreen> readSampleLayout(const std::string& bytes) {
+    std::map<std::string, SLayoutScreen> screens;
+    core::CRefHolder<io::CXmlReader> reader(readerOf(bytes));
+    SLayoutScreen* screen = nullptr;
+    while (reader->read()) {
+        if (reader->getNodeType() != io::XML_NODE_ELEMENT) {
+            continue;
+        }
+        const std::string element = narrow(reader->getNodeName());
+        if (element == "Screen") {
+            screen = &screens[narrow(reader->getAttributeValue(u"File"))];
+        } else if (element == "Control" && screen) {
+            screen->controls[narrow(reader->getAttributeValue(u"Path"))] =
+                parseRect(narrow(reader->getAttributeValue(u"Rect")));
+        } else if (element == "Probe" && screen) {
+            SLayoutProbe probe;
+            probe.name = narrow(reader->getAttributeValue(u"Name"));
+            probe.state = narrow(reader->getAttributeValue(u"State"));
+            probe.rect = parseRect(narrow(reader->getAttributeValue(u"Rect")));
+            probe.color =
+                static_cast<uint32_t>(std::stoul(narrow(reader->getAttributeValue(u"Color")), nullptr, 16));
+            screen->probes.push_back(probe);
+        }
+    }
+    return screens;
+}
+
+void layoutCentre(const game::SLetterbox& box, const SLayoutRect& rect, int& x, int& y) {
+    x = static_cast<int>(std::lround(box.offset + (rect.x + rect.w / 2) * box.scale.x));
+    y = static_cast<int>(std::lround((rect.y + rect.h / 2) * box.scale.y));
+}
+
+} // namespace test
+} // namespace tov
