@@ -23,6 +23,9 @@ set(TOV_TEST_ENVIRONMENT_datagen_PlayThroughTest ASAN_OPTIONS=detect_leaks=0)
 # A program whose tests take longer than the 300 s each test is given: TOV_TEST_TIMEOUT_<program>.
 # The play-through plays the game three times, each a process of its own.
 set(TOV_TEST_TIMEOUT_datagen_PlayThroughTest 1800)
+# Each of these plays the game up to the player screens on the stepped clock.
+set(TOV_TEST_TIMEOUT_datagen_NameTypingTest 900)
+set(TOV_TEST_TIMEOUT_datagen_SaveFailureTest 900)
 
 function(tov_add_test_program name)
     add_executable(${name} ${ARGN})

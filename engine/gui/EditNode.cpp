@@ -8,7 +8,9 @@
 #include "engine/platform/DeviceEvents.h"
 #include "engine/platform/Timer.h"
 #include "engine/platform/host/HostKeys.h"
+#include "engine/video/Font.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cwctype>
 #include <locale.h>
@@ -47,6 +49,10 @@ bool isLetter(char16_t c) {
 
 bool isDigit(char16_t c) {
     return c >= u'0' && c <= u'9';
+}
+
+bool isSurrogate(char32_t c) {
+    return c >= 0xD800 && c <= 0xDFFF;
 }
 
 bool isBlank(char16_t c) {
@@ -92,6 +98,10 @@ bool buildEditNodeList(PropertyList& list) {
 
 } // namespace
 
+TOV_BEGIN_EVENT_HANDLER_MAP(CEditNode, CControlNode)
+TOV_EVENT_HANDLER(CEventCharacter, OnEventCharacter)
+TOV_END_EVENT_HANDLER_MAP()
+
 CEditNode::CEditNode(const content::CCreationParams& params, CBaseNode* parent, CSceneManager* sceneManager)
     : CControlNode(params, parent, sceneManager) {
     setText(core::CStringW());
@@ -100,6 +110,7 @@ CEditNode::CEditNode(const content::CCreationParams& params, CBaseNode* parent, 
 CEditNode::~CEditNode() {
     releaseAndClear(m_textPart);
     releaseAndClear(m_cursorPart);
+    releaseAndClear(m_selectionPart);
 }
 
 const PropertyList& CEditNode::getPropertyList() const {
@@ -139,6 +150,7 @@ void CEditNode::copyFrom(const CBaseNode* source, CSceneManager* sceneManager) {
 
 void CEditNode::setText(const core::CStringW& text) {
     m_text = text;
+    m_allSelected = m_allSelected && !text.empty();
     if (m_textPart == nullptr) {
         return;
     }
@@ -147,6 +159,7 @@ void CEditNode::setText(const core::CStringW& text) {
     m_caretLine = lastLine > 0 ? lastLine : 0;
     m_caretColumn = getLineLength(m_caretLine) - 1;
     updateCursor();
+    updateSelection();
     CDevice* device = findDevice();
     m_textSetTime =
         device != nullptr && device->getTimer() != nullptr ? device->getTimer()->getRealTime() : 0;
@@ -182,6 +195,51 @@ bool CEditNode::isCharAllowed(char16_t character) const {
            ((m_maskFlags & INPUT_MASK_BLANKS) != 0 && isBlank(character));
 }
 
+bool CEditNode::canTakeChar(char32_t character) const {
+    if (character == 0 || character > 0xFFFF || isSurrogate(character) ||
+        !isCharAllowed(static_cast<char16_t>(character))) {
+        return false;
+    }
+    // Line breaks end lines and a tab lays out as a blank: none has a glyph to show.
+    if (character == kLineFeed || character == kCarriageReturn || character == kTab) {
+        return true;
+    }
+    const video::CFont* font = m_textPart != nullptr ? m_textPart->getFont() : nullptr;
+    return font == nullptr || font->hasGlyph(character);
+}
+
+void CEditNode::selectAll() {
+    m_allSelected = !m_text.empty();
+    updateSelection();
+}
+
+void CEditNode::dropSelection() {
+    m_allSelected = false;
+    updateSelection();
+}
+
+void CEditNode::updateSelection() {
+    if (m_selectionPart == nullptr) {
+        return;
+    }
+    const bool shown = m_allSelected && m_textPart != nullptr && isFocused();
+    m_selectionPart->setVisible(shown);
+    if (!shown) {
+        return;
+    }
+    float left = m_textPart->getLineLeft(0);
+    for (uint32_t line = 1; line < m_textPart->getLineCount(); ++line) {
+        left = std::min(left, m_textPart->getLineLeft(line));
+    }
+    const core::CVector3d& size = m_selectionPart->getBoundsRef();
+    const float width = m_textPart->getTextWidth();
+    const float height = m_textPart->getTextHeight();
+    m_selectionPart->setPosition(
+        core::CVector3d(left, m_textPart->getLineTop(0), m_selectionPart->getPosition().z));
+    m_selectionPart->setScale(
+        core::CVector3d(size.x > 0.0f ? width / size.x : 1.0f, size.y > 0.0f ? height / size.y : 1.0f, 1.0f));
+}
+
 int32_t CEditNode::getLineLength(int32_t line) const {
     if (m_textPart == nullptr || line < 0 || static_cast<uint32_t>(line) >= m_textPart->getLineCount()) {
         return 0;
@@ -210,6 +268,7 @@ void CEditNode::setFocus(bool focus) {
     if (m_cursorPart != nullptr) {
         m_cursorPart->setVisible(isFocused());
     }
+    updateSelection();
 }
 
 void CEditNode::applyTemplate() {
@@ -219,8 +278,14 @@ void CEditNode::applyTemplate() {
     CControlNode::applyTemplate();
     static const core::CName s_textName("Text");
     static const core::CName s_cursorName("Cursor");
+    static const core::CName s_selectionName("Selection");
     holdPart(m_textPart, getTemplateRoot(), s_textName);
     holdPart(m_cursorPart, m_textPart, s_cursorName);
+    holdPart(m_selectionPart, m_textPart, s_selectionName);
+    // What was typed is shown as it is: "%" is a character like any other here.
+    if (m_textPart != nullptr) {
+        m_textPart->setTranslated(false);
+    }
     setText(m_text);
 }
 
@@ -231,6 +296,7 @@ bool CEditNode::OnEventMouseLeftDown(CEventMouseLeftButtonDown* event) {
     if (m_textPart == nullptr) {
         return true;
     }
+    dropSelection();
     core::CMatrix44 inverse(2);
     // A text part squashed flat has no point under the pointer: the click is taken as it is.
     if (!m_textPart->getAbsoluteTransform().computeInverse(inverse)) {
@@ -257,7 +323,36 @@ bool CEditNode::isInKeyDelay() const {
 }
 
 bool CEditNode::isFull() const {
-    return m_maxTextLength != -1 && static_cast<int64_t>(m_text.length()) >= m_maxTextLength;
+    // A selected text gives way to what is typed.
+    const int64_t kept = m_allSelected ? 0 : static_cast<int64_t>(m_text.length());
+    return m_maxTextLength != -1 && kept >= m_maxTextLength;
+}
+
+bool CEditNode::insertTyped(char32_t character) {
+    if (isFull()) {
+        return false;
+    }
+    if (m_allSelected) {
+        m_allSelected = false;
+        m_textPart->setText(core::CStringW());
+        m_caretLine = 0;
+        m_caretColumn = -1;
+        updateSelection();
+    }
+    m_textPart->insertChar(static_cast<char16_t>(character), m_caretLine, m_caretColumn + 1);
+    ++m_caretColumn;
+    finishEdit();
+    return true;
+}
+
+bool CEditNode::OnEventCharacter(CEventCharacter* event) {
+    if (m_textPart == nullptr || isInKeyDelay()) {
+        return true;
+    }
+    if (canTakeChar(event->getCodePoint())) {
+        insertTyped(event->getCodePoint());
+    }
+    return true;
 }
 
 bool CEditNode::finishEdit() {
@@ -291,7 +386,23 @@ bool CEditNode::OnEventKeyDown(CEventKeyDown* event) {
     if (m_textPart == nullptr || isInKeyDelay()) {
         return true;
     }
-    switch (event->getKeyCode()) {
+    const uint32_t key = event->getKeyCode();
+    if (m_allSelected && (key == host::KEY_BACKSPACE || key == host::KEY_DELETE)) {
+        m_allSelected = false;
+        m_textPart->setText(core::CStringW());
+        m_caretLine = 0;
+        m_caretColumn = -1;
+        updateSelection();
+        return finishEdit();
+    }
+    const bool typing = key != host::KEY_ENTER && key != host::KEY_END && key != host::KEY_HOME &&
+                        key != host::KEY_LEFT && key != host::KEY_UP && key != host::KEY_RIGHT &&
+                        key != host::KEY_DOWN;
+    if (!typing) {
+        // A caret move or a line break ends the selection; the caret stays where it was.
+        dropSelection();
+    }
+    switch (key) {
     case host::KEY_BACKSPACE:
         if (m_caretColumn >= 0) {
             m_textPart->eraseChar(m_caretLine, m_caretColumn);
@@ -357,15 +468,11 @@ bool CEditNode::OnEventKeyDown(CEventKeyDown* event) {
         return finishEdit();
     default: {
         const char16_t character = event->getChar();
-        if (character == 0 || !isCharAllowed(character)) {
+        if (!canTakeChar(character)) {
             return CControlNode::OnEventKeyDown(event);
         }
-        if (isFull()) {
-            return true;
-        }
-        m_textPart->insertChar(character, m_caretLine, m_caretColumn + 1);
-        ++m_caretColumn;
-        return finishEdit();
+        insertTyped(character);
+        return true;
     }
     }
 }

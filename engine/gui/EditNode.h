@@ -6,6 +6,9 @@
 #include <cstdint>
 
 namespace tov {
+
+class CEventCharacter;
+
 namespace scene {
 
 class CTextNode;
@@ -24,15 +27,22 @@ enum EInputMaskFlag : int32_t {
     INPUT_MASK_TABS = 32,
 };
 
-// A text-entry control ("EditNode", type id 12). Its text is shown and laid out by the text node
-// "Text" of its template; a caret, a line and a column of that layout (the character it stands
-// after; -1 before a line's first), is shown by the node "Cursor" inside the text part while the
-// field has the focus. Typing inserts at the caret, Backspace and Delete erase, Enter breaks the
-// line, Home, End and the arrows move the caret, a click places it. An input mask and a maximum
-// length restrict typing; every edit posts the value-changed event (68) to the parent. Keys that
-// arrive within the key delay after the text was set are swallowed. Main thread only.
+// A text-entry control ("EditNode", type id 12). Its text is shown as typed (never translated)
+// and laid out by the text node "Text" of its template; a caret, a line and a column of that
+// layout (the character it stands after; -1 before a line's first), is shown by the node "Cursor"
+// inside the text part while the field has the focus. Typing (the key-downs' characters and the
+// character events) inserts at the caret, Backspace and Delete erase, Enter breaks the line, Home,
+// End and the arrows move the caret, a click places it. The whole text may be selected: typing
+// then replaces it, Backspace and Delete erase it, a caret move ends the selection; the node
+// "Selection" inside the text part, when there is one, covers the text while it is selected and
+// focused. An input mask, a maximum length and the text part's font (a character it has no glyph
+// for is refused whole) restrict typing; every edit posts the value-changed event (68) to the
+// parent. Keys that arrive within the key delay after the text was set are swallowed. Main thread
+// only.
 class CEditNode : public CControlNode {
     TOV_NODE_TYPE(CEditNode, CControlNode, 12)
+    // The control's map, then 39 to OnEventCharacter.
+    TOV_DECLARE_EVENT_HANDLER_MAP()
 
     // As the control's constructor; no text, no limit, no mask, a key delay of 100 ms.
     CEditNode(const content::CCreationParams& params, CBaseNode* parent, CSceneManager* sceneManager);
@@ -60,6 +70,9 @@ class CEditNode : public CControlNode {
     bool OnEventKeyDown(CEventKeyDown* event) override;
     // The control's (false).
     bool OnEventKeyUp(CEventKeyUp* event) override;
+    // A whole typed character that no key-down carried: inserted as a key-down's character is,
+    // or refused whole. True (swallowed in the key delay, refused or inserted).
+    bool OnEventCharacter(CEventCharacter* event);
 
     // The control's keys, then "Text", "MaxTextLength" and "InputMask" when not at their defaults.
     void serialize(CProperties* properties) const override;
@@ -84,6 +97,14 @@ class CEditNode : public CControlNode {
     // CR and LF, nor 127; anything else without a mask; with one, CR and LF with "R", tab with "T",
     // and the digits, letters and blanks of its classes.
     bool isCharAllowed(char16_t character) const;
+    // Whether the field can take typed character (a code point): the mask allows it, it is one
+    // UTF-16 unit (no surrogate half) and, but for tab, CR and LF, the text part's font, when it
+    // has one, has its glyph. The length limit is not asked.
+    bool canTakeChar(char32_t character) const;
+    // Selects the whole text (nothing for an empty text); the selection lasts until an edit or a
+    // caret move, and survives setText of another text that is not empty.
+    void selectAll();
+    bool isAllSelected() const { return m_allSelected; }
     // Keys this soon (ms) after setText are swallowed.
     uint32_t getKeyDelay() const { return m_keyDelay; }
     void setKeyDelay(uint32_t ms) { m_keyDelay = ms; }
@@ -99,6 +120,7 @@ class CEditNode : public CControlNode {
     // The parts, borrowed; null when the template has none.
     CTextNode* getTextPart() const { return m_textPart; }
     CBaseNode* getCursorPart() const { return m_cursorPart; }
+    CBaseNode* getSelectionPart() const { return m_selectionPart; }
 
 protected:
     // Releases both parts.
@@ -118,10 +140,20 @@ private:
     bool isFull() const;
     // Backspace with the caret before the first character of a line below the first.
     void joinWithLineBefore();
+    // Inserts character at the caret, replacing the whole text while it is selected; true when
+    // it went in (68 posted), false when the field refuses it or is full.
+    bool insertTyped(char32_t character);
+    // Ends the selection (no edit).
+    void dropSelection();
+    // Shows the selection part over the text exactly while the whole text is selected and the
+    // field is focused.
+    void updateSelection();
 
     // One reference each.
     CTextNode* m_textPart = nullptr;
     CBaseNode* m_cursorPart = nullptr;
+    CBaseNode* m_selectionPart = nullptr;
+    bool m_allSelected = false;
     int32_t m_caretLine = 0;
     int32_t m_caretColumn = -1;
     // Real time in ms of the last setText with a text part.

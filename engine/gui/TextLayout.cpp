@@ -49,7 +49,7 @@ float toTextureCoordinate(float texel, int32_t size) {
 
 void CTextNode::translateAndLayOut() {
     CDictionary* dictionary = getDictionary();
-    m_displayText = dictionary != nullptr ? dictionary->translate(m_text) : m_text;
+    m_displayText = dictionary != nullptr && m_translated ? dictionary->translate(m_text) : m_text;
     rewrapLines();
     layoutGlyphs();
 }

@@ -82,6 +82,14 @@ void CTextNode::setText(const core::CStringW& text) {
     translateAndLayOut();
 }
 
+void CTextNode::setTranslated(bool translated) {
+    if (translated == m_translated) {
+        return;
+    }
+    m_translated = translated;
+    translateAndLayOut();
+}
+
 void CTextNode::setFont(video::CFont* font) {
     if (font == m_font) {
         return;
@@ -187,6 +195,7 @@ void CTextNode::copyFrom(const CBaseNode* source, CSceneManager* sceneManager) {
     m_material = text->m_material;
     m_text = text->m_text;
     m_displayText = text->m_displayText;
+    m_translated = text->m_translated;
     assignReference(m_font, text->m_font);
     // Made again from the copied template.
     m_glyphMaterials.clear();

@@ -81,6 +81,10 @@ class CTextNode : public CBaseNode {
     const core::CStringW& getText() const { return m_text; }
     // The text after translation, which the lines are made of.
     const core::CStringW& getDisplayText() const { return m_displayText; }
+    // Whether the text is translated (the default); off, it is shown as set, "%" and all (what a
+    // player typed). Lays the text out again when it changes.
+    void setTranslated(bool translated);
+    bool isTranslated() const { return m_translated; }
     // Holds font (may be null) with a reference of its own in place of the old one and lays the
     // text out again; nothing when it is the current font.
     void setFont(video::CFont* font);
@@ -195,6 +199,7 @@ private:
     int32_t m_vAlign = TEXT_VALIGN_TOP;
     bool m_wordWrap = false;
     core::CStringW m_displayText;
+    bool m_translated = true;
     core::CArray<core::CStringW> m_lines;
     core::CArray<float> m_lineWidths;
     core::CArray<bool> m_hardBreaks;

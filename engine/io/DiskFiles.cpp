@@ -2,9 +2,12 @@
 
 #include "engine/platform/host/HostText.h"
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace tov {
@@ -125,6 +128,35 @@ bool CDiskOutputFile::seek(int32_t offset, bool relative) {
 
 int32_t CDiskOutputFile::getPosition() const {
     return streamPosition(m_file);
+}
+
+std::string describeWriteProblem(const core::CStringW& folder, int64_t bytes) {
+    std::string path = host::toHostPath(folder);
+    struct stat info;
+    // The folder, or the nearest ancestor that exists: there the next file or folder would go.
+    while (stat(path.c_str(), &info) != 0) {
+        if (errno != ENOENT || path == "." || path == "/") {
+            return std::strerror(errno);
+        }
+        const size_t slash = path.find_last_of('/');
+        if (slash == std::string::npos) {
+            path = ".";
+        } else {
+            path.erase(slash == 0 ? 1 : slash);
+        }
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        return std::strerror(ENOTDIR);
+    }
+    if (access(path.c_str(), W_OK | X_OK) != 0) {
+        return std::strerror(errno);
+    }
+    struct statvfs disk;
+    if (statvfs(path.c_str(), &disk) == 0 &&
+        static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize < static_cast<uint64_t>(bytes < 0 ? 0 : bytes)) {
+        return std::strerror(ENOSPC);
+    }
+    return "the file could not be written whole";
 }
 
 } // namespace io

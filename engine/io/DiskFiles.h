@@ -2,7 +2,9 @@
 
 #include "engine/io/Files.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace tov {
 namespace io {
@@ -78,6 +80,13 @@ private:
     core::CStringW m_name;
     std::FILE* m_file = nullptr;
 };
+
+// Why files of bytes bytes cannot be written into folder (an engine path), as the disk answers
+// now: the system's text for a folder that is missing and cannot be made (its nearest existing
+// ancestor not a folder, or not writable), a folder that is no folder or not writable, or a disk
+// without the room; a plain "the file could not be written whole" when none of these shows.
+// For log lines after a write failed.
+std::string describeWriteProblem(const core::CStringW& folder, int64_t bytes);
 
 } // namespace io
 } // namespace tov

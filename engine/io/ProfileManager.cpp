@@ -1,9 +1,11 @@
 #include "engine/io/ProfileManager.h"
 
 #include "engine/core/Logger.h"
+#include "engine/io/DiskFiles.h"
 #include "engine/io/Files.h"
 #include "engine/io/MemoryFiles.h"
 #include "engine/io/VirtualFileSystem.h"
+#include "engine/io/VirtualFilesReader.h"
 #include "engine/io/XmlReader.h"
 #include "engine/io/XmlWriter.h"
 
@@ -333,6 +335,10 @@ bool CProfileManager::saveProfile(const CProfile* profile) {
 
 bool CProfileManager::saveFile(const core::CStringW& folder, bool user) {
     if (folder.empty()) {
+        ++m_failedSaves;
+        core::getLogger()->log(core::CStringW(u"Could not save the profile file ") + kFileName +
+                                   u": there is no data folder to keep it in",
+                               core::LOG_ERROR);
         return false;
     }
     io::CVirtualFile* text = newTextFile();
@@ -367,7 +373,17 @@ bool CProfileManager::saveFile(const core::CStringW& folder, bool user) {
     writer->release();
     text->seek(0, false);
     const bool written = writeProfileFile(text, fileIn(folder));
+    const int64_t size = text->getSize();
     text->release();
+    if (!written) {
+        ++m_failedSaves;
+        // The old file stays as it was; the player's changes live on in memory only.
+        const std::string reason = io::describeWriteProblem(folder, size + kCheckSize);
+        // Named as the disk knows it, for the player to find.
+        core::getLogger()->log(u"Could not save the profile file " + io::withForwardSlashes(fileIn(folder)) +
+                                   u": " + reason.c_str(),
+                               core::LOG_ERROR);
+    }
     return written;
 }
 

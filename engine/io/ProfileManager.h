@@ -118,10 +118,14 @@ public:
     // Reads the global profile from the machine-wide file, from its deciphered text even when it
     // fails its check (with an ERR line). False as loadUserProfiles.
     bool loadGlobalProfile();
-    // Writes the user file; false, with the old file left, when any step fails.
+    // Writes the user file; false, with the old file left and an ERR line naming the file and
+    // the reason, when any step fails.
     bool saveUserProfiles();
-    // Writes the machine-wide file; false, with the old file left, when any step fails.
+    // Writes the machine-wide file; false, with the old file left and an ERR line, when any step
+    // fails.
     bool saveGlobalProfile();
+    // The saves of either file that failed since the manager was made.
+    uint32_t getFailedSaveCount() const { return m_failedSaves; }
     // saveUserProfiles for the common profile or a player, saveGlobalProfile for the global
     // profile; false, writing nothing, for any other profile.
     bool saveProfile(const CProfile* profile);
@@ -181,6 +185,7 @@ private:
     core::CArray<CProfile*> m_profiles;
     bool m_fileValid = true;
     bool m_globalFileValid = true;
+    uint32_t m_failedSaves = 0;
 };
 
 } // namespace tov

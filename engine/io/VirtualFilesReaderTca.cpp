@@ -103,8 +103,12 @@ uint32_t CVirtualFilesReaderTca::unmask(uint8_t* data, uint32_t count, uint32_t 
 
 bool CVirtualFilesReaderTca::readDirectory(core::CArray<STcaFileEntry>& entries) {
     uint8_t header[kHeaderSize];
-    if (!m_file->seek(0, false) || m_file->read(header, kHeaderSize) != static_cast<int32_t>(kHeaderSize) ||
-        !hasMagic(header)) {
+    if (!m_file->seek(0, false) || m_file->read(header, kHeaderSize) != static_cast<int32_t>(kHeaderSize)) {
+        m_problem = "it is shorter than its 16-byte header";
+        return false;
+    }
+    if (!hasMagic(header)) {
+        m_problem = "its header is not that of a packed archive";
         return false;
     }
     const uint32_t directoryOffset = core::readLittleEndian32(header + 4);
@@ -112,16 +116,23 @@ bool CVirtualFilesReaderTca::readDirectory(core::CArray<STcaFileEntry>& entries)
     if (entryCount == 0) {
         return true;
     }
+    // Said of every fault below: the reader cannot tell these causes apart.
+    const char* const kCauses = " (the file is cut short or damaged, or was packed with another password)";
     // Offsets and sizes come from the file: each is held against the archive's size before use.
     const uint64_t archiveSize = static_cast<uint64_t>(m_file->getSize());
     if (directoryOffset > archiveSize || !m_file->seek(static_cast<int32_t>(directoryOffset), false)) {
+        m_problem = core::CString("its directory lies past its end") + kCauses;
         return false;
     }
     uint8_t* rest = new (std::nothrow) uint8_t[kLongestEntryRest];
     if (!rest) {
+        m_problem = "there is no memory for its directory";
         return false;
     }
     bool complete = true;
+    uint32_t read = 0;
+    uint32_t pastEnd = 0;
+    bool noise = false;
     uint32_t key = keyIndexAt(directoryOffset);
     for (uint32_t i = 0; i < entryCount; ++i) {
         uint8_t lengthBytes[2];
@@ -137,6 +148,10 @@ bool CVirtualFilesReaderTca::readDirectory(core::CArray<STcaFileEntry>& entries)
             break;
         }
         key = unmask(rest, static_cast<uint32_t>(restLength), key);
+        ++read;
+        for (uint32_t k = 0; k < nameLength; ++k) {
+            noise = noise || rest[k] < 0x20 || rest[k] == 0x7F;
+        }
         STcaFileEntry entry;
         entry.name = widenName(rest, nameLength);
         entry.dataOffset = core::readLittleEndian32(rest + nameLength);
@@ -144,9 +159,24 @@ bool CVirtualFilesReaderTca::readDirectory(core::CArray<STcaFileEntry>& entries)
         // Data running past the end cannot be served: that entry alone is left out.
         if (static_cast<uint64_t>(entry.dataOffset) + entry.dataSize <= archiveSize) {
             entries.push_back(entry);
+        } else {
+            ++pastEnd;
         }
     }
     delete[] rest;
+    const auto number = [](uint32_t value) {
+        core::CString text;
+        text.appendUInt(value);
+        return text;
+    };
+    if (!complete) {
+        m_problem = "its directory breaks off after " + number(read) + " of " + number(entryCount) +
+                    " entries" + kCauses;
+    } else if (noise) {
+        m_problem = core::CString("its directory's names are not text") + kCauses;
+    } else if (pastEnd > 0) {
+        m_problem = number(pastEnd) + " of its " + number(entryCount) + " entries run past its end" + kCauses;
+    }
     return complete;
 }
 

@@ -33,6 +33,13 @@ public:
     // on; returns the key index after them. Without a password nothing changes.
     uint32_t unmask(uint8_t* data, uint32_t count, uint32_t key) const;
 
+    // What kept the directory from being read whole, for the line that reports it ("its header
+    // is not that of a packed archive", "its directory breaks off after 3 of 120 entries ..."):
+    // a short header, another magic, a directory past the end or breaking off, entries whose data
+    // runs past the end, names that are no text (a wrong password unmasks them to noise). Empty
+    // when every entry was read and can be served.
+    const core::CString& getDirectoryProblem() const { return m_problem; }
+
 protected:
     ~CVirtualFilesReaderTca() override;
 
@@ -44,6 +51,7 @@ private:
     uint32_t keyIndexAt(uint32_t position) const;
 
     core::CString m_password;
+    core::CString m_problem;
     // The password repeated to a few kilobytes (empty without a password).
     core::CArray<uint8_t> m_keyStream;
     IInputFile* m_file;

@@ -39,4 +39,8 @@ CEventKeyDown::CEventKeyDown(char16_t character, uint32_t keyCode, bool shift, b
 CEventKeyUp::CEventKeyUp(char16_t character, uint32_t keyCode, bool shift, bool control, bool alt)
     : CEventKey(character, keyCode, shift, control, alt) {}
 
+CEventCharacter::CEventCharacter(char32_t codePoint)
+    : CEventKey(codePoint < 0x10000 ? static_cast<char16_t>(codePoint) : 0, 0, false, false, false),
+      m_codePoint(codePoint) {}
+
 } // namespace tov

@@ -199,4 +199,17 @@ class CEventKeyUp : public CEventKey {
     CEventKeyUp(char16_t character, uint32_t keyCode, bool shift, bool control, bool alt);
 };
 
+// 39: a whole character typed that no key-down carried: an input method's text, a character
+// outside the basic plane (two character messages), the text of a key without a virtual-key
+// code. The key payload holds the character when it is one UTF-16 unit (else 0) and no key.
+class CEventCharacter : public CEventKey {
+    TOV_EVENT_TYPE(CEventCharacter, CEventKey, 39)
+    explicit CEventCharacter(char32_t codePoint);
+    // The character, U+0020 and up (never a surrogate half).
+    char32_t getCodePoint() const { return m_codePoint; }
+
+private:
+    char32_t m_codePoint;
+};
+
 } // namespace tov

@@ -592,10 +592,37 @@ void CDeviceWin32::postKeyEvent(const host::SMessage& message, bool down) {
     const bool control = (state[host::KEY_CONTROL] & host::KEY_STATE_DOWN) != 0;
     const bool alt = (state[host::KEY_ALT] & host::KEY_STATE_DOWN) != 0;
     if (down) {
+        m_keyDownCharacter = character;
         postNew(new CEventKeyDown(character, key, shift, control, alt));
     } else {
         postNew(new CEventKeyUp(character, key, shift, control, alt));
     }
+}
+
+void CDeviceWin32::postCharacter(char16_t unit) {
+    const char16_t carried = m_keyDownCharacter;
+    m_keyDownCharacter = 0;
+    if (unit != 0 && unit == carried) {
+        m_highSurrogate = 0;
+        return;
+    }
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+        m_highSurrogate = unit;
+        return;
+    }
+    char32_t codePoint = unit;
+    if (unit >= 0xDC00 && unit <= 0xDFFF) {
+        // Half a character is no character.
+        if (m_highSurrogate == 0) {
+            return;
+        }
+        codePoint = 0x10000 + ((static_cast<char32_t>(m_highSurrogate) - 0xD800) << 10) + (unit - 0xDC00);
+    }
+    m_highSurrogate = 0;
+    if (codePoint < 0x20 || (codePoint >= 0x7F && codePoint < 0xA0)) {
+        return;
+    }
+    postNew(new CEventCharacter(codePoint));
 }
 
 intptr_t CDeviceWin32::handleWindowMessage(const host::SMessage& message) {
@@ -683,6 +710,10 @@ intptr_t CDeviceWin32::handleWindowMessage(const host::SMessage& message) {
 
     case host::MESSAGE_KEY_UP:
         postKeyEvent(message, false);
+        return 0;
+
+    case host::MESSAGE_CHARACTER:
+        postCharacter(static_cast<char16_t>(message.first));
         return 0;
 
     case host::MESSAGE_SYSTEM_KEY_DOWN:

@@ -127,6 +127,10 @@ private:
     // Posts a key event of the message's key with the keyboard state as it is now: the
     // character it types and the modifiers held.
     void postKeyEvent(const host::SMessage& message, bool down);
+    // A character message: one UTF-16 unit of typed text. The unit the last key-down carried is
+    // that key's own and is passed over, control characters come with their keys, a surrogate
+    // pair is joined; any other whole character is posted as a character event.
+    void postCharacter(char16_t unit);
 
     host::HostWindow m_window = 0;
     bool m_shown = false;
@@ -139,6 +143,10 @@ private:
     bool m_presenterSet = false;
     // Mouse buttons pressed inside the window (its capture holds while positive).
     int32_t m_captureCount = 0;
+    // The character the last key-down carried (0: none), which its character message repeats.
+    char16_t m_keyDownCharacter = 0;
+    // The first half of a surrogate pair, waiting for its second (0: none).
+    char16_t m_highSurrogate = 0;
 };
 
 } // namespace tov

@@ -67,6 +67,10 @@ int32_t CFont::getGlyphIndex(uint32_t character) const {
     return found == m_glyphIndexByChar.end() ? m_defaultGlyph : found.getNode()->getValue();
 }
 
+bool CFont::hasGlyph(uint32_t character) const {
+    return m_glyphIndexByChar.find(character) != m_glyphIndexByChar.end();
+}
+
 const SFontGlyph& CFont::getGlyph(uint32_t character) const {
     const int32_t index = getGlyphIndex(character);
     if (index < 0 || static_cast<uint32_t>(index) >= m_glyphs.size()) {

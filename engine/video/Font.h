@@ -84,6 +84,8 @@ public:
     const SFontGlyph& getGlyph(uint32_t character) const;
     // The index of the glyph getGlyph gives (the default glyph's for an absent character).
     int32_t getGlyphIndex(uint32_t character) const;
+    // Whether the font has a glyph of its own for the character.
+    bool hasGlyph(uint32_t character) const;
     // The extra advance between first and second; 0 for a pair the font lacks.
     int32_t getKerning(uint32_t first, uint32_t second) const;
 

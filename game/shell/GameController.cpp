@@ -6,8 +6,11 @@
 #include "engine/core/Paths.h"
 #include "engine/core/Random.h"
 #include "engine/io/ContentManager.h"
+#include "engine/io/DiskFiles.h"
 #include "engine/io/ProfileManager.h"
 #include "engine/io/VirtualFileSystem.h"
+#include "engine/io/VirtualFilesReader.h"
+#include "engine/io/VirtualFilesReaderTca.h"
 #include "engine/io/XmlReader.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/EngineServices.h"
@@ -25,7 +28,12 @@ namespace game {
 
 using namespace tov;
 
+const char16_t* const kSaveErrorScene = u"scenes/SaveErrorScene.tscn";
+
 namespace {
+
+const char16_t kArchiveName[] = u"data.tca";
+const char16_t kFirstScene[] = u"scenes/LogosScene.tscn";
 
 GGameController* s_instance = nullptr;
 
@@ -162,7 +170,15 @@ bool GGameController::init() {
     initDrivers();
     storeSettings();
     if (io::IVirtualFileSystem* fileSystem = getFileSystem()) {
-        io::makeDirectories(fileSystem->getUserDataFolder(), true);
+        const core::CStringW folder = fileSystem->getUserDataFolder();
+        // Made level by level; its answer tells only of the last level, which may exist already.
+        io::makeDirectories(folder, true);
+        if (!os::isFolder(folder)) {
+            core::getLogger()->log(u"Could not create the user data folder " +
+                                       io::withForwardSlashes(folder) + u": " +
+                                       io::describeWriteProblem(folder, 0).c_str(),
+                                   core::LOG_ERROR);
+        }
     }
     // Without a video driver there is nothing to show the game on: the device said why.
     video::IDriver* driver = m_device->getDriver();
@@ -250,7 +266,17 @@ void GGameController::mountData() {
     if (os::isFolder(assets)) {
         fileSystem->mountArchive(assets, "");
     }
-    fileSystem->mountArchive(core::CStringW(u"data.tca"), m_secrets.archivePassword.c_str());
+    io::IVirtualFilesReader* archive =
+        fileSystem->mountArchive(core::CStringW(kArchiveName), m_secrets.archivePassword.c_str());
+    // A missing archive the file system reported itself.
+    m_archiveReported = archive == nullptr;
+    const io::CVirtualFilesReaderTca* packed = dynamic_cast<const io::CVirtualFilesReaderTca*>(archive);
+    if (packed != nullptr && !packed->getDirectoryProblem().empty()) {
+        core::getLogger()->log(core::CStringW(u"The archive ") + kArchiveName + u" cannot be read: " +
+                                   packed->getDirectoryProblem().c_str(),
+                               core::LOG_ERROR);
+        m_archiveReported = true;
+    }
 }
 
 void GGameController::configureSound() {
@@ -270,11 +296,21 @@ void GGameController::readLogosFiles() {
 
 bool GGameController::showLogosScene() {
     m_contentManager->releaseUnusedContent();
-    scene::CBaseNode* root =
-        m_contentManager->createContent<scene::CBaseNode>(core::CStringW(u"scenes/LogosScene.tscn"), true);
+    const core::CStringW path(kFirstScene);
+    if (!getFileSystem()->fileExists(path, true)) {
+        // An archive that could not be read says why it lacks the scene.
+        if (!m_archiveReported) {
+            core::getLogger()->log(u"The first scene " + path + u" is in neither the folder assets nor " +
+                                       kArchiveName,
+                                   core::LOG_ERROR);
+        }
+        return false;
+    }
+    scene::CBaseNode* root = m_contentManager->createContent<scene::CBaseNode>(path, true);
     scene::CSceneNode* logos = castTo<scene::CSceneNode>(root);
     if (!logos) {
         tov::releaseContent(root);
+        core::getLogger()->log(u"The first scene " + path + u" does not load as a scene", core::LOG_ERROR);
         return false;
     }
     m_contentManager->releaseUnusedContent();

@@ -69,6 +69,9 @@ void setProfileDefaults(tov::CProfileManager* profiles);
 // for the levels 0, 16, 29, 42 and 44, "images/cartoon/Cartoon.xml" for any other. Static storage.
 const char16_t* getCartoonFile(int32_t levelIndex);
 
+// The message a failed save shows the player: "scenes/SaveErrorScene.tscn".
+extern const char16_t* const kSaveErrorScene;
+
 // The application object: brings the engine up in the game's order, keeps the managers every
 // scene uses, answers the device's events (frames, focus, window size), fits the design into the
 // window and keeps loaded content alive for the loading steps. Reference counted (count 1 for the
@@ -133,6 +136,13 @@ public:
     // Appends the slides of the current level's cartoon file (getCartoonFile) to the cartoon
     // configuration; a missing file leaves it as it is.
     void loadCartoonConfig();
+    // Once a profile save has failed (each failure logged by the profile manager), the player is
+    // told once per run: kSaveErrorScene opens over the current scene as soon as that is a game
+    // scene that waits for the player (arrived and running, not the logos, loading or play
+    // scene), tried once. Whether it opened now.
+    bool showSaveErrorWhenDue();
+    // Whether the save error was shown in this run.
+    bool isSaveErrorShown() const { return m_saveErrorShown; }
 
     // Handlers of the device's events; each answers whether it consumed the event.
     // 11: texture flag 4 of the new driver off, the caption from "TitleCaption", the letterbox.
@@ -141,7 +151,8 @@ public:
     virtual bool OnEventRelayout18(tov::CEvent* event);
     // 20: draws the frame while the window is active.
     virtual bool OnEventRender(tov::CEventRender* event);
-    // 19: the tick's milliseconds become the last time step and add to the total time.
+    // 19: the tick's milliseconds become the last time step and add to the total time; the save
+    // error is shown when it is due (showSaveErrorWhenDue).
     virtual bool OnEventTimeTick(tov::CEventTimeTick* event);
     // 22: logs "Window focus" + "true"/"false", resumes or pauses the sound groups 1, 0, 2 and 3
     // and switches drawing on or off.
@@ -233,6 +244,9 @@ private:
     // The window the video parameters name; 0 lets the device make its own.
     uint32_t m_externalWindow = 0;
     SGameSecrets m_secrets;
+    bool m_saveErrorShown = false;
+    // An ERR line already said why the archive holds nothing.
+    bool m_archiveReported = false;
     // The controller's one reference.
     tov::CDevice* m_device = nullptr;
 };

@@ -17,6 +17,7 @@
 #include "engine/video/QuadBatcher.h"
 #include "engine/video/SoftwareImage.h"
 #include "engine/video/VideoTypes.h"
+#include "game/shell/BaseScene.h"
 
 #include <cmath>
 
@@ -110,7 +111,35 @@ bool GGameController::OnEventRender(CEventRender*) {
 bool GGameController::OnEventTimeTick(CEventTimeTick* event) {
     m_lastTimeStep = static_cast<int32_t>(event->getElapsed());
     m_totalTime += m_lastTimeStep;
+    showSaveErrorWhenDue();
     return false;
+}
+
+bool GGameController::showSaveErrorWhenDue() {
+    const CProfileManager* profiles = m_device ? m_device->getProfileManager() : nullptr;
+    if (m_saveErrorShown || !profiles || profiles->getFailedSaveCount() == 0 || !m_sceneManager) {
+        return false;
+    }
+    scene::CSceneNode* current = m_sceneManager->getCurrentScene();
+    GBaseScene* scene = castTo<GBaseScene>(current);
+    // Arrived: its transition is over and it runs its task, so its own arrival (which may move on
+    // to other scenes) has been handled.
+    if (!scene || m_sceneManager->isInTransition(current) || !scene->core::ITask::getTaskManager()) {
+        return false;
+    }
+    // These go on by themselves: covered, their sequences would stop halfway.
+    static const char16_t* const kBusyScenes[] = {u"GLogosScene", u"GIntroScene", u"GLoadingLevelScene",
+                                                  u"GGamePlayScene"};
+    for (const char16_t* busy : kBusyScenes) {
+        if (busy == scene->getClassName()) {
+            return false;
+        }
+    }
+    // Tried once: data without the scene must not have it asked for at every tick.
+    m_saveErrorShown = true;
+
+    return scene->navigateToFile(core::CStringW(kSaveErrorScene), true, core::CName("NoTransTo"),
+                                 scene::getNavToName()) != nullptr;
 }
 
 bool GGameController::OnEventWindowFocus(CEventWindowActivate* event) {

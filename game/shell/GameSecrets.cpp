@@ -82,7 +82,8 @@ SGameSecrets readGameSecrets(const core::CStringW& path) {
     // The values as found, by key; a key given twice keeps its last value.
     std::string values[sizeof(kKeys) / sizeof(kKeys[0])];
     bool present[sizeof(kKeys) / sizeof(kKeys[0])] = {};
-    size_t start = 0;
+    // Editors that save UTF-8 may put a byte-order mark first: it belongs to no key.
+    size_t start = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     while (start <= bytes.size()) {
         size_t end = bytes.find('\n', start);
         if (end == std::string::npos) {

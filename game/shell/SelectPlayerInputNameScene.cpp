@@ -42,11 +42,17 @@ void GSelectPlayerInputNameScene::onPostLoad() {
     }
     m_nameText = findPartAs<scene::CTextNode>(panel, "NameText");
     m_okButton = findPartAs<scene::CControlNode>(panel, "OkButton");
+    // The name as typed: "%" is one of its characters, not a dictionary key.
+    if (m_nameText != nullptr) {
+        m_nameText->setTranslated(false);
+    }
     const CProfileManager* profiles = findProfileManager();
     if (profiles == nullptr || profiles->getProfileCount() == 0) {
         const core::CStringW proposed = findDictionary()->getText(core::CString("Player"));
         if (scene::CEditNode* edit = findPartAs<scene::CEditNode>(panel, "EditNode")) {
             edit->setText(proposed);
+            // Taken as it is, or replaced by the first letter typed.
+            edit->selectAll();
         }
         if (m_nameText != nullptr) {
             m_nameText->setText(proposed);
@@ -82,6 +88,17 @@ bool GSelectPlayerInputNameScene::OnEventKeyUp(CEventKeyUp* event) {
 bool GSelectPlayerInputNameScene::OnEventSceneNotifyNavigatePreview(CEventSceneNotifyNavigatePreview* event) {
     GBaseScene::OnEventSceneNotifyNavigatePreview(event);
     return event->getToScene() == this;
+}
+
+bool GSelectPlayerInputNameScene::OnEventSceneNotifyNavigateFinish(CEventSceneNotifyNavigate* event) {
+    GBaseScene::OnEventSceneNotifyNavigateFinish(event);
+    if (event->getToScene() == this) {
+        // Typing goes to the name at once, without a click into the field first.
+        if (scene::CEditNode* edit = findPartAs<scene::CEditNode>(findPart(this, "Scene"), "EditNode")) {
+            edit->setFocus(true);
+        }
+    }
+    return false;
 }
 
 bool GSelectPlayerInputNameScene::OnEventSceneNotifyPress(CEventSceneNotifyPress* event) {

@@ -14,15 +14,18 @@ namespace game {
 // "scenes/SelectPlayerInputNameScene.tscn"), opened over the player selection. The name is typed
 // into "EditNode" and kept in "NameText" of "Scene"; "OkButton" is enabled while the name is not
 // empty and no player has it (case matters). "OkButton" or Enter creates the player, active when
-// none was; "CancelButton" goes back without one.
+// none was; "CancelButton" goes back without one. The field has the focus once the scene has
+// arrived, and a proposed name stands selected, so that typing replaces it; the name shows as
+// typed.
 class GSelectPlayerInputNameScene : public GBaseScene {
     TOV_GAME_CLASS(GSelectPlayerInputNameScene, GBaseScene, 1110)
 
     GSelectPlayerInputNameScene(const tov::content::CCreationParams& params, tov::scene::CBaseNode* parent,
                                 tov::scene::CSceneManager* sceneManager);
 
-    // Binds "NameText" and "OkButton". The first player is offered the text "Player" in the edit
-    // field and the name; otherwise the name starts empty and "OkButton" disabled.
+    // Binds "NameText" (shown untranslated) and "OkButton". The first player is offered the text
+    // "Player" in the edit field, selected, and the name; otherwise the name starts empty and
+    // "OkButton" disabled.
     void onPostLoad() override;
     // Nothing; stays scheduled.
     bool run(uint32_t elapsed) override;
@@ -33,6 +36,8 @@ class GSelectPlayerInputNameScene : public GBaseScene {
     bool OnEventKeyUp(tov::CEventKeyUp* event) override;
     // True when this scene is the target.
     bool OnEventSceneNotifyNavigatePreview(tov::CEventSceneNotifyNavigatePreview* event) override;
+    // The base scene's; arrived, the scene gives "EditNode" the focus. Not taken.
+    bool OnEventSceneNotifyNavigateFinish(tov::CEventSceneNotifyNavigate* event) override;
     // "OkButton" creates the player, "CancelButton" goes back ("NavBackFrom", "NavBackTo"); true.
     // Others false.
     bool OnEventSceneNotifyPress(tov::CEventSceneNotifyPress* event) override;

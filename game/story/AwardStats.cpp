@@ -270,11 +270,8 @@ bool AwardStats::saveToProfile(CProfile* profile) const {
             profile->setBool(field.key, this->*field.flag);
         }
     }
-    if (!profile->save()) {
-        core::getLogger()->log("Could not save the award statistics", core::LOG_ERROR);
-        return false;
-    }
-    return true;
+    // A failed save has said so, naming the file.
+    return profile->save();
 }
 
 bool AwardStats::saveToProfile() const {

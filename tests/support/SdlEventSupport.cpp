@@ -25,6 +25,16 @@ SDL_Event makeSdlTextEvent(SDL_Window* window, const char* text) {
     return event;
 }
 
+SDL_Event makeSdlEditingEvent(SDL_Window* window, const char* text, int32_t start) {
+    SDL_Event event{};
+    event.type = SDL_TEXTEDITING;
+    event.edit.windowID = SDL_GetWindowID(window);
+    std::strncpy(event.edit.text, text, sizeof event.edit.text - 1);
+    event.edit.start = start;
+    event.edit.length = 0;
+    return event;
+}
+
 SDL_Event makeSdlWindowEvent(SDL_Window* window, SDL_WindowEventID kind) {
     SDL_Event event{};
     event.type = SDL_WINDOWEVENT;

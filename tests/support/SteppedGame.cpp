@@ -187,6 +187,9 @@ void CSteppedGame::push(SDL_Event event) const {
     case SDL_TEXTINPUT:
         event.text.windowID = id;
         break;
+    case SDL_TEXTEDITING:
+        event.edit.windowID = id;
+        break;
     default:
         break;
     }

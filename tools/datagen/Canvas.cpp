@@ -233,18 +233,28 @@ void CCanvas::line(double x0, double y0, double x1, double y1, double thickness,
     polygon({{x0 + nx, y0 + ny}, {x1 + nx, y1 + ny}, {x1 - nx, y1 - ny}, {x0 - nx, y0 - ny}}, color);
 }
 
+void CCanvas::glyph(const uint8_t* rows, int x, int y, int scale, uint32_t color, bool bold, bool openBold) {
+    const auto set = [](uint8_t bits, int column) {
+        return column >= 0 && column < kGlyphWidth && ((bits >> (kGlyphWidth - 1 - column)) & 1) != 0;
+    };
+    for (int row = 0; row < kGlyphHeight; ++row) {
+        for (int column = 0; column < kGlyphWidth; ++column) {
+            if (!set(rows[row], column)) {
+                continue;
+            }
+            // Open, a stroke does not grow into a one-column gap: "Ж" and "Ш" keep their strokes.
+            const bool grows =
+                bold && (!openBold || set(rows[row], column + 1) || !set(rows[row], column + 2));
+            fillRect(x + column * scale, y + row * scale, scale * (grows ? 2 : 1), scale, color);
+        }
+    }
+}
+
 int CCanvas::text(const std::string& label, int x, int y, int scale, uint32_t color, bool bold) {
     int penX = x;
     for (char c : label) {
         if (const uint8_t* rows = glyphRows(c)) {
-            for (int row = 0; row < kGlyphHeight; ++row) {
-                for (int column = 0; column < kGlyphWidth; ++column) {
-                    if ((rows[row] >> (kGlyphWidth - 1 - column)) & 1) {
-                        fillRect(penX + column * scale, y + row * scale, scale * (bold ? 2 : 1), scale,
-                                 color);
-                    }
-                }
-            }
+            glyph(rows, penX, y, scale, color, bold);
         }
         penX += (kGlyphWidth + 1 + (bold ? 1 : 0)) * scale;
     }

@@ -27,6 +27,11 @@ uint32_t withAlpha(uint32_t color, uint32_t alpha);
 const uint8_t* glyphRows(char c);
 constexpr int kGlyphWidth = 5;
 constexpr int kGlyphHeight = 7;
+// The characters of the table beyond ASCII (Latin-1 and Latin Extended-A, Cyrillic, the euro
+// sign, typographic punctuation), in code-point order.
+const std::vector<char32_t>& extraGlyphCharacters();
+// Copies the rows of such a character; false for one the table lacks.
+bool extraGlyphRows(char32_t c, uint8_t rows[kGlyphHeight]);
 
 struct SPoint {
     double x;
@@ -57,6 +62,11 @@ public:
     void ellipse(double cx, double cy, double rx, double ry, uint32_t color);
     // A ring between the radii.
     void ring(double cx, double cy, double outer, double inner, uint32_t color);
+    // One glyph of the table (rows as glyphRows gives them) at (x, y), each cell scale pixels,
+    // twice as wide when bold; with openBold a cell before a one-column gap stays single, so that
+    // letters of close strokes stay readable.
+    void glyph(const uint8_t* rows, int x, int y, int scale, uint32_t color, bool bold,
+               bool openBold = false);
     // A polygon, filled by the even-odd rule at pixel centres.
     void polygon(const std::vector<SPoint>& points, uint32_t color);
     void line(double x0, double y0, double x1, double y1, double thickness, uint32_t color);

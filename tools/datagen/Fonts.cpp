@@ -4,6 +4,11 @@
 #include "tools/datagen/DataSet.h"
 #include "tools/datagen/Xml.h"
 
+#include <algorithm>
+#include <array>
+#include <utility>
+#include <vector>
+
 namespace datagen {
 
 const SFontStyle kFonts[4] = {
@@ -47,11 +52,49 @@ int fontTextWidth(const SFontStyle& style, const std::string& text) {
     return static_cast<int>(text.size()) * (cellWidth(style) + advanceGap(style)) - advanceGap(style);
 }
 
+namespace {
+
+// The UTF-8 form of a character, as the font file names it.
+std::string utf8Of(char32_t c) {
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+// Every character of the fonts with its rows: printable ASCII, then the extra table.
+std::vector<std::pair<char32_t, std::array<uint8_t, kGlyphHeight>>> fontGlyphs() {
+    std::vector<std::pair<char32_t, std::array<uint8_t, kGlyphHeight>>> glyphs;
+    std::array<uint8_t, kGlyphHeight> rows{};
+    for (int c = 32; c < 127; ++c) {
+        std::copy(glyphRows(static_cast<char>(c)), glyphRows(static_cast<char>(c)) + kGlyphHeight,
+                  rows.begin());
+        glyphs.emplace_back(static_cast<char32_t>(c), rows);
+    }
+    for (char32_t c : extraGlyphCharacters()) {
+        extraGlyphRows(c, rows.data());
+        glyphs.emplace_back(c, rows);
+    }
+    return glyphs;
+}
+
+} // namespace
+
 void writeFonts(CDataSet& data) {
+    const auto glyphs = fontGlyphs();
     for (const SFontStyle& style : kFonts) {
         const int w = cellWidth(style);
         const int h = cellHeight(style);
-        const int rows = (95 + kColumns - 1) / kColumns;
+        const int count = static_cast<int>(glyphs.size());
+        const int rows = (count + kColumns - 1) / kColumns;
         CCanvas sheet(kColumns * (w + 2), rows * (h + 2));
         const std::string sheetPath = style.path.substr(0, style.path.size() - 5) + ".png";
         const std::string sheetName = sheetPath.substr(sheetPath.rfind('/') + 1);
@@ -62,22 +105,22 @@ void writeFonts(CDataSet& data) {
         properties.add("vector2d").set("Name", "GlobalKerning").set("Value", "0;0");
         properties.add("float").set("Name", "GlobalBaseline").set("Value", "0");
         root.add("Texture").set("Filename", sheetName);
-        for (int index = 0; index < 95; ++index) {
-            const char c = static_cast<char>(32 + index);
+        for (int index = 0; index < count; ++index) {
+            const uint8_t* cells = glyphs[static_cast<size_t>(index)].second.data();
             const int x = (index % kColumns) * (w + 2) + 1;
             const int y = (index / kColumns) * (h + 2) + 1;
             const bool outlined = (style.outline >> 24) != 0;
             if (outlined) {
                 for (int dy = 0; dy <= 2; ++dy) {
                     for (int dx = 0; dx <= 2; ++dx) {
-                        sheet.text(std::string(1, c), x + dx, y + dy, style.scale, style.outline, style.bold);
+                        sheet.glyph(cells, x + dx, y + dy, style.scale, style.outline, style.bold, true);
                     }
                 }
             }
-            sheet.text(std::string(1, c), x + (outlined ? 1 : 0), y + (outlined ? 1 : 0), style.scale,
-                       style.color, style.bold);
+            sheet.glyph(cells, x + (outlined ? 1 : 0), y + (outlined ? 1 : 0), style.scale, style.color,
+                        style.bold, true);
             root.add("c")
-                .set("c", std::string(1, c))
+                .set("c", utf8Of(glyphs[static_cast<size_t>(index)].first))
                 .set("r", std::to_string(x) + ";" + std::to_string(y) + ";" + std::to_string(x + w) + ";" +
                               std::to_string(y + h))
                 .set("b", "0;0")

@@ -69,6 +69,7 @@ const std::vector<std::string>& fixedPaths() {
             "scenes/ReplayScene.tscn",
             "scenes/GoToMainScene.tscn",
             "scenes/ScreenErrorScene.tscn",
+            "scenes/SaveErrorScene.tscn",
             "scenes/LoadingLevelScene.tscn",
             // The level and story data.
             "scenes/ObjectsConfig.xml",

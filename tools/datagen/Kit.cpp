@@ -167,7 +167,8 @@ double overlayDepth(const std::string& file) {
         {"scenes/GameMenuScene.tscn", 500},     {"scenes/QuitScene.tscn", 600},
         {"scenes/GoToMapScene.tscn", 600},      {"scenes/ReplayScene.tscn", 600},
         {"scenes/GoToMainScene.tscn", 600},     {"scenes/AchivmentsScene.tscn", 650},
-        {"scenes/OptionsScene.tscn", 700},      {"scenes/ScreenErrorScene.tscn", 800}};
+        {"scenes/OptionsScene.tscn", 700},      {"scenes/ScreenErrorScene.tscn", 800},
+        {"scenes/SaveErrorScene.tscn", 900}};
     for (const auto& depth : kDepths) {
         if (file == depth.first) {
             return kOverLevelDepth + depth.second;
@@ -259,13 +260,19 @@ std::vector<SSceneNode> CKit::sharedTemplates() {
         templates.push_back(list);
     }
     {
-        // The name field: the text part the edit node lays out, with its caret inside.
+        // The name field: the text part the edit node lays out, with its caret inside and the
+        // mark of a selected text behind the letters.
         CCanvas caret(3, 36, rgb(60, 36, 20));
         menu.add("edit_caret", caret);
+        CCanvas selection(4, 4, rgb(150, 200, 250));
+        menu.add("edit_selection", selection);
         SSceneNode field("BaseNode", "EditField");
         SSceneNode text("TextNode", "Text");
         text.size(428, 48).set("int", "TextVAlign", "2").ref("font", "Font", kFonts[FONT_BOLD].path);
         text.add(frameSprite("Cursor", "MainMenu", "edit_caret", 0, 6, 1));
+        SSceneNode selected = frameSprite("Selection", "MainMenu", "edit_selection", 0, 0, -0.5);
+        selected.set("bool", "Visible", "false");
+        text.add(selected);
         field.add(text);
         templates.push_back(field);
     }

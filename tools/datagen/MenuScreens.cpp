@@ -641,6 +641,8 @@ void writeMenuScreens(CKit& kit) {
                   "%ProfileError_Text%", {{"OkButton", "OK"}});
     writeQuestion(kit, "scenes/ScreenErrorScene.tscn", "GAuthorsScene", "panel_screen_error", "SCREEN",
                   "%ScreenError_Text%", {{"OkButton", "OK"}});
+    writeQuestion(kit, "scenes/SaveErrorScene.tscn", "GAuthorsScene", "panel_save_error", "NOT SAVED",
+                  "%SaveError_Text%", {{"OkButton", "OK"}});
     writeQuestion(kit, "scenes/MapTutorScene2.tscn", "GAuthorsScene", "panel_map_hint", "HINT",
                   "%MapTutor2_Text%", {{"OkButton", "OK"}});
     writeQuestion(kit, "scenes/AuthorsScene.tscn", "GAuthorsScene", "panel_credits", "CREDITS",

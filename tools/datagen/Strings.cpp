@@ -20,6 +20,8 @@ const char* const kTexts[][2] = {
     {"DeletePlayer_Question", "Delete this player and all of its progress?"},
     {"ProfileError_Text", "The saved players could not be read. A new list of players was started."},
     {"ScreenError_Text", "This screen is too small for a window: the game stays in full screen."},
+    {"SaveError_Text", "Your progress could not be saved. You can play on, but what you do now may be lost "
+                       "when the game ends."},
     {"MapTutor2_Text", "Well done! Press a flag on the map to choose the next level."},
     {"Credits_Text",
      "Made by the Weatherkeepers team. Pictures, sounds and texts were made by a program of the game's own."},

@@ -2,7 +2,9 @@
 
 #include "engine/core/Properties.h"
 #include "engine/gui/TextNode.h"
+#include "engine/io/Dictionary.h"
 #include "engine/platform/DeviceEvents.h"
+#include "engine/platform/EngineServices.h"
 #include "engine/platform/host/HostKeys.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneEvents.h"
@@ -65,11 +67,16 @@ constexpr uint32_t kDown = tov::host::KEY_DOWN;
 constexpr uint32_t kDelete = tov::host::KEY_DELETE;
 
 // A scene manager whose collection holds the template "Edit": a 200 x 100 text part "Text" at
-// (5, 5) in the layout font with a "Cursor" inside, after a hittable "Frame"; an edit field using
-// it under the panel of the control world; a device whose clock the test moves.
+// (5, 5) in the layout font with the digits, "%", "P" and "ö" added, and a "Cursor" and an 8 x 20
+// "Selection" inside, after a hittable "Frame"; an edit field using it under the panel of the
+// control world; a device whose clock the test moves.
 class EditField : public ::testing::Test {
 protected:
     void SetUp() override {
+        for (char16_t added : std::u16string(u"0123456789%P\u00F6")) {
+            font->addGlyph(added, 0, tov::core::CRect<float>(0, 100, 10, 120));
+        }
+        font->finish();
         CBaseNode* root = new CBaseNode(CCreationParams(), templates.get(), nullptr);
         root->setName(CName("Edit"));
         root->release();
@@ -84,6 +91,11 @@ protected:
         CBaseNode* cursor = new CBaseNode(CCreationParams(), text, nullptr);
         cursor->setName(CName("Cursor"));
         cursor->release();
+        CBaseNode* selection = new CBaseNode(CCreationParams(), text, nullptr);
+        selection->setName(CName("Selection"));
+        selection->setBounds(CVector3d(8, 20, 0));
+        selection->setPosition(CVector3d(0, 0, -1));
+        selection->release();
         templates->onPostLoad();
         world.manager()->setTemplateCollection(templates.get());
         edit = newEdit(world.panel(), "Edit");
@@ -114,6 +126,14 @@ protected:
             new tov::CEventKeyDown(pressed.character, pressed.code, false, false, false);
         const bool consumed = node->handleEvent(down);
         down->release();
+        return consumed;
+    }
+
+    // Offers the whole character to the field's own handler; whether it was consumed.
+    static bool typeCharacter(CEditNode* node, char32_t codePoint) {
+        tov::CEventCharacter* typedCharacter = new tov::CEventCharacter(codePoint);
+        const bool consumed = node->handleEvent(typedCharacter);
+        typedCharacter->release();
         return consumed;
     }
 
@@ -454,4 +474,164 @@ TEST_F(EditField, FilesAndCopiesKeepTheTextTheLimitAndTheMask) {
     ASSERT_NE(copy->getTextPart(), nullptr);
     EXPECT_EQ(utf8(units(copy->getTextPart()->getText())), "42");
     EXPECT_EQ(caretOf(copy), "0,1");
+}
+
+// Characters without a key-down (an input method's, a key without a virtual-key code, a pair of
+// surrogates) come whole as character events; the field takes each as a typed key's, or refuses
+// it whole: a character its font has no glyph for, one beyond one UTF-16 unit, a half.
+TEST_F(EditField, WholeCharactersGoInOrAreRefusedWhole) {
+    struct Case {
+        const char* name;
+        const char* mask;
+        int32_t maxLength;
+        char32_t character;
+        const char16_t* result;
+        const char* posted;
+    };
+    const Case cases[] = {
+        {"a letter of the font", "", -1, U'b', u"ab", "68"},
+        {"a letter beyond ASCII the font has", "", -1, U'\u00F6', u"a\u00F6", "68"},
+        {"a letter the font lacks", "", -1, U'\u0416', u"a", ""},
+        {"beyond one unit", "", -1, U'\U0001F600', u"a", ""},
+        {"refused by the mask", "0", -1, U'b', u"a", ""},
+        {"taken by the mask", "0", -1, U'7', u"a7", "68"},
+        {"full", "", 1, U'b', u"a", ""},
+    };
+    for (const Case& c : cases) {
+        edit->setInputMask(CString(c.mask));
+        edit->setMaxTextLength(c.maxLength);
+        start(edit, u"a");
+        EXPECT_TRUE(typeCharacter(edit, c.character)) << c.name;
+        EXPECT_EQ(utf8(units(edit->getText())), utf8(c.result)) << c.name;
+        EXPECT_EQ(world.runQueue(), c.posted) << c.name;
+    }
+    edit->setInputMask(CString());
+    edit->setMaxTextLength(-1);
+
+    // Within the key delay a character is swallowed, as a key is.
+    edit->setText(CStringW(u"a"));
+    EXPECT_TRUE(typeCharacter(edit, U'b'));
+    EXPECT_EQ(utf8(units(edit->getText())), "a");
+
+    // A key-down carrying half a character leaves it out and passes the key on.
+    start(edit, u"a");
+    EXPECT_FALSE(press(edit, SKey{69, 0xD83D}));
+    EXPECT_FALSE(press(edit, SKey{69, 0xDE00}));
+    EXPECT_EQ(utf8(units(edit->getText())), "a");
+    // One the font lacks likewise.
+    EXPECT_FALSE(press(edit, SKey{186, u'\u0436'}));
+    EXPECT_TRUE(press(edit, SKey{186, u'\u00F6'}));
+    EXPECT_EQ(utf8(units(edit->getText())), "a\u00F6");
+    EXPECT_EQ(world.runQueue(), "68");
+}
+
+// The field shows what was typed: "%" is a character there, not a dictionary key, and the caret
+// stands after the last character typed.
+TEST_F(EditField, WhatIsTypedShowsAsTyped) {
+    tov::CDictionary* dictionary = tov::getEngineServices()->getDictionary();
+    dictionary->setText("Player", CStringW(u"hero"));
+    start(edit, u"");
+    const std::u16string typedText = u"a%%b%Player%";
+    for (const char16_t character : typedText) {
+        // "%" is Shift and the 5 key.
+        press(edit, character == u'%' ? SKey{53, character} : typed(character));
+    }
+    dictionary->clear();
+    CTextNode* text = edit->getTextPart();
+    EXPECT_EQ(units(edit->getText()), typedText);
+    EXPECT_EQ(units(text->getDisplayText()), typedText);
+    EXPECT_EQ(units(text->getLine(0)), typedText);
+    EXPECT_EQ(caret(), "0," + std::to_string(typedText.size() - 1));
+    const int32_t last = static_cast<int32_t>(typedText.size()) - 1;
+    EXPECT_EQ(edit->getCursorPart()->getPosition().x, text->getCharPosition(0, last).x2);
+    EXPECT_GT(edit->getCursorPart()->getPosition().x, 100.0f) << "the caret stands at the end, not the start";
+    // A text set from outside shows as set too.
+    edit->setText(CStringW(u"%Player%"));
+    EXPECT_EQ(units(text->getDisplayText()), u"%Player%");
+}
+
+TEST_F(EditField, ASelectedTextGivesWayToWhatIsTyped) {
+    CBaseNode* selection = edit->getSelectionPart();
+    ASSERT_NE(selection, nullptr);
+    CTextNode* text = edit->getTextPart();
+    edit->setFocus(true);
+
+    // Shown over the text while selected and focused.
+    start(edit, u"Player");
+    edit->selectAll();
+    EXPECT_TRUE(edit->isAllSelected());
+    EXPECT_TRUE(selection->isVisible());
+    EXPECT_EQ(selection->getPosition(), CVector3d(text->getLineLeft(0), text->getLineTop(0), -1));
+    EXPECT_EQ(selection->getScale(), CVector3d(text->getTextWidth() / 8, text->getTextHeight() / 20, 1));
+    edit->setFocus(false);
+    EXPECT_FALSE(selection->isVisible());
+    edit->setFocus(true);
+    EXPECT_TRUE(selection->isVisible());
+    world.runQueue();
+
+    struct Case {
+        const char* name;
+        int32_t maxLength;
+        std::vector<SKey> keys;
+        const char16_t* result;
+        const char* caret;
+        bool selected;
+        const char* posted;
+    };
+    const Case cases[] = {
+        {"a letter replaces it", -1, {typed(u'x')}, u"x", "0,0", false, "68"},
+        {"letters after it append", -1, {typed(u'x'), typed(u'y')}, u"xy", "0,1", false, "68 68"},
+        {"a full field still takes the one letter",
+         6,
+         {typed(u'x'), typed(u'y')},
+         u"xy",
+         "0,1",
+         false,
+         "68 68"},
+        {"Backspace erases it", -1, {key(kBackspace)}, u"", "0,-1", false, "68"},
+        {"Delete erases it", -1, {key(kDelete)}, u"", "0,-1", false, "68"},
+        {"End ends it", -1, {key(kEnd), typed(u'x')}, u"Playerx", "0,6", false, "68"},
+        {"Left ends it", -1, {key(kLeft), typed(u'x')}, u"Playexr", "0,5", false, "68"},
+        {"a full field after it", 6, {key(kEnd), typed(u'x')}, u"Player", "0,5", false, ""},
+        {"Enter breaks the line after it", -1, {key(kEnter)}, u"Player\n", "1,-1", false, "68"},
+        {"Shift alone keeps it", -1, {key(16)}, u"Player", "0,5", true, ""},
+        {"a refused letter keeps it", -1, {SKey{186, u'\u0436'}}, u"Player", "0,5", true, ""},
+    };
+    for (const Case& c : cases) {
+        edit->setMaxTextLength(c.maxLength);
+        start(edit, u"Player");
+        edit->selectAll();
+        for (const SKey& k : c.keys) {
+            press(edit, k);
+        }
+        edit->setMaxTextLength(-1);
+        EXPECT_EQ(utf8(units(edit->getText())), utf8(c.result)) << c.name;
+        EXPECT_EQ(caret(), c.caret) << c.name;
+        EXPECT_EQ(edit->isAllSelected(), c.selected) << c.name;
+        EXPECT_EQ(selection->isVisible(), c.selected) << c.name;
+        EXPECT_EQ(world.runQueue(), c.posted) << c.name;
+    }
+
+    // A whole character replaces it too; a text set again keeps it, an empty one ends it.
+    start(edit, u"Player");
+    edit->selectAll();
+    start(edit, u"Pal");
+    EXPECT_TRUE(edit->isAllSelected());
+    EXPECT_TRUE(typeCharacter(edit, U'\u00F6'));
+    EXPECT_EQ(utf8(units(edit->getText())), "\u00F6");
+    edit->selectAll();
+    edit->setText(CStringW());
+    EXPECT_FALSE(edit->isAllSelected());
+    edit->selectAll();
+    EXPECT_FALSE(edit->isAllSelected()) << "nothing to select";
+
+    // A click places the caret and ends it.
+    start(edit, u"Player");
+    edit->selectAll();
+    world.manager()->updateWorldTransform();
+    tov::CEventMouseLeftButtonDown* down = new tov::CEventMouseLeftButtonDown(5 + 12, 5 + 50);
+    EXPECT_TRUE(edit->handleEvent(down));
+    down->release();
+    EXPECT_FALSE(edit->isAllSelected());
+    EXPECT_EQ(caret(), "0,0");
 }

@@ -84,6 +84,29 @@ TEST_F(TextNode, TextsAreTranslatedThroughTheDictionaryWhenSet) {
     }
 }
 
+// What a player typed shows as typed: untranslated, "%" stays a character.
+TEST_F(TextNode, AnUntranslatedTextShowsAsSet) {
+    dictionary()->setText("Title", CStringW(u"Level"));
+    CRefHolder<CTextNode> node = newText();
+    node->setTranslated(false);
+    node->setText(CStringW(u"a%%b%Title%"));
+    EXPECT_EQ(units(node->getDisplayText()), u"a%%b%Title%");
+    EXPECT_EQ(units(node->getLine(0)), u"a%%b%Title%");
+    node->insertChar(u'%', 0, 0);
+    EXPECT_EQ(units(node->getDisplayText()), u"%a%%b%Title%");
+    node->eraseChar(0, 0);
+    // Translated again, the same text takes the phrase; a copy keeps the choice.
+    node->setTranslated(true);
+    EXPECT_EQ(units(node->getDisplayText()), u"a%bLevel");
+    node->setTranslated(false);
+    CRefHolder<CBaseNode> copy(node->clone(nullptr, nullptr));
+    CTextNode* cloned = tov::castTo<CTextNode>(copy.get());
+    ASSERT_NE(cloned, nullptr);
+    EXPECT_FALSE(cloned->isTranslated());
+    cloned->setText(CStringW(u"%Title%"));
+    EXPECT_EQ(units(cloned->getDisplayText()), u"%Title%");
+}
+
 TEST_F(TextNode, TheSameTextAgainIsNeitherTranslatedNorLaidOut) {
     dictionary()->setText("Title", CStringW(u"Level"));
     CRefHolder<CTextNode> node = newText();

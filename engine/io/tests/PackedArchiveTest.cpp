@@ -40,6 +40,11 @@ std::vector<SPackedEntry> sampleEntries() {
     };
 }
 
+// What the packed reader found wrong with its directory.
+std::string problemOf(IVirtualFilesReader* reader) {
+    return static_cast<CVirtualFilesReaderTca*>(reader)->getDirectoryProblem().c_str();
+}
+
 // Each byte of a stored name as one code unit, as the reader widens it.
 CStringW widenBytes(const std::string& bytes) {
     CStringW name;
@@ -220,14 +225,23 @@ TEST(PackedArchive, DataPastTheEndDropsItsEntryAndABrokenDirectoryDropsEveryEntr
         std::optional<uint32_t> entryCount;
         // Only the entry's data is out of reach: the others stay.
         bool alone;
+        // How the problem the reader names begins.
+        const char* problem;
     } cases[] = {
-        {"a size past the end", 2, std::nullopt, 100000, std::nullopt, std::nullopt, true},
-        {"an offset past the end", 1, 100000, std::nullopt, std::nullopt, std::nullopt, true},
-        {"offset and size wrapping 32 bits", 4, 0xFFFFFFF0u, 0x20u, std::nullopt, std::nullopt, true},
-        {"a size of 4 GiB - 1", 0, std::nullopt, 0xFFFFFFFFu, std::nullopt, std::nullopt, true},
-        {"a last name running past the end", 4, std::nullopt, std::nullopt, 0xFFFF, std::nullopt, false},
-        {"more entries counted than written", 0, std::nullopt, std::nullopt, std::nullopt, 6u, false},
-        {"an entry count of 4 Gi - 1", 0, std::nullopt, std::nullopt, std::nullopt, 0xFFFFFFFFu, false},
+        {"a size past the end", 2, std::nullopt, 100000, std::nullopt, std::nullopt, true,
+         "1 of its 5 entries run past its end"},
+        {"an offset past the end", 1, 100000, std::nullopt, std::nullopt, std::nullopt, true,
+         "1 of its 5 entries run past its end"},
+        {"offset and size wrapping 32 bits", 4, 0xFFFFFFF0u, 0x20u, std::nullopt, std::nullopt, true,
+         "1 of its 5 entries run past its end"},
+        {"a size of 4 GiB - 1", 0, std::nullopt, 0xFFFFFFFFu, std::nullopt, std::nullopt, true,
+         "1 of its 5 entries run past its end"},
+        {"a last name running past the end", 4, std::nullopt, std::nullopt, 0xFFFF, std::nullopt, false,
+         "its directory breaks off after 4 of 5 entries"},
+        {"more entries counted than written", 0, std::nullopt, std::nullopt, std::nullopt, 6u, false,
+         "its directory breaks off after "},
+        {"an entry count of 4 Gi - 1", 0, std::nullopt, std::nullopt, std::nullopt, 0xFFFFFFFFu, false,
+         "its directory breaks off after "},
     };
     for (const EDirectoryPlace place : {EDirectoryPlace::AfterData, EDirectoryPlace::AfterHeader}) {
         for (const auto& c : cases) {
@@ -245,6 +259,7 @@ TEST(PackedArchive, DataPastTheEndDropsItsEntryAndABrokenDirectoryDropsEveryEntr
             options.recordedEntryCount = c.entryCount;
             CRefHolder<IVirtualFilesReader> reader(
                 packedReaderOf(writePackedArchive(entries, options), "secret"));
+            EXPECT_EQ(problemOf(reader.get()).rfind(c.problem, 0), 0u) << problemOf(reader.get());
             if (!c.alone) {
                 EXPECT_EQ(reader->getFileCount(), 0u);
                 EXPECT_EQ(reader->getEntry(0), nullptr);
@@ -299,20 +314,47 @@ TEST(PackedArchive, HeadersThatAreNotAnArchiveGiveAnEmptyDirectory) {
         const char* what;
         std::string bytes;
         uint32_t count;
+        const char* problem;
     } cases[] = {
-        {"empty file", "", 0},
-        {"header cut short", good.substr(0, 15), 0},
-        {"wrong magic", badMagic, 0},
-        {"directory offset past the end", directoryOffsetPastEnd, 0},
-        {"no entries", writePackedArchive({}, {}), 0},
-        {"the whole archive", good, 5},
+        {"empty file", "", 0, "it is shorter than its 16-byte header"},
+        {"header cut short", good.substr(0, 15), 0, "it is shorter than its 16-byte header"},
+        {"wrong magic", badMagic, 0, "its header is not that of a packed archive"},
+        {"directory offset past the end", directoryOffsetPastEnd, 0,
+         "its directory lies past its end (the file is cut short or damaged, or was packed with another "
+         "password)"},
+        {"no entries", writePackedArchive({}, {}), 0, ""},
+        {"the whole archive", good, 5, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         CRefHolder<IVirtualFilesReader> reader(packedReaderOf(c.bytes, nullptr));
         EXPECT_EQ(reader->getFileCount(), c.count);
         EXPECT_EQ(reader->findFile(u"a") >= 0, c.count > 0);
+        EXPECT_EQ(problemOf(reader.get()), c.problem);
     }
+}
+
+// A password that is not the archive's unmasks the directory to noise, which the reader names
+// (it cannot tell it from damage), and keeps what the Part asks of it.
+TEST(PackedArchive, ADirectoryOfNoiseIsNamedAsSuch) {
+    for (const EDirectoryPlace place : {EDirectoryPlace::AfterData, EDirectoryPlace::AfterHeader}) {
+        SPackedArchiveOptions options(kLongPassword);
+        options.place = place;
+        const std::string bytes = writePackedArchive(sampleEntries(), options);
+        CRefHolder<IVirtualFilesReader> right(packedReaderOf(bytes, kLongPassword.c_str()));
+        EXPECT_EQ(problemOf(right.get()), "");
+        CRefHolder<IVirtualFilesReader> wrong(packedReaderOf(bytes, "another password"));
+        EXPECT_NE(problemOf(wrong.get()), "") << "the directory read as if whole";
+        EXPECT_EQ(wrong->findFile(u"scenes/LogosScene.tscn"), -1);
+    }
+    // Names with control characters cannot be what the packer stored.
+    CRefHolder<IVirtualFilesReader> garbled(
+        packedReaderOf(writePackedArchive({{"ok", "1"}, {std::string("bad\x01name"), "2"}}, {}), nullptr));
+    EXPECT_EQ(garbled->getFileCount(), 2u);
+    EXPECT_EQ(
+        problemOf(garbled.get()),
+        "its directory's names are not text (the file is cut short or damaged, or was packed with another "
+        "password)");
 }
 
 TEST(PackedArchive, TheReaderIsNamedByItsFileWithForwardSlashes) {

@@ -583,8 +583,12 @@ TEST(ProfileSave, AFailedSaveReturnsFalseAndLeavesTheOldFile) {
         EXPECT_FALSE(saved) << c.name;
         EXPECT_TRUE(readDiskFile(file) == old) << c.name << ": the old file is intact";
         EXPECT_FALSE(std::filesystem::exists(file + ".tmp")) << c.name << ": the temporary file is removed";
-        EXPECT_EQ(lines, "") << c.name << ": saving writes no log lines";
+        // The folder is there and writable: the disk names no reason of its own.
+        EXPECT_EQ(lines, "ERR: Could not save the profile file " + file +
+                             ": the file could not be written whole\r\n")
+            << c.name << ": one line names the file";
     }
+    EXPECT_EQ(manager->getFailedSaveCount(), sizeof(cases) / sizeof(cases[0]));
     fileSystem->fault = EWriteFault::None;
     EXPECT_TRUE(manager->saveUserProfiles());
     EXPECT_FALSE(readDiskFile(file) == old);

@@ -64,6 +64,8 @@ enum EVirtualKey : uint32_t {
     KEY_BACKSLASH = 220,
     KEY_RIGHT_BRACKET = 221,
     KEY_QUOTE = 222,
+    // The key between the left Shift and Z of ISO keyboards.
+    KEY_OEM_102 = 226,
 };
 
 // Bits of one entry of the 256-byte keyboard state.

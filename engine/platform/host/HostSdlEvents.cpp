@@ -64,6 +64,29 @@ const SKeyCodeEntry kKeyCodes[] = {
     {SDLK_QUOTE, KEY_QUOTE},
 };
 
+struct SScancodeEntry {
+    SDL_Scancode scancode;
+    uint32_t virtualKey;
+};
+
+// The punctuation keys by their position, for layouts whose keys there type letters ("ö", "ж")
+// SDL has no key code of its own for.
+const SScancodeEntry kPunctuationPositions[] = {
+    {SDL_SCANCODE_SEMICOLON, KEY_SEMICOLON},
+    {SDL_SCANCODE_EQUALS, KEY_EQUALS},
+    {SDL_SCANCODE_COMMA, KEY_COMMA},
+    {SDL_SCANCODE_MINUS, KEY_MINUS},
+    {SDL_SCANCODE_PERIOD, KEY_PERIOD},
+    {SDL_SCANCODE_SLASH, KEY_SLASH},
+    {SDL_SCANCODE_GRAVE, KEY_BACKQUOTE},
+    {SDL_SCANCODE_LEFTBRACKET, KEY_LEFT_BRACKET},
+    {SDL_SCANCODE_BACKSLASH, KEY_BACKSLASH},
+    {SDL_SCANCODE_NONUSHASH, KEY_BACKSLASH},
+    {SDL_SCANCODE_RIGHTBRACKET, KEY_RIGHT_BRACKET},
+    {SDL_SCANCODE_APOSTROPHE, KEY_QUOTE},
+    {SDL_SCANCODE_NONUSBACKSLASH, KEY_OEM_102},
+};
+
 const SDL_Scancode kExtendedKeys[] = {
     SDL_SCANCODE_RCTRL,    SDL_SCANCODE_RALT,      SDL_SCANCODE_INSERT,       SDL_SCANCODE_DELETE,
     SDL_SCANCODE_HOME,     SDL_SCANCODE_END,       SDL_SCANCODE_PAGEUP,       SDL_SCANCODE_PAGEDOWN,
@@ -107,6 +130,11 @@ uint32_t toVirtualKey(SDL_Keycode key, SDL_Scancode scancode) {
     }
     if (scancode == SDL_SCANCODE_0) {
         return KEY_0;
+    }
+    for (const SScancodeEntry& entry : kPunctuationPositions) {
+        if (entry.scancode == scancode) {
+            return entry.virtualKey;
+        }
     }
     return KEY_NONE;
 }
@@ -198,8 +226,11 @@ bool CSdlEventTranslator::translateKey(const SDL_KeyboardEvent& key, const SDL_E
         return false;
     }
     const core::CStringW units = fromUtf8(next->text.text, std::strlen(next->text.text));
-    // The press carries its own text: presses of one key in one batch each keep theirs.
-    out.back().typed = units.empty() ? 0 : units.c_str()[0];
+    // The press carries its own text: presses of one key in one batch each keep theirs. A key-down
+    // carries one UTF-16 unit: text of more (a surrogate pair, a dead key's two characters) comes
+    // by the character messages alone.
+    const bool oneUnit = units.length() == 1 && (units.c_str()[0] < 0xD800 || units.c_str()[0] > 0xDFFF);
+    out.back().typed = oneUnit ? units.c_str()[0] : 0;
     const uint32_t characterId = system ? MESSAGE_SYSTEM_CHARACTER : MESSAGE_CHARACTER;
     for (uint32_t i = 0; i < units.length(); ++i) {
         out.push_back(makeKeyMessage(state.window, characterId, units.c_str()[i], stroke));

@@ -13,8 +13,8 @@ namespace tov {
 namespace host {
 
 // The virtual key of an SDL key: by its key code (which follows the keyboard layout), else, for
-// letters and digits of layouts without Latin letters, by its position; KEY_NONE for keys the
-// numbering has no number for.
+// the letter, digit and punctuation keys of layouts that type other letters there ("ж", "ö"), by
+// its position; KEY_NONE for keys the numbering has no number for.
 uint32_t toVirtualKey(SDL_Keycode key, SDL_Scancode scancode);
 // True for the keys of the extended block (right-hand Ctrl and Alt, the arrow and editing
 // blocks, the keypad's Enter and divide, the system keys, Print Screen and Num Lock).
@@ -46,8 +46,9 @@ public:
 
 // Turns SDL events into the window system's messages, in order: keys into key and system-key
 // messages (with Alt held, except with Ctrl, or with the right Alt alone (AltGr) on a key that
-// types text; F10 and Alt itself always), the text typed after a key into character messages and
-// into the key-down's typed character, mouse motion, buttons and the wheel, window changes into
+// types text; F10 and Alt itself always), the text typed after a key into character messages and,
+// when it is one UTF-16 unit, into the key-down's typed character, text without a key (an input
+// method's) into character messages, mouse motion, buttons and the wheel, window changes into
 // size, paint, activation and system close messages, and a quit request into a close message for
 // every window. Keeps no SDL state.
 class CSdlEventTranslator {

@@ -81,6 +81,11 @@ std::string describe(CEvent* event) {
     if (CEventWindowResized* resized = castTo<CEventWindowResized>(event)) {
         return "resized " + std::to_string(resized->getWidth()) + "x" + std::to_string(resized->getHeight());
     }
+    if (CEventCharacter* typed = castTo<CEventCharacter>(event)) {
+        char code[16];
+        std::snprintf(code, sizeof code, " U+%04X", static_cast<unsigned>(typed->getCodePoint()));
+        return id + code;
+    }
     if (CEventKey* key = castTo<CEventKey>(event)) {
         return id + " char " + std::to_string(key->getChar()) + " key " + std::to_string(key->getKeyCode()) +
                " mods " + flag(key->isShiftDown()) + flag(key->isControlDown()) + flag(key->isAltDown());
@@ -859,6 +864,63 @@ TEST_F(DeviceWindowTest, KeysCarryTheTypedCharacterAndTheModifiersHeldAtTheirOwn
         "37 char 27 key 27 mods 000", "38 char 1 key 65 mods 010",
     };
     EXPECT_EQ(record, expected);
+}
+
+// The character messages: what a key-down carried already is passed over, the rest arrives as
+// whole characters, a surrogate pair as one, halves and control characters not at all.
+TEST_F(DeviceWindowTest, CharacterMessagesTheKeysDidNotCarryBecomeWholeCharacters) {
+    ASSERT_TRUE(open());
+    host::CFakeWindowSystem& windows = world.windows();
+    const host::SKeyStroke stroke;
+    const uint32_t kKeyE = host::KEY_A + 4;
+    const auto character = [&](char16_t unit, uint32_t id = host::MESSAGE_CHARACTER) {
+        send(host::makeKeyMessage(0, id, unit, stroke));
+    };
+    windows.setKeyCharacter(host::KEY_A, u'a');
+    send(host::makeKeyMessage(0, host::MESSAGE_KEY_DOWN, host::KEY_A, stroke));
+    character(u'a');
+    // An input method's text, and a letter of a key without a virtual-key code.
+    character(u'\u65E5');
+    character(u'\u00F6');
+    // A key whose text is two units carries none; its character messages bring the pair.
+    windows.setKeyCharacter(kKeyE, 0);
+    send(host::makeKeyMessage(0, host::MESSAGE_KEY_DOWN, kKeyE, stroke));
+    character(0xD83D);
+    character(0xDE00);
+    // Halves alone, control characters, Alt's characters.
+    character(0xDE00);
+    character(0xD83D);
+    character(u'x');
+    for (char16_t control : {u'\b', u'\r', u'\x1B', u'\x7F', u'\x85'}) {
+        character(control);
+    }
+    character(u'q', host::MESSAGE_SYSTEM_CHARACTER);
+    // The same unit again after another message is typed anew.
+    character(u'a');
+    const std::vector<std::string> expected = {
+        "37 char 97 key 65 mods 000",
+        "39 U+65E5",
+        "39 U+00F6",
+        "37 char 0 key 69 mods 000",
+        "39 U+1F600",
+        "39 U+0078",
+        "39 U+0061",
+    };
+    EXPECT_EQ(record, expected);
+
+    // Through the pump: the key-down and the character its translation queues give one event.
+    record.clear();
+    windows.postMessage(host::makeKeyMessage(window, host::MESSAGE_KEY_DOWN, host::KEY_A, stroke));
+    for (int pass = 0; pass < 4; ++pass) {
+        device->run();
+    }
+    std::vector<std::string> keys;
+    for (const std::string& line : record) {
+        if (line.rfind("37 ", 0) == 0 || line.rfind("39 ", 0) == 0) {
+            keys.push_back(line);
+        }
+    }
+    EXPECT_EQ(keys, std::vector<std::string>{"37 char 97 key 65 mods 000"});
 }
 
 TEST_F(DeviceWindowTest, ButtonsCaptureTheMouseSoAReleaseOutsideTheWindowArrivesWithItsCoordinates) {

@@ -118,10 +118,19 @@ TEST(HostSdlKeys, SdlKeysMapToTheVirtualKeysTheGameCompares) {
         {SDLK_F12, SDL_SCANCODE_F12, 123},
         {SDLK_MINUS, SDL_SCANCODE_MINUS, 189},
         {SDLK_QUOTE, SDL_SCANCODE_APOSTROPHE, 222},
-        // Layouts without Latin letters: the key's position decides.
+        // Layouts that type other letters: the key's position decides, on the letter, digit and
+        // punctuation keys alike (a Russian "ж", a German "ö", "ä", "ü", the ISO key's "<").
         {0x0439, SDL_SCANCODE_Q, 81},
-        {0x0436, SDL_SCANCODE_SEMICOLON, 0},
+        {0x0436, SDL_SCANCODE_SEMICOLON, 186},
         {0x00e9, SDL_SCANCODE_2, 50},
+        {0x00f6, SDL_SCANCODE_SEMICOLON, 186},
+        {0x00e4, SDL_SCANCODE_APOSTROPHE, 222},
+        {0x00fc, SDL_SCANCODE_LEFTBRACKET, 219},
+        {0x00df, SDL_SCANCODE_MINUS, 189},
+        {0x0451, SDL_SCANCODE_GRAVE, 192},
+        {0x044e, SDL_SCANCODE_PERIOD, 190},
+        {SDLK_LESS, SDL_SCANCODE_NONUSBACKSLASH, 226},
+        {0x0023, SDL_SCANCODE_NONUSHASH, 220},
         {SDLK_VOLUMEUP, SDL_SCANCODE_VOLUMEUP, 0},
         {SDLK_UNKNOWN, SDL_SCANCODE_UNKNOWN, 0},
     };
@@ -213,13 +222,27 @@ TEST(HostSdlKeys, AltGrTypesTextWhileTheLeftAltMakesCommands) {
 
 TEST(HostSdlKeys, TextBeyondOneUnitAndTextWithoutAPressBecomeCharacters) {
     CSdlEventTranslator translator;
-    // U+1F600 takes two UTF-16 units; the key keeps the first.
+    // U+1F600 takes two UTF-16 units: the key carries none of them, so that no half of it
+    // stands for the whole; the two character messages carry the pair.
     std::vector<SMessage> out =
         translate(translator, {key(true, SDLK_e, SDL_SCANCODE_E), text("\xf0\x9f\x98\x80")});
     ASSERT_EQ(out.size(), 3u);
     EXPECT_EQ(out[1].first, 0xD83Du);
     EXPECT_EQ(out[2].first, 0xDE00u);
-    EXPECT_EQ(out[0].typed, 0xD83D);
+    EXPECT_EQ(out[0].typed, 0);
+
+    // Two characters from one key (a dead key and a letter it does not combine with).
+    out = translate(translator, {key(true, SDLK_e, SDL_SCANCODE_E), text("^e")});
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[0].typed, 0);
+    EXPECT_EQ(out[1].first, static_cast<uintptr_t>(u'^'));
+    EXPECT_EQ(out[2].first, static_cast<uintptr_t>(u'e'));
+
+    // A key the numbering has no code for leaves its text to the character messages.
+    out = translate(translator, {key(true, SDLK_UNKNOWN, SDL_SCANCODE_INTERNATIONAL3), text("\xc2\xa5")});
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].id, MESSAGE_CHARACTER);
+    EXPECT_EQ(out[0].first, 0xA5u);
 
     out = translate(translator, {text("\xc3\xa9")});
     ASSERT_EQ(out.size(), 1u);

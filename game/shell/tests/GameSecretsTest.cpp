@@ -68,6 +68,14 @@ TEST_F(GameSecretsTest, TheValuesOfTheFileReplaceTheDefaults) {
         {"keys compare exactly", "profilescryptkey=" + kKey + "\nArchivePassword =" + kPassword + "\n",
          defaultKey, kPassword},
         {"an empty file", "", defaultKey, defaultPassword},
+        // An editor's UTF-8 byte-order mark belongs to no key: the first key stays readable.
+        {"a UTF-8 byte-order mark", "\xEF\xBB\xBFProfilesCryptKey=" + kKey + "\nArchivePassword=" + kPassword,
+         kKey, kPassword},
+        {"a byte-order mark before a comment", "\xEF\xBB\xBF# a comment\nArchivePassword=" + kPassword,
+         defaultKey, kPassword},
+        {"a byte-order mark alone", "\xEF\xBB\xBF", defaultKey, defaultPassword},
+        {"a byte-order mark not at the start",
+         "ArchivePassword=" + kPassword + "\n\xEF\xBB\xBFProfilesCryptKey=" + kKey, defaultKey, kPassword},
     };
     for (const Case& c : cases) {
         CLogCapture log;

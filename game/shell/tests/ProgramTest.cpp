@@ -2,13 +2,17 @@
 // second copy.
 #include "game/shell/Program.h"
 
+#include "game/shell/GameSecrets.h"
+
 #include "engine/platform/SingleInstance.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/GameSupport.h"
 #include "tests/support/HostForms.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/PackedArchiveWriter.h"
 #include "tests/support/ProfileSupport.h"
 #include "tests/support/RecordingActivation.h"
+#include "tests/support/SceneFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +40,16 @@ protected:
         }
         argv.push_back(nullptr);
         return game::runProgram(static_cast<int>(arguments.size()), argv.data(), m_instance);
+    }
+
+    // Main's body on a new device of another world, the quit message waiting; the exit code.
+    int runGameIn(test::CGameTestWorld& world) {
+        world.makeDevice();
+        world.devices().windows().postQuitMessage(0);
+        char program[] = "tov";
+        char* argv[] = {program, nullptr};
+        os::CSingleInstance instance(kInstanceName);
+        return game::runProgram(1, argv, instance);
     }
 
     test::CGameTestWorld m_world;
@@ -73,16 +87,74 @@ TEST_F(ProgramTest, AFailedStartEndsWithOneAndSaysSo) {
     for (const Case& c : cases) {
         test::CGameTestWorld world;
         c.arrange(world);
-        world.makeDevice();
         CLogCapture log;
-        char program[] = "tov";
-        char* argv[] = {program, nullptr};
-        os::CSingleInstance instance(kInstanceName);
-        EXPECT_EQ(game::runProgram(1, argv, instance), 1) << c.name;
+        EXPECT_EQ(runGameIn(world), 1) << c.name;
         const std::vector<std::string> lines = log.lines();
         ASSERT_FALSE(lines.empty()) << c.name;
         EXPECT_EQ(lines.back(), "ERR: Failed to initialize game") << c.name;
     }
+}
+
+// The whole game in data.tca alone; the start finds nothing in it for the faults below and says
+// why in one line before it gives up.
+TEST_F(ProgramTest, AStartThatFailsOnTheArchiveNamesItAndTheCauseFirst) {
+    const std::vector<test::SPackedEntry> files = {
+        {"logos/Logos.xml", "<Logos><Logo Time=\"7\"/></Logos>"},
+        {"scenes/LogosScene.tscn", test::writeEmptyScene("SceneNode")}};
+    const test::SPackedArchiveOptions options(game::kDefaultArchivePassword);
+    test::SPackedArchiveLayout layout;
+    const std::string whole = test::writePackedArchive(files, options, &layout);
+    std::string flipped = whole;
+    // The high byte of the first name's length: the directory reads on past the file's end.
+    flipped[layout.directoryOffset + 1] = static_cast<char>(flipped[layout.directoryOffset + 1] ^ 0x5A);
+    struct Case {
+        const char* name;
+        std::string archive;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"cut short", whole.substr(0, whole.size() * 2 / 3),
+         "ERR: The archive data.tca cannot be read: its directory lies past its end (the file is cut short "
+         "or "
+         "damaged, or was packed with another password)"},
+        {"cut inside its directory", whole.substr(0, whole.size() - 3),
+         "ERR: The archive data.tca cannot be read: its directory breaks off after 1 of 2 entries (the file "
+         "is cut "
+         "short or damaged, or was packed with another password)"},
+        {"a damaged header", "TCB" + whole.substr(3),
+         "ERR: The archive data.tca cannot be read: its header is not that of a packed archive"},
+        {"a damaged directory", flipped,
+         "ERR: The archive data.tca cannot be read: its directory breaks off after 0 of 2 entries"},
+        {"another password",
+         test::writePackedArchive(files, test::SPackedArchiveOptions(std::string(59, 'x'))),
+         "ERR: The archive data.tca cannot be read: "},
+        {"no first scene", test::writePackedArchive({files[0]}, options),
+         "ERR: The first scene scenes/LogosScene.tscn is in neither the folder assets nor data.tca"},
+    };
+    for (const Case& c : cases) {
+        test::CGameTestWorld world;
+        world.removeFile("assets");
+        world.writeFile("data.tca", c.archive);
+        CLogCapture log;
+        EXPECT_EQ(runGameIn(world), 1) << c.name;
+        std::vector<std::string> errors;
+        for (const std::string& line : log.lines()) {
+            if (line.rfind("ERR: ", 0) == 0) {
+                errors.push_back(line);
+            }
+        }
+        ASSERT_EQ(errors.size(), 2u) << c.name << ": " << log.take();
+        EXPECT_EQ(errors[0].rfind(c.line, 0), 0u) << c.name << ": " << errors[0];
+        EXPECT_EQ(errors[1], "ERR: Failed to initialize game") << c.name;
+    }
+
+    // The whole archive starts the game.
+    test::CGameTestWorld world;
+    world.removeFile("assets");
+    world.writeFile("data.tca", whole);
+    CLogCapture log;
+    EXPECT_EQ(runGameIn(world), 0);
+    EXPECT_EQ(test::countErrorLines(log.lines()), 0u) << log.take();
 }
 
 TEST_F(ProgramTest, AKeyOfTheWrongLengthIsNamedOnce) {

@@ -32,25 +32,29 @@ constexpr uint32_t kBackspace = 8;
 constexpr uint32_t kEnter = 13;
 
 // The keyboard reaches the focused controls: the scene's focus goes to "Scene", and its focus to
-// the edit field.
-SSceneNodeDesc nameEntry() {
-    return {"GSelectPlayerInputNameScene",
-            "name",
-            {{"string", "DefaultFocusObjectName", "Scene"}},
-            {{"SceneNode",
-              "Scene",
-              {{"string", "DefaultFocusObjectName", "EditNode"}},
-              {SSceneNodeDesc("TextNode", "NameText"), SSceneNodeDesc("ButtonNode", "OkButton"),
-               SSceneNodeDesc("EditNode", "EditNode", {{"string", "TemplateName", "Edit"}})}},
-             SSceneNodeDesc("ButtonNode", "CancelButton")}};
+// the edit field; without the file's default focus objects the scene gives the field the focus
+// itself once it has arrived.
+SSceneNodeDesc nameEntry(bool defaultFocus = true) {
+    return {
+        "GSelectPlayerInputNameScene",
+        "name",
+        defaultFocus ? std::vector<test::SSceneProperty>{{"string", "DefaultFocusObjectName", "Scene"}}
+                     : std::vector<test::SSceneProperty>{},
+        {{"SceneNode",
+          "Scene",
+          defaultFocus ? std::vector<test::SSceneProperty>{{"string", "DefaultFocusObjectName", "EditNode"}}
+                       : std::vector<test::SSceneProperty>{},
+          {SSceneNodeDesc("TextNode", "NameText"), SSceneNodeDesc("ButtonNode", "OkButton"),
+           SSceneNodeDesc("EditNode", "EditNode", {{"string", "TemplateName", "Edit"}})}},
+         SSceneNodeDesc("ButtonNode", "CancelButton")}};
 }
 
 // The game with the name entry's file, the edit field's template and the text "Player", the
 // entry opened over a plain scene standing for the player selection.
 struct SNameEntryGame {
-    SNameEntryGame() {
+    explicit SNameEntryGame(bool defaultFocus = true) {
         world.writeScene("scenes/Start.tscn", test::probedScene("select"));
-        world.writeScene("scenes/SelectPlayerInputNameScene.tscn", nameEntry());
+        world.writeScene("scenes/SelectPlayerInputNameScene.tscn", nameEntry(defaultFocus));
         world.writeScene(
             "scenes/Templates.tscn",
             {"TemplateCollectionNode",
@@ -225,6 +229,44 @@ TEST_F(SelectPlayerInputNameSceneTest, ANameOfMarkupAndAccentsSurvivesASaveAndAR
     core::CRefHolder<CProfileManager> saved = world.savedProfiles();
     ASSERT_EQ(saved->getProfileCount(), 2u);
     EXPECT_EQ(test::utf8(saved->getProfile(1)->getName()), test::utf8(typed.c_str()));
+}
+
+// The player types at once: the field has the focus as the entry arrives, with no click into it
+// and no default focus named by the file.
+TEST_F(SelectPlayerInputNameSceneTest, TheFieldTakesTypingAsSoonAsTheEntryOpens) {
+    SNameEntryGame game(false);
+    game.start({"Bob"}, 0);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(castTo<scene::CEditNode>(game.part("Scene/EditNode"))->isFocused());
+    game.world.type(u"Ann", 200);
+    EXPECT_EQ(game.editText(), "Ann");
+    EXPECT_EQ(game.nameText(), "Ann");
+}
+
+// The name offered to the first player stands selected: taken as it is, or replaced by typing.
+TEST_F(SelectPlayerInputNameSceneTest, TheOfferedNameGivesWayToTheFirstLetterTyped) {
+    start({}, -1);
+    const scene::CEditNode* edit = castTo<scene::CEditNode>(part("Scene/EditNode"));
+    EXPECT_TRUE(edit->isAllSelected());
+    world.type(u"Zo\u00eb", 200);
+    EXPECT_FALSE(edit->isAllSelected());
+    EXPECT_EQ(editText(), "Zo\xC3\xAB");
+    EXPECT_EQ(nameText(), "Zo\xC3\xAB");
+    EXPECT_TRUE(okEnabled());
+    world.press(part("Scene/OkButton"));
+    EXPECT_EQ(world.playerNames(), Names{"Zo\xC3\xAB"});
+}
+
+// A name with "%" in it shows and is kept as typed, never looked up in the dictionary.
+TEST_F(SelectPlayerInputNameSceneTest, TheNameShowsAsTyped) {
+    world.writeStrings({{"Player", "Player"}, {"Hero", "Knight"}});
+    start({"Bob"}, 0);
+    const std::u16string typed = u"a%%b%Hero%";
+    world.type(typed, 200);
+    const scene::CTextNode* name = castTo<scene::CTextNode>(part("Scene/NameText"));
+    EXPECT_EQ(test::utf8(name->getDisplayText()), "a%%b%Hero%");
+    world.press(part("Scene/OkButton"));
+    EXPECT_EQ(world.playerNames().back(), "a%%b%Hero%");
 }
 
 } // namespace

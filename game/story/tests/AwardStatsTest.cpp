@@ -508,7 +508,10 @@ TEST(AwardStatsTest, AFailedSaveIsReportedAndWithoutAPlayerNothingIsWritten) {
     files->failWrites = true;
     CLogCapture capture;
     const bool saved = AwardStats().saveToProfile(manager->getActiveProfile());
-    EXPECT_EQ(capture.lines(), std::vector<std::string>{"ERR: Could not save the award statistics"});
+    // One line, the profile manager's, naming the file.
+    EXPECT_EQ(capture.lines(), std::vector<std::string>{"ERR: Could not save the profile file "
+                                                        "/memory/user/profile.dat: the file could not be "
+                                                        "written whole"});
     EXPECT_FALSE(saved);
     // The values are in the profile even so, for the next save to carry.
     EXPECT_TRUE(manager->getActiveProfile()->hasProperty("not_sleep"));

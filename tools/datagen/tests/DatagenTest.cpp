@@ -274,8 +274,13 @@ TEST(GeneratedData, FontsAtlasesPackAndTextsLoadThroughTheEngine) {
             world.request(tov::content::CONTENT_TYPE_FONT, tov::test::widePath(path).c_str()));
         auto* font = dynamic_cast<tov::video::CFont*>(content.get());
         ASSERT_NE(font, nullptr) << path;
-        EXPECT_EQ(font->getGlyphs().size(), 95u) << path;
         EXPECT_EQ(font->getGlyphIndex('A'), 'A' - 32) << path;
+        // The letters keyboard layouts type beyond ASCII, each with a glyph of its own.
+        for (const char16_t letter :
+             std::u16string(u"\u00f6\u00df\u00c4\u0416\u0436\u0401\u0451\u0142\u0159\u0131\u20ac")) {
+            EXPECT_TRUE(font->hasGlyph(letter)) << path << " U+" << std::hex << static_cast<int>(letter);
+        }
+        EXPECT_GT(font->getGlyphs().size(), 400u) << path;
         EXPECT_GT(font->getLineHeight(), 10.0f) << path;
     }
     for (const auto& atlas : sampleData().kit.atlases) {
