@@ -1,10 +1,12 @@
-// One tick of a running level's objects against the frame budget the game logic gets: every level
-// object's update, every weather tower's update, then the advance of every selectable cloud, which
-// hands a cloud at the end of its weather tick back to the towers of its kind. The level: 47 road
-// points, 40 level objects (8 towers shooting at the enemies and 12 fields worked by workers, with
-// their bars and frame animations; 20 idle buildings testing their readiness markers), 5 weather
-// towers whose clouds fly, 12 workers, 6 warriors and 15 enemies. The play scene, its controllers
-// and its units are the game's own classes, bound as a level load binds them.
+// One tick of a running level against the frame budget the game logic gets: the units' updates
+// (workers, warriors, the enemy schedule and the enemies), every level object's update, every
+// weather tower's update, then the advance of every selectable cloud, which hands a cloud at the
+// end of its weather tick back to the towers of its kind. The level: 47 road points, 40 level
+// objects (8 towers shooting at the enemies and 12 fields worked by workers, with their bars and
+// frame animations; 20 idle buildings testing their readiness markers), 5 weather towers whose
+// clouds fly, 12 workers, 6 warriors and 15 enemies (those the towers kill replaced every 1000
+// ticks). The play scene, its controllers and its units are the game's own classes, bound as a
+// level load binds them.
 
 #include "bench/LevelBench.h"
 #include "game/level/GraphMov.h"
@@ -139,8 +141,13 @@ struct SRunningLevel : bench::SBenchLevelWorld {
         launchParkedClouds();
     }
 
-    // The tick of a running level, in the play scene's order.
+    // The tick of a running level, in the play scene's order: the units (the human controller's
+    // workers and warriors, the enemy controller's schedule and enemies), the level objects, the
+    // weather towers and the clouds; the units' absolute places brought up to date as a drawn frame
+    // would.
     void tick() {
+        scene->getHumanController()->update(kTickMs);
+        scene->getEnemyController()->update(kTickMs);
         for (uint32_t i = 0; i < scene->getLevelObjectCount(); ++i) {
             scene->getLevelObject(i)->update(kTickMs);
         }
@@ -157,6 +164,16 @@ struct SRunningLevel : bench::SBenchLevelWorld {
                     }
                 }
             }
+        }
+        scene->getHumanController()->callUpdateAbsoluteTransform();
+        scene->getEnemyController()->callUpdateAbsoluteTransform();
+    }
+
+    // As many enemies as at the start: the towers' dead replaced, along the roads.
+    void topUp() {
+        game::CEnemyControllerNode* enemies = scene->getEnemyController();
+        for (uint32_t i = enemies->getEnemyCount(); i < kEnemies; ++i) {
+            enemies->spawnEnemy(core::CString("ogre"), static_cast<int32_t>(i));
         }
     }
 
@@ -185,6 +202,23 @@ struct SRunningLevel : bench::SBenchLevelWorld {
         return count;
     }
 
+    // What works, shoots, flies and walks, on one line after heading.
+    void describe(const char* heading) const {
+        const game::CEnemyControllerNode* enemies = scene->getEnemyController();
+        uint32_t walking = 0;
+        for (uint32_t i = 0; i < enemies->getEnemyCount(); ++i) {
+            walking += enemies->getEnemy(i)->getState() <= 1 ? 1 : 0;
+        }
+        std::printf("%s: %u objects (%u working, %u towers shooting), %u weather towers, %u clouds ready (%u "
+                    "flying), %u workers, %u warriors, %u enemies (%u walking, %d killed); units: the game's "
+                    "unit nodes; INF lines off while timed\n",
+                    heading, scene->getLevelObjectCount(), countWorking(false), countWorking(true),
+                    scene->getWeatherTowerCount(), countClouds(false), countClouds(true),
+                    scene->getHumanController()->getWorkerCount(),
+                    scene->getHumanController()->getWarriorCount(), enemies->getEnemyCount(), walking,
+                    enemies->getKilledCount());
+    }
+
     uint32_t countClouds(bool flying) const {
         uint32_t count = 0;
         for (uint32_t i = 0; i < scene->getWeatherCloudCount(); ++i) {
@@ -203,25 +237,23 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ERR: the level did not load\n");
         return 1;
     }
-    std::printf("Level: %u objects (%u working, %u towers shooting), %u weather towers, %u clouds ready (%u "
-                "flying), %u workers, %u warriors, "
-                "%u enemies; units: the game's unit nodes; INF lines off while timed\n",
-                level->scene->getLevelObjectCount(), level->countWorking(false), level->countWorking(true),
-                level->scene->getWeatherTowerCount(), level->countClouds(false), level->countClouds(true),
-                level->scene->getHumanController()->getWorkerCount(),
-                level->scene->getHumanController()->getWarriorCount(),
-                level->scene->getEnemyController()->getEnemyCount());
-    const std::string comparison = "level tick, 40 objects, game units";
+    level->describe("Level");
+    const std::string comparison = "level tick, 40 objects, 33 units";
     SRunningLevel* running = level.get();
     uint32_t ticks = 0;
     const int result = tov::bench::runTickComparison(argc, argv, comparison, [running, &ticks]() {
         running->tick();
         running->launchParkedClouds();
+        // Every 15 s of play.
+        if (ticks % 1000 == 999) {
+            running->topUp();
+        }
         // The cues the shots played are noted by the fake sound driver: forget them now and then.
         if (++ticks % 4096 == 0) {
             running->world.takeCues();
         }
     });
+    level->describe("After");
     // The world's own capture keeps the destruction lines out of the output.
     level.reset();
     return result;

@@ -195,6 +195,15 @@ private:
     int32_t m_id = -1;
 };
 
+// The name of text, a string literal, interned the first time this place in the code runs and
+// kept for the run: per-frame paths name their parts and states without interning on every call,
+// and each name still enters the table when it did before.
+#define TOV_NAME(text)                                                                                       \
+    ([]() -> const ::tov::core::CName& {                                                                     \
+        static const ::tov::core::CName s_name(text);                                                        \
+        return s_name;                                                                                       \
+    }())
+
 // The names of a ";"-separated list, each entry trimmed; with skipEmpty, empty entries are left
 // out. The empty text is one empty entry.
 CArray<CName> splitNames(const CString& text, bool skipEmpty);

@@ -14,7 +14,9 @@
 #include "engine/video/Driver.h"
 #include "engine/video/QuadBatcher.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace tov {
 namespace scene {
@@ -35,6 +37,22 @@ constexpr float kDegreesToRadians = 0.017453292f;
 // are being loaded from (for include cycles). Loading runs on the main thread only.
 uint32_t s_loadDepth = 0;
 core::CArray<core::CStringW> s_filesLoading;
+
+// The watch channels' counters.
+uint32_t s_watchCounts[8] = {};
+
+// Bit for bit, so that a NaN that stays counts as no change and -0 as one.
+bool sameBits(float a, float b) {
+    uint32_t aBits;
+    uint32_t bBits;
+    std::memcpy(&aBits, &a, sizeof(aBits));
+    std::memcpy(&bBits, &b, sizeof(bBits));
+    return aBits == bBits;
+}
+
+bool sameBits(const core::CVector3d& a, const core::CVector3d& b) {
+    return sameBits(a.x, b.x) && sameBits(a.y, b.y) && sameBits(a.z, b.z);
+}
 
 // The layout entries: the low four bits of an int value into one field of the word.
 template <ENodeLayoutField Field>
@@ -113,8 +131,9 @@ TOV_EVENT_HANDLER(CEventSceneStateFinished, OnEventSceneStateFinished)
 TOV_END_EVENT_HANDLER_MAP()
 
 CBaseNode::CBaseNode(const content::CCreationParams& params, CBaseNode* parent, CSceneManager* sceneManager)
-    : IContentObject(params, 0), m_absoluteTransform(2), m_scale(kDefaultScale), m_bounds(kDefaultBounds),
-      m_absoluteColor(kDefaultTintColor), m_tintColor(kDefaultTintColor), m_sceneManager(sceneManager) {
+    : IContentObject(params, 0), m_absoluteTransform(2), m_inverseTransform(2), m_scale(kDefaultScale),
+      m_bounds(kDefaultBounds), m_absoluteColor(kDefaultTintColor), m_tintColor(kDefaultTintColor),
+      m_sceneManager(sceneManager) {
     setEventCategoryMask(NODE_EVENT_CATEGORY_MASK);
     if (parent != nullptr) {
         parent->addChild(this);
@@ -122,8 +141,45 @@ CBaseNode::CBaseNode(const content::CCreationParams& params, CBaseNode* parent, 
 }
 
 CBaseNode::~CBaseNode() {
+    noteWatchedChange();
     removeAllChildren();
     removeAllStates();
+}
+
+uint32_t CBaseNode::getWatchCount(uint32_t channel) {
+    return channel < 8 ? s_watchCounts[channel] : 0;
+}
+
+void CBaseNode::noteWatchedChange() const {
+    for (uint32_t channels = m_watchChannels, channel = 0; channels != 0; channels >>= 1, ++channel) {
+        s_watchCounts[channel] += channels & 1u;
+    }
+}
+
+void CBaseNode::setName(core::CName name) {
+    if (name == m_name) {
+        return;
+    }
+    m_name = name;
+    noteWatchedChange();
+    // The parent's part look-ups see the new name.
+    if (m_parent != nullptr) {
+        m_parent->noteWatchedChange();
+    }
+}
+
+void CBaseNode::setAbsoluteTransform(const core::CMatrix44& transform) {
+    const core::CMatrix44& current = m_absoluteTransform;
+    bool same = true;
+    for (uint32_t i = 0; same && i < 16; ++i) {
+        same = sameBits(current[i], transform[i]);
+    }
+    if (same) {
+        return;
+    }
+    m_absoluteTransform = transform;
+    m_inverseState = 0;
+    noteWatchedChange();
 }
 
 const PropertyList& CBaseNode::getPropertyList() const {
@@ -176,9 +232,9 @@ void CBaseNode::copyFrom(const CBaseNode* source, CSceneManager*) {
     if (source == nullptr || source == this) {
         return;
     }
-    m_name = source->m_name;
+    setName(source->m_name);
     m_visible = source->m_visible;
-    m_absoluteTransform = source->m_absoluteTransform;
+    setAbsoluteTransform(source->m_absoluteTransform);
     setPosition(source->m_position);
     setRotation(source->m_rotation);
     setScale(source->m_scale);
@@ -253,17 +309,17 @@ core::CMatrix44 CBaseNode::getRelativeTransform() const {
 void CBaseNode::updateWorldTransform() {
     const core::CMatrix44 relative = getRelativeTransform();
     if (m_parent == nullptr) {
-        m_absoluteTransform = relative;
+        setAbsoluteTransform(relative);
     } else {
         const core::CMatrix44& a = m_parent->m_absoluteTransform;
         if (a.testIdentity()) {
-            m_absoluteTransform = relative;
+            setAbsoluteTransform(relative);
         } else if (relative.testIdentity()) {
-            m_absoluteTransform = a;
+            setAbsoluteTransform(a);
         } else {
             // Only the plane's affine part and the depth: depths add up along the path, and the
             // other elements keep what they held.
-            core::CMatrix44& m = m_absoluteTransform;
+            core::CMatrix44 m = m_absoluteTransform;
             const core::CMatrix44& r = relative;
             m[0] = a[0] * r[0] + a[4] * r[1];
             m[1] = a[1] * r[0] + a[5] * r[1];
@@ -272,6 +328,7 @@ void CBaseNode::updateWorldTransform() {
             m[12] = a[0] * r[12] + a[4] * r[13] + a[12];
             m[13] = a[1] * r[12] + a[5] * r[13] + a[13];
             m[14] = a[14] + r[14];
+            setAbsoluteTransform(m);
         }
     }
     for (CBaseNode* child : m_children) {
@@ -355,15 +412,60 @@ void CBaseNode::render(video::IDriver* driver) {
     driver->enableClipRect(false);
 }
 
+bool CBaseNode::hasInverseTransform() {
+    if (m_inverseState == 0) {
+        m_inverseState = m_absoluteTransform.computeInverse(m_inverseTransform) ? 1 : 2;
+    }
+    return m_inverseState == 1;
+}
+
 bool CBaseNode::containsPoint(const core::CVector3d& point) {
-    core::CMatrix44 inverse(2);
-    if (!m_absoluteTransform.computeInverse(inverse)) {
+    if (!hasInverseTransform()) {
         return false;
     }
     core::CVector3d local = point;
-    inverse.applyToPoint(local);
+    m_inverseTransform.applyToPoint(local);
     const core::CVector3d bounds = getBounds();
     return local.x > 0.0f && local.x < bounds.x && local.y > 0.0f && local.y < bounds.y;
+}
+
+core::SPlaneBox CBaseNode::getHitBox() {
+    const core::CVector3d bounds = getBounds();
+    // containsPoint needs an inverse and a box of some width and height.
+    if (!hasInverseTransform() || !(bounds.x > 0.0f && bounds.y > 0.0f)) {
+        return core::SPlaneBox();
+    }
+    const core::CMatrix44& m = m_absoluteTransform;
+    const core::CMatrix44& inverse = m_inverseTransform;
+    // Bounded only when the plane's part of the transform and of its inverse leave the depth out
+    // and the transform is affine, as the tree's own transforms are; anything else may be true
+    // anywhere in the plane.
+    const bool planar = m[8] == 0.0f && m[9] == 0.0f && m[3] == 0.0f && m[7] == 0.0f && m[11] == 0.0f &&
+                        m[15] == 1.0f && inverse[8] == 0.0f && inverse[9] == 0.0f;
+    // A nearly flat parallelogram is left to the test itself: its rounding is no longer small.
+    const float determinant = m[0] * m[5] - m[1] * m[4];
+    const float scale = (std::fabs(m[0]) + std::fabs(m[1])) * (std::fabs(m[4]) + std::fabs(m[5]));
+    if (!planar || !(std::fabs(determinant) > 1e-3f * scale)) {
+        return core::SPlaneBox::everywhere();
+    }
+    core::SPlaneBox box;
+    for (const float lx : {0.0f, bounds.x}) {
+        for (const float ly : {0.0f, bounds.y}) {
+            box.addPoint(m[0] * lx + m[4] * ly + m[12], m[1] * lx + m[5] * ly + m[13]);
+        }
+    }
+    // Wider by far more than the rounding of the test's inverse can move its edges.
+    const float reach = std::max(std::max(std::fabs(box.minX), std::fabs(box.maxX)),
+                                 std::max(std::fabs(box.minY), std::fabs(box.maxY)));
+    const float margin = 1e-3f * (1.0f + reach + (box.maxX - box.minX) + (box.maxY - box.minY));
+    if (!std::isfinite(margin)) {
+        return core::SPlaneBox::everywhere();
+    }
+    box.minX -= margin;
+    box.minY -= margin;
+    box.maxX += margin;
+    box.maxY += margin;
+    return box;
 }
 
 bool CBaseNode::hitTest(const core::CVector3d&) {
@@ -489,6 +591,7 @@ void CBaseNode::addChild(CBaseNode* node) {
         m_children.push_back(node);
     }
     node->m_parent = this;
+    noteWatchedChange();
     node->setSceneManager(m_sceneManager, m_owningScene);
 }
 
@@ -510,6 +613,7 @@ void CBaseNode::insertChildAfter(CBaseNode* node, CBaseNode* sibling) {
     } else {
         m_children.insert(node, static_cast<uint32_t>(index) + 1);
     }
+    noteWatchedChange();
 }
 
 bool CBaseNode::removeChild(CBaseNode* node) {
@@ -521,6 +625,7 @@ bool CBaseNode::removeChild(CBaseNode* node) {
     node->setSceneManager(nullptr, nullptr);
     // The gap closes before the reference goes, so that the child's end never sees itself listed.
     m_children.erase(static_cast<uint32_t>(index));
+    noteWatchedChange();
     node->release();
     return true;
 }
@@ -529,6 +634,7 @@ void CBaseNode::removeAllChildren() {
     // Taken out first: a child's destruction must not see itself still listed here.
     core::CArray<CBaseNode*> children(m_children);
     m_children.clear();
+    noteWatchedChange();
     for (CBaseNode* child : children) {
         child->m_parent = nullptr;
         child->setSceneManager(nullptr, nullptr);
@@ -594,6 +700,9 @@ void CBaseNode::setScale(const core::CVector3d& scale) {
 }
 
 void CBaseNode::setBounds(const core::CVector3d& bounds) {
+    if (!sameBits(bounds, m_bounds)) {
+        noteWatchedChange();
+    }
     m_bounds = bounds;
     m_transformDirty = true;
 }
@@ -674,7 +783,7 @@ void CBaseNode::deserialize(CProperties* properties) {
         return;
     }
     if (properties->hasProperty("Name")) {
-        m_name = getPropertyName(properties->get("Name"));
+        setName(getPropertyName(properties->get("Name")));
     }
     if (properties->hasProperty("Visible")) {
         m_visible = getPropertyBool(properties->get("Visible"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Array.h"
+#include "engine/core/BoxGrid.h"
 #include "engine/core/Color.h"
 #include "engine/core/CreationParams.h"
 #include "engine/core/EventHandler.h"
@@ -112,8 +113,12 @@ class CBaseNode : public IObjectWithProperties,
     virtual void render(video::IDriver* driver);
     // Whether point (in the coordinates of the absolute transforms) lies strictly inside the box
     // from the local origin to Bounds, depth ignored; false when the absolute transform, as last
-    // computed, has no inverse.
+    // computed, has no inverse. The inverse is computed once per change of the transform.
     virtual bool containsPoint(const core::CVector3d& point);
+    // A box of the plane of the absolute coordinates outside which containsPoint is false, a
+    // little wider than the region it is true in; empty when it is false everywhere, unbounded
+    // when the transform mixes the depth into the plane or nearly flattens the box.
+    core::SPlaneBox getHitBox();
     // Whether the node's own visible content is at point; false here (a base node shows none).
     virtual bool hitTest(const core::CVector3d& point);
     // Starts state on the children (not on the node's own states): 82 to the node's own handler,
@@ -260,7 +265,7 @@ class CBaseNode : public IObjectWithProperties,
 
     // The name (empty, id -1, when unnamed); setName interns text given as a string.
     core::CName getName() const { return m_name; }
-    void setName(core::CName name) { m_name = name; }
+    void setName(core::CName name);
     bool isVisible() const { return m_visible; }
     void setVisible(bool visible) { m_visible = visible; }
 
@@ -321,6 +326,17 @@ class CBaseNode : public IObjectWithProperties,
     bool isTransformDirty() const { return m_transformDirty; }
     bool isColorDirty() const { return m_colorDirty; }
 
+    // Watching, for indexes of what hit tests and part look-ups see: an index watches the nodes
+    // it read on a channel of its own (0 to 7). A watched node counts in the channel's counter,
+    // process-wide, every change of its absolute transform, Bounds or name, of its children's
+    // list or names, of its template root (a control), and its destruction; the index stays
+    // valid while the counter stands. A node stays watched for its life.
+    void watch(uint32_t channel) { m_watchChannels |= static_cast<uint8_t>(1u << channel); }
+    static uint32_t getWatchCount(uint32_t channel);
+    // Counts a change of the node's own that its watchers must see (a subclass's state that its
+    // blocking tests read, for example).
+    void noteWatchedChange() const;
+
 protected:
     // Removes the children and the states, releasing them.
     ~CBaseNode() override;
@@ -358,6 +374,13 @@ protected:
     // BubbleAnimStateEvents, else 0.
     int32_t getStateNotificationPhase() const;
 
+    // Replaces the absolute transform when transform differs from it, and then forgets its
+    // inverse and tells the watchers.
+    void setAbsoluteTransform(const core::CMatrix44& transform);
+    // Computes the inverse of the absolute transform when the last change left none; whether
+    // there is one.
+    bool hasInverseTransform();
+
     // Set when a local transform value changes; the world-transform update clears it.
     bool m_transformDirty = true;
     // Set when the tint changes; the world-colour update clears it.
@@ -382,6 +405,12 @@ private:
 
     core::CName m_name;
     core::CMatrix44 m_absoluteTransform;
+    // The inverse of m_absoluteTransform once a hit test needed it: m_inverseState 0 until then,
+    // 1 when it exists, 2 when there is none.
+    core::CMatrix44 m_inverseTransform;
+    uint8_t m_inverseState = 0;
+    // The channels the node is watched on, one bit each.
+    uint8_t m_watchChannels = 0;
     core::CVector3d m_position;
     core::CVector3d m_rotation;
     core::CVector3d m_scale;

@@ -416,12 +416,14 @@ void CControlNode::createTemplateRoot() {
     addChild(root);
     root->release();
     m_templateRoot = root;
+    noteWatchedChange();
 }
 
 void CControlNode::releaseTemplateRoot() {
     CControlNode* root = m_templateRoot;
     m_templateRoot = nullptr;
     dropUnlistedChild(root);
+    noteWatchedChange();
 }
 
 CControlNode* CControlNode::getTemplateRootWithParts() const {

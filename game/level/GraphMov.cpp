@@ -5,6 +5,7 @@
 #include "game/level/DataReader.h"
 #include "game/level/LevelObjectives.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_set>
 
@@ -19,10 +20,27 @@ void GLevelPoint::load(io::IXmlReader* reader) {
     m_position = vectorAttribute(reader, u"point");
 }
 
+void GLevelPoint::setObjectBlocked(bool blocked) {
+    m_objectBlocked = blocked;
+    noteBlocked();
+}
+
+void GLevelPoint::setSpawnBlocked(bool blocked) {
+    m_spawnBlocked = m_objectBlocked = blocked;
+    noteBlocked();
+}
+
+void GLevelPoint::noteBlocked() const {
+    if (m_graph != nullptr) {
+        m_graph->m_blocked[m_index] = isBlocked() ? 1 : 0;
+    }
+}
+
 GGraphMov::GGraphMov() : m_objectives(new GLevelObjectives()) {}
 
 GGraphMov::~GGraphMov() {
     for (GLevelPoint* point : m_points) {
+        point->m_graph = nullptr;
         point->release();
     }
     releaseContent(m_objectives);
@@ -33,7 +51,11 @@ bool GGraphMov::readRoadElement(io::IXmlReader* reader) {
     if (name == u"pos") {
         GLevelPoint* point = new GLevelPoint();
         point->load(reader);
+        point->m_graph = this;
+        point->m_index = m_points.size();
         m_points.push_back(point);
+        m_blocked.push_back(0);
+        m_rowsBuilt = false;
     } else if (name == u"edge") {
         linkPoints(intAttribute(reader, u"ID1"), intAttribute(reader, u"ID2"));
     } else {
@@ -95,62 +117,95 @@ void GGraphMov::linkPoints(int32_t i, int32_t j) {
     }
     first->m_neighbours.push_back(second);
     second->m_neighbours.push_back(first);
+    m_rowsBuilt = false;
+}
+
+void GGraphMov::buildRows() {
+    const uint32_t count = m_points.size();
+    m_rowStarts.assign(count + 1, 0);
+    m_rowPoints.clear();
+    for (uint32_t i = 0; i < count; ++i) {
+        for (const GLevelPoint* neighbour : m_points[i]->m_neighbours) {
+            m_rowPoints.push_back(neighbour->m_index);
+        }
+        m_rowStarts[i + 1] = static_cast<uint32_t>(m_rowPoints.size());
+    }
+    m_marks.assign(count, SMark{0, 0});
+    m_searchNumber = 0;
+    // The root may come again after every other point: see search.
+    m_queue.assign(count + 1, 0);
+    m_rowsBuilt = true;
+}
+
+// A queue in place of the spec's frontier and next lists visits the points in the same order:
+// level by level, each level in the order its points were reached. A point counts as reached
+// (distance not -1) when its mark holds this search's number. The root is not marked, so its
+// first neighbour reaches it again one level later: that is how a path from a point to itself
+// comes about.
+template <bool AllowBlocked> bool GGraphMov::search(uint32_t root, uint32_t target) {
+    if (++m_searchNumber == 0) {
+        // After 2^32 searches the numbers start again from a clean slate.
+        std::fill(m_marks.begin(), m_marks.end(), SMark{0, 0});
+        m_searchNumber = 1;
+    }
+    const uint32_t number = m_searchNumber;
+    const uint32_t* const starts = m_rowStarts.data();
+    const uint32_t* const rows = m_rowPoints.data();
+    const uint8_t* const blocked = m_blocked.data();
+    SMark* const marks = m_marks.data();
+    uint32_t* const queue = m_queue.data();
+    // The target is marked up front, so that only points already marked need the test for it:
+    // it is found at its first meeting, blocked or not.
+    marks[target].reachedBy = number;
+    uint32_t head = 0;
+    uint32_t tail = 0;
+    queue[tail++] = root;
+    while (head != tail) {
+        const uint32_t from = queue[head++];
+        for (uint32_t k = starts[from], end = starts[from + 1]; k != end; ++k) {
+            const uint32_t neighbour = rows[k];
+            SMark& mark = marks[neighbour];
+            if (mark.reachedBy == number) {
+                if (neighbour == target) {
+                    mark.predecessor = from;
+                    return true;
+                }
+                continue;
+            }
+            if (!AllowBlocked && blocked[neighbour] != 0) {
+                continue;
+            }
+            mark = SMark{number, from};
+            queue[tail++] = neighbour;
+        }
+    }
+    return false;
 }
 
 bool GGraphMov::searchPath(int32_t root, int32_t target, bool allowBlocked) {
-    GLevelPoint* const rootPoint = getPoint(root);
-    GLevelPoint* const targetPoint = getPoint(target);
-    if (rootPoint == nullptr || targetPoint == nullptr) {
+    if (getPoint(root) == nullptr || getPoint(target) == nullptr) {
         return false;
     }
-    for (GLevelPoint* point : m_points) {
-        point->m_distance = -1;
+    if (!m_rowsBuilt) {
+        buildRows();
     }
-    // The root keeps distance -1, so its first neighbour reaches it again one level later: that is
-    // how a path from a point to itself comes about.
-    m_frontier.assign(1, rootPoint);
-    m_next.clear();
-    bool found = false;
-    for (int32_t level = 0; !found; ++level) {
-        for (GLevelPoint* from : m_frontier) {
-            for (GLevelPoint* neighbour : from->m_neighbours) {
-                if (neighbour == targetPoint) {
-                    found = true;
-                } else if (!allowBlocked && neighbour->isBlocked()) {
-                    continue;
-                }
-                if (found || neighbour->m_distance == -1) {
-                    neighbour->m_predecessor = from;
-                    neighbour->m_distance = level + 1;
-                    m_next.push_back(neighbour);
-                }
-                if (found) {
-                    break;
-                }
-            }
-            if (found) {
-                break;
-            }
-        }
-        if (m_next.empty()) {
-            return false;
-        }
-        m_frontier.swap(m_next);
-        m_next.clear();
-    }
-    return true;
+    const uint32_t from = static_cast<uint32_t>(root);
+    const uint32_t to = static_cast<uint32_t>(target);
+    return allowBlocked ? search<true>(from, to) : search<false>(from, to);
 }
 
-void GGraphMov::collectRoute(GLevelPoint* destination, GLevelPoint* start, bool& innerBlocked) {
-    innerBlocked = false;
+bool GGraphMov::collectRoute(uint32_t destination, uint32_t start) {
+    bool innerBlocked = false;
     m_route.clear();
     m_route.push_back(start);
     // Every predecessor was reached one level earlier, so the walk ends at the search's root.
-    for (GLevelPoint* point = start->m_predecessor; point != destination; point = point->m_predecessor) {
-        innerBlocked = innerBlocked || point->isBlocked();
+    for (uint32_t point = m_marks[start].predecessor; point != destination;
+         point = m_marks[point].predecessor) {
+        innerBlocked = innerBlocked || m_blocked[point] != 0;
         m_route.push_back(point);
     }
     m_route.push_back(destination);
+    return innerBlocked;
 }
 
 void GGraphMov::findRoute(int32_t destination, int32_t start) {
@@ -159,13 +214,11 @@ void GGraphMov::findRoute(int32_t destination, int32_t start) {
     if (!searchPath(destination, start, true)) {
         return;
     }
-    GLevelPoint* const to = m_points[destination];
-    GLevelPoint* const from = m_points[start];
-    bool innerBlocked = false;
-    collectRoute(to, from, innerBlocked);
+    const uint32_t to = static_cast<uint32_t>(destination);
+    const uint32_t from = static_cast<uint32_t>(start);
     // A failed second search leaves the first route, blocked points and all.
-    if (innerBlocked && searchPath(destination, start, false)) {
-        collectRoute(to, from, innerBlocked);
+    if (collectRoute(to, from) && search<false>(to, from)) {
+        collectRoute(to, from);
     }
 }
 
@@ -175,8 +228,8 @@ core::CArray<core::CVector3d> GGraphMov::getPath(int32_t destination, int32_t st
     if (!m_route.empty()) {
         path.resizeStorage(static_cast<uint32_t>(m_route.size()));
     }
-    for (const GLevelPoint* point : m_route) {
-        path.push_back(point->m_position);
+    for (const uint32_t point : m_route) {
+        path.push_back(m_points[point]->m_position);
     }
     return path;
 }
@@ -187,8 +240,8 @@ core::CArray<int32_t> GGraphMov::getPathIds(int32_t destination, int32_t start) 
     if (!m_route.empty()) {
         path.resizeStorage(static_cast<uint32_t>(m_route.size()));
     }
-    for (const GLevelPoint* point : m_route) {
-        path.push_back(point->m_id);
+    for (const uint32_t point : m_route) {
+        path.push_back(m_points[point]->m_id);
     }
     return path;
 }

@@ -85,9 +85,9 @@ public:
     // True for fewer than two neighbour entries.
     bool isDeadEnd() const { return m_neighbours.size() < 2; }
     // Sets the mark of a dangerous object standing here (the spawn mark stays).
-    void setObjectBlocked(bool blocked) { m_objectBlocked = blocked; }
+    void setObjectBlocked(bool blocked);
     // Sets the spawn mark and the object mark.
-    void setSpawnBlocked(bool blocked) { m_spawnBlocked = m_objectBlocked = blocked; }
+    void setSpawnBlocked(bool blocked);
 
 protected:
     ~GLevelPoint() override = default;
@@ -95,16 +95,19 @@ protected:
 private:
     friend class GGraphMov;
 
+    // Tells the graph of the point, when it has one, what isBlocked answers now.
+    void noteBlocked() const;
+
     tov::core::CName m_name;
     tov::core::CVector3d m_position;
     int32_t m_id = 0;
     tov::core::CArray<GLevelPoint*> m_neighbours;
-    // Scratch of the last search: the level at which it reached the point (-1 unreached) and the
-    // point it came from.
-    int32_t m_distance = -1;
-    GLevelPoint* m_predecessor = nullptr;
     bool m_objectBlocked = false;
     bool m_spawnBlocked = false;
+    // The graph whose point this is, not owned (it outlives its points' use, and clears this when
+    // it goes), and the point's index there; the searches keep the blocked marks beside the roads.
+    GGraphMov* m_graph = nullptr;
+    uint32_t m_index = 0;
 };
 
 // A level's road graph: points in load order, whose index is their place (level files keep each
@@ -184,19 +187,39 @@ protected:
     ~GGraphMov() override;
 
 private:
+    friend class GLevelPoint;
+
     // Reads a "pos" or "edge" element; false for any other element.
     bool readRoadElement(tov::io::IXmlReader* reader);
-    // The route the last search left, from start to destination, as the points themselves; notes in
-    // innerBlocked whether a point between the two is blocked.
-    void collectRoute(GLevelPoint* destination, GLevelPoint* start, bool& innerBlocked);
+    // The roads as compressed rows (each point's neighbour indexes, in neighbour order), made
+    // again after the roads changed.
+    void buildRows();
+    // The breadth-first search of searchPath over the rows, with the blocked points passed over
+    // unless AllowBlocked; leaves the predecessors in m_predecessors.
+    template <bool AllowBlocked> bool search(uint32_t root, uint32_t target);
+    // The route the last search left, from start to destination, as point indexes; true when a
+    // point between the two is blocked.
+    bool collectRoute(uint32_t destination, uint32_t start);
     // The route between the two as getPath defines it, in m_route; empty when none.
     void findRoute(int32_t destination, int32_t start);
 
     tov::core::CArray<GLevelPoint*> m_points;
-    // Scratch of the searches, kept between them to spare allocations.
-    std::vector<GLevelPoint*> m_frontier;
-    std::vector<GLevelPoint*> m_next;
-    std::vector<GLevelPoint*> m_route;
+    // The search's view of the points: the rows of the roads, whether each point is blocked
+    // (isBlocked, kept by the points), and the scratch of the searches: the point each was
+    // reached from, and the number of the search that reached it last (so that a search needs
+    // not reset every point), side by side, kept between searches to spare allocations.
+    std::vector<uint32_t> m_rowStarts;
+    std::vector<uint32_t> m_rowPoints;
+    bool m_rowsBuilt = false;
+    std::vector<uint8_t> m_blocked;
+    struct SMark {
+        uint32_t reachedBy;
+        uint32_t predecessor;
+    };
+    std::vector<SMark> m_marks;
+    uint32_t m_searchNumber = 0;
+    std::vector<uint32_t> m_queue;
+    std::vector<uint32_t> m_route;
 
     tov::core::CArray<int32_t> m_warriorPoints;
     tov::core::CArray<SEnemyPoint> m_enemyPoints;

@@ -141,7 +141,13 @@ const SElement<StageDesc> kStageElements[] = {
     {u"end_danger", [](StageDesc& s, IXmlReader* r) { s.endDanger = boolValue(r); }},
     {u"worker_animation", [](StageDesc& s, IXmlReader* r) { s.workerAnimation = textValue(r); }},
     {u"worker_wait_animation", [](StageDesc& s, IXmlReader* r) { s.workerWaitAnimation = textValue(r); }},
-    {u"common_anim", [](StageDesc& s, IXmlReader* r) { appendAttributeValues(r, s.commonAnims); }},
+    {u"common_anim",
+     [](StageDesc& s, IXmlReader* r) {
+         appendAttributeValues(r, s.commonAnims);
+         for (uint32_t i = s.commonAnimNames.size(); i < s.commonAnims.size(); ++i) {
+             s.commonAnimNames.push_back(core::CName(s.commonAnims[i]));
+         }
+     }},
     {u"common_anim_reverse", [](StageDesc& s, IXmlReader* r) { s.commonAnimReverse = boolValue(r); }},
     {u"common_resource_counter",
      [](StageDesc& s, IXmlReader* r) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/Array.h"
 #include "engine/core/MathTypes.h"
+#include "engine/core/Name.h"
 #include "engine/core/ReferenceCounted.h"
 #include "engine/core/Strings.h"
 #include "game/level/ResourceAmounts.h"
@@ -69,6 +70,8 @@ struct StageDesc {
     tov::core::CString workerAnimation = "_work";
     tov::core::CString workerWaitAnimation = "static";
     tov::core::CArray<tov::core::CString> commonAnims;
+    // The same names interned as the file is read, for the object's tick to find the parts by.
+    tov::core::CArray<tov::core::CName> commonAnimNames;
     bool commonAnimReverse = false;
     // ResourceType of the stage's counter; RESOURCE_NONE for none.
     int32_t resourceCounterType = RESOURCE_NONE;

@@ -9,6 +9,7 @@
 #include "game/level/ResourceAmounts.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace tov {
 namespace scene {
@@ -67,6 +68,14 @@ public:
     virtual ILevelObject* getLevelObject(uint32_t index) const = 0;
     // The first level object standing on the road point; null when none does.
     virtual CUniversalObjectNode* getObjectByPlace(int32_t point) const = 0;
+    // The first universal level object, in load order, that accept takes among those that may
+    // block a walker at point (absolute coordinates), so that a test of many units asks few
+    // objects: accept must refuse every object whose isBlockingAt (point, true) is false, as a
+    // test that asks it or isBlockingSpiritAt does. Null when it takes none. Here every universal
+    // object is offered.
+    virtual CUniversalObjectNode*
+    findBlockingObject(const tov::core::CVector3d& point,
+                       const std::function<bool(CUniversalObjectNode*)>& accept) const;
     // The weather towers in load order; null for an index outside them.
     virtual uint32_t getWeatherTowerCount() const = 0;
     virtual GWeatherTowerNode* getWeatherTower(uint32_t index) const = 0;

@@ -8,6 +8,7 @@
 #include "engine/core/Strings.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace game {
 
@@ -158,6 +159,20 @@ public:
     // The enemies in play, in creation order; null for an index outside them.
     virtual uint32_t getEnemyCount() const = 0;
     virtual IEnemy* getEnemy(uint32_t index) const = 0;
+    // The index of the first enemy, in creation order, that accept takes among those whose scare
+    // zone may hold point (absolute coordinates), so that a test of many units asks few enemies:
+    // accept must refuse every enemy whose isPointInZone is false for point, as a test that asks
+    // it does. -1 when it takes none. Here every enemy is offered.
+    virtual int32_t findEnemyInZone(const tov::core::CVector3d& point,
+                                    const std::function<bool(IEnemy*)>& accept) const {
+        (void)point;
+        for (uint32_t i = 0; i < getEnemyCount(); ++i) {
+            if (IEnemy* enemy = getEnemy(i); enemy != nullptr && accept(enemy)) {
+                return static_cast<int32_t>(i);
+            }
+        }
+        return -1;
+    }
     // How many enemies the controller has removed from play after their death.
     virtual int32_t getKilledCount() const = 0;
     // Creates an enemy of that kind at the road point, names it "enemy" + a running number and

@@ -108,7 +108,7 @@ void GBuildingNode::attachToScene(IGamePlayScene* scene) {
     m_scene = scene;
     m_attached = true;
     m_pointId = readPointId();
-    setVisibleIfAny(findPart("bubble"), false);
+    setVisibleIfAny(findPart(TOV_NAME("bubble")), false);
 }
 
 int32_t GBuildingNode::readPointId() const {
@@ -171,9 +171,9 @@ void GBuildingNode::setSelected(bool on) {
     if (m_scene != nullptr) {
         m_scene->playSound(on ? 3 : 0);
     }
-    setVisibleIfAny(findPart("hit"), on);
+    setVisibleIfAny(findPart(TOV_NAME("hit")), on);
     CBaseNode* bubble = placeFocusBubble(CVector3d(35.0f, 10.0f, 0.0f), on);
-    showTextPart(findDirectChild(bubble, "title_mid"), getDictionaryText("BuildPlace"));
+    showTextPart(findDirectChild(bubble, TOV_NAME("title_mid")), getDictionaryText("BuildPlace"));
 }
 
 void GBuildingNode::showTextPart(CBaseNode* part, const CStringW& text) {
@@ -204,7 +204,8 @@ void GBuildingNode::showInfoBubble(bool on) {
     if (!on) {
         return;
     }
-    if (tov::scene::CTextNode* text = tov::castTo<tov::scene::CTextNode>(findDirectChild(bubble, "text"))) {
+    if (tov::scene::CTextNode* text =
+            tov::castTo<tov::scene::CTextNode>(findDirectChild(bubble, TOV_NAME("text")))) {
         text->setText(getDictionaryText("Upgrade_building"));
     }
     const CVector3d cost = upgradeCostOf(m_scene->getGameConfiguration(), m_kind);
@@ -253,25 +254,29 @@ void GBuildingNode::setHittable(bool on) {
 void GBuildingNode::setOpen(bool open) {
     const SoundCueNames& cues = getSoundCueNames();
     if (open) {
-        setVisibleIfAny(findPart("hit"), false);
-        setVisibleIfAny(findPart("g1"), true);
-        setVisibleIfAny(findPart("n1"), false);
-        playState(findPart("g1"), "open");
+        setVisibleIfAny(findPart(TOV_NAME("hit")), false);
+        setVisibleIfAny(findPart(TOV_NAME("g1")), true);
+        setVisibleIfAny(findPart(TOV_NAME("n1")), false);
+        playState(findPart(TOV_NAME("g1")), "open");
         playSoundCue(cues.Add_Target);
     } else {
-        setVisibleIfAny(findPart("g1"), false);
-        playState(findPart("n1"), "open");
+        setVisibleIfAny(findPart(TOV_NAME("g1")), false);
+        playState(findPart(TOV_NAME("n1")), "open");
         playSoundCue(cues.Delete_Target);
     }
 }
 
 void GBuildingNode::hideGlow() {
-    setVisibleIfAny(findPart("g1"), false);
+    setVisibleIfAny(findPart(TOV_NAME("g1")), false);
 }
 
 void GBuildingNode::showArrow() {}
 
 CBaseNode* GBuildingNode::findPart(const char* name) const {
+    return findPart(tov::core::CName(name));
+}
+
+CBaseNode* GBuildingNode::findPart(tov::core::CName name) const {
     return findDirectChild(getTemplateRoot(), name);
 }
 

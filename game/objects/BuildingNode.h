@@ -107,6 +107,7 @@ protected:
 
     // The direct child of the template root named name, borrowed; null when none.
     tov::scene::CBaseNode* findPart(const char* name) const;
+    tov::scene::CBaseNode* findPart(tov::core::CName name) const;
     // The Name read as an integer: an optional sign and the leading digits; 0 when it starts
     // otherwise.
     int32_t readPointId() const;

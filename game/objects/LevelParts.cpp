@@ -17,7 +17,11 @@
 namespace game {
 
 tov::scene::CBaseNode* findDirectChild(const tov::scene::CBaseNode* node, const char* name) {
-    return tov::scene::findPart<tov::scene::CBaseNode>(node, tov::core::CName(name));
+    return findDirectChild(node, tov::core::CName(name));
+}
+
+tov::scene::CBaseNode* findDirectChild(const tov::scene::CBaseNode* node, tov::core::CName name) {
+    return tov::scene::findPart<tov::scene::CBaseNode>(node, name);
 }
 
 tov::scene::CBaseNode* findInterfacePart(const IGamePlayScene* scene, const char* name) {
@@ -41,7 +45,13 @@ tov::scene::CSpriteNode* findBarSprite(const tov::scene::CBaseNode* bar) {
 
 void playState(tov::scene::CBaseNode* node, const char* state) {
     if (node != nullptr) {
-        node->applyState(tov::core::CName(state), nullptr, tov::core::CName());
+        playState(node, tov::core::CName(state));
+    }
+}
+
+void playState(tov::scene::CBaseNode* node, tov::core::CName state) {
+    if (node != nullptr) {
+        node->applyState(state, nullptr, tov::core::CName());
     }
 }
 

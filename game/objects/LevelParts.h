@@ -5,6 +5,7 @@
 // layer's those of its child "Scene". Every step on a missing node is skipped.
 
 #include "engine/core/MathTypes.h"
+#include "engine/core/Name.h"
 #include "engine/core/Strings.h"
 
 namespace tov {
@@ -22,6 +23,8 @@ class IGamePlayScene;
 
 // The direct child of node named name, borrowed; null when node is null or has no such child.
 tov::scene::CBaseNode* findDirectChild(const tov::scene::CBaseNode* node, const char* name);
+// The same for a name interned already: per-frame paths name parts with TOV_NAME, interned once.
+tov::scene::CBaseNode* findDirectChild(const tov::scene::CBaseNode* node, tov::core::CName name);
 // The play scene's interface part named name, borrowed; null without the scene, its interface
 // or the part.
 tov::scene::CBaseNode* findInterfacePart(const IGamePlayScene* scene, const char* name);
@@ -38,6 +41,7 @@ tov::scene::CSpriteNode* findBarSprite(const tov::scene::CBaseNode* bar);
 
 // Plays state on node, without a fallback; nothing for a null node.
 void playState(tov::scene::CBaseNode* node, const char* state);
+void playState(tov::scene::CBaseNode* node, tov::core::CName state);
 // Sets node's Visible; nothing for a null node.
 void setVisibleIfAny(tov::scene::CBaseNode* node, bool visible);
 

@@ -113,6 +113,10 @@ const StageDesc* CUniversalObjectNode::getCurrentStage() const {
 }
 
 CBaseNode* CUniversalObjectNode::findPart(const char* name) const {
+    return findPart(CName(name));
+}
+
+CBaseNode* CUniversalObjectNode::findPart(CName name) const {
     return findDirectChild(m_partsRoot, name);
 }
 
@@ -121,10 +125,18 @@ IHumanController* CUniversalObjectNode::getHumanController() const {
 }
 
 void CUniversalObjectNode::playOnPart(const char* name, const char* state) const {
+    playOnPart(CName(name), state);
+}
+
+void CUniversalObjectNode::playOnPart(CName name, const char* state) const {
     playState(findPart(name), state);
 }
 
 void CUniversalObjectNode::setPartVisible(const char* name, bool visible) const {
+    setPartVisible(CName(name), visible);
+}
+
+void CUniversalObjectNode::setPartVisible(CName name, bool visible) const {
     setVisibleIfAny(findPart(name), visible);
 }
 
@@ -219,6 +231,8 @@ void CUniversalObjectNode::setUp(IGamePlayScene* scene) {
     const CString configName = configNameOf(getName().getString());
     const CObjectConfig* config = scene != nullptr ? scene->getObjectConfig() : nullptr;
     m_desc = config != nullptr ? config->findObject(configName) : ObjectDesc();
+    // Its name decides what its blocking tests read.
+    noteWatchedChange();
     if (m_desc.name.empty()) {
         m_desc.startStage = -1;
         return;

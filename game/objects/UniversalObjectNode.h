@@ -215,6 +215,10 @@ class CUniversalObjectNode : public tov::core::ITask, public tov::scene::CContro
     // forEnemy false, enemies other than spirits with true; spirits ask isBlockingSpiritAt.
     bool isBlockingAt(const tov::core::CVector3d& position, bool forEnemy);
     bool isBlockingSpiritAt(const tov::core::CVector3d& position);
+    // A box of the level's plane outside which both tests are false whatever the danger flag;
+    // empty when the object has no part they look at. The nodes it was read from are watched on
+    // channel (CBaseNode::watch), so that an index of these boxes knows when to read them again.
+    tov::core::SPlaneBox getBlockingBox(uint32_t channel);
     // Ends the effect of the cloud working the stage and has the play scene remove it; nothing
     // without one.
     void removeAttachedWeather();
@@ -284,6 +288,9 @@ protected:
     const StageDesc* getCurrentStage() const;
     // The direct child of the parts root named name, borrowed; null when none or before set-up.
     tov::scene::CBaseNode* findPart(const char* name) const;
+    tov::scene::CBaseNode* findPart(tov::core::CName name) const;
+    // Whether the object is a teleport, which turns every enemy back.
+    bool isTeleport() const;
     // Builds the stand places of the current stage again: one per unit it needs, at the offset of
     // part "p" + i from the road point, (0, 0, 0) without the part; an offset met before is not
     // added twice. None without a current stage.
@@ -374,7 +381,9 @@ private:
 
     // Plays state on part name when it exists; sets its Visible when it exists.
     void playOnPart(const char* name, const char* state) const;
+    void playOnPart(tov::core::CName name, const char* state) const;
     void setPartVisible(const char* name, bool visible) const;
+    void setPartVisible(tov::core::CName name, bool visible) const;
     // Applies each (part, state) pair: "this" is the object itself; with buttons, a part name
     // containing "button" also names the scene-layer node of that name + the place. A state given
     // replaces the pairs' own.

@@ -87,7 +87,7 @@ void CUniversalObjectNode::update(uint32_t elapsedMs) {
 }
 
 void CUniversalObjectNode::updateReadinessMarker(const StageDesc& stage) {
-    CBaseNode* marker = findPart("marker");
+    CBaseNode* marker = findPart(TOV_NAME("marker"));
     if (marker == nullptr) {
         return;
     }
@@ -132,11 +132,12 @@ bool CUniversalObjectNode::updateBars(const StageDesc& stage, float dt) {
 }
 
 void CUniversalObjectNode::updateFrameAnimations(const StageDesc& stage) {
-    for (const CString& name : stage.commonAnims) {
+    for (uint32_t a = 0; a < stage.commonAnims.size(); ++a) {
         if (m_waitingStageTime) {
             return;
         }
-        CBaseNode* part = findPart(name.c_str());
+        CBaseNode* part = a < stage.commonAnimNames.size() ? findPart(stage.commonAnimNames[a])
+                                                           : findPart(stage.commonAnims[a].c_str());
         if (part == nullptr) {
             continue;
         }
@@ -204,7 +205,7 @@ void CUniversalObjectNode::showBubble(bool show) {
 
     CBaseNode* highlight = m_desc.hitReady
                                ? (stage->hitNode.empty() ? nullptr : findPart(stage->hitNode.c_str()))
-                               : findPart("hit");
+                               : findPart(TOV_NAME("hit"));
     setVisibleIfAny(highlight, show && m_workElapsed == 0.0f);
 
     const CVector3d position = getPosition() + stage->bubbleOffset;
@@ -253,12 +254,12 @@ void CUniversalObjectNode::changeWorkerCount(bool add, const CVector3d& offset) 
         mark.appendInt(m_assignedCount);
         if (CBaseNode* part = findPart(mark.c_str())) {
             playState(part, "open");
-            setPartVisible("n1", false);
+            setPartVisible(TOV_NAME("n1"), false);
         }
         return;
     }
     if (m_assignedCount <= 0) {
-        playOnPart("n1", "open");
+        playOnPart(TOV_NAME("n1"), "open");
         return;
     }
     CString mark("g");
@@ -277,7 +278,7 @@ void CUniversalObjectNode::hideWorkerMarks() {
 
 void CUniversalObjectNode::showRefusalMark() {
     if (m_assignedCount == 0) {
-        playOnPart("n1", "open");
+        playOnPart(TOV_NAME("n1"), "open");
     }
 }
 

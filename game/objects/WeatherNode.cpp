@@ -114,7 +114,7 @@ void GWeatherNode::setSelectable(bool selectable) {
 }
 
 void GWeatherNode::setHighlighted(bool highlighted) {
-    if (CBaseNode* hit = findPart("hit")) {
+    if (CBaseNode* hit = findPart(TOV_NAME("hit"))) {
         hit->setVisible(highlighted);
         hit->applyState(CName(highlighted ? "work" : "default"), nullptr, CName());
     }
@@ -276,12 +276,12 @@ void GWeatherNode::startEffect(float duration) {
             node->setVisible(true);
         }
     }
-    playOnPart("effect", "work");
+    playOnPart(TOV_NAME("effect"), "work");
 }
 
 bool GWeatherNode::tickEffect(float elapsed) {
     m_effectRemaining -= elapsed;
-    if (CBaseNode* bar = findPart("timing_full")) {
+    if (CBaseNode* bar = findPart(TOV_NAME("timing_full"))) {
         const float width =
             m_effectTotal != 0.0f ? TIMER_BAR_WIDTH * m_effectRemaining / m_effectTotal : 0.0f;
         bar->setBounds(CVector3d(width, TIMER_BAR_HEIGHT, 0.0f));
@@ -303,14 +303,22 @@ void GWeatherNode::endEffect() {
             node->setVisible(false);
         }
     }
-    playOnPart("effect", "default");
+    playOnPart(TOV_NAME("effect"), "default");
 }
 
 CBaseNode* GWeatherNode::findPart(const char* name) const {
+    return findPart(tov::core::CName(name));
+}
+
+CBaseNode* GWeatherNode::findPart(tov::core::CName name) const {
     return findDirectChild(getTemplateRoot(), name);
 }
 
 void GWeatherNode::playOnPart(const char* part, const char* state) const {
+    playOnPart(tov::core::CName(part), state);
+}
+
+void GWeatherNode::playOnPart(tov::core::CName part, const char* state) const {
     playState(findPart(part), state);
 }
 

@@ -138,8 +138,10 @@ protected:
 private:
     // The direct child of the template root named name, borrowed; null when none.
     tov::scene::CBaseNode* findPart(const char* name) const;
+    tov::scene::CBaseNode* findPart(tov::core::CName name) const;
     // Plays state on the part when it exists.
     void playOnPart(const char* part, const char* state) const;
+    void playOnPart(tov::core::CName part, const char* state) const;
     // The segment's deltas and length, its bounce and travelled = step, after a flight set the
     // segment and the step.
     void beginSegment();

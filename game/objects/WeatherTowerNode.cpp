@@ -46,8 +46,8 @@ GWeatherTowerNode::GWeatherTowerNode(const tov::content::CCreationParams& params
 
 void GWeatherTowerNode::attachToScene(IGamePlayScene* scene) {
     m_scene = scene;
-    setVisibleIfAny(findPart("anim"), false);
-    m_locked = findPart("pause") != nullptr;
+    setVisibleIfAny(findPart(TOV_NAME("anim")), false);
+    m_locked = findPart(TOV_NAME("pause")) != nullptr;
     const CString templateName = getTemplateName().getString();
     for (const SAltar& altar : kAltars) {
         if (templateName == altar.templateName) {
@@ -56,7 +56,7 @@ void GWeatherTowerNode::attachToScene(IGamePlayScene* scene) {
         }
     }
     m_chargeTime = 5000;
-    m_timingBar = findBarSprite(findPart("timing"));
+    m_timingBar = findBarSprite(findPart(TOV_NAME("timing")));
     if (m_timingBar != nullptr) {
         m_timingBarSize = m_timingBar->getBoundsRef();
     }
@@ -127,8 +127,8 @@ void GWeatherTowerNode::spawnCloud(uint32_t chargeMs) {
         m_cloud->setScreenPosition(spot.x, spot.y);
         m_cloud->setPositionZ(CHARGING_CLOUD_DEPTH);
     }
-    setVisibleIfAny(findPart("timing"), true);
-    setVisibleIfAny(findPart("anim"), true);
+    setVisibleIfAny(findPart(TOV_NAME("timing")), true);
+    setVisibleIfAny(findPart(TOV_NAME("anim")), true);
 }
 
 void GWeatherTowerNode::rearm(GWeatherNode* removed) {
@@ -145,7 +145,7 @@ void GWeatherTowerNode::recallCloud(GWeatherNode* cloud) {
         const tov::core::CPoint2d spot = getCloudSpot();
         cloud->setScreenPosition(spot.x, spot.y);
     }
-    playState(findPart("dust"), "work");
+    playState(findPart(TOV_NAME("dust")), "work");
     if (m_cloud != nullptr) {
         m_cloud->setParked(true);
     }
@@ -166,9 +166,9 @@ void GWeatherTowerNode::chargeStep(uint32_t amount) {
     }
     playSoundCue(getSoundCueNames().Weather_Ready);
     m_chargeProgress = 0;
-    setVisibleIfAny(findPart("timing"), false);
-    playState(findPart("dust"), "work");
-    setVisibleIfAny(findPart("anim"), false);
+    setVisibleIfAny(findPart(TOV_NAME("timing")), false);
+    playState(findPart(TOV_NAME("dust")), "work");
+    setVisibleIfAny(findPart(TOV_NAME("anim")), false);
     if (m_cloud != nullptr) {
         m_cloud->setScale(CVector3d(1.0f, 1.0f, 1.0f));
         m_cloud->setSelectable(true);

@@ -21,11 +21,16 @@
 #include "game/shell/SoundCueNames.h"
 #include "game/units/WarriorNode.h"
 
+#include <cassert>
+
 namespace game {
 
 using namespace tov;
 
 namespace {
+
+// The watch channel of the blocking indexes.
+constexpr uint32_t kBlockingChannel = 0;
 
 void logInfo(const core::CString& message) {
     core::getLogger()->log(message, core::LOG_INFO);
@@ -48,7 +53,7 @@ TOV_END_EVENT_HANDLER_MAP()
 
 GGamePlayScene::GGamePlayScene(const content::CCreationParams& params, scene::CBaseNode* parent,
                                scene::CSceneManager* sceneManager)
-    : GBaseScene(params, parent, sceneManager) {
+    : GBaseScene(params, parent, sceneManager), m_blockingIndex(kBlockingChannel) {
     CDevice* device = findDevice();
     const GGameController* controller = GGameController::getInstance();
     const scene::CSceneManager* overlay =
@@ -171,6 +176,22 @@ int32_t GGamePlayScene::getLevelNumber() const {
 
 CUniversalObjectNode* GGamePlayScene::getLevelObject(uint32_t index) const {
     return index < m_levelObjects.size() ? m_levelObjects[index] : nullptr;
+}
+
+CUniversalObjectNode*
+GGamePlayScene::findBlockingObject(const core::CVector3d& point,
+                                   const std::function<bool(CUniversalObjectNode*)>& accept) const {
+    const int32_t found = m_blockingIndex.find(
+        m_levelObjects, point.x, point.y,
+        [](CUniversalObjectNode* object, uint32_t channel) { return object->getBlockingBox(channel); },
+        accept);
+    CUniversalObjectNode* object = found >= 0 ? m_levelObjects[found] : nullptr;
+#ifndef NDEBUG
+    // Debug builds hold every eighth answer of the index to the walk over every object.
+    static uint32_t s_searches = 0;
+    assert(++s_searches % 8 != 0 || object == IGamePlayScene::findBlockingObject(point, accept));
+#endif
+    return object;
 }
 
 CUniversalObjectNode* GGamePlayScene::getObjectByPlace(int32_t point) const {

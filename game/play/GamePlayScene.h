@@ -3,6 +3,7 @@
 #include "engine/core/Array.h"
 #include "engine/core/MathTypes.h"
 #include "engine/core/Strings.h"
+#include "engine/scene/NodeBoxIndex.h"
 #include "game/level/PlayScene.h"
 #include "game/level/ResourceAmounts.h"
 #include "game/objects/UniversalObjectNode.h"
@@ -124,6 +125,10 @@ class GGamePlayScene : public GBaseScene, public IGamePlayScene {
     // The level object at index in load order, borrowed; null outside them.
     CUniversalObjectNode* getLevelObject(uint32_t index) const override;
     CUniversalObjectNode* getObjectByPlace(int32_t point) const override;
+    // Asks only the objects whose blocking parts may hold point, by an index of their boxes.
+    CUniversalObjectNode*
+    findBlockingObject(const tov::core::CVector3d& point,
+                       const std::function<bool(CUniversalObjectNode*)>& accept) const override;
     uint32_t getWeatherTowerCount() const override { return m_weatherTowers.size(); }
     GWeatherTowerNode* getWeatherTower(uint32_t index) const override;
     GWeatherTowerNode* getSunTower() const override;
@@ -445,6 +450,8 @@ protected:
     float m_finishPauseLeftMs = 0.0f;
     // Nodes of the level scene, not held.
     tov::core::CArray<CUniversalObjectNode*> m_levelObjects;
+    // The level objects by the boxes of their blocking parts.
+    mutable tov::scene::CNodeBoxIndex<CUniversalObjectNode> m_blockingIndex;
     int32_t m_farmBuildPresses = 0;
     bool m_sunWarriorUsed = false;
     bool m_rainWarriorUsed = false;

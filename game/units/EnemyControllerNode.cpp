@@ -10,15 +10,38 @@
 #include "game/units/HumanControllerNode.h"
 #include "game/units/WarriorNode.h"
 
+#include <cassert>
+
 namespace game {
 
 using namespace tov;
 
 TOV_GAME_CLASS_NAME(CEnemyControllerNode, u"CEnemyControllerNode")
 
+namespace {
+
+// The watch channel of the zone indexes.
+constexpr uint32_t kZoneChannel = 1;
+
+} // namespace
+
 CEnemyControllerNode::CEnemyControllerNode(const content::CCreationParams& params, scene::CBaseNode* parent,
                                            scene::CSceneManager* sceneManager)
-    : scene::CControlNode(params, parent, sceneManager) {}
+    : scene::CControlNode(params, parent, sceneManager), m_zoneIndex(kZoneChannel) {}
+
+int32_t CEnemyControllerNode::findEnemyInZone(const core::CVector3d& point,
+                                              const std::function<bool(IEnemy*)>& accept) const {
+    const int32_t found = m_zoneIndex.find(
+        m_enemies, point.x, point.y,
+        [](CNewEnemyNode* enemy, uint32_t channel) { return enemy->getZoneBox(channel); },
+        [&](CNewEnemyNode* enemy) { return accept(enemy); });
+#ifndef NDEBUG
+    // Debug builds hold every eighth answer of the index to the walk over every enemy.
+    static uint32_t s_searches = 0;
+    assert(++s_searches % 8 != 0 || found == IEnemyController::findEnemyInZone(point, accept));
+#endif
+    return found;
+}
 
 CEnemyControllerNode::~CEnemyControllerNode() {
     while (m_enemies.size() != 0) {
@@ -223,7 +246,7 @@ void CEnemyControllerNode::spawnAtAllPoints() {
 
 void CEnemyControllerNode::showEnemyArrows() {
     for (uint32_t i = 0; i < m_enemies.size(); ++i) {
-        playState(findDirectChild(m_enemies[i]->getTemplateRoot(), "arrow"), "show");
+        playState(findDirectChild(m_enemies[i]->getTemplateRoot(), TOV_NAME("arrow")), "show");
     }
 }
 

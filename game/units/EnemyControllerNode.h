@@ -4,6 +4,7 @@
 #include "engine/core/Strings.h"
 #include "engine/core/Task.h"
 #include "engine/scene/ControlNode.h"
+#include "engine/scene/NodeBoxIndex.h"
 #include "game/level/Units.h"
 #include "game/shell/GameClass.h"
 #include "game/units/EnemyNode.h"
@@ -66,6 +67,9 @@ class CEnemyControllerNode : public tov::core::ITask,
     uint32_t getEnemyCount() const override { return m_enemies.size(); }
     // The enemy at index in spawn order, borrowed; null outside the list.
     CNewEnemyNode* getEnemy(uint32_t index) const override;
+    // Asks only the enemies whose "zone" may hold point, by an index of the zones' boxes.
+    int32_t findEnemyInZone(const tov::core::CVector3d& point,
+                            const std::function<bool(IEnemy*)>& accept) const override;
     int32_t getKilledCount() const override { return m_killedCount; }
     // A new enemy under the controller, set up with the kind at point and named "enemy" + the
     // number of enemies spawned so far in the level (enemy1, enemy2, ...).
@@ -104,6 +108,8 @@ protected:
 
     // One reference each.
     tov::core::CArray<CNewEnemyNode*> m_enemies;
+    // The enemies by the boxes of their "zone" parts.
+    mutable tov::scene::CNodeBoxIndex<CNewEnemyNode> m_zoneIndex;
     int32_t m_spawnCounter = 0;
     int32_t m_killedCount = 0;
     // Not owned.

@@ -72,6 +72,10 @@ CNewEnemyNode::CNewEnemyNode(const tov::content::CCreationParams& params, tov::s
     : GPeopleNode(params, parent, sceneManager) {}
 
 void CNewEnemyNode::playOnPart(const char* name, const char* state) const {
+    playOnPart(CName(name), state);
+}
+
+void CNewEnemyNode::playOnPart(CName name, const char* state) const {
     playState(findPart(name), state);
 }
 
@@ -118,12 +122,12 @@ void CNewEnemyNode::setUpByKind(IGamePlayScene* scene, const CString& kind, int3
         m_damage = row.damage;
         m_attackPeriod = row.attackPeriod;
         if (row.kind == KIND_BOSS) {
-            playOnPart("anim", "work");
+            playOnPart(TOV_NAME("anim"), "work");
         }
         break;
     }
     setAnimationPrefix(CString());
-    m_healthBar = findBarSprite(findPart("timing"));
+    m_healthBar = findBarSprite(findPart(TOV_NAME("timing")));
     if (m_healthBar != nullptr) {
         m_fullBarBounds = m_healthBar->getBoundsRef();
     }
@@ -217,20 +221,33 @@ void CNewEnemyNode::chooseDynamitePlace() {
 }
 
 CUniversalObjectNode* CNewEnemyNode::findDanger() const {
-    const CVector3d position = getAbsolutePosition();
-    for (uint32_t i = 0; m_scene != nullptr && i < m_scene->getLevelObjectCount(); ++i) {
-        CUniversalObjectNode* object = getObject(i);
-        if (object == nullptr || object == m_avoidedObject || object->getPlace() == getFromPoint() ||
-            object->getPlace() == getDestinationPoint()) {
-            continue;
-        }
-        const bool blocks = m_kind == KIND_SPIRIT ? object->isBlockingSpiritAt(position)
-                                                  : object->isBlockingAt(position, true);
-        if (blocks) {
-            return object;
-        }
+    if (m_scene == nullptr) {
+        return nullptr;
     }
-    return nullptr;
+    const CVector3d position = getAbsolutePosition();
+    const int32_t from = getFromPoint();
+    const int32_t destination = getDestinationPoint();
+    return m_scene->findBlockingObject(position, [&](CUniversalObjectNode* object) {
+        if (object == m_avoidedObject || object->getPlace() == from || object->getPlace() == destination) {
+            return false;
+        }
+        return m_kind == KIND_SPIRIT ? object->isBlockingSpiritAt(position)
+                                     : object->isBlockingAt(position, true);
+    });
+}
+
+tov::core::SPlaneBox CNewEnemyNode::getZoneBox(uint32_t channel) {
+    // The enemy for a new template root, the root for its parts, the zone for its place.
+    watch(channel);
+    if (tov::scene::CControlNode* root = getTemplateRoot()) {
+        root->watch(channel);
+    }
+    tov::scene::CBaseNode* zone = findPart(TOV_NAME("zone"));
+    if (zone == nullptr) {
+        return tov::core::SPlaneBox();
+    }
+    zone->watch(channel);
+    return zone->getHitBox();
 }
 
 bool CNewEnemyNode::update(uint32_t elapsedMs) {
@@ -312,12 +329,12 @@ bool CNewEnemyNode::takeHit(int32_t damage, int32_t blastDelayMs) {
         return true;
     }
     if (blastDelayMs != 0) {
-        playOnPart("blast", "start");
+        playOnPart(TOV_NAME("blast"), "start");
         m_pendingHits.push_back(
             CVector3d(0.0f, static_cast<float>(blastDelayMs), static_cast<float>(damage)));
         return false;
     }
-    showPart("timing", true);
+    showPart(TOV_NAME("timing"), true);
     m_health -= damage;
     if (m_health > 0) {
         scaleHealthBar();
@@ -341,10 +358,10 @@ void CNewEnemyNode::die() {
     if (m_frozen) {
         setFrozen(false);
     }
-    showPart("timing", false);
+    showPart(TOV_NAME("timing"), false);
     setAnimationPrefix(CString("death_"));
     setDirection(CString());
-    showPart("g1", false);
+    showPart(TOV_NAME("g1"), false);
     playMoveAnimation();
     CVector3d position = getPosition();
     position.z = 20.0f;
@@ -389,8 +406,8 @@ void CNewEnemyNode::startFight(CWarriorNode* warrior) {
     m_fightTimer = 0;
     m_savedState = m_state;
     m_state = STATE_FIGHTING;
-    showPart("timing", true);
-    showPart("g1", false);
+    showPart(TOV_NAME("timing"), true);
+    showPart(TOV_NAME("g1"), false);
 }
 
 void CNewEnemyNode::forgetOpponent(const CWarriorNode* warrior) {
@@ -403,7 +420,7 @@ bool CNewEnemyNode::isPointInZone(const CVector3d& point, bool ignoreFrozen) {
     if (m_state == STATE_FIGHTING || m_state == STATE_DYING || !isVisible() || (m_frozen && !ignoreFrozen)) {
         return false;
     }
-    tov::scene::CBaseNode* zone = findPart("zone");
+    tov::scene::CBaseNode* zone = findPart(TOV_NAME("zone"));
     return zone != nullptr && zone->containsPoint(point);
 }
 
@@ -420,17 +437,17 @@ bool CNewEnemyNode::setWarriorMark(bool on) {
     if (m_kind == KIND_BIRDMAN) {
         return false;
     }
-    tov::scene::CBaseNode* marked = findPart("g1");
+    tov::scene::CBaseNode* marked = findPart(TOV_NAME("g1"));
     if (!on) {
         setVisibleIfAny(marked, false);
-        playOnPart("n1", "open");
+        playOnPart(TOV_NAME("n1"), "open");
         return false;
     }
     if (marked != nullptr && marked->isVisible()) {
         return false;
     }
     playState(marked, "open");
-    showPart("n1", false);
+    showPart(TOV_NAME("n1"), false);
     return true;
 }
 
@@ -443,19 +460,19 @@ void CNewEnemyNode::onHover(bool on) {
         return;
     }
     if (!on) {
-        showPart("timing", false);
+        showPart(TOV_NAME("timing"), false);
         m_scene->setCursor(0);
         return;
     }
     CString spawnName;
     spawnName.appendInt(m_spawnPoint);
-    tov::scene::CBaseNode* spawnObject =
-        findDirectChild(findDirectChild(m_scene->getLevelSceneNode(), "level_objects"), spawnName.c_str());
-    tov::scene::CBaseNode* under = findDirectChild(spawnObject, "under");
+    tov::scene::CBaseNode* spawnObject = findDirectChild(
+        findDirectChild(m_scene->getLevelSceneNode(), TOV_NAME("level_objects")), spawnName.c_str());
+    tov::scene::CBaseNode* under = findDirectChild(spawnObject, TOV_NAME("under"));
     if (under != nullptr && !under->getCanBeHit()) {
         return;
     }
-    showPart("timing", true);
+    showPart(TOV_NAME("timing"), true);
     m_scene->setCursor(4);
 }
 
@@ -466,10 +483,10 @@ void CNewEnemyNode::setFrozen(bool frozen) {
         if (worker != nullptr && worker->getCurrentStateAnimator() != nullptr) {
             worker->getCurrentStateAnimator()->stop(false);
         }
-        showPart("frost", true);
+        showPart(TOV_NAME("frost"), true);
     } else {
         playMoveAnimation();
-        showPart("frost", false);
+        showPart(TOV_NAME("frost"), false);
     }
 }
 

@@ -80,6 +80,10 @@ class CNewEnemyNode : public GPeopleNode, public IEnemy {
     // The "zone" part's point test; false in states 4 and 5, while hidden, while frozen unless
     // ignoreFrozen, and without the part.
     bool isPointInZone(const tov::core::CVector3d& point, bool ignoreFrozen) override;
+    // A box of the level's plane outside which isPointInZone is false; empty without a "zone"
+    // part. The nodes it was read from are watched on channel (CBaseNode::watch), so that an index
+    // of these boxes knows when to read them again.
+    tov::core::SPlaneBox getZoneBox(uint32_t channel);
     // In states 0 and 1: the scare pause starts (at 1 ms) and the "fight_" animation plays.
     void pauseForScare() override;
     // A warrior (borrowed) engages the enemy: it is remembered in every case; an enemy walking, or
@@ -128,6 +132,7 @@ protected:
     ~CNewEnemyNode() override = default;
 
     void playOnPart(const char* name, const char* state) const;
+    void playOnPart(tov::core::CName name, const char* state) const;
     GGraphMov* getGraph() const;
     // The workers' home point; 0 in a level without a human controller.
     int32_t getHomePointOfLevel() const;

@@ -394,7 +394,7 @@ void CNewEnemyNode::ruleOfBoss() {
         return;
     case STATE_HIDDEN:
         setVisible(true);
-        playOnPart("anim", "work");
+        playOnPart(TOV_NAME("anim"), "work");
         m_state = STATE_WALKING;
         m_targetObject = nullptr;
         chooseTarget();

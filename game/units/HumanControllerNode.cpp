@@ -76,6 +76,10 @@ CHumanControllerNode::~CHumanControllerNode() {
 }
 
 scene::CBaseNode* CHumanControllerNode::findPart(const char* name) const {
+    return findPart(core::CName(name));
+}
+
+scene::CBaseNode* CHumanControllerNode::findPart(core::CName name) const {
     return findDirectChild(getTemplateRoot(), name);
 }
 
@@ -103,7 +107,7 @@ CVector3d CHumanControllerNode::computePathOffset() const {
 }
 
 CVector3d CHumanControllerNode::computeHomeOffset() const {
-    const scene::CBaseNode* door = findPart("door");
+    const scene::CBaseNode* door = findPart(TOV_NAME("door"));
     const CVector3d doorPlace = (door != nullptr ? door->getPosition() : CVector3d()) + computePathOffset();
     CVector3d home;
     if (const GGraphMov* graph = getGraph()) {
@@ -120,7 +124,7 @@ void CHumanControllerNode::initLevel(IGamePlayScene* scene) {
     m_homePoint = getName().getString().toInt();
     const int32_t level = scene != nullptr ? scene->getLevelNumber() : 1;
 
-    m_addWarriorButton = castTo<scene::CButtonNode>(findPart("add_warrior_button"));
+    m_addWarriorButton = castTo<scene::CButtonNode>(findPart(TOV_NAME("add_warrior_button")));
     if (m_addWarriorButton != nullptr && scene != nullptr && scene->getLevelSceneNode() != nullptr) {
         m_addWarriorButton->setParent(scene->getLevelSceneNode());
         m_addWarriorButton->setVisible(true);
@@ -130,11 +134,11 @@ void CHumanControllerNode::initLevel(IGamePlayScene* scene) {
     if (level < 3) {
         setVisibleIfAny(m_addWarriorButton, false);
     }
-    scene::CBaseNode* picture = findPart("image");
+    scene::CBaseNode* picture = findPart(TOV_NAME("image"));
     if (level < 12) {
-        setVisibleIfAny(findDirectChild(picture, "1"), true);
+        setVisibleIfAny(findDirectChild(picture, TOV_NAME("1")), true);
     } else {
-        setVisibleIfAny(findDirectChild(picture, "1"), false);
+        setVisibleIfAny(findDirectChild(picture, TOV_NAME("1")), false);
         setVisibleIfAny(findDirectChild(picture, level <= 30 ? "2" : "3"), true);
     }
 
@@ -168,11 +172,11 @@ void CHumanControllerNode::addWorker(int32_t fromPoint) {
     }
     CWorkerNode* worker = createWorker(CWorkerNode::STATE_RETURNING);
     if (m_slowEffect) {
-        setVisibleIfAny(findDirectChild(worker, "aura_slow"), true);
+        setVisibleIfAny(findDirectChild(worker, TOV_NAME("aura_slow")), true);
         worker->removeSpeedBonus(kSlowMalus);
     }
     if (m_skillTimer != 0.0f) {
-        setVisibleIfAny(findDirectChild(worker, "aura"), true);
+        setVisibleIfAny(findDirectChild(worker, TOV_NAME("aura")), true);
         worker->addSkillBonus(kSkillBonus);
     }
     m_workers.push_back(worker);
@@ -221,7 +225,7 @@ bool CHumanControllerNode::update(uint32_t elapsedMs) {
             setSpeedSkill(false);
         }
     }
-    scene::CBaseNode* indicators = findPart("workers");
+    scene::CBaseNode* indicators = findPart(TOV_NAME("workers"));
     for (uint32_t i = 0; i < m_workers.size(); ++i) {
         if (!m_workers[i]->update(elapsedMs)) {
             dispatchWorkerRequest();
@@ -615,7 +619,7 @@ void CHumanControllerNode::scareAllWorkers() {
 void CHumanControllerNode::setSpeedSkill(bool on) {
     for (uint32_t i = 0; i < m_workers.size(); ++i) {
         CWorkerNode* worker = m_workers[i];
-        setVisibleIfAny(findDirectChild(worker, "aura"), on);
+        setVisibleIfAny(findDirectChild(worker, TOV_NAME("aura")), on);
         if (on) {
             worker->addSkillBonus(kSkillBonus);
         } else {
@@ -644,7 +648,7 @@ void CHumanControllerNode::setSlowEffect(bool on) {
     m_slowEffect = on;
     for (uint32_t i = 0; i < m_workers.size(); ++i) {
         CWorkerNode* worker = m_workers[i];
-        setVisibleIfAny(findDirectChild(worker, "aura_slow"), on);
+        setVisibleIfAny(findDirectChild(worker, TOV_NAME("aura_slow")), on);
         if (on) {
             worker->removeSpeedBonus(kSlowMalus);
         } else {
@@ -661,24 +665,24 @@ void CHumanControllerNode::setWarriorsWeather(int32_t warriorType) {
 
 void CHumanControllerNode::showWarriorArrows() {
     for (uint32_t i = 0; i < m_warriors.size(); ++i) {
-        playState(findDirectChild(m_warriors[i]->getTemplateRoot(), "arrow"), "show");
+        playState(findDirectChild(m_warriors[i]->getTemplateRoot(), TOV_NAME("arrow")), "show");
     }
 }
 
 void CHumanControllerNode::showWarriorHealing(const CWarriorNode* warrior, bool fast) {
     const int32_t index = m_warriors.indexOf(const_cast<CWarriorNode*>(warrior));
-    const scene::CBaseNode* indicators = findPart("warriors");
+    const scene::CBaseNode* indicators = findPart(TOV_NAME("warriors"));
     if (index < 0 || indicators == nullptr || static_cast<uint32_t>(index) >= indicators->getChildCount()) {
         return;
     }
     scene::CBaseNode* indicator = indicators->getChild(static_cast<uint32_t>(index));
     indicator->setVisible(true);
-    playState(findDirectChild(indicator, "timing"), fast ? "work_fast" : "work");
+    playState(findDirectChild(indicator, TOV_NAME("timing")), fast ? "work_fast" : "work");
 }
 
 void CHumanControllerNode::hideWarriorHealing(const CWarriorNode* warrior) {
     const int32_t index = m_warriors.indexOf(const_cast<CWarriorNode*>(warrior));
-    const scene::CBaseNode* indicators = findPart("warriors");
+    const scene::CBaseNode* indicators = findPart(TOV_NAME("warriors"));
     if (index >= 0 && indicators != nullptr && static_cast<uint32_t>(index) < indicators->getChildCount()) {
         indicators->getChild(static_cast<uint32_t>(index))->setVisible(false);
     }

@@ -153,6 +153,7 @@ protected:
     static bool isFreeWarrior(const CWarriorNode* warrior);
     // The template root's direct child named name, borrowed; null when none.
     tov::scene::CBaseNode* findPart(const char* name) const;
+    tov::scene::CBaseNode* findPart(tov::core::CName name) const;
 
     // One reference each.
     tov::core::CArray<CWarriorNode*> m_warriors;

@@ -52,10 +52,18 @@ void GPeopleNode::stopActionSound() {
 }
 
 tov::scene::CBaseNode* GPeopleNode::findPart(const char* name) const {
+    return findPart(tov::core::CName(name));
+}
+
+tov::scene::CBaseNode* GPeopleNode::findPart(tov::core::CName name) const {
     return findDirectChild(getTemplateRoot(), name);
 }
 
 void GPeopleNode::showPart(const char* name, bool visible) const {
+    showPart(tov::core::CName(name), visible);
+}
+
+void GPeopleNode::showPart(tov::core::CName name, bool visible) const {
     setVisibleIfAny(findPart(name), visible);
 }
 
@@ -65,17 +73,10 @@ CUniversalObjectNode* GPeopleNode::findObstacle(const IGamePlayScene* scene,
         return nullptr;
     }
     const CVector3d position = getAbsolutePosition();
-    for (uint32_t i = 0; i < scene->getLevelObjectCount(); ++i) {
-        CUniversalObjectNode* object = dynamic_cast<CUniversalObjectNode*>(scene->getLevelObject(i));
-        if (object == nullptr || object == ignored || object->getPlace() == m_fromPoint ||
-            object->getPlace() == m_destinationPoint) {
-            continue;
-        }
-        if (object->isBlockingAt(position, false)) {
-            return object;
-        }
-    }
-    return nullptr;
+    return scene->findBlockingObject(position, [&](CUniversalObjectNode* object) {
+        return object != ignored && object->getPlace() != m_fromPoint &&
+               object->getPlace() != m_destinationPoint && object->isBlockingAt(position, false);
+    });
 }
 
 bool GPeopleNode::run(uint32_t elapsed) {
@@ -101,10 +102,10 @@ const char* GPeopleNode::getDirectionName(float dx, float dy) {
 }
 
 tov::scene::CBaseNode* GPeopleNode::findWorkerPart() const {
-    if (tov::scene::CBaseNode* own = findDirectChild(this, "worker")) {
+    if (tov::scene::CBaseNode* own = findDirectChild(this, TOV_NAME("worker"))) {
         return own;
     }
-    return findDirectChild(getTemplateRoot(), "worker");
+    return findDirectChild(getTemplateRoot(), TOV_NAME("worker"));
 }
 
 void GPeopleNode::playMoveAnimation() {

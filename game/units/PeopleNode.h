@@ -104,8 +104,10 @@ protected:
     void stopActionSound();
     // The look's part named name: a direct child of the template root, borrowed; null when none.
     tov::scene::CBaseNode* findPart(const char* name) const;
+    tov::scene::CBaseNode* findPart(tov::core::CName name) const;
     // Sets that part's Visible; nothing without it.
     void showPart(const char* name, bool visible) const;
+    void showPart(tov::core::CName name, bool visible) const;
     // The first of the scene's level objects, other than ignored (may be null) and those on the
     // points the walk leaves and heads for, that blocks the walker where it stands; null without one
     // or without a scene.

@@ -79,13 +79,17 @@ CHumanControllerNode* CWarriorNode::getHumansNode() const {
 }
 
 bool CWarriorNode::isPartShown(const char* name) const {
+    return isPartShown(tov::core::CName(name));
+}
+
+bool CWarriorNode::isPartShown(tov::core::CName name) const {
     const tov::scene::CBaseNode* part = findPart(name);
     return part != nullptr && part->isVisible();
 }
 
 void CWarriorNode::bindToScene(IGamePlayScene* scene) {
     m_scene = scene;
-    m_fullBar = findBarSprite(findPart("timing"));
+    m_fullBar = findBarSprite(findPart(TOV_NAME("timing")));
     if (m_fullBar != nullptr) {
         m_fullBounds = m_fullBar->getBoundsRef();
     }
@@ -183,20 +187,22 @@ void CWarriorNode::checkEnemyContact() {
         return;
     }
     const CVector3d position = getAbsolutePosition();
-    for (uint32_t i = 0; i < enemies->getEnemyCount(); ++i) {
-        CNewEnemyNode* enemy = dynamic_cast<CNewEnemyNode*>(enemies->getEnemy(i));
+    CNewEnemyNode* met = nullptr;
+    enemies->findEnemyInZone(position, [&](IEnemy* candidate) {
+        CNewEnemyNode* enemy = dynamic_cast<CNewEnemyNode*>(candidate);
         if (enemy == nullptr || enemy->getKind() == CNewEnemyNode::KIND_BIRDMAN ||
-            !enemy->isPointInZone(position, true)) {
-            continue;
+            !enemy->isPointInZone(position, true) || (m_state == STATE_CHASING && enemy != m_targetEnemy)) {
+            return false;
         }
-        if (m_state == STATE_CHASING && enemy != m_targetEnemy) {
-            continue;
-        }
-        m_targetEnemy = enemy;
-        tov::core::getLogger()->log("testEnemyPos Start", tov::core::LOG_INFO);
-        startFight();
+        met = enemy;
+        return true;
+    });
+    if (met == nullptr) {
         return;
     }
+    m_targetEnemy = met;
+    tov::core::getLogger()->log("testEnemyPos Start", tov::core::LOG_INFO);
+    startFight();
 }
 
 void CWarriorNode::startFight() {
@@ -216,7 +222,7 @@ void CWarriorNode::startHealing() {
     }
     m_health = m_maxHealth;
     m_state = STATE_HEALING;
-    showPart("health", false);
+    showPart(TOV_NAME("health"), false);
     setVisible(false);
     scaleHealthBar();
 }
@@ -255,7 +261,7 @@ bool CWarriorNode::updateWaiting() {
         return true;
     }
     m_ignoredObject = nullptr;
-    if (isPartShown("health")) {
+    if (isPartShown(TOV_NAME("health"))) {
         m_state = STATE_WOUNDED;
         setAnimationPrefix(CString("fast_"));
         useRunSpeed();
@@ -359,7 +365,7 @@ bool CWarriorNode::updateWalkingHome() {
 }
 
 void CWarriorNode::leaveFight() {
-    showPart("timing", false);
+    showPart(TOV_NAME("timing"), false);
     m_targetEnemy = nullptr;
     useWalkSpeed();
     setAnimationPrefix(CString());
@@ -411,14 +417,14 @@ bool CWarriorNode::updateHealing(uint32_t elapsedMs) {
 }
 
 bool CWarriorNode::takeHit(int32_t damage) {
-    showPart("timing", true);
+    showPart(TOV_NAME("timing"), true);
     m_health -= getDamageTaken(damage);
     if (m_health > 0) {
         scaleHealthBar();
         return false;
     }
-    showPart("timing", false);
-    showPart("health", true);
+    showPart(TOV_NAME("timing"), false);
+    showPart(TOV_NAME("health"), true);
     setAnimationPrefix(CString("fast_"));
     m_targetEnemy = nullptr;
     m_timerElapsed = 0;
@@ -463,11 +469,11 @@ void CWarriorNode::onHover(bool on) {
         return;
     }
     if (!on) {
-        showPart("timing", false);
+        showPart(TOV_NAME("timing"), false);
         m_scene->setCursor(0);
         return;
     }
-    playState(findPart("timing"), "micro_visible");
+    playState(findPart(TOV_NAME("timing")), "micro_visible");
     if (m_health < m_maxHealth && (m_state == STATE_PATROLLING || m_state == STATE_RETURNING)) {
         m_scene->setCursor(5);
     }
@@ -480,8 +486,8 @@ void CWarriorNode::onPress() {
     if (m_scene != nullptr) {
         m_scene->setCursor(0);
     }
-    showPart("timing", false);
-    showPart("health", true);
+    showPart(TOV_NAME("timing"), false);
+    showPart(TOV_NAME("health"), true);
     setAnimationPrefix(CString("fast_"));
     m_targetEnemy = nullptr;
     m_timerElapsed = 0;
@@ -489,7 +495,7 @@ void CWarriorNode::onPress() {
     m_state = STATE_WOUNDED;
     useRunSpeed();
     goToPoint(getHomePoint(), getGraph(), CVector3d());
-    showPart("arrow", false);
+    showPart(TOV_NAME("arrow"), false);
 }
 
 void CWarriorNode::setWeatherSkin(int32_t kind) {
@@ -497,7 +503,7 @@ void CWarriorNode::setWeatherSkin(int32_t kind) {
     if (kind < 0 || kind > 5) {
         return;
     }
-    const bool wounded = isPartShown("health");
+    const bool wounded = isPartShown(TOV_NAME("health"));
     m_skinTimer = kind == 0 ? 0 : 1;
     setTemplateName(CName(kSkinTemplates[kind]));
     if (kind != 0 && m_scene != nullptr) {
@@ -509,12 +515,12 @@ void CWarriorNode::setWeatherSkin(int32_t kind) {
     } else {
         playMoveAnimation();
     }
-    m_fullBar = findBarSprite(findPart("timing"));
+    m_fullBar = findBarSprite(findPart(TOV_NAME("timing")));
     if (m_fullBar != nullptr) {
         m_fullBounds = m_fullBar->getBoundsRef();
     }
-    showPart("health", wounded);
-    playState(findPart("anim"), "work");
+    showPart(TOV_NAME("health"), wounded);
+    playState(findPart(TOV_NAME("anim")), "work");
     scaleHealthBar();
 }
 
@@ -543,7 +549,7 @@ bool CWarriorNode::applyWeather(GWeatherNode* cloud, const CVector3d& point) {
         weatherRefusal(cloud) != 0) {
         return false;
     }
-    tov::scene::CBaseNode* zone = findPart("zone_weather");
+    tov::scene::CBaseNode* zone = findPart(TOV_NAME("zone_weather"));
     if (zone == nullptr || !zone->containsPoint(point)) {
         return false;
     }
@@ -556,7 +562,7 @@ bool CWarriorNode::applyWeather(GWeatherNode* cloud, const CVector3d& point) {
     if (m_scene != nullptr) {
         m_scene->removeWeatherNode(cloud);
     }
-    showPart("ring", false);
+    showPart(TOV_NAME("ring"), false);
     return true;
 }
 
@@ -567,13 +573,13 @@ bool CWarriorNode::previewWeather(GWeatherNode* cloud, const CVector3d& point, b
     const int32_t refusal = weatherRefusal(cloud);
     if (refusal != 0) {
         if (refusal == 1) {
-            showPart("ring", false);
+            showPart(TOV_NAME("ring"), false);
         }
         return false;
     }
-    tov::scene::CBaseNode* zone = findPart("zone_weather");
+    tov::scene::CBaseNode* zone = findPart(TOV_NAME("zone_weather"));
     const bool inside = show && zone != nullptr && zone->containsPoint(point);
-    showPart("ring", inside);
+    showPart(TOV_NAME("ring"), inside);
     return inside;
 }
 

@@ -118,6 +118,7 @@ protected:
     IHumanController* getHumans() const;
     CHumanControllerNode* getHumansNode() const;
     bool isPartShown(const char* name) const;
+    bool isPartShown(tov::core::CName name) const;
     // Engages the first enemy whose zone holds the warrior (only the target while chasing).
     void checkEnemyContact();
     void startFight();

@@ -33,7 +33,7 @@ void CWorkerNode::bindToScene(IGamePlayScene* scene) {
             scene != nullptr ? scene->getWorkerTemplate() : nullptr) {
         workerTemplate->cloneChildrenAndStatesTo(this);
     }
-    tov::scene::CBaseNode* full = findDirectChild(findDirectChild(this, "timing"), "full");
+    tov::scene::CBaseNode* full = findDirectChild(findDirectChild(this, TOV_NAME("timing")), "full");
     if (full != nullptr) {
         m_fullBounds = full->getBoundsRef();
     }
@@ -82,6 +82,10 @@ void CWorkerNode::takeBackSkillBonus() {
 }
 
 void CWorkerNode::showChild(const char* name, bool visible) {
+    showChild(tov::core::CName(name), visible);
+}
+
+void CWorkerNode::showChild(tov::core::CName name, bool visible) {
     setVisibleIfAny(findDirectChild(this, name), visible);
 }
 
@@ -90,8 +94,8 @@ void CWorkerNode::stopWork() {
     stopActionSound();
     m_workDuration = -1;
     m_workElapsed = 0;
-    showChild("timing", false);
-    playState(findDirectChild(this, "dust"), "stop");
+    showChild(TOV_NAME("timing"), false);
+    playState(findDirectChild(this, TOV_NAME("dust")), "stop");
     m_targetObject = nullptr;
 }
 
@@ -121,19 +125,17 @@ void CWorkerNode::fleeFromEnemies() {
         return;
     }
     const CVector3d position = getAbsolutePosition();
-    for (uint32_t i = 0; i < enemies->getEnemyCount(); ++i) {
-        IEnemy* enemy = enemies->getEnemy(i);
-        if (enemy == nullptr || !enemy->isPointInZone(position, false)) {
-            continue;
-        }
-        showChild("health", true);
-        playSoundCue(getSoundCueNames().Scary);
-        fleeHome();
-        // Read again: the object may have changed the level meanwhile.
-        if (IEnemy* scary = enemies->getEnemy(i)) {
-            scary->pauseForScare();
-        }
+    const int32_t found = enemies->findEnemyInZone(
+        position, [&](IEnemy* enemy) { return enemy->isPointInZone(position, false); });
+    if (found < 0) {
         return;
+    }
+    showChild(TOV_NAME("health"), true);
+    playSoundCue(getSoundCueNames().Scary);
+    fleeHome();
+    // Read again: the object may have changed the level meanwhile.
+    if (IEnemy* scary = enemies->getEnemy(static_cast<uint32_t>(found))) {
+        scary->pauseForScare();
     }
 }
 
@@ -142,7 +144,7 @@ void CWorkerNode::scare() {
         return;
     }
     playSoundCue(getSoundCueNames().Scary);
-    showChild("health", true);
+    showChild(TOV_NAME("health"), true);
     fleeHome();
 }
 
@@ -199,7 +201,7 @@ bool CWorkerNode::updateToObject() {
         m_selfTimed = true;
     }
     m_workElapsed = 0;
-    showChild("timing", m_workDuration != -1);
+    showChild(TOV_NAME("timing"), m_workDuration != -1);
     return true;
 }
 
@@ -294,7 +296,7 @@ bool CWorkerNode::updateReturning() {
         }
         setCargo(0, 0, 0);
         setVisible(false);
-        showChild("health", false);
+        showChild(TOV_NAME("health"), false);
         return false;
     }
     if (m_scene != nullptr) {

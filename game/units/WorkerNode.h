@@ -114,6 +114,7 @@ protected:
     bool goDeliver();
     // The direct child named name shown or hidden, when it exists.
     void showChild(const char* name, bool visible);
+    void showChild(tov::core::CName name, bool visible);
 
     // Not owned.
     IGamePlayScene* m_scene = nullptr;

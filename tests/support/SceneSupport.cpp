@@ -190,6 +190,17 @@ bool CEventLog::handleEvent(CEvent* event) {
     return consumed.count(event->getTypeId()) != 0;
 }
 
+scene::CBaseNode* newNode(scene::CBaseNode* parent, const char* name) {
+    scene::CBaseNode* node = new scene::CBaseNode(content::CCreationParams(), parent, nullptr);
+    if (name != nullptr) {
+        node->setName(core::CName(name));
+    }
+    if (parent != nullptr) {
+        node->release();
+    }
+    return node;
+}
+
 bool loadSceneText(scene::CBaseNode* node, const std::string& text, scene::CNodeFactory* factory) {
     io::CXmlReader* reader = readerOf(text);
     const bool loaded = findSceneNodeElement(reader) && node->loadFromXml(reader, factory);

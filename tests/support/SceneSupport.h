@@ -20,6 +20,10 @@ class CNodeFactory;
 
 namespace test {
 
+// A base node named name (none when null) under parent, which then holds its only reference and
+// the pointer is borrowed; without a parent a new root, its reference the caller's.
+scene::CBaseNode* newNode(scene::CBaseNode* parent, const char* name = nullptr);
+
 // Moves a fresh reader over text (Latin-1, no byte-order mark) to its first "SceneNode" element
 // and runs node's loadFromXml there; false when there is no such element or the load fails.
 bool loadSceneText(scene::CBaseNode* node, const std::string& text, scene::CNodeFactory* factory);

@@ -23,13 +23,7 @@ using tov::scene::CBaseNode;
 using tov::scene::CRenderEntry;
 using tov::scene::CRenderList;
 
-CBaseNode* newNode(CBaseNode* parent) {
-    CBaseNode* node = new CBaseNode(CCreationParams(), parent, nullptr);
-    if (parent != nullptr) {
-        node->release();
-    }
-    return node;
-}
+using tov::test::newNode;
 
 // A node with content of its own: one render entry, hit inside its box, and a quad batched when it
 // draws.

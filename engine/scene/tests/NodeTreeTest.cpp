@@ -20,15 +20,7 @@ using tov::scene::CSceneManager;
 using tov::scene::CSceneNode;
 using tov::test::childNames;
 
-// A named node under parent, which holds its only reference (or a new root when parent is null).
-CBaseNode* newNode(CBaseNode* parent, const char* name) {
-    CBaseNode* node = new CBaseNode(CCreationParams(), parent, nullptr);
-    node->setName(CName(name));
-    if (parent != nullptr) {
-        node->release();
-    }
-    return node;
-}
+using tov::test::newNode;
 
 void addState(CBaseNode* node, const char* name) {
     CAnimator* animator = new CAnimator(CName(name));

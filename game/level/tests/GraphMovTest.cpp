@@ -295,6 +295,151 @@ TEST(GraphMovTest, PathsAreShortestAroundBlockedPointsOnRandomGraphs) {
     }
 }
 
+namespace {
+
+// The search as the level rules write it, level by level over the points' own neighbour lists,
+// with the predecessors and distances kept aside: the oracle of the graph's faster search.
+class CLevelByLevelSearch {
+public:
+    explicit CLevelByLevelSearch(const GGraphMov& graph) : m_graph(graph) {}
+
+    bool search(int32_t root, int32_t target, bool allowBlocked) {
+        const uint32_t count = m_graph.getPointCount();
+        m_distance.assign(count, -1);
+        m_predecessor.assign(count, -1);
+        std::vector<int32_t> frontier{root};
+        std::vector<int32_t> next;
+        bool found = false;
+        for (int32_t level = 0; !found; ++level) {
+            for (size_t f = 0; f < frontier.size() && !found; ++f) {
+                for (const GLevelPoint* neighbour : m_graph.getPoint(frontier[f])->getNeighbours()) {
+                    const int32_t n = indexOf(neighbour);
+                    if (n == target) {
+                        found = true;
+                    } else if (neighbour->isBlocked() && !allowBlocked) {
+                        continue;
+                    }
+                    if (m_distance[n] == -1 || found) {
+                        m_predecessor[n] = frontier[f];
+                        m_distance[n] = level + 1;
+                        next.push_back(n);
+                    }
+                    if (found) {
+                        break;
+                    }
+                }
+            }
+            if (next.empty()) {
+                return false;
+            }
+            frontier.swap(next);
+            next.clear();
+        }
+        return true;
+    }
+
+    // getPathIds as the rules write it, by index (the test's points have ids equal to indexes).
+    std::vector<int32_t> path(int32_t destination, int32_t start) {
+        if (!search(destination, start, true)) {
+            return {};
+        }
+        bool innerBlocked = false;
+        std::vector<int32_t> ids = collect(destination, start, innerBlocked);
+        if (innerBlocked && search(destination, start, false)) {
+            ids = collect(destination, start, innerBlocked);
+        }
+        return ids;
+    }
+
+private:
+    int32_t indexOf(const GLevelPoint* point) const {
+        for (uint32_t i = 0; i < m_graph.getPointCount(); ++i) {
+            if (m_graph.getPoint(static_cast<int32_t>(i)) == point) {
+                return static_cast<int32_t>(i);
+            }
+        }
+        return -1;
+    }
+
+    std::vector<int32_t> collect(int32_t destination, int32_t start, bool& innerBlocked) {
+        std::vector<int32_t> ids{start};
+        innerBlocked = false;
+        for (int32_t p = m_predecessor[start]; p != destination; p = m_predecessor[p]) {
+            innerBlocked = innerBlocked || m_graph.getPoint(p)->isBlocked();
+            ids.push_back(p);
+        }
+        ids.push_back(destination);
+        return ids;
+    }
+
+    const GGraphMov& m_graph;
+    std::vector<int32_t> m_distance;
+    std::vector<int32_t> m_predecessor;
+};
+
+} // namespace
+
+// The very path the level rules give, tie for tie: on random graphs with roads listed twice, roads
+// from a point to itself, blocked points of both kinds, paths from a point to itself, and marks and
+// roads that change between searches.
+TEST(GraphMovTest, PathsAreTheLevelByLevelSearchsOnRandomGraphs) {
+    const uint32_t seed = 20250117;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    for (int round = 0; round < 80; ++round) {
+        const int32_t count = 1 + static_cast<int32_t>(random() % 24);
+        std::vector<RoadEdge> edges;
+        const int32_t roadCount = static_cast<int32_t>(random() % (2 * count + 1));
+        for (int32_t e = 0; e < roadCount; ++e) {
+            edges.emplace_back(static_cast<int32_t>(random() % count),
+                               static_cast<int32_t>(random() % count));
+        }
+        std::vector<CVector3d> points;
+        for (int32_t i = 0; i < count; ++i) {
+            points.emplace_back(static_cast<float>(i), static_cast<float>(round), 1.0f);
+        }
+        CRefHolder<GGraphMov> graph = graphOf(tov::test::writeRoads(points, edges));
+        CLevelByLevelSearch oracle(*graph.get());
+        for (int change = 0; change < 3; ++change) {
+            for (int32_t i = 0; i < count; ++i) {
+                GLevelPoint* point = graph->getPoint(i);
+                const uint32_t draw = random() % 8;
+                if (draw == 0) {
+                    point->setSpawnBlocked(true);
+                } else {
+                    point->setSpawnBlocked(false);
+                    point->setObjectBlocked(draw == 1);
+                }
+            }
+            for (int32_t destination = 0; destination < count; ++destination) {
+                for (int32_t start = 0; start < count; ++start) {
+                    const std::vector<int32_t> expected = oracle.path(destination, start);
+                    EXPECT_EQ(idsOf(graph->getPathIds(destination, start)), expected)
+                        << "round " << round << ", change " << change << ", from " << start << " to "
+                        << destination;
+                    EXPECT_EQ(graph->searchPath(destination, start, change != 1),
+                              oracle.search(destination, start, change != 1))
+                        << "round " << round << ", change " << change << ", from " << start << " to "
+                        << destination;
+                }
+            }
+            // A road opened during play, as a level object's command opens one.
+            graph->linkPoints(static_cast<int32_t>(random() % count), static_cast<int32_t>(random() % count));
+        }
+    }
+}
+
+// A point held past its graph keeps its marks to itself.
+TEST(GraphMovTest, APointOutlivesItsGraph) {
+    CRefHolder<GGraphMov> graph = graphOf(roads(2, {{0, 1}}));
+    GLevelPoint* held = graph->getPoint(1);
+    held->addRef();
+    CRefHolder<GLevelPoint> point(held);
+    graph.set(nullptr);
+    point->setSpawnBlocked(true);
+    EXPECT_TRUE(point->isBlocked());
+}
+
 TEST(GraphMovTest, PointsWhoseIdIsNotTheirIndexGiveOneWarningForTheirFile) {
     struct Case {
         const char* label;
