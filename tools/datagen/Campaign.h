@@ -229,6 +229,50 @@ const std::vector<SLevelPlan>& campaignPlans();
 // The objective element of the type.
 SXmlElement objectiveOf(const std::string& type);
 
+// ---- The players' scripts ------------------------------------------------------------------
+
+// What a player who knows a level does to win it with gold, from the moment the level runs: steps
+// in words, blank-separated. OBJECT NTH is the level's NTH object of the configuration name OBJECT
+// in its placement order ("warrior" NTH: the player's NTH warrior); MS a time in game milliseconds.
+//   build SITE NTH KIND       press the site, the build panel opens, press KIND's build button
+//   click OBJECT NTH          press the object's picture
+//   button NAME               press the field's button whose name begins with NAME
+//   warrior                   press the home's button that buys a warrior; one comes
+//   drag WEATHER OBJECT NTH   take the weather's charged cloud from its tower and drag it, the
+//                             button held, onto the object (onto a warrior's weather zone)
+//   press OBJECT N,N.. MS C   press the objects in turn every 1.5 s until C holds, within MS
+//   wait MS C                 until C holds, within MS
+//   check C                   C holds now
+//   dialogue                  close the dialogue over the level with its skip button
+// The conditions C:
+//   stage OBJECT NTH STAGE    the object is in STAGE ("none": its life ended)
+//   button NAME               a field button whose name begins with NAME shows
+//   food N, wood N, gold N    the stock holds at least N
+//   enemies N                 at least N enemies are on the field
+//   dialogue                  a dialogue is over the level
+//   freeze                    the freeze skill holds the enemies
+//   weather OBJECT NTH W      the object (a warrior, a boss) takes the weather W
+//   wounded NTH               the player's NTH warrior is wounded
+//   counting OBJECT NTH       the object's stage counts its time; resting: it does not
+struct SLevelScript {
+    int level;
+    std::vector<std::string> steps;
+};
+
+// One script per level of the campaign, in map order.
+const std::vector<SLevelScript>& campaignScripts();
+// The level's script; null when it has none.
+const SLevelScript* findLevelScript(int level);
+// The words of a step (or the numbers of a list, split at commas).
+std::vector<std::string> scriptWords(const std::string& step, char separator = ' ');
+// One line per level without a script and per step that does not parse or names what its level
+// lacks (an object, a build button, a tower of the weather).
+std::vector<std::string> scriptProblems(const std::vector<SLevelPlan>& plans, const std::vector<SLevelScript>& scripts);
+// The "Scripts" document: per level its number, scene file, medal times and steps.
+std::string scriptsDocument(const std::vector<SLevelPlan>& plans, const std::vector<SLevelScript>& scripts);
+// The file the scripts are written to, beside the layout.
+extern const char* const kScriptsFileName;
+
 // ---- Coverage ------------------------------------------------------------------------------
 
 // One row of the coverage table: a thing of the game (a stage command, a weather, an enemy kind,

@@ -350,6 +350,10 @@ void generateSampleData(SSampleData& sample) {
     for (std::string& problem : coverageProblems(sample.coverage)) {
         sample.problems.push_back(std::move(problem));
     }
+    for (std::string& problem : scriptProblems(campaignPlans(), campaignScripts())) {
+        sample.problems.push_back(std::move(problem));
+    }
+    sample.scripts = scriptsDocument(campaignPlans(), campaignScripts());
 }
 
 bool writeInstallation(const SSampleData& sample, const std::string& folder) {

@@ -18,6 +18,7 @@ struct SSampleData {
     std::set<std::string> cues;
     std::vector<std::string> problems;
     std::string layout; // the layout file's bytes
+    std::string scripts; // the players' scripts file's bytes
     // What the campaign's levels use (coverageOf the plans); its empty rows are problems.
     std::vector<SCoverageRow> coverage;
 };

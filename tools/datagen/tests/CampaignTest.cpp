@@ -14,6 +14,7 @@
 #include "engine/scene/SceneNode.h"
 #include "game/level/GraphMov.h"
 #include "game/level/LevelObjectives.h"
+#include "game/level/WeatherNames.h"
 #include "game/objects/UniversalObjectNode.h"
 #include "game/objects/WeatherNode.h"
 #include "game/play/GamePlayScene.h"
@@ -106,6 +107,59 @@ TEST(CampaignCoverage, ALevelTakenAwayLeavesItsRowsEmpty) {
     // Level 17 alone holds the boss warrior: without it the table is not whole.
     std::vector<datagen::SLevelPlan> withoutLast(plans.begin(), plans.end() - 1);
     EXPECT_FALSE(datagen::coverageProblems(datagen::coverageOf(withoutLast)).empty());
+}
+
+// ---- The scripts' table ---------------------------------------------------------------------------
+
+TEST(CampaignScripts, EveryLevelHasAScriptThatNamesOnlyWhatTheLevelHolds) {
+    EXPECT_EQ(datagen::scriptProblems(datagen::campaignPlans(), datagen::campaignScripts()), std::vector<std::string>());
+}
+
+// A step that cannot be played on its level is named with its level, number and words.
+TEST(CampaignScripts, TheCheckNamesAStepItsLevelCannotPlay) {
+    const datagen::SLevelPlan& three = datagen::campaignPlans()[2]; // a site, a field, the sun's tower, sun button
+    struct SCase {
+        const char* step;
+        const char* problem;
+    };
+    const SCase cases[] = {
+        {"click mill 0", "the level has no mill 0"},
+        {"click field 1", "the level has no field 1"},
+        {"build building_place 0 mine", "the build panel offers no mine"},
+        {"drag rain field 0", "no tower makes rain"},
+        {"drag fog field 0", "\"fog\" is no weather"},
+        {"wait 100 stage field x field_green", "\"x\" is no count"},
+        {"wait soon food 5", "wait takes a time and a condition"},
+        {"check food", "the condition food takes 1 words"},
+        {"check tide 3", "no condition \"tide\""},
+        {"press field 0,5 1000 food 5", "the level has no field 5"},
+        {"jump", "no step \"jump\""},
+        {"click field", "click takes 2 words"},
+    };
+    for (const SCase& c : cases) {
+        const std::vector<std::string> problems = datagen::scriptProblems({three}, {{3, {"warrior", c.step}}});
+        EXPECT_EQ(problems, std::vector<std::string>{std::string("script: level 3 step 2 \"") + c.step + "\": " + c.problem})
+            << c.step;
+    }
+    EXPECT_EQ(datagen::scriptProblems({three}, {}), std::vector<std::string>{"script: level 3 has no script"});
+    EXPECT_EQ(datagen::scriptProblems({}, {{3, {"warrior"}}}), std::vector<std::string>{"script: no level 3"});
+}
+
+// The file a player outside the program reads: every level with its steps, in the table's words.
+TEST(CampaignScripts, TheFileHoldsEveryLevelAndItsSteps) {
+    const std::string document = datagen::scriptsDocument(datagen::campaignPlans(), datagen::campaignScripts());
+    for (const datagen::SLevelScript& script : datagen::campaignScripts()) {
+        const std::string level = "<Level Number=\"" + std::to_string(script.level) + "\"";
+        const size_t at = document.find(level);
+        ASSERT_NE(at, std::string::npos) << script.level;
+        size_t from = at;
+        for (const std::string& step : script.steps) {
+            from = document.find("<Step Do=\"" + step + "\"", from);
+            ASSERT_NE(from, std::string::npos) << "level " << script.level << ": " << step;
+        }
+        const size_t next = document.find("<Level ", at + 1);
+        EXPECT_LT(from, next == std::string::npos ? document.size() : next) << "level " << script.level;
+    }
 }
 
 // ---- The player ---------------------------------------------------------------------------------
@@ -404,18 +458,31 @@ public:
                           [&] { return scene()->getHumanController()->getWarriorCount() == before + 1; }));
     }
 
-    // Presses the object of the kind every while, until done holds.
-    bool keepPressing(const std::string& kind, uint32_t ms, const std::function<bool()>& done, int nth = 0) {
+    // Presses the objects of the kind (by their numbers, in turn) every while, until done holds.
+    bool keepPressing(const std::string& kind, uint32_t ms, const std::function<bool()>& done,
+                      const std::vector<int>& nths) {
+        size_t turn = 0;
         for (uint32_t elapsed = 0; elapsed < ms; elapsed += 1500) {
             if (done()) {
                 return true;
             }
-            if (!clickObject(kind, nth)) {
+            if (!clickObject(kind, nths[turn++ % nths.size()])) {
                 return false;
             }
             wait(1300);
         }
-        return done();
+        if (!done()) {
+            ADD_FAILURE() << "pressing " << kind << " did not do it within " << ms << " ms";
+            return false;
+        }
+        return true;
+    }
+
+    // The player's warrior, the nth in the controller's order; null when none.
+    game::CWarriorNode* warrior(int nth) const {
+        const auto* human = scene()->getHumanController();
+        return nth >= 0 && static_cast<uint32_t>(nth) < human->getWarriorCount() ? human->getWarrior(static_cast<uint32_t>(nth))
+                                                                              : nullptr;
     }
 
     // Closes a dialogue that came over the level.
@@ -454,212 +521,133 @@ protected:
     std::unique_ptr<tov::test::CLogCapture> m_log;
 };
 
-using CLevelScript = std::function<void(CampaignLevel&)>;
-
 // ---- The scripts --------------------------------------------------------------------------------
 
-// Each script is what a player who knows the level does, from the moment the level runs.
-const std::map<int, CLevelScript>& levelScripts() {
-    static const std::map<int, CLevelScript> scripts = {
-        {1,
-         [](CampaignLevel& s) {
-             s.build("building", "farm");
-         }},
-        {2,
-         [](CampaignLevel& s) {
-             s.build("building", "farm", 0);
-             ASSERT_TRUE(s.until("the farm stands", 15000, [&] { return s.stageOf("building", 0) == "farm_stage1"; }));
-             s.build("building", "mill", 1);
-             ASSERT_TRUE(s.until("the mill stands", 15000, [&] { return s.stageOf("building", 1) == "mill_stage1"; }));
-             ASSERT_TRUE(s.keepPressing("building", 60000, [&] { return s.scene()->getFood() >= 40; }, 0));
-         }},
-        {3,
-         [](CampaignLevel& s) {
-             s.build("building_place", "sun");
-             s.dragCloudOnto("sun", "field");
-             ASSERT_TRUE(s.until("the field thaws", 8000, [&] { return s.stageOf("field") == "field_green"; }));
-             s.buyWarrior();
-         }},
-        {4,
-         [](CampaignLevel& s) {
-             s.build("building_place", "lumbercamp");
-             ASSERT_TRUE(s.until("the sawmill stands", 15000,
-                                 [&] { return s.stageOf("building_place") == "lumbercamp_stage1"; }));
-             ASSERT_TRUE(s.clickField("upgrade_button"));
-             ASSERT_EQ(s.stageOf("building_place"), "lumbercamp_stage2");
-             ASSERT_TRUE(s.keepPressing("tr_field", 60000, [&] { return s.scene()->getWood() >= 45; }));
-         }},
-        {5,
-         [](CampaignLevel& s) {
-             s.build("building_place", "lumbercamp");
-             ASSERT_TRUE(s.until("the sawmill stands", 15000,
-                                 [&] { return s.stageOf("building_place") == "lumbercamp_stage1"; }));
-             ASSERT_TRUE(s.keepPressing("tr_field", 60000, [&] { return s.scene()->getWood() >= 30; }));
-             ASSERT_TRUE(s.clickField("remove_button"));
-             ASSERT_EQ(s.stageOf("building_place"), "default");
-             s.build("building_place", "mine");
-             ASSERT_TRUE(s.until("the mine stands", 15000, [&] { return s.stageOf("building_place") == "mine_stage1"; }));
-             ASSERT_TRUE(s.keepPressing("m_field", 60000, [&] { return s.scene()->getGold() >= 20; }));
-         }},
-        {6,
-         [](CampaignLevel& s) {
-             s.build("building_place", "mill");
-             s.dragCloudOnto("rain", "pump_field", 0);
-             ASSERT_TRUE(s.until("the near field ripens", 8000,
-                                 [&] { return s.stageOf("pump_field", 0) == "harvest_stage"; }));
-             ASSERT_TRUE(s.clickObject("old_well"));
-             ASSERT_TRUE(s.until("the mill stands", 15000, [&] { return s.stageOf("building_place") == "mill_stage1"; }));
-             ASSERT_TRUE(s.keepPressing("pump_field", 60000, [&] { return s.scene()->getFood() >= 25; }, 0));
-         }},
-        {7,
-         [](CampaignLevel& s) {
-             ASSERT_TRUE(s.clickObject("all_level_altar"));
-             ASSERT_TRUE(s.until("the altar wakes", 10000, [&] { return s.fieldNode("button_speed_up") != nullptr; }));
-             ASSERT_TRUE(s.clickField("button_speed_up"));
-             ASSERT_TRUE(s.clickObject("green_heart"));
-         }},
-        {8,
-         [](CampaignLevel& s) {
-             s.build("building_place", "wind");
-             ASSERT_TRUE(s.clickObject("swamp"));
-             s.dragCloudOnto("wind", "fog_bank");
-         }},
-        {9,
-         [](CampaignLevel& s) {
-             ASSERT_TRUE(s.clickObject("lair"));
-             ASSERT_TRUE(s.until("the villagers are free", 15000,
-                                 [&] { return s.currentClass() == "GDialogScene"; }));
-             s.skipDialogue();
-             ASSERT_TRUE(s.clickObject("rock"));
-             ASSERT_TRUE(s.until("the boulder rolls away", 12000, [&] { return s.stageOf("rock") == "none"; }));
-             ASSERT_TRUE(s.clickObject("box_treasure"));
-         }},
-        {10,
-         [](CampaignLevel& s) {
-             ASSERT_TRUE(s.clickObject("stone_dam"));
-             ASSERT_TRUE(s.until("the ford opens", 12000, [&] { return s.stageOf("stone_dam") == "none"; }));
-             s.build("building_place", "lightning");
-             s.dragCloudOnto("lightning", "boulder");
-         }},
-        {11,
-         [](CampaignLevel& s) {
-             ASSERT_TRUE(s.clickObject("damage_altar"));
-             ASSERT_TRUE(s.clickObject("freeze_altar"));
-             ASSERT_TRUE(s.until("the altars wake", 20000, [&] {
-                 return s.fieldNode("button_damage_up") != nullptr && s.fieldNode("button_freeze_up") != nullptr;
-             }));
-             ASSERT_TRUE(s.clickField("button_freeze_up"));
-             EXPECT_TRUE(s.scene()->isFreezeActive());
-             ASSERT_TRUE(s.until("the ogres come", 20000,
-                                 [&] { return s.scene()->getEnemyController()->getEnemyCount() >= 2; }));
-             ASSERT_TRUE(s.clickField("button_damage_up"));
-             s.buyWarrior();
-             ASSERT_TRUE(s.clickObject("ogre_boss"));
-         }},
-        {12,
-         [](CampaignLevel& s) {
-             s.buyWarrior();
-             s.buyWarrior();
-             s.dragCloudOnto("snow", "river");
-             ASSERT_TRUE(s.until("the river freezes", 8000, [&] { return s.stageOf("river") == "ice_stage"; }));
-             ASSERT_TRUE(s.clickObject("crystal"));
-             ASSERT_TRUE(s.until("the crystal is dug up", 15000, [&] { return s.fieldNode("button_grow_up") != nullptr; }));
-             ASSERT_TRUE(s.clickObject("crystal"));
-             ASSERT_TRUE(s.until("the crystal is lifted", 8000, [&] { return s.stageOf("crystal") == "default_stage"; }));
-             ASSERT_TRUE(s.clickField("button_grow_up"));
-         }},
-        {13,
-         [](CampaignLevel& s) {
-             s.buyWarrior();
-             game::CWarriorNode* warrior = s.scene()->getHumanController()->getWarrior(0);
-             s.dragCloud("rain", [&](CVector3d& point) {
-                 const CBaseNode* zone = tov::test::findPath(warrior->getTemplateRoot(), "zone_weather");
-                 if (zone == nullptr) {
-                     return false;
-                 }
-                 const CVector3d bounds = zone->getBounds();
-                 point = s.windowPoint(zone, bounds.x / 2, bounds.y / 2);
-                 return true;
-             });
-             ASSERT_EQ(warrior->getWeatherType(), 2) << "the warrior took no rain";
-             ASSERT_TRUE(s.clickObject("shaman_tower"));
-         }},
-        {14,
-         [](CampaignLevel& s) {
-             s.build("building_place", "lumbercamp");
-             s.buyWarrior();
-             ASSERT_TRUE(s.clickObject("magma_boss"));
-             ASSERT_TRUE(s.until("the sawmill stands", 15000,
-                                 [&] { return s.stageOf("building_place") == "lumbercamp_stage1"; }));
-             // Cut the groves, mending what the golem burns.
-             for (int round = 0; round < 40 && s.scene()->getWood() < 20; ++round) {
-                 ASSERT_TRUE(s.clickObject("tr_field", round % 2));
-                 s.wait(1500);
-             }
-         }},
-        {15,
-         [](CampaignLevel& s) {
-             ASSERT_TRUE(s.clickObject("43_level_factory"));
-             ASSERT_TRUE(s.until("the giant rolls a snowball", 15000, [&] { return s.stageOf("snow_trap") == "ready"; }));
-             s.dragCloudOnto("snow", "snow_trap");
-             ASSERT_TRUE(s.until("the trap catches the ball", 15000,
-                                 [&] { return s.stageOf("43_level_snow_boss") == "snowball_death"; }));
-             ASSERT_TRUE(s.until("the avalanche buries the field", 8000,
-                                 [&] { return s.stageOf("snow_field") == "auto_broken_stage"; }));
-             ASSERT_TRUE(s.clickObject("snow_plough"));
-             ASSERT_TRUE(s.keepPressing("43_level_factory", 60000,
-                                        [&] { return s.stageOf("43_level_snow_boss") == "none"; }));
-         }},
-        {16,
-         [](CampaignLevel& s) {
-             s.buyWarrior();
-             ASSERT_TRUE(s.clickObject("weather_shrine"));
-             ASSERT_TRUE(s.until("the shrine stands", 12000, [&] { return s.fieldNode("button_sun_up") != nullptr; }));
-             ASSERT_TRUE(s.clickField("button_sun_up"));
-             ASSERT_EQ(s.scene()->getHumanController()->getWarrior(0)->getWeatherType(), 1);
-             // The dark lord takes the lightning and strikes; a fresh warrior, in his weather, beats him.
-             ASSERT_TRUE(s.until("the dark lord changes his weather", 30000,
-                                 [&] { return s.object("dark_boss")->getObjectDesc().warriorType == 4; }));
-             ASSERT_TRUE(s.until("he strikes", 3000, [&] {
-                 return s.scene()->getHumanController()->getWarrior(0)->getState() == 7;
-             }));
-             s.buyWarrior();
-             ASSERT_TRUE(s.clickField("button_lightning_up"));
-             ASSERT_TRUE(s.until("he waits again", 3000, [&] { return s.stageOf("dark_boss") == "dark_wait"; }));
-             ASSERT_TRUE(s.clickObject("dark_boss"));
-         }},
-        {17,
-         [](CampaignLevel& s) {
-             // Dynamite for the warlord's way, warriors at the lamp guards, the altar woken.
-             ASSERT_TRUE(s.clickObject("17_level_dinamit_place"));
-             s.buyWarrior();
-             s.buyWarrior();
-             ASSERT_TRUE(s.clickObject("gorgul", 0));
-             ASSERT_TRUE(s.clickObject("gorgul", 1));
-             ASSERT_TRUE(s.clickObject("damage_altar"));
-             ASSERT_TRUE(s.until("the lights go out", 25000,
-                                 [&] { return s.stageOf("45_level_bad_santa") == "santa_weak"; }));
-             // The warlord runs into the dynamite, goes back to hide while the sundial counts,
-             // and comes out again: then thunder, on him and the monkeys.
-             ASSERT_TRUE(s.until("the warlord hides", 60000, [&] { return s.object("17_level_timer")->isStageStarted(); }));
-             ASSERT_TRUE(s.until("the warlord comes out", 12000, [&] { return !s.object("17_level_timer")->isStageStarted(); }));
-             ASSERT_TRUE(s.until("the altar is ready", 5000, [&] { return s.fieldNode("button_damage_up") != nullptr; }));
-             ASSERT_TRUE(s.clickField("button_damage_up"));
-             ASSERT_TRUE(s.until("the keeper is free", 5000,
-                                 [&] { return s.stageOf("17_level_prison") == "prison_open"; }));
-             ASSERT_TRUE(s.clickObject("45_level_bad_santa"));
-         }},
-    };
-    return scripts;
-}
+// The table's steps played through the window, each failing with its words.
+class CScriptPlayer {
+public:
+    explicit CScriptPlayer(CampaignLevel& level) : s(level) {}
+
+    void play(const datagen::SLevelScript& script) {
+        for (size_t i = 0; i < script.steps.size() && !::testing::Test::HasFatalFailure(); ++i) {
+            SCOPED_TRACE("level " + std::to_string(script.level) + " step " + std::to_string(i + 1) + ": " +
+                         script.steps[i]);
+            step(datagen::scriptWords(script.steps[i]));
+        }
+    }
+
+private:
+    static int count(const std::string& word) { return std::atoi(word.c_str()); }
+
+    // The condition in words from first on.
+    std::function<bool()> condition(const std::vector<std::string>& w, size_t first) {
+        const std::string& what = w[first];
+        const auto arg = [&](size_t i) { return w[first + i]; };
+        if (what == "stage") {
+            return [this, kind = arg(1), nth = count(arg(2)), stage = arg(3)] { return s.stageOf(kind, nth) == stage; };
+        }
+        if (what == "button") {
+            return [this, name = arg(1)] { return s.fieldNode(name) != nullptr; };
+        }
+        if (what == "food" || what == "wood" || what == "gold") {
+            return [this, what, amount = count(arg(1))] {
+                const game::GGamePlayScene* level = s.scene();
+                const int32_t stock = what == "food" ? level->getFood() : what == "wood" ? level->getWood() : level->getGold();
+                return stock >= amount;
+            };
+        }
+        if (what == "enemies") {
+            return [this, amount = count(arg(1))] {
+                return s.scene()->getEnemyController()->getEnemyCount() >= static_cast<uint32_t>(amount);
+            };
+        }
+        if (what == "dialogue") {
+            return [this] { return s.currentClass() == "GDialogScene"; };
+        }
+        if (what == "freeze") {
+            return [this] { return s.scene()->isFreezeActive(); };
+        }
+        if (what == "weather") {
+            const int32_t type = game::toWarriorType(game::getWeatherNameTable().findType(CString(arg(3).c_str())));
+            if (arg(1) == "warrior") {
+                return [this, nth = count(arg(2)), type] {
+                    const game::CWarriorNode* warrior = s.warrior(nth);
+                    return warrior != nullptr && warrior->getWeatherType() == type;
+                };
+            }
+            return [this, kind = arg(1), nth = count(arg(2)), type] {
+                const game::CUniversalObjectNode* found = s.object(kind, nth);
+                return found != nullptr && found->getObjectDesc().warriorType == type;
+            };
+        }
+        if (what == "wounded") {
+            return [this, nth = count(arg(1))] {
+                const game::CWarriorNode* warrior = s.warrior(nth);
+                return warrior != nullptr && warrior->getState() == game::CWarriorNode::STATE_WOUNDED;
+            };
+        }
+        if (what == "counting" || what == "resting") {
+            return [this, counting = what == "counting", kind = arg(1), nth = count(arg(2))] {
+                const game::CUniversalObjectNode* found = s.object(kind, nth);
+                return found != nullptr && found->isStageStarted() == counting;
+            };
+        }
+        ADD_FAILURE() << "no condition " << what;
+        return [] { return false; };
+    }
+
+    void step(const std::vector<std::string>& w) {
+        const std::string& verb = w[0];
+        if (verb == "build") {
+            s.build(w[1], w[3], count(w[2]));
+        } else if (verb == "click") {
+            ASSERT_TRUE(s.clickObject(w[1], count(w[2])));
+        } else if (verb == "button") {
+            ASSERT_TRUE(s.clickField(w[1]));
+        } else if (verb == "warrior") {
+            s.buyWarrior();
+        } else if (verb == "dialogue") {
+            s.skipDialogue();
+        } else if (verb == "drag" && w[2] == "warrior") {
+            game::CWarriorNode* warrior = s.warrior(count(w[3]));
+            ASSERT_NE(warrior, nullptr) << "no warrior " << w[3];
+            s.dragCloud(w[1], [&](CVector3d& point) {
+                const CBaseNode* zone = tov::test::findPath(warrior->getTemplateRoot(), "zone_weather");
+                if (zone == nullptr) {
+                    return false;
+                }
+                const CVector3d bounds = zone->getBounds();
+                point = s.windowPoint(zone, bounds.x / 2, bounds.y / 2);
+                return true;
+            });
+        } else if (verb == "drag") {
+            s.dragCloudOnto(w[1], w[2], count(w[3]));
+        } else if (verb == "press") {
+            std::vector<int> nths;
+            for (const std::string& nth : datagen::scriptWords(w[2], ',')) {
+                nths.push_back(count(nth));
+            }
+            ASSERT_TRUE(s.keepPressing(w[1], static_cast<uint32_t>(count(w[3])), condition(w, 4), nths));
+        } else if (verb == "wait") {
+            ASSERT_TRUE(s.until(w[2], static_cast<uint32_t>(count(w[1])), condition(w, 2)));
+        } else if (verb == "check") {
+            ASSERT_TRUE(condition(w, 1)());
+        } else {
+            FAIL() << "no step " << verb;
+        }
+    }
+
+    CampaignLevel& s;
+};
 
 // ---- The levels -----------------------------------------------------------------------------------
 
 TEST_P(CampaignLevel, IsWonWithGoldByItsScript) {
     const int number = GetParam();
     const datagen::SLevelPlan& plan = planOf(number);
-    const auto script = levelScripts().find(number);
-    ASSERT_NE(script, levelScripts().end()) << "level " << number << " has no script";
+    const datagen::SLevelScript* script = datagen::findLevelScript(number);
+    ASSERT_NE(script, nullptr) << "level " << number << " has no script";
+    ASSERT_EQ(datagen::scriptProblems({plan}, {*script}), std::vector<std::string>());
 
     // A player for whom the levels before are won and this one is open.
     ASSERT_TRUE(until("the first start asks for a name", 20000,
@@ -698,7 +686,7 @@ TEST_P(CampaignLevel, IsWonWithGoldByItsScript) {
     wait(3000);
     EXPECT_TRUE(objectiveOpen(shown)) << "an objective is met without the player";
 
-    script->second(*this);
+    CScriptPlayer(*this).play(*script);
     ASSERT_FALSE(HasFatalFailure());
     finishLevel(static_cast<uint32_t>(plan.goldMs));
     ASSERT_EQ(currentClass(), "GLevelResultsScene");

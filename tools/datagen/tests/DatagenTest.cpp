@@ -98,6 +98,7 @@ TEST(GeneratedData, IsTheSameOnEveryRun) {
         EXPECT_TRUE(again.kit.data.file(file.first) == file.second) << file.first << " differs";
     }
     EXPECT_EQ(again.layout, sampleData().layout);
+    EXPECT_EQ(again.scripts, sampleData().scripts);
 }
 
 // The self-check names what is missing: each case removes one thing from a small data set.
