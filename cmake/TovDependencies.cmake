@@ -35,6 +35,8 @@ if(NOT OpenGL_OpenGL_FOUND OR NOT OpenGL_EGL_FOUND)
 endif()
 
 if(TOV_BUILD_TESTS)
+    # The tests' hand on the X server's pointer and keys (its test extension); never the game's.
+    tov_require_pkg(XTST xtst "libxtst-dev")
     find_package(GTest)
     if(NOT GTest_FOUND)
         message(FATAL_ERROR "GoogleTest not found: install the Debian packages libgtest-dev and libgmock-dev")

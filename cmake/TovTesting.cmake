@@ -19,10 +19,13 @@ set(TOV_TEST_ENVIRONMENT_backends_DrawingAcrossDrivers ASAN_OPTIONS=detect_leaks
 set(TOV_TEST_ENVIRONMENT_platform_X11DeviceWindow ASAN_OPTIONS=detect_leaks=0)
 set(TOV_TEST_ENVIRONMENT_platform_X11FullscreenWindow ASAN_OPTIONS=detect_leaks=0)
 set(TOV_TEST_ENVIRONMENT_datagen_PlayThroughTest ASAN_OPTIONS=detect_leaks=0)
+set(TOV_TEST_ENVIRONMENT_datagen_PersonPointerTest ASAN_OPTIONS=detect_leaks=0)
 
 # A program whose tests take longer than the 300 s each test is given: TOV_TEST_TIMEOUT_<program>.
 # The play-through plays the game three times, each a process of its own.
 set(TOV_TEST_TIMEOUT_datagen_PlayThroughTest 1800)
+# Each pointer test plays from the logos into a level and presses there 36 times, a frame at a time.
+set(TOV_TEST_TIMEOUT_datagen_PersonPointerTest 1200)
 # Each of these plays the game up to the player screens on the stepped clock.
 set(TOV_TEST_TIMEOUT_datagen_NameTypingTest 900)
 set(TOV_TEST_TIMEOUT_datagen_SaveFailureTest 900)

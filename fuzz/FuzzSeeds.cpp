@@ -370,11 +370,23 @@ std::vector<SFuzzSeed> particleSeeds() {
         "<ParticleEmitter Type=\"PointEmitter\"><Properties><string Name=\"Name\" Value=\"A\"/>"
         "<vector2d Name=\"RadiusRange\" "
         "Value=\"1e39;1e39\"/></Properties></ParticleEmitter></ParticleCollection>";
+    // An emitter whose set is nested past the readers' limit between two good ones, at rates no
+    // file reaches; as an emitter file, the first of them counts.
+    const std::string deep = test::repeated("<properties Name=\"p\">", 300);
+    const std::string overNested =
+        "<ParticleCollection><ParticleEmitter Type=\"PointEmitter\"><Properties><string Name=\"Name\" "
+        "Value=\"A\"/><vector2d Name=\"PPSRange\" Value=\"1e9;1e9\"/></Properties></ParticleEmitter>"
+        "<ParticleEmitter Type=\"RectangleEmitter\"><Properties><string Name=\"Name\" Value=\"B\"/>" +
+        deep +
+        "</Properties></ParticleEmitter><ParticleEmitter Type=\"PointEmitter\"><Properties><string "
+        "Name=\"Name\" Value=\"C\"/><vector2d Name=\"LifeTimeRange\" Value=\"1e9;1e9\"/></Properties>"
+        "</ParticleEmitter></ParticleCollection>";
     return {
         {"collection-utf16.xml", bytesOf(test::writtenParticleCollection())},
         {"point-utf16.xml", bytesOf(test::writtenEmitterFile(false))},
         {"rectangle-utf16.xml", bytesOf(test::writtenEmitterFile(true))},
         {"edges.xml", bytesOf(edges)},
+        {"over-nested.xml", bytesOf(overNested)},
     };
 }
 
@@ -506,6 +518,34 @@ std::vector<SFuzzSeed> sceneSeeds() {
         "Type=\"ListNode\"><Properties><string Name=\"Strings\" Value=\"x\"/><int Name=\"ItemsCount\" "
         "Value=\"-5\"/><int Name=\"Orientation\" "
         "Value=\"3\"/></Properties></SceneNode></SceneNode></SceneNode>";
+    // Templates that include themselves, directly and through each other, and spawn themselves,
+    // in a collection inside the tree, at a rate no scene reaches, and a control showing them.
+    const std::string selfTemplates =
+        "<SceneNode Type=\"SceneNode\"><SceneNode Type=\"TemplateCollectionNode\">"
+        "<SceneNode Type=\"ControlNode\"><Properties><string Name=\"Name\" Value=\"A\"/></Properties>"
+        "<SceneNode Type=\"ControlNode\"><Properties><string Name=\"TemplateName\" Value=\"A\"/></Properties>"
+        "</SceneNode><SceneNode Type=\"SpawnerNode\"><Properties><string Name=\"ObjTemplate\" Value=\"A\"/>"
+        "<vector2d Name=\"ObjectsPerSecRange\" Value=\"1e9;1e9\"/></Properties></SceneNode></SceneNode>"
+        "<SceneNode Type=\"ControlNode\"><Properties><string Name=\"Name\" Value=\"B\"/></Properties>"
+        "<SceneNode Type=\"ControlNode\"><Properties><string Name=\"TemplateName\" Value=\"C\"/></Properties>"
+        "</SceneNode></SceneNode><SceneNode Type=\"ControlNode\"><Properties><string Name=\"Name\" "
+        "Value=\"C\"/></Properties><SceneNode Type=\"ControlNode\"><Properties><string "
+        "Name=\"TemplateName\" Value=\"B\"/></Properties></SceneNode></SceneNode>"
+        "<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"Drop\"/></Properties>"
+        "</SceneNode></SceneNode>"
+        "<SceneNode Type=\"ControlNode\"><Properties><string Name=\"TemplateName\" Value=\"A\"/></Properties>"
+        "</SceneNode><SceneNode Type=\"ControlNode\"><Properties><string Name=\"TemplateName\" "
+        "Value=\"B\"/></Properties></SceneNode><SceneNode Type=\"SpawnerNode\"><Properties><string "
+        "Name=\"ObjTemplate\" Value=\"A;Drop\"/><vector2d Name=\"ObjectsPerSecRange\" Value=\"1e9;1e9\"/>"
+        "</Properties></SceneNode></SceneNode>";
+    // A file that includes itself and the file that includes it, and one that includes the next
+    // folder's copy twice at every level (2^19 nodes unbounded).
+    const std::string cycle =
+        "<SceneNode Type=\"BaseNode\"><SceneNode File=\"part.tscn\"/><SceneNode File=\"scene.tscn\"/>"
+        "<SceneNode File=\"./part.tscn\"/></SceneNode>";
+    const std::string doubling =
+        "<SceneNode Type=\"BaseNode\"><SceneNode File=\"d/scene.tscn\"/><SceneNode File=\"d/scene.tscn\"/>"
+        "</SceneNode>";
     return {
         {"states.tscn", bytesOf(test::kSceneWithStates)},
         {"states-utf16.tscn", bytesOf(written)},
@@ -514,6 +554,9 @@ std::vector<SFuzzSeed> sceneSeeds() {
         {"widgets.tscn", bytesOf(widgets)},
         {"inputs.tscn", bytesOf(inputs)},
         {"lists.tscn", bytesOf(lists)},
+        {"self-templates.tscn", bytesOf(selfTemplates)},
+        {"include-cycle.tscn", bytesOf(cycle)},
+        {"doubling.tscn", bytesOf(doubling)},
     };
 }
 

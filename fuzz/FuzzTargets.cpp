@@ -12,7 +12,11 @@
 #include "engine/io/VirtualFilesReaderTca.h"
 #include "engine/io/VirtualFilesReaderZip.h"
 #include "engine/io/XmlReader.h"
+#include "engine/platform/TaskManager.h"
 #include "engine/scene/BaseNode.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneNode.h"
+#include "engine/scene/TemplateCollectionNode.h"
 #include "engine/video/AtlasTexture.h"
 #include "engine/video/EngineImageDecoders.h"
 #include "engine/video/Font.h"
@@ -28,6 +32,7 @@
 #include "game/story/AwardStats.h"
 #include "game/story/AwardsConfig.h"
 #include "tests/support/ContentLoaderSupport.h"
+#include "tests/support/ControlSupport.h"
 #include "tests/support/GuiSupport.h"
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/LevelFakes.h"
@@ -469,19 +474,56 @@ int runAwardsConfig(const uint8_t* data, size_t size) {
     return 0;
 }
 
+// A copy of the tree shown in a scene manager whose template collection is the first one the
+// tree holds, as a game scene that brings its templates has it: its controls apply them and its
+// spawners, drawn once, copy them over a few task runs. The nodes the panel then holds.
+size_t showInSceneManager(scene::CBaseNode* root) {
+    test::CControlWorld world(true);
+    core::CRefHolder<scene::CBaseNode> copy(root->clone(nullptr, nullptr));
+    if (!copy) {
+        return 0;
+    }
+    world.panel()->addChild(copy.get());
+    std::vector<scene::CBaseNode*> nodes{copy.get()};
+    for (size_t i = 0; i < nodes.size() && nodes.size() < 256; ++i) {
+        if (auto* collection = castTo<scene::CTemplateCollectionNode>(nodes[i])) {
+            world.manager()->setTemplateCollection(collection);
+            break;
+        }
+        for (uint32_t k = 0; k < nodes[i]->getChildCount(); ++k) {
+            nodes.push_back(nodes[i]->getChild(k));
+        }
+    }
+    scene::CRenderList list;
+    world.scene()->collectRenderEntries(list);
+    auto* tasks = static_cast<core::CTaskManager*>(world.scene()->getTaskManager());
+    for (uint32_t ms : {30u, 1000u, 30u}) {
+        tasks->update(ms);
+    }
+    world.runQueue();
+    return test::countTreeNodes(world.panel());
+}
+
 // A scene file requested as the game requests a scene, beside a copy of itself that its "File"
-// nodes may name; the tree is written again, copied, and its states played over short and very long
-// steps, then stopped.
+// nodes may name, and copies of it in folders "d/", "d/d/" ... 18 deep (so that a file including
+// "d/scene.tscn" twice doubles at every level); the tree is written again, copied, its states
+// played over short and very long steps, then stopped, and a copy is shown in a scene manager.
 int runScene(const uint8_t* data, size_t size) {
     test::SLoaderWorld world;
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     world.addFile(u"content/scene.tscn", bytes);
     world.addFile(u"content/part.tscn", bytes);
+    std::u16string folder = u"content/";
+    for (int depth = 0; depth < 18; ++depth) {
+        folder += u"d/";
+        world.addFile(folder + u"scene.tscn", bytes);
+    }
     content::IContentObject* object = world.request(content::CONTENT_TYPE_SCENE_NODE, u"content/scene.tscn");
     size_t seen = 0;
     if (auto* root = dynamic_cast<scene::CBaseNode*>(object)) {
         seen += test::savedSceneText(root).size();
         seen += test::playEveryState(root);
+        seen += showInSceneManager(root);
     }
     if (object) {
         object->release();

@@ -2,6 +2,7 @@
 
 #include "engine/audio/OggVorbisDecoder.h"
 #include "engine/audio/WavDecoder.h"
+#include "engine/core/Logger.h"
 #include "engine/core/Paths.h"
 
 namespace tov {
@@ -59,6 +60,7 @@ ISoundDecoder* CSoundLoaderRegistry::createDecoder(io::IInputFile* file,
             }
         }
     }
+    core::getLogger()->log(u"Can't load sound: " + file->getPath(), core::LOG_ERROR);
     return nullptr;
 }
 

@@ -134,8 +134,11 @@ bool parseWavHeader(io::IInputFile* file, SWavHeader& header) {
         if (sameId(chunk, "fmt ")) {
             readFormatChunk(file, bodySize, header, walking);
         } else if (sameId(chunk, "data")) {
-            header.dataSize = bodySize;
             header.dataOffset = static_cast<uint32_t>(file->getPosition());
+            // A cut file has the data it holds, whatever the chunk claims.
+            const int64_t held = static_cast<int64_t>(file->getSize()) - header.dataOffset;
+            header.dataSize =
+                held < static_cast<int64_t>(bodySize) ? static_cast<uint32_t>(held > 0 ? held : 0) : bodySize;
             walking = skip(file, bodySize);
         } else {
             walking = skip(file, bodySize);

@@ -175,8 +175,10 @@ bool CProperties::loadFromXml(io::IXmlReader* reader, bool checkName, const core
     clear();
     const core::CStringW& element = elementNameOrDefault(elementName);
     if (checkName && reader->getNodeName() != element) {
-        core::getLogger()->log("Expected the element " + element + ", found " + reader->getNodeName(),
-                               core::LOG_ERROR);
+        core::getLogger()->log(
+            io::withXmlFileName("Expected the element " + element + ", found " + reader->getNodeName(),
+                                reader),
+            core::LOG_ERROR);
         return false;
     }
     if (reader->isEmptyElement()) {
@@ -184,7 +186,9 @@ bool CProperties::loadFromXml(io::IXmlReader* reader, bool checkName, const core
     }
     if (t_readDepth >= io::XML_MAX_NESTING_DEPTH) {
         if (!t_tooDeep) {
-            core::getLogger()->log("Property sets are nested too deeply: " + element, core::LOG_ERROR);
+            core::getLogger()->log(
+                io::withXmlFileName("Property sets are nested too deeply: " + element, reader),
+                core::LOG_ERROR);
             t_tooDeep = true;
         }
         return false;

@@ -11,6 +11,7 @@
 #include "engine/video/Font.h"
 
 #include <algorithm>
+#include <climits>
 #include <clocale>
 #include <cwctype>
 #include <locale.h>
@@ -339,8 +340,14 @@ bool CEditNode::insertTyped(char32_t character) {
         m_caretColumn = -1;
         updateSelection();
     }
+    // The caret follows the character, wherever the lines now break.
+    const int32_t index = m_textPart->getTextIndex(m_caretLine, m_caretColumn + 1);
     m_textPart->insertChar(static_cast<char16_t>(character), m_caretLine, m_caretColumn + 1);
-    ++m_caretColumn;
+    if (index >= 0 && index < INT32_MAX) {
+        m_textPart->findCaretBefore(index + 1, m_caretLine, m_caretColumn);
+    } else {
+        ++m_caretColumn;
+    }
     finishEdit();
     return true;
 }
@@ -374,12 +381,14 @@ void CEditNode::joinWithLineBefore() {
         // The break right after the line above, a CR LF pair as one.
         m_textPart->eraseChar(above, length);
         m_caretColumn = length - 1;
-    } else {
-        // A wrapped line has no break of its own: the last character above goes.
-        m_textPart->eraseChar(above, length - 1);
-        m_caretColumn = length - 2;
+        m_caretLine = above;
+        return;
     }
-    m_caretLine = above;
+    // A wrapped line has no break of its own: the character before the caret goes, the blank the
+    // wrap left on no line or the line above's last, and the caret stays where it stood.
+    const int32_t index = m_textPart->getTextIndex(m_caretLine, -1);
+    m_textPart->eraseChar(m_caretLine, -1);
+    m_textPart->findCaretBefore(index, m_caretLine, m_caretColumn);
 }
 
 bool CEditNode::OnEventKeyDown(CEventKeyDown* event) {

@@ -187,37 +187,42 @@ void CBaseEmitter::deserialize(CProperties* properties) {
     }
 }
 
-bool CBaseEmitter::loadFromXml(io::IXmlReader* reader) {
+EEmitterRead CBaseEmitter::loadFromXml(io::IXmlReader* reader) {
     if (!reader) {
-        return false;
+        return EMITTER_READ_BROKEN;
     }
     // A self-closing element has no end tag: what follows it is not this emitter's.
     if (reader->getNodeType() == io::XML_NODE_ELEMENT && reader->isEmptyElement() &&
         reader->getNodeName() == getParticleEmitterElementName()) {
-        return true;
+        return EMITTER_READ_COMPLETE;
     }
+    bool broken = false;
     while (reader->read()) {
         const int32_t type = reader->getNodeType();
         if (type == io::XML_NODE_ELEMENT_END && reader->getNodeName() == getParticleEmitterElementName()) {
-            return true;
+            return broken ? EMITTER_READ_BROKEN : EMITTER_READ_COMPLETE;
         }
-        if (type == io::XML_NODE_ELEMENT && reader->getNodeName() == propertiesElementName()) {
+        if (!broken && type == io::XML_NODE_ELEMENT && reader->getNodeName() == propertiesElementName()) {
             CProperties* properties = new CProperties(getCreationParams().getOwner());
-            // A set cut short has said so and used up the input; what it read still applies.
-            const bool complete = properties->loadFromXml(reader, true, propertiesElementName());
-            deserialize(properties);
-            properties->release();
-            if (!complete) {
-                return false;
+            // A set cut short has used up the input and what it read still applies; a refused
+            // one (nested too deeply) spoils the emitter, whose end tag is then looked for.
+            broken = !properties->loadFromXml(reader, true, propertiesElementName());
+            if (!broken) {
+                deserialize(properties);
             }
+            properties->release();
         }
     }
-    core::CString line("Particle emitter ends before its closing tag");
-    if (!m_name.empty()) {
-        line += ": " + m_name;
+    if (broken) {
+        return EMITTER_READ_BROKEN;
     }
-    core::getLogger()->log(line, core::LOG_ERROR);
-    return false;
+    core::CStringW line(u"Particle emitter ends before its closing tag");
+    if (!m_name.empty()) {
+        line += u": ";
+        line += core::CStringW(m_name);
+    }
+    core::getLogger()->log(io::withXmlFileName(line, reader), core::LOG_ERROR);
+    return EMITTER_READ_CUT;
 }
 
 void CBaseEmitter::saveToXml(io::IXmlWriter* writer) const {

@@ -57,6 +57,14 @@ using ParticleArray = core::CArray<SParticle>;
 // "Type" attribute (getTypeAttributeName) names the emitter's registered class.
 const core::CStringW& getParticleEmitterElementName();
 
+// How the element of an emitter was read.
+enum EEmitterRead : int32_t {
+    EMITTER_READ_COMPLETE, // up to its end tag
+    EMITTER_READ_CUT,      // the input ended first, with an ERR line; what was read is kept
+    EMITTER_READ_BROKEN,   // a set inside was refused (its line says why): the emitter is not to be
+                           // kept, and the reader stands after the element (or at the input's end)
+};
+
 // The content object of type 'pemt': a particle emitter, cached by its name and handed out as
 // clones, and a timed task (30 ms) that appends particles to the storage a node lends it. The
 // base holds the name, the rate, the lifetimes and the colour keys, and emits nothing.
@@ -117,9 +125,8 @@ public:
     // Reads the inside of the "ParticleEmitter" element the reader stands on: each "Properties"
     // element in turn is read into a set owned by the emitter's content manager and applied with
     // deserialize, up to the end tag "ParticleEmitter". A self-closing element holds nothing and
-    // the reader is not moved. False, with an ERR line, when the input ends first (what was read
-    // is kept); false for null.
-    bool loadFromXml(io::IXmlReader* reader);
+    // the reader is not moved. EEmitterRead says how it went; broken for null.
+    EEmitterRead loadFromXml(io::IXmlReader* reader);
     // Writes one "ParticleEmitter" element with "Type" = the class name, holding the "Properties"
     // of serialize when it is not empty. Nothing for null.
     void saveToXml(io::IXmlWriter* writer) const;

@@ -48,19 +48,22 @@ bool CParticleCollection::loadFromXml(io::IXmlReader* reader) {
         if (!emitter) {
             continue;
         }
-        const bool complete = emitter->loadFromXml(reader);
-        if (!emitter->getName().empty()) {
+        const EEmitterRead read = emitter->loadFromXml(reader);
+        // A broken emitter goes alone; the ones after it are still read.
+        if (read != EMITTER_READ_BROKEN && !emitter->getName().empty()) {
             manager->addContent(content::CCreationParams(manager, core::CStringW(emitter->getName())),
                                 emitter);
             addEmitter(emitter);
         }
         emitter->release();
-        if (!complete) {
+        if (read == EMITTER_READ_CUT) {
             // The emitter's reader has said so and used up the input.
             return false;
         }
     }
-    core::getLogger()->log("Particle collection ends before its closing tag", core::LOG_ERROR);
+    core::getLogger()->log(
+        io::withXmlFileName(core::CStringW(u"Particle collection ends before its closing tag"), reader),
+        core::LOG_ERROR);
     return false;
 }
 

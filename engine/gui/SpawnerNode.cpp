@@ -1,9 +1,11 @@
 #include "engine/gui/SpawnerNode.h"
 
+#include "engine/core/Logger.h"
 #include "engine/core/Properties.h"
 #include "engine/core/PropertyDataContent.h"
 #include "engine/core/Random.h"
 #include "engine/platform/EngineServices.h"
+#include "engine/scene/ControlNode.h"
 #include "engine/scene/SceneEvents.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
@@ -51,6 +53,46 @@ bool buildSpawnerList(PropertyList& list) {
     list.push_back(makePropertyDescriptor<CSpawnerNode, &CSpawnerNode::getRotationDeltaRange,
                                           &CSpawnerNode::setRotationDeltaRange>("ObjectsRotationDeltaRange"));
     return true;
+}
+
+// Whether a copy of design would hold a spawner that makes design again: through the templates
+// the spawners below it name and those the controls below it show, followed through collection.
+bool spawnsItself(const CTemplateCollectionNode* collection, const CBaseNode* design) {
+    core::CArray<const CBaseNode*> seen;
+    core::CArray<const CBaseNode*> pending;
+    pending.push_back(design);
+    // Reaching name: true when it is design; a template not met yet is searched as well.
+    auto reach = [&](core::CName name) {
+        const CBaseNode* found = name.empty() ? nullptr : collection->findTemplate(name);
+        if (found == design) {
+            return true;
+        }
+        if (found != nullptr && seen.indexOf(found) < 0) {
+            seen.push_back(found);
+            pending.push_back(found);
+        }
+        return false;
+    };
+    while (!pending.empty()) {
+        const CBaseNode* node = pending.back();
+        pending.erase(pending.size() - 1);
+        if (const CSpawnerNode* spawner = castTo<const CSpawnerNode>(node)) {
+            for (const core::CName& name : spawner->getTemplateNames()) {
+                if (reach(name)) {
+                    return true;
+                }
+            }
+        }
+        if (const CControlNode* control = castTo<const CControlNode>(node)) {
+            if (reach(control->getTemplateName())) {
+                return true;
+            }
+        }
+        for (uint32_t i = 0; i < node->getChildCount(); ++i) {
+            pending.push_back(node->getChild(i));
+        }
+    }
+    return false;
 }
 
 // Exact comparison: a range is saved whenever it is not the very default.
@@ -163,10 +205,18 @@ void CSpawnerNode::resolveTemplates(CTemplateCollectionNode* collection) {
     }
     releaseTemplates();
     for (const core::CName& name : m_templateNames) {
-        if (CBaseNode* found = collection->findTemplate(name)) {
-            found->addRef();
-            m_templates.push_back(found);
+        CBaseNode* found = collection->findTemplate(name);
+        if (found == nullptr) {
+            continue;
         }
+        // Each copy would spawn copies of its own, for ever.
+        if (spawnsItself(collection, found)) {
+            core::getLogger()->log(core::CString("Template spawns itself: ") + name.getString(),
+                                   core::LOG_ERROR);
+            continue;
+        }
+        found->addRef();
+        m_templates.push_back(found);
     }
 }
 
@@ -205,6 +255,10 @@ bool CSpawnerNode::run(uint32_t elapsed) {
 void CSpawnerNode::spawn(int32_t n) {
     if (n < 1 || m_templates.empty()) {
         return;
+    }
+    const uint32_t room = getChildCount() < kMaxChildren ? kMaxChildren - getChildCount() : 0;
+    if (static_cast<uint32_t>(n) > room) {
+        n = static_cast<int32_t>(room);
     }
     static const core::CString s_lifeTime("LifeTime");
     // Held across the copies, whose default states reach handlers.

@@ -70,14 +70,17 @@ public:
     core::CString getTemplateNamesText() const;
     const core::CArray<core::CName>& getTemplateNames() const { return m_templateNames; }
     // Replaces the templates by those of collection named by the names, in name order (names it
-    // lacks are left out). Nothing for a null collection.
+    // lacks are left out, and so is a template whose copy would hold a spawner making it again,
+    // directly or through other templates, with an ERR line naming it). Nothing for a null
+    // collection.
     void resolveTemplates(CTemplateCollectionNode* collection);
     uint32_t getTemplateCount() const { return m_templates.size(); }
     // The template at index (below getTemplateCount; not checked), borrowed.
     CBaseNode* getTemplate(uint32_t index) const { return m_templates[index]; }
-    // Makes n copies (nothing for n < 1 or without templates); each picks its template with one
-    // raw draw, gives it the object properties, a "LifeTime", an offset and a rotation, and
-    // clones it under the spawner, marked unlisted when ghost, made visible.
+    // Makes n copies (nothing for n < 1 or without templates), fewer when the spawner would hold
+    // more than kMaxChildren children; each picks its template with one raw draw, gives it the
+    // object properties, a "LifeTime", an offset and a rotation, and clones it under the spawner,
+    // marked unlisted when ghost, made visible.
     void spawn(int32_t n);
 
     // Whether the copies are unlisted (never saved or copied with the spawner).
@@ -105,6 +108,9 @@ public:
 
     // The most copies one run makes, however much time it has.
     static constexpr int32_t kMaxObjectsPerRun = 1000;
+    // The most children a spawner holds, its copies among them: copies are never removed by the
+    // spawner, so spawning pauses while it holds this many.
+    static constexpr uint32_t kMaxChildren = 1000;
 
 protected:
     // Releases the templates and the object properties; the task part leaves its task manager.

@@ -57,8 +57,10 @@ void CTextNode::translateAndLayOut() {
 void CTextNode::rewrapLines() {
     m_lines.clear();
     m_hardBreaks.clear();
+    m_lineStarts.clear();
     m_lines.push_back(core::CStringW());
     m_hardBreaks.push_back(false);
+    m_lineStarts.push_back(0);
     CDictionary* dictionary = getDictionary();
     const bool charWrap = isCharWrapOn(dictionary);
     const core::CStringW marks = getPunctuationMarks(dictionary);
@@ -110,9 +112,19 @@ void CTextNode::rewrapLines() {
             ++t;
         }
         ++t;
+        m_lineStarts.push_back(t);
     }
     if (m_hAlign == TEXT_HALIGN_CENTER || m_hAlign == TEXT_HALIGN_JUSTIFIED) {
-        for (core::CStringW& line : m_lines) {
+        for (uint32_t j = 0; j < m_lines.size(); ++j) {
+            core::CStringW& line = m_lines[j];
+            // What the trim takes from the front lies before the line's first character.
+            const char16_t* units = line.c_str();
+            uint32_t leading = 0;
+            while (units[leading] == kSpace || units[leading] == u'\t' || units[leading] == kLineFeed ||
+                   units[leading] == kCarriageReturn) {
+                ++leading;
+            }
+            m_lineStarts[j] += leading;
             line.trim();
         }
     }
@@ -352,23 +364,30 @@ int32_t CTextNode::hitTestChar(const core::CVector3d& point, int32_t& line, int3
 }
 
 int32_t CTextNode::getTextIndex(int32_t line, int32_t column) const {
-    const char16_t* text = m_text.c_str();
-    const int64_t length = m_text.length();
+    const uint32_t count = m_lines.size();
     int64_t index = 0;
-    for (int32_t j = 0; j < line && static_cast<uint32_t>(j) < m_lines.size(); ++j) {
-        index += m_lines[static_cast<uint32_t>(j)].length();
-        if (index < length && text[index] == kCarriageReturn) {
-            ++index;
-            if (index < length && text[index] == kLineFeed) {
-                ++index;
-            }
-        } else if (index < length && text[index] == kLineFeed) {
-            ++index;
-        }
+    if (line >= 0 && static_cast<uint32_t>(line) < count) {
+        index = m_lineStarts[static_cast<uint32_t>(line)];
+    } else if (line >= 0) {
+        index = static_cast<int64_t>(m_lineStarts[count - 1]) + m_lines[count - 1].length();
     }
     index += column;
+    const int64_t length = m_text.length();
     // Anything outside the text is as far outside as an int can say.
     return index < 0 ? -1 : index > length ? INT32_MAX : static_cast<int32_t>(index);
+}
+
+void CTextNode::findCaretBefore(int32_t index, int32_t& line, int32_t& column) const {
+    uint32_t found = 0;
+    for (uint32_t j = 1; j < m_lines.size(); ++j) {
+        if (index >= 0 && m_lineStarts[j] <= static_cast<uint32_t>(index)) {
+            found = j;
+        }
+    }
+    const int64_t last = static_cast<int64_t>(m_lines[found].length()) - 1;
+    const int64_t before = static_cast<int64_t>(index) - m_lineStarts[found] - 1;
+    line = static_cast<int32_t>(found);
+    column = static_cast<int32_t>(before < -1 ? -1 : before > last ? last : before);
 }
 
 void CTextNode::insertChar(char16_t character, int32_t line, int32_t column) {

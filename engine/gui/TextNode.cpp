@@ -44,6 +44,7 @@ CTextNode::CTextNode(const content::CCreationParams& params, CBaseNode* parent, 
     setUpImageMaterial(m_material, video::TEXTURE_WRAP_CLAMP_TO_BORDER);
     m_lines.push_back(core::CStringW());
     m_hardBreaks.push_back(false);
+    m_lineStarts.push_back(0);
 }
 
 CTextNode::~CTextNode() {

@@ -163,6 +163,14 @@ class CTextNode : public CBaseNode {
     // Erases the character (a CR LF pair as one) at column of line when that lies inside the
     // text, then translates and lays the text out again.
     void eraseChar(int32_t line, int32_t column);
+    // The index into the text of column on line: where the line starts in the text (the breaks
+    // before it and the blanks a wrap or a trim left on no line counted) plus column; -1 before
+    // the text, INT32_MAX past its end.
+    int32_t getTextIndex(int32_t line, int32_t column) const;
+    // The caret standing before the character at index of the text, as the line and the column
+    // of the character before it: the last line starting at or before index, column -1 at its
+    // start and its last character at most.
+    void findCaretBefore(int32_t index, int32_t& line, int32_t& column) const;
 
 protected:
     // Releases the font.
@@ -182,9 +190,6 @@ private:
 
     // The display text translated again from the text, broken and laid out.
     void translateAndLayOut();
-    // The index into the text of column on line, counting each earlier line and the line break
-    // that ended it in the text.
-    int32_t getTextIndex(int32_t line, int32_t column) const;
     // The material of page, made when the page has none yet.
     const video::CMaterial* getGlyphMaterial(const video::CTextureContent* page);
     // The gaps added at the spaces of a justified line.
@@ -203,6 +208,8 @@ private:
     core::CArray<core::CStringW> m_lines;
     core::CArray<float> m_lineWidths;
     core::CArray<bool> m_hardBreaks;
+    // Where each line starts in the display text.
+    core::CArray<uint32_t> m_lineStarts;
     // The glyph index at which each line starts, kept by the layout; one more at the end.
     core::CArray<uint32_t> m_lineGlyphStarts;
     video::CMaterial m_material;

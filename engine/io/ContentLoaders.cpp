@@ -297,27 +297,9 @@ IContentObject* CSceneNodeProcessor::loadContent(CContentManager* manager, io::I
     if (!reader) {
         return nullptr;
     }
-    scene::CBaseNode* result = nullptr;
-    const core::CStringW element(u"SceneNode");
-    while (readToElement(reader, element)) {
-        scene::CBaseNode* node = factory->createNode(reader->getAttributeValue(u"ClassOverride"), params);
-        if (!node) {
-            node = factory->createNode(reader->getAttributeValue(u"Type"), params);
-        }
-        if (!node) {
-            // The loop reads on inside this element: a nested node may stand in for it.
-            continue;
-        }
-        {
-            CBaseFolderScope folder(manager, file->getPath());
-            node->loadFromXml(reader, factory);
-        }
-        // A file holds one tree; a later top-level one would replace it.
-        releaseAndClear(result);
-        result = node;
-    }
+    scene::CBaseNode* root = scene::loadSceneFileRoot(reader, factory, manager, params);
     reader->release();
-    return result;
+    return root;
 }
 
 bool CSceneNodeProcessor::saveContent(CContentManager* manager, IContentObject* object, io::IOutputFile* file,
@@ -393,20 +375,20 @@ IContentObject* CParticleEmitterProcessor::loadContent(CContentManager* manager,
     CEngineServices* services = getEngineServices();
     scene::CEmitterFactory* factory = services ? services->getEmitterFactory() : nullptr;
     scene::CBaseEmitter* result = nullptr;
-    while (readToElement(reader, scene::getParticleEmitterElementName())) {
-        // Only the last emitter is kept here; earlier named ones live on in the cache.
-        releaseAndClear(result);
-        result = factory ? factory->createEmitter(
-                               reader->getAttributeValue(scene::getTypeAttributeName().c_str()), params)
-                         : nullptr;
-        if (!result) {
-            continue;
-        }
+    // An emitter file holds one emitter: the first element counts.
+    if (factory && readToElement(reader, scene::getParticleEmitterElementName())) {
+        result =
+            factory->createEmitter(reader->getAttributeValue(scene::getTypeAttributeName().c_str()), params);
+    }
+    if (result) {
+        scene::EEmitterRead read;
         {
             CBaseFolderScope folder(manager, file->getPath());
-            result->loadFromXml(reader);
+            read = result->loadFromXml(reader);
         }
-        if (!result->getName().empty()) {
+        if (read == scene::EMITTER_READ_BROKEN) {
+            releaseAndClear(result);
+        } else if (!result->getName().empty()) {
             manager->addContent(CCreationParams(manager, core::CStringW(result->getName())), result);
         }
     }

@@ -1,5 +1,6 @@
 #include "engine/io/ContentManager.h"
 
+#include "engine/core/Logger.h"
 #include "engine/core/Paths.h"
 #include "engine/io/ContentProcessorsManager.h"
 #include "engine/io/VirtualFileSystem.h"
@@ -116,6 +117,9 @@ IContentObject* CContentManager::requestContent(uint32_t type, const core::CStri
     }
     io::IInputFile* file = openContentFile(type, resolved);
     if (!file) {
+        if (m_missingFiles.insert(key.getNameId(), true).second) {
+            core::getLogger()->log(u"Content file not found: " + resolved, core::LOG_ERROR);
+        }
         return nullptr;
     }
     // Named by the requested path, not by the ".timg" twin that may have opened.

@@ -40,7 +40,8 @@ public:
     // the file's path; null when no processor builds it.
     virtual IContentObject* requestContentFromFile(uint32_t type, io::IInputFile* file) = 0;
     // The content of type at path (resolved against the top base folder when relative); null for
-    // an empty path, a file found nowhere or content no processor builds.
+    // an empty path, a file found nowhere (one ERR line naming it, the first time a path is missed)
+    // or content no processor builds.
     virtual IContentObject* requestContent(uint32_t type, const core::CStringW& path, bool relative) = 0;
     // The cached object of type under key's name, borrowed (no reference added); null when absent.
     virtual IContentObject* findContent(uint32_t type, const CCreationParams& key) = 0;
@@ -167,6 +168,9 @@ private:
     IContentProcessorsManager* m_processors = nullptr;
     core::CArray<core::CStringW> m_baseFolders;
     TypeCacheMap m_cache;
+    // The name ids of the paths found nowhere so far, each said once: a request repeated every
+    // frame must not repeat its line.
+    core::CMap<int32_t, bool> m_missingFiles;
 };
 
 } // namespace content

@@ -1,5 +1,6 @@
 #include "engine/io/Dictionary.h"
 
+#include "engine/core/Logger.h"
 #include "engine/io/XmlReader.h"
 
 namespace tov {
@@ -91,16 +92,24 @@ bool CDictionary::load(io::IXmlReader* reader) {
             continue;
         }
         const core::CStringW& name = reader->getNodeName();
+        bool complete = true;
         if (name == u"Dictionary") {
-            loadDictionarySection(reader);
+            complete = loadDictionarySection(reader);
         } else if (name == u"texts") {
-            loadTextsSection(reader);
+            complete = loadTextsSection(reader);
+        }
+        if (!complete) {
+            // What was read stays: a cut file loses only its missing texts.
+            core::getLogger()->log(
+                io::withXmlFileName(core::CStringW(u"Text dictionary ends before its closing tag"), reader),
+                core::LOG_WARNING);
+            break;
         }
     }
     return true;
 }
 
-void CDictionary::loadDictionarySection(io::IXmlReader* reader) {
+bool CDictionary::loadDictionarySection(io::IXmlReader* reader) {
     core::CString pendingKey;
     bool pending = false;
     while (reader->read()) {
@@ -124,21 +133,23 @@ void CDictionary::loadDictionarySection(io::IXmlReader* reader) {
                 pending = false;
             }
         } else if (type == io::XML_NODE_ELEMENT_END && name == u"Dictionary") {
-            return;
+            return true;
         }
     }
+    return false;
 }
 
-void CDictionary::loadTextsSection(io::IXmlReader* reader) {
+bool CDictionary::loadTextsSection(io::IXmlReader* reader) {
     while (reader->read()) {
         const int32_t type = reader->getNodeType();
         const core::CStringW& name = reader->getNodeName();
         if (type == io::XML_NODE_ELEMENT && name == u"phrase") {
             setText(core::CString(reader->getAttributeValue(u"tag")), reader->getAttributeValue(u"text"));
         } else if (type == io::XML_NODE_ELEMENT_END && name == u"texts") {
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 void CDictionary::clear() {

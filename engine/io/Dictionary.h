@@ -32,7 +32,8 @@ public:
     virtual void setText(const core::CString& key, const core::CStringW& text);
     // Adds the texts of every "Dictionary" ("s" elements keyed by "n") and "texts" ("phrase"
     // elements with "tag" and "text") section the reader meets up to its end; later texts replace
-    // earlier ones. False only for a null reader; broken XML keeps what was read before it.
+    // earlier ones. False only for a null reader; broken XML keeps what was read before it, and a
+    // section the input ends inside is kept with one WRN line naming the file.
     virtual bool load(io::IXmlReader* reader);
     // Removes every text.
     virtual void clear();
@@ -41,8 +42,9 @@ protected:
     ~CDictionary() override = default;
 
 private:
-    void loadDictionarySection(io::IXmlReader* reader);
-    void loadTextsSection(io::IXmlReader* reader);
+    // Each reads its section up to its end tag; false when the input ends first.
+    bool loadDictionarySection(io::IXmlReader* reader);
+    bool loadTextsSection(io::IXmlReader* reader);
 
     core::CMap<core::CString, core::CStringW> m_texts;
 };

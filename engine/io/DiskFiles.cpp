@@ -130,6 +130,10 @@ int32_t CDiskOutputFile::getPosition() const {
     return streamPosition(m_file);
 }
 
+bool CDiskOutputFile::flushToDisk() {
+    return m_file && std::fflush(m_file) == 0 && fsync(fileno(m_file)) == 0;
+}
+
 std::string describeWriteProblem(const core::CStringW& folder, int64_t bytes) {
     std::string path = host::toHostPath(folder);
     struct stat info;

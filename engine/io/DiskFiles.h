@@ -70,6 +70,9 @@ public:
     int32_t getPosition() const override;
     // The name as given.
     const core::CStringW& getPath() const override { return m_name; }
+    // The stream's buffer, then the system's cache of the file, written to the disk; false when
+    // closed or when either fails.
+    bool flushToDisk() override;
     // True when the file is open (the file system gives no file otherwise).
     bool isOpen() const { return m_file != nullptr; }
 

@@ -38,6 +38,10 @@ public:
     virtual int32_t getPosition() const = 0;
     // The file's name, held by the file.
     virtual const core::CStringW& getPath() const = 0;
+    // Hands what was written through to the storage device (fsync), so that a power loss cannot
+    // take it back; false when that failed. A file that keeps nothing on a disk has nothing to
+    // hand on: true.
+    virtual bool flushToDisk() { return true; }
 
 protected:
     ~IOutputFile() override = default;

@@ -1,6 +1,7 @@
 #include "engine/io/VirtualFileSystem.h"
 
 #include "engine/core/Logger.h"
+#include "engine/core/Paths.h"
 #include "engine/core/Random.h"
 #include "engine/io/DiskFiles.h"
 #include "engine/io/MemoryFiles.h"
@@ -11,6 +12,8 @@
 #include "engine/platform/host/HostText.h"
 
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace tov {
 namespace io {
@@ -32,7 +35,8 @@ bool writeFileReplacing(IVirtualFileSystem* fileSystem, const core::CStringW& pa
     if (file == nullptr) {
         return false;
     }
-    bool written = write(file);
+    // On the disk before the rename: else a power loss could leave an empty file in its place.
+    bool written = write(file) && file->flushToDisk();
     // Closed first: the output files report no failure of their close, so the size read back
     // tells whether every buffered byte reached the disk.
     file->release();
@@ -44,8 +48,12 @@ bool writeFileReplacing(IVirtualFileSystem* fileSystem, const core::CStringW& pa
     written = written && fileSystem->renameFile(temporary, path);
     if (!written) {
         fileSystem->deleteFile(temporary);
+        return false;
     }
-    return written;
+    // The rename is an entry of the folder. A folder the system cannot flush (some file systems
+    // refuse) leaves the new file in place all the same.
+    fileSystem->flushFolderToDisk(core::getPathFolder(path));
+    return true;
 }
 
 CVirtualFileSystem::CVirtualFileSystem(CDevice* device) : m_device(device) {
@@ -71,6 +79,17 @@ bool CVirtualFileSystem::fileExists(const core::CStringW& path, bool alsoArchive
     const bool exists = file->isOpen();
     file->release();
     return exists;
+}
+
+bool CVirtualFileSystem::flushFolderToDisk(const core::CStringW& folder) {
+    const std::string path = folder.empty() ? std::string(".") : host::toHostPath(folder);
+    const int descriptor = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return false;
+    }
+    const bool flushed = fsync(descriptor) == 0;
+    close(descriptor);
+    return flushed;
 }
 
 bool CVirtualFileSystem::deleteFile(const core::CStringW& path) {

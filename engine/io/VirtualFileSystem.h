@@ -74,15 +74,19 @@ public:
     virtual void setCacheFolder(const core::CStringW& folder) = 0;
     // The cache folder setting (a copy).
     virtual core::CStringW getCacheFolder() = 0;
+    // Writes the disk folder's own entries (a rename into it) through to the storage device;
+    // empty is the working folder. False when it cannot be opened or the system refuses.
+    virtual bool flushFolderToDisk(const core::CStringW& folder) = 0;
 
 protected:
     ~IVirtualFileSystem() override = default;
 };
 
 // Replaces the disk file at path with what write puts into a temporary file beside it (path +
-// ".tmp"), renamed over path only when write returned true and the temporary, closed, holds
-// expectedSize bytes. On any failure the temporary is removed and the file at path stays as it
-// was; false then.
+// ".tmp"), renamed over path only when write returned true, the temporary reached the disk
+// (flushed before it was closed) and, closed, holds expectedSize bytes; the folder is flushed
+// after the rename, so that a power loss leaves the old file or the new one, whole. On any
+// failure the temporary is removed and the file at path stays as it was; false then.
 bool writeFileReplacing(IVirtualFileSystem* fileSystem, const core::CStringW& path, int32_t expectedSize,
                         const std::function<bool(IOutputFile*)>& write);
 
@@ -122,6 +126,7 @@ public:
     core::CStringW getCommonDataFolder() override { return m_commonDataFolder; }
     void setCacheFolder(const core::CStringW& folder) override { m_cacheFolder = folder; }
     core::CStringW getCacheFolder() override { return m_cacheFolder; }
+    bool flushFolderToDisk(const core::CStringW& folder) override;
 
     // True when a mounted archive, asked in mount order, finds path.
     bool isInArchives(const core::CStringW& path) const;

@@ -207,6 +207,7 @@ CXmlReader::CXmlReader(IInputFile* file) {
     if (!file) {
         return;
     }
+    m_path = file->getPath();
     const int32_t size = file->getSize();
     if (size <= 0) {
         return;
@@ -456,6 +457,13 @@ void CXmlReader::addEntity(const core::CStringW& entity) {
     if (!entity.empty()) {
         entityTable().push_back(entity);
     }
+}
+
+core::CStringW withXmlFileName(const core::CStringW& line, const IXmlReader* reader) {
+    if (reader == nullptr || reader->getPath().empty()) {
+        return line;
+    }
+    return line + u": " + reader->getPath();
 }
 
 bool skipXmlElement(IXmlReader* reader) {

@@ -66,10 +66,16 @@ public:
     virtual const core::CArray<core::CStringW>& getEntities() const = 0;
     // Appends an entry in the table's form, for every reader from then on; empty is ignored.
     virtual void addEntity(const core::CStringW& entity) = 0;
+    // The path of the file read (its getPath at construction); empty for a reader of no file.
+    virtual const core::CStringW& getPath() const = 0;
 
 protected:
     ~IXmlReader() override = default;
 };
+
+// line followed by ": " and the path of the file reader reads, so that a reader's log line names
+// its file; line alone for a null reader or one of no file.
+core::CStringW withXmlFileName(const core::CStringW& line, const IXmlReader* reader);
 
 // Moves reader past the element it stands on, content included (nothing for an empty element).
 // False when the input ends first.
@@ -106,6 +112,7 @@ public:
     float getFloatAttribute(const char16_t* name, float defaultValue) const override;
     const core::CArray<core::CStringW>& getEntities() const override;
     void addEntity(const core::CStringW& entity) override;
+    const core::CStringW& getPath() const override { return m_path; }
 
 protected:
     ~CXmlReader() override;
@@ -129,6 +136,7 @@ private:
     uint32_t m_attributeCount = 0;
     // Reused while entities are replaced.
     std::u16string m_scratch;
+    core::CStringW m_path;
 };
 
 } // namespace io

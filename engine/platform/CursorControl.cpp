@@ -51,7 +51,10 @@ void CCursorControl::setVisible(bool visible) {
     m_visible = visible;
     host::getWindowSystem().showCursor(visible);
     updatePosition();
-    setPosition(getPosition());
+    // Moving the pointer onto the place just read could only throw it back to where it was.
+    if (host::isOldCursorWarpWanted()) {
+        setPosition(getPosition());
+    }
 }
 
 bool CCursorControl::isVisible() const {
@@ -124,9 +127,10 @@ void CCursorControl::setCursorImage(video::CSoftwareImage* image, int32_t hotX, 
         }
     }
     updatePosition();
+    // The window system shows the new cursor at once; a nudge of the pointer would move it from
+    // wherever the hand has taken it since the last message back onto the place read.
     host::SRect rect;
-    if (system.getWindowRect(m_window, rect)) {
-        // A cursor image changes on screen only when the pointer moves.
+    if (host::isOldCursorWarpWanted() && system.getWindowRect(m_window, rect)) {
         const host::SPoint screen = toScreen(rect, m_x, m_y);
         system.setCursorPos(screen.x + 1, screen.y + 1);
         system.setCursorPos(screen.x, screen.y);

@@ -23,7 +23,8 @@ public:
     // A control for window (not owned); visible, fullscreen (no borders), at (0, 0).
     explicit CCursorControl(host::HostWindow window);
 
-    // Shows or hides the system cursor through its display counter; nothing when unchanged.
+    // Shows or hides the system cursor through its display counter and refreshes the position;
+    // nothing when unchanged. The pointer is not moved.
     virtual void setVisible(bool visible);
     // True while the system cursor is shown.
     virtual bool isVisible() const;
@@ -41,8 +42,9 @@ public:
     virtual const core::CArray<core::CPoint2d>& getPositionList() const;
     // Makes image (not kept; its pixels are copied) the cursor with the hot spot in its pixels,
     // or null the standard arrow; an image without pixels, or one the system cannot make a
-    // cursor of, changes the cursor not. Then refreshes the position and nudges the system
-    // cursor so the new one is drawn at once.
+    // cursor of, changes the cursor not. Then refreshes the position. The pointer is not moved:
+    // the window system shows the new cursor at once. (host::isOldCursorWarpWanted brings the
+    // old moves back for tests.)
     virtual void setCursorImage(video::CSoftwareImage* image, int32_t hotX, int32_t hotY);
 
     // Sets the fullscreen flag: fullscreen the client area fills the window, windowed it sits

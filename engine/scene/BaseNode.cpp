@@ -33,10 +33,30 @@ constexpr uint32_t kDefaultTintColor = 0xFFFFFFFFu;
 // Degrees to radians, as the transforms take it.
 constexpr float kDegreesToRadians = 0.017453292f;
 
-// Nodes being read right now (for the depth limit) and the scene files their "File" children
-// are being loaded from (for include cycles). Loading runs on the main thread only.
+// Nodes being read right now (for the depth limit) and the scene files being loaded, outermost
+// first (for include cycles). Loading runs on the main thread only.
 uint32_t s_loadDepth = 0;
 core::CArray<core::CStringW> s_filesLoading;
+// Every node ever made, and where the outermost scene-file load now running began counting, so
+// that what one load makes (nested files and copies of cached ones too) can be bounded.
+uint64_t s_nodesMade = 0;
+uint64_t s_loadFirstNode = 0;
+bool s_loadOverBudget = false;
+
+// Whether the load running may make more nodes; the first refusal of a load says so once.
+bool mayMakeMoreNodes() {
+    if (s_filesLoading.empty() || s_nodesMade - s_loadFirstNode < MAX_NODES_PER_SCENE_LOAD) {
+        return true;
+    }
+    if (!s_loadOverBudget) {
+        s_loadOverBudget = true;
+        core::CString line("Scene file makes more than ");
+        line.appendInt(static_cast<int32_t>(MAX_NODES_PER_SCENE_LOAD));
+        line.append(" nodes: ");
+        core::getLogger()->log(core::CStringW(line) + s_filesLoading[0], core::LOG_ERROR);
+    }
+    return false;
+}
 
 // The watch channels' counters.
 uint32_t s_watchCounts[8] = {};
@@ -134,6 +154,7 @@ CBaseNode::CBaseNode(const content::CCreationParams& params, CBaseNode* parent, 
     : IContentObject(params, 0), m_absoluteTransform(2), m_inverseTransform(2), m_scale(kDefaultScale),
       m_bounds(kDefaultBounds), m_absoluteColor(kDefaultTintColor), m_tintColor(kDefaultTintColor),
       m_sceneManager(sceneManager) {
+    ++s_nodesMade;
     setEventCategoryMask(NODE_EVENT_CATEGORY_MASK);
     if (parent != nullptr) {
         parent->addChild(this);
@@ -251,7 +272,8 @@ void CBaseNode::copyFrom(const CBaseNode* source, CSceneManager*) {
 }
 
 void CBaseNode::cloneChildrenAndStatesTo(CBaseNode* target) const {
-    if (target == nullptr || target == this) {
+    // A target among this node's own descendants would take in its own copies for ever.
+    if (target == nullptr || target == this || isAncestorOf(target)) {
         return;
     }
     for (CBaseNode* child : m_children) {
@@ -491,6 +513,16 @@ CBaseNode* CBaseNode::findNodeAtPoint(const core::CVector3d& point) {
     return nullptr;
 }
 
+bool CBaseNode::isAncestorOf(const CBaseNode* node) const {
+    for (const CBaseNode* above = node != nullptr ? node->m_parent : nullptr; above != nullptr;
+         above = above->m_parent) {
+        if (above == this) {
+            return true;
+        }
+    }
+    return false;
+}
+
 CBaseNode* CBaseNode::findChildByName(core::CName name, int32_t depth) const {
     for (CBaseNode* child : m_children) {
         if (child->m_name == name) {
@@ -577,8 +609,9 @@ bool CBaseNode::adoptChild(CBaseNode* node) {
         return false;
     }
     node->addRef();
-    if (node->m_parent != nullptr) {
-        node->m_parent->removeChild(node);
+    if (CBaseNode* old = node->m_parent) {
+        // A move within a scene manager's tree keeps what the manager knows of the node.
+        old->detachChild(node, old != this && m_sceneManager != old);
     }
     return true;
 }
@@ -617,6 +650,10 @@ void CBaseNode::insertChildAfter(CBaseNode* node, CBaseNode* sibling) {
 }
 
 bool CBaseNode::removeChild(CBaseNode* node) {
+    return detachChild(node, true);
+}
+
+bool CBaseNode::detachChild(CBaseNode* node, bool leavingTree) {
     const int32_t index = node != nullptr ? m_children.indexOf(node) : -1;
     if (index < 0) {
         return false;
@@ -626,6 +663,9 @@ bool CBaseNode::removeChild(CBaseNode* node) {
     // The gap closes before the reference goes, so that the child's end never sees itself listed.
     m_children.erase(static_cast<uint32_t>(index));
     noteWatchedChange();
+    if (leavingTree) {
+        forgetRemovedChild(node);
+    }
     node->release();
     return true;
 }
@@ -638,7 +678,15 @@ void CBaseNode::removeAllChildren() {
     for (CBaseNode* child : children) {
         child->m_parent = nullptr;
         child->setSceneManager(nullptr, nullptr);
+        forgetRemovedChild(child);
         child->release();
+    }
+}
+
+void CBaseNode::forgetRemovedChild(CBaseNode* child) {
+    // A scene manager keeps links, transitions and a task manager for its scenes.
+    if (CSceneManager* manager = castTo<CSceneManager>(this)) {
+        manager->forgetScene(child);
     }
 }
 
@@ -832,7 +880,7 @@ bool CBaseNode::loadFromXml(io::IXmlReader* reader, CNodeFactory* factory) {
     }
     bool loaded;
     if (s_loadDepth >= io::XML_MAX_NESTING_DEPTH) {
-        logSceneFileError("scene nodes are nested too deeply");
+        logSceneFileError(reader, "scene nodes are nested too deeply");
         loaded = false;
     } else {
         ++s_loadDepth;
@@ -918,6 +966,9 @@ bool CBaseNode::loadChild(io::IXmlReader* reader, CNodeFactory* factory) {
     if (!file.empty()) {
         return loadChildFile(reader, file);
     }
+    if (!mayMakeMoreNodes()) {
+        return false;
+    }
     CBaseNode* child = nullptr;
     if (factory != nullptr) {
         const content::CCreationParams params(getCreationParams().getOwner(), core::CStringW());
@@ -942,16 +993,18 @@ bool CBaseNode::loadChild(io::IXmlReader* reader, CNodeFactory* factory) {
 }
 
 bool CBaseNode::loadChildFile(io::IXmlReader* reader, const core::CStringW& path) {
+    if (!mayMakeMoreNodes()) {
+        return false;
+    }
     content::CContentManager* manager = getCreationParams().getOwner();
     if (manager != nullptr) {
         const core::CStringW resolved = manager->resolvePath(path);
         if (s_filesLoading.indexOf(resolved) >= 0) {
             core::getLogger()->log("Scene file includes itself: " + resolved, core::LOG_ERROR);
         } else {
-            s_filesLoading.push_back(resolved);
+            // The file's own load puts it on the list of files being loaded.
             content::IContentObject* content =
                 manager->requestContent(content::CONTENT_TYPE_SCENE_NODE, path, true);
-            s_filesLoading.erase(s_filesLoading.size() - 1);
             if (CBaseNode* node = dynamic_cast<CBaseNode*>(content)) {
                 addChild(node);
             }
@@ -960,6 +1013,51 @@ bool CBaseNode::loadChildFile(io::IXmlReader* reader, const core::CStringW& path
     }
     // Nothing inside a "File" element is read.
     return skipSceneElement(reader);
+}
+
+CBaseNode* loadSceneFileRoot(io::IXmlReader* reader, CNodeFactory* factory, content::CContentManager* manager,
+                             const content::CCreationParams& params) {
+    if (reader == nullptr || factory == nullptr || manager == nullptr) {
+        return nullptr;
+    }
+    const core::CStringW& element = getSceneNodeElementName();
+    bool found = false;
+    while (!found && reader->read()) {
+        found = reader->getNodeType() == io::XML_NODE_ELEMENT && reader->getNodeName() == element;
+    }
+    if (!found) {
+        logSceneFileError(reader, "the file holds no scene node");
+        return nullptr;
+    }
+    CBaseNode* root = nullptr;
+    const core::CStringW classOverride(reader->getAttributeValue(u"ClassOverride"));
+    if (!classOverride.empty()) {
+        root = factory->createNode(classOverride, params);
+    }
+    if (root == nullptr) {
+        root = factory->createNode(core::CStringW(reader->getAttributeValue(getTypeAttributeName().c_str())),
+                                   params);
+    }
+    if (root == nullptr) {
+        logSceneFileError(reader, "the root's class is not registered");
+        return nullptr;
+    }
+    if (s_filesLoading.empty()) {
+        // The root node, made already, counts against its own load.
+        s_loadFirstNode = s_nodesMade - 1;
+        s_loadOverBudget = false;
+    }
+    s_filesLoading.push_back(params.getName());
+    manager->pushBaseFolder(reader->getPath());
+    const bool loaded = root->loadFromXml(reader, factory);
+    manager->popBaseFolder();
+    s_filesLoading.erase(s_filesLoading.size() - 1);
+    // Nothing found later in the file stands in for its root, and a tree cut at the bound of its
+    // load is not kept (nor cached) as if it were the file's.
+    if (!loaded || s_loadOverBudget) {
+        releaseAndClear(root);
+    }
+    return root;
 }
 
 bool CBaseNode::saveToXml(io::IXmlWriter* writer) const {

@@ -55,6 +55,20 @@ using StateFallbackFunction = core::CName (*)(core::CName state);
 const core::CStringW& getSceneNodeElementName();
 const core::CStringW& getTypeAttributeName();
 
+// The most nodes one scene-file load may make, nested files and copies of cached ones included; a
+// load that would make more fails with one ERR line naming its outermost file.
+constexpr uint64_t MAX_NODES_PER_SCENE_LOAD = 100000;
+
+// The root of the scene file that reader reads, as the scene-file processor builds it: the first
+// "SceneNode" element alone, made by factory from "ClassOverride" or else "Type" with params, read
+// with the file's path (the reader's) as manager's base folder. One reference for the caller; null,
+// with an ERR line naming the file, when the file holds no "SceneNode", when the root's class is
+// not registered or when the root fails to load (the reading's own line says why: a broken or cut
+// file, an include past MAX_NODES_PER_SCENE_LOAD). A file that the files being loaded include
+// again is passed over with an ERR line.
+CBaseNode* loadSceneFileRoot(io::IXmlReader* reader, CNodeFactory* factory, content::CContentManager* manager,
+                             const content::CCreationParams& params);
+
 // The categories a node accepts from construction: device, frame and scene events and bit 12.
 constexpr uint32_t NODE_EVENT_CATEGORY_MASK =
     EVENT_CATEGORY_DEVICE | EVENT_CATEGORY_FRAME | EVENT_CATEGORY_SCENE | 0x1000u;
@@ -194,6 +208,9 @@ class CBaseNode : public IObjectWithProperties,
     // dispatch in the same phase; true at the first that consumes the event.
     bool passToChildren(int32_t phase, CEvent* event) override;
 
+    // Whether node lies below this node through its parent chain (unlisted nodes too); false for
+    // the node itself and for null.
+    bool isAncestorOf(const CBaseNode* node) const;
     // The first node named name: the direct children first, then each child's subtree in order.
     // depth 1 searches the direct children only, n levels below, -1 the whole subtree. Borrowed;
     // null when none.
@@ -359,6 +376,11 @@ protected:
     // node counted like a child and started with its setState; may be null), then on each child
     // with applyState. The node's 84 comes once all of them reported.
     void startStateOnChildren(core::CName state, StateFallbackFunction fallback, CBaseNode* first);
+    // removeChild, telling the parent's kind when the node leaves the tree rather than moving
+    // within it.
+    bool detachChild(CBaseNode* node, bool leavingTree);
+    // What a parent's removal of child (detached, not yet released) leaves to the parent's kind.
+    void forgetRemovedChild(CBaseNode* child);
     // Whether the node has something below it to draw (a child); a clipped node draws only then.
     virtual bool hasRenderChildren() const { return !m_children.empty(); }
     // Appends the entries of what the node draws below itself: each child's, in order.

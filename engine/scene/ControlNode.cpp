@@ -62,6 +62,10 @@ void writeName(CProperties* properties, const char* key, core::CName name) {
 // its own application would copy itself for ever. Main thread only.
 core::CArray<int32_t> s_templatesApplying;
 
+void logTemplateIncludesItself(core::CName name) {
+    core::getLogger()->log(core::CString("Template includes itself: ") + name.getString(), core::LOG_ERROR);
+}
+
 // Keeps a node alive across calls that reach handlers, which may drop it.
 class CNodeHold {
 public:
@@ -279,10 +283,16 @@ void CControlNode::copyFrom(const CBaseNode* source, CSceneManager* sceneManager
     // The copy shows the source's parts at once; the template's Bounds come with its next
     // application.
     releaseTemplateRoot();
-    if (control->m_templateRoot != nullptr) {
-        createTemplateRoot();
-        control->m_templateRoot->cloneChildrenAndStatesTo(m_templateRoot);
+    if (control->m_templateRoot == nullptr) {
+        return;
     }
+    createTemplateRoot();
+    // A copy made among the source's own parts would copy itself for ever.
+    if (control->m_templateRoot->isAncestorOf(m_templateRoot)) {
+        logTemplateIncludesItself(m_templateName);
+        return;
+    }
+    control->m_templateRoot->cloneChildrenAndStatesTo(m_templateRoot);
 }
 
 void CControlNode::serialize(CProperties* properties) const {
@@ -377,16 +387,6 @@ CBaseNode* CControlNode::getFocusedChild() {
     return m_focusedChild;
 }
 
-bool CControlNode::isAncestorOf(const CBaseNode* node) const {
-    for (const CBaseNode* above = node != nullptr ? node->getParent() : nullptr; above != nullptr;
-         above = above->getParent()) {
-        if (above == this) {
-            return true;
-        }
-    }
-    return false;
-}
-
 bool CControlNode::isDirectChild(const CBaseNode* node) const {
     for (uint32_t i = 0; i < getChildCount(); ++i) {
         if (getChild(i) == node) {
@@ -444,9 +444,12 @@ void CControlNode::applyTemplate() {
     }
     CNodeHold holdRoot(m_templateRoot);
     CControlNode* root = m_templateRoot;
-    if (!m_templateName.empty() && s_templatesApplying.indexOf(m_templateName.getId()) >= 0) {
-        core::getLogger()->log(core::CString("Template includes itself: ") + m_templateName.getString(),
-                               core::LOG_ERROR);
+    // A control among the parts of its own template (the collection in the tree) is met again
+    // inside every copy it makes.
+    const CBaseNode* design = m_templateName.empty() ? nullptr : collection->findTemplate(m_templateName);
+    if ((design != nullptr && design->isAncestorOf(this)) ||
+        (!m_templateName.empty() && s_templatesApplying.indexOf(m_templateName.getId()) >= 0)) {
+        logTemplateIncludesItself(m_templateName);
         collection->applyTemplateTo(core::CName(), root);
     } else {
         s_templatesApplying.push_back(m_templateName.getId());

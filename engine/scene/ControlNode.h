@@ -216,8 +216,6 @@ protected:
     // Whether the control keeps event from what lies below it: input (kind 3) while the control
     // is disabled or invisible.
     bool withholdsInput(const CEvent* event) const;
-    // Whether node lies below this control (through its parent chain).
-    bool isAncestorOf(const CBaseNode* node) const;
 
     // The template root counts as the first thing below the control to draw.
     bool hasRenderChildren() const override;

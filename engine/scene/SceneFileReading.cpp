@@ -5,15 +5,16 @@
 namespace tov {
 namespace scene {
 
-void logSceneFileError(const char* what) {
-    core::getLogger()->log(core::CString("Scene file: ") + what, core::LOG_ERROR);
+void logSceneFileError(const io::IXmlReader* reader, const char* what) {
+    core::getLogger()->log(io::withXmlFileName(core::CStringW(core::CString("Scene file: ") + what), reader),
+                           core::LOG_ERROR);
 }
 
 bool skipSceneElement(io::IXmlReader* reader) {
     if (io::skipXmlElement(reader)) {
         return true;
     }
-    logSceneFileError("the input ends inside an element");
+    logSceneFileError(reader, "the input ends inside an element");
     return false;
 }
 

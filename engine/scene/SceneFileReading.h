@@ -10,8 +10,8 @@
 namespace tov {
 namespace scene {
 
-// Logs "Scene file: " + what at ERR.
-void logSceneFileError(const char* what);
+// Logs "Scene file: " + what at ERR, followed by the name of the file reader reads.
+void logSceneFileError(const io::IXmlReader* reader, const char* what);
 
 // Moves the reader past the element it stands on, content included. False, with an ERR line, when
 // the input ends first.
@@ -34,7 +34,7 @@ bool readSceneElementContent(io::IXmlReader* reader, const char16_t* endName, Re
             return false;
         }
     }
-    logSceneFileError("the input ends inside an element");
+    logSceneFileError(reader, "the input ends inside an element");
     return false;
 }
 

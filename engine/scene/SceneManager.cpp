@@ -11,6 +11,8 @@
 #include "engine/video/Driver.h"
 #include "engine/video/QuadBatcher.h"
 
+#include <vector>
+
 namespace tov {
 namespace scene {
 
@@ -339,10 +341,14 @@ bool CSceneManager::switchToScene(CSceneNode* scene, core::CName toState) {
     }
     toState = orDefault(toState, getNavToName());
     const core::CRefHolder<CSceneNode> held(IReferenceCounted::addRefIfNotNull(scene));
+    // Taken and held first: the handlers the events reach may detach their scene, or others.
+    std::vector<core::CRefHolder<CBaseNode>> children;
     for (uint32_t i = 0; i < getChildCount(); ++i) {
-        CBaseNode* child = getChild(i);
-        scheduleRelease(child);
-        if (CSceneNode* old = castTo<CSceneNode>(child)) {
+        children.emplace_back(IReferenceCounted::addRefIfNotNull(getChild(i)));
+    }
+    for (const core::CRefHolder<CBaseNode>& child : children) {
+        scheduleRelease(child.get());
+        if (CSceneNode* old = castTo<CSceneNode>(child.get())) {
             auto toOld = [old](CEvent* event) { old->handleEvent(event); };
             sendNavigationEvents(old, nullptr, true, toOld, toOld);
         }
@@ -593,25 +599,33 @@ void CSceneManager::releasePendingScenes() {
     m_pendingRelease.setCount(0);
     for (CBaseNode* node : pending) {
         // A scene scheduled twice may be gone already: it is only compared until it is found
-        // among the children.
+        // among the children. Leaving the children forgets it.
         releaseSceneTaskManager(node);
-        if (!isChild(node)) {
-            continue;
+        if (isChild(node)) {
+            removeChild(node);
         }
-        if (CSceneNode* scene = castTo<CSceneNode>(node)) {
-            scene->setTaskManager(nullptr);
+    }
+}
+
+void CSceneManager::forgetScene(CBaseNode* node) {
+    releaseSceneTaskManager(node);
+    if (CSceneNode* scene = castTo<CSceneNode>(node)) {
+        scene->setTaskManager(nullptr);
+    }
+    for (uint32_t i = 0; i < getChildCount(); ++i) {
+        CSceneNode* other = castTo<CSceneNode>(getChild(i));
+        if (other != nullptr && other->getPreviousScene() == node) {
+            other->setPreviousScene(nullptr);
         }
-        for (uint32_t i = 0; i < getChildCount(); ++i) {
-            CSceneNode* other = castTo<CSceneNode>(getChild(i));
-            if (other != nullptr && other->getPreviousScene() == node) {
-                other->setPreviousScene(nullptr);
-            }
+    }
+    dropTransitions(node);
+    if (m_currentScene == node) {
+        m_currentScene = nullptr;
+    }
+    for (uint32_t i = m_pendingRelease.size(); i > 0; --i) {
+        if (m_pendingRelease[i - 1] == node) {
+            m_pendingRelease.erase(i - 1);
         }
-        dropTransitions(node);
-        if (m_currentScene == node) {
-            m_currentScene = nullptr;
-        }
-        removeChild(node);
     }
 }
 

@@ -152,6 +152,12 @@ public:
     // kept visible or released. Other reports are ignored. False, so the event goes on.
     bool OnEventSceneStateFinished(CEventSceneStateFinished* event) override;
 
+    // Forgets node, a child on its way out of the tree (still alive): its task manager, the links
+    // of the other children to it, the transitions naming it, the current scene and its place
+    // among the scenes pending release. The base node's removal calls it for every child that
+    // leaves the manager, so that nothing points at a scene removed past the pending list.
+    void forgetScene(CBaseNode* node);
+
 protected:
     // In this order: frees the render list, releases the queued events undelivered, unregisters
     // and releases the scenes' task managers, detaches and releases the children and forgets the

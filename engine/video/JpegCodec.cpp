@@ -35,13 +35,21 @@ constexpr JDIMENSION JPEG_ROWS_PER_READ = 16;
 struct SJpegErrorManager {
     jpeg_error_mgr base;
     std::jmp_buf jump;
+    // The path of the file read or written, held by the file; its messages name it.
+    const core::CStringW* path;
 };
 
 // Every message the library emits for output, warnings included.
 void onJpegMessage(j_common_ptr info) {
     char text[JMSG_LENGTH_MAX];
     (*info->err->format_message)(info, text);
-    core::getLogger()->log(core::CString("JPEG FATAL ERROR: ") + text, core::LOG_ERROR);
+    const core::CStringW* path = reinterpret_cast<SJpegErrorManager*>(info->err)->path;
+    core::CStringW line(core::CString("JPEG FATAL ERROR: ") + text);
+    if (path != nullptr && !path->empty()) {
+        line += u": ";
+        line += *path;
+    }
+    core::getLogger()->log(line, core::LOG_ERROR);
 }
 
 [[noreturn]] void onJpegError(j_common_ptr info) {
@@ -49,7 +57,8 @@ void onJpegMessage(j_common_ptr info) {
     std::longjmp(reinterpret_cast<SJpegErrorManager*>(info->err)->jump, 1);
 }
 
-jpeg_error_mgr* setUpErrors(SJpegErrorManager& manager) {
+jpeg_error_mgr* setUpErrors(SJpegErrorManager& manager, const core::CStringW& path) {
+    manager.path = &path;
     jpeg_std_error(&manager.base);
     manager.base.error_exit = onJpegError;
     manager.base.output_message = onJpegMessage;
@@ -223,7 +232,7 @@ CSoftwareImage* decodeJpegInto(io::IInputFile* file, const content::CCreationPar
     // Zeroed, so that destroying a decompression object that was never made does nothing.
     SJpegReadState state;
     std::memset(&state, 0, sizeof(state));
-    state.info.err = setUpErrors(state.errors);
+    state.info.err = setUpErrors(state.errors, file->getPath());
     const EJpegReadStep step = readJpeg(state, file, params, target);
     jpeg_destroy_decompress(&state.info);
     switch (step) {
@@ -332,7 +341,7 @@ bool encodeJpegImage(io::IOutputFile* file, const CSoftwareImage* image, int32_t
 
     SJpegWriteState state;
     std::memset(&state, 0, sizeof(state));
-    state.info.err = setUpErrors(state.errors);
+    state.info.err = setUpErrors(state.errors, file->getPath());
     bool written = writeJpeg(state, rgb, quality == 0 ? JPEG_DEFAULT_QUALITY : quality);
     jpeg_destroy_compress(&state.info);
     rgb->release();

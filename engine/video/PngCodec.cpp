@@ -23,13 +23,25 @@ constexpr int32_t PNG_SIGNATURE_SIZE = 8;
 // so nothing in those frames may have a destructor: everything to clean up lives in plain state
 // records that the caller owns and frees after the step returns.
 
-void logLibraryMessage(png_const_charp message) {
-    core::getLogger()->log(core::CString("PNG FATAL ERROR: ") + message, core::LOG_ERROR);
+// The library's message, then the path of the file (the error pointer, when the struct has one).
+void logLibraryMessage(png_structp png, png_const_charp message) {
+    const core::CStringW* path = static_cast<const core::CStringW*>(png_get_error_ptr(png));
+    core::CStringW line(core::CString("PNG FATAL ERROR: ") + message);
+    if (path != nullptr && !path->empty()) {
+        line += u": ";
+        line += *path;
+    }
+    core::getLogger()->log(line, core::LOG_ERROR);
 }
 
 [[noreturn]] void onPngError(png_structp png, png_const_charp message) {
-    logLibraryMessage(message);
+    logLibraryMessage(png, message);
     png_longjmp(png, 1);
+}
+
+// The file's path as the library's error pointer, so that its messages name the file.
+png_voidp errorPointerOf(const core::CStringW& path) {
+    return const_cast<core::CStringW*>(&path);
 }
 
 void onPngRead(png_structp png, png_bytep data, png_size_t length) {
@@ -206,7 +218,8 @@ CSoftwareImage* decodePngImage(io::IInputFile* file, const content::CCreationPar
         return nullptr;
     }
     SPngReadState state;
-    state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onPngError, nullptr);
+    state.png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, errorPointerOf(file->getPath()), onPngError, nullptr);
     if (!state.png) {
         logImageFileLine("Internal PNG create read struct failure: ", file->getPath(), core::LOG_ERROR);
         return nullptr;
@@ -247,7 +260,8 @@ bool encodePngImage(io::IOutputFile* file, const CSoftwareImage* image) {
     }
     const core::CSize size = image->getSize();
     SPngWriteState state;
-    state.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, onPngError, nullptr);
+    state.png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, errorPointerOf(file->getPath()), onPngError, nullptr);
     if (!state.png) {
         logImageFileLine("Internal PNG create write struct failure: ", file->getPath(), core::LOG_ERROR);
         return false;

@@ -78,8 +78,13 @@ TEST(FuzzSeedTest, ThePropertySetTargetsHaveASeedPastTheNestingLimit) {
         tov::test::CLogCapture capture;
         EXPECT_EQ(tov::fuzz::findFuzzTarget(c.target)->run(seed->bytes.data(), seed->bytes.size()), 0);
         const std::vector<std::string> lines = capture.lines();
-        EXPECT_EQ(
-            std::count(lines.begin(), lines.end(), "ERR: Property sets are nested too deeply: properties"), 1)
+        // The line names the file the set came from.
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& line) {
+                                    return line.rfind("ERR: Property sets are nested too deeply: properties",
+                                                      0) == 0;
+                                }),
+                  1)
             << c.target << ": " << capture.take();
     }
 }

@@ -7,8 +7,10 @@ namespace game {
 
 using namespace tov;
 
-void logMissingEnd(const char* what) {
-    core::getLogger()->log(core::CString(what) + " ends before its closing tag", core::LOG_ERROR);
+void logMissingEnd(const char* what, const io::IXmlReader* reader) {
+    core::getLogger()->log(
+        io::withXmlFileName(core::CStringW(core::CString(what) + " ends before its closing tag"), reader),
+        core::LOG_ERROR);
 }
 
 core::CString narrowAttribute(io::IXmlReader* reader, const char16_t* name) {

@@ -22,14 +22,15 @@ namespace game {
 
 // Calls onElement (the reader on the opening tag; it may read on) for every element up to the
 // closing tag endName; onElement answers false, having said why, to end the reading with false.
-// False for a null reader, and with an ERR line naming what when the input ends before that tag;
-// what was read stays applied.
+// False for a null reader, and with an ERR line naming what and the file when the input ends before
+// that tag; what was read stays applied.
 template <class F>
 bool readElementsUntilEnd(tov::io::IXmlReader* reader, const char16_t* endName, const char* what,
                           F&& onElement);
 
-// The logged line of an input that ends before its closing tag: what + " ends before its closing tag".
-void logMissingEnd(const char* what);
+// The logged line of an input that ends before its closing tag: what + " ends before its closing
+// tag", then ": " and the file that reader reads.
+void logMissingEnd(const char* what, const tov::io::IXmlReader* reader);
 
 // The attribute's text narrowed (each character's low byte); empty when absent.
 tov::core::CString narrowAttribute(tov::io::IXmlReader* reader, const char16_t* name);
@@ -76,7 +77,7 @@ bool readElementsUntilEnd(tov::io::IXmlReader* reader, const char16_t* endName, 
             return true;
         }
     }
-    logMissingEnd(what);
+    logMissingEnd(what, reader);
     return false;
 }
 

@@ -445,6 +445,19 @@ bool GGamePlayScene::OnEventMouseLeftUp(CEventMouseLeftButtonUp* event) {
     return true;
 }
 
+bool GGamePlayScene::passToChildren(int32_t phase, CEvent* event) {
+    const bool leftButton = event->isKindOf(CEventMouseLeftButtonDown::getStaticTypeId()) ||
+                            event->isKindOf(CEventMouseLeftButtonUp::getStaticTypeId());
+    if (!leftButton || m_levelRunning) {
+        return GBaseScene::passToChildren(phase, event);
+    }
+    // A field object pressed with the start press would finish its press after the scene's own
+    // release began the level, and open as well.
+    const bool attached = m_interfaceNode != nullptr && m_levelSceneNode != nullptr &&
+                          m_interfaceNode->getParent() == m_levelSceneNode;
+    return attached && offerToChild(m_interfaceNode, phase, event);
+}
+
 void GGamePlayScene::dropCarriedCloud(int32_t x, int32_t y) {
     GWeatherNode* cloud = m_carriedCloud;
     setCursor(CURSOR_NORMAL);

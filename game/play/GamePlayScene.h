@@ -86,6 +86,10 @@ class GGamePlayScene : public GBaseScene, public IGamePlayScene {
     // Dismisses the start panel, starts the level, closes an open build panel and drops the
     // carried cloud.
     bool OnEventMouseLeftUp(tov::CEventMouseLeftButtonUp* event) override;
+    // Until the level runs, the left button's presses go to the interface alone, never to the
+    // field's objects and units: the press that dismisses the start panel or begins the level
+    // does nothing else. Every other event goes to all children.
+    bool passToChildren(int32_t phase, tov::CEvent* event) override;
     // Esc opens the game menu over the level; the debug keys act while the controller's flag is
     // set. Consumed.
     bool OnEventKeyUp(tov::CEventKeyUp* event) override;

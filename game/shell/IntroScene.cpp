@@ -210,11 +210,7 @@ bool GIntroScene::OnEventSceneNotifyNavigatePreview(CEventSceneNotifyNavigatePre
     if (event->getToScene() != this) {
         return false;
     }
-    if (audio::CSoundManager* sounds = findSoundManager()) {
-        sounds->stopGroup(1);
-        sounds->stopGroup(0);
-        sounds->stopGroup(2);
-    }
+    stopScreenSounds({1, 0, 2});
     return true;
 }
 

@@ -177,10 +177,8 @@ bool GMapScene::OnEventSceneNotifyNavigatePreview(CEventSceneNotifyNavigatePrevi
     activatePlayer();
     GBaseScene::OnEventSceneNotifyNavigatePreview(event);
     if (event->getToScene() == this) {
+        stopScreenSounds({0, 2, 3});
         if (audio::CSoundManager* sounds = findSoundManager()) {
-            sounds->stopGroup(0);
-            sounds->stopGroup(2);
-            sounds->stopGroup(3);
             sounds->play(getSoundCueNames().Music_Menu, true, 0);
         }
         playState(m_sceneRoot, "navTo");

@@ -1,5 +1,6 @@
 #include "game/shell/SceneParts.h"
 
+#include "engine/audio/SoundCue.h"
 #include "engine/audio/SoundManager.h"
 #include "engine/gui/SpriteNode.h"
 #include "engine/io/ContentManager.h"
@@ -86,6 +87,22 @@ void setSpriteImage(scene::CSpriteNode* sprite, const char16_t* path) {
 
 void playCueOnce(const core::CName& cue) {
     playSoundCue(cue, true);
+}
+
+void stopScreenSounds(std::initializer_list<int32_t> groups) {
+    audio::CSoundManager* sounds = findSoundManager();
+    if (sounds == nullptr) {
+        return;
+    }
+    const core::CName& click = getSoundCueNames().ButtonClick;
+    const core::CArray<audio::CSoundCue*>& playing = sounds->getPlaying();
+    for (const int32_t group : groups) {
+        for (uint32_t i = 0; i < playing.size(); ++i) {
+            if (playing[i]->getGroup() == group && playing[i]->getName() != click) {
+                playing[i]->stop(0);
+            }
+        }
+    }
 }
 
 core::CStringW formatText(const char* key, const core::CStringW& argument) {

@@ -10,6 +10,9 @@
 #include "engine/scene/BaseNode.h"
 #include "game/objects/LevelParts.h"
 
+#include <cstdint>
+#include <initializer_list>
+
 namespace tov {
 class CDictionary;
 namespace scene {
@@ -43,11 +46,12 @@ tov::CProfileManager* findProfileManager();
 tov::io::IVirtualFileSystem* findFileSystem();
 // The process-wide controller's content manager, borrowed; null without a controller.
 tov::content::CContentManager* findContentManager();
-// The content at path (relative) from the controller's content manager, as a T; one reference
-// for the caller. Null without a controller, when nothing loads or when it is no T.
+// The content at path (from the data's root) from the controller's content manager, as a T; one
+// reference for the caller. Null without a controller, when nothing loads or when it is no T.
+// Never resolved beside a file being loaded: a scene asks for it while its own file is read.
 template <class T> T* loadContent(const tov::core::CStringW& path) {
     tov::content::CContentManager* contents = findContentManager();
-    return contents != nullptr ? contents->createContent<T>(path, true) : nullptr;
+    return contents != nullptr ? contents->createContent<T>(path, false) : nullptr;
 }
 // Drops the content only the controller's content manager's cache holds.
 void trimContentCache();
@@ -64,6 +68,11 @@ void setSpriteImage(tov::scene::CSpriteNode* sprite, const char16_t* path);
 // Plays the cue unless it already plays, with its group's fade-in; nothing without a sound
 // manager.
 void playCueOnce(const tov::core::CName& cue);
+
+// Stops at once every playing cue of the groups, as a screen that comes does with the sounds of
+// the screens before, except the button click: the press that changed the screen plays its click
+// to its end like every other press. Nothing without a sound manager.
+void stopScreenSounds(std::initializer_list<int32_t> groups);
 
 // The text of key with its first "#p" marker replaced by argument.
 tov::core::CStringW formatText(const char* key, const tov::core::CStringW& argument);

@@ -6,6 +6,7 @@
 #include "engine/io/XmlWriter.h"
 #include "engine/scene/Animator.h"
 #include "engine/scene/BaseAction.h"
+#include "engine/scene/ControlNode.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneEvents.h"
 #include "tests/support/XmlSupport.h"
@@ -137,6 +138,18 @@ bool appendOwnRenderEntry(scene::CBaseNode* node, scene::CRenderList& list,
     return true;
 }
 
+size_t countTreeNodes(const scene::CBaseNode* node) {
+    size_t count = 1;
+    for (uint32_t i = 0; i < node->getChildCount(); ++i) {
+        count += countTreeNodes(node->getChild(i));
+    }
+    const scene::CControlNode* control = castTo<const scene::CControlNode>(node);
+    if (control != nullptr && control->getTemplateRoot() != nullptr) {
+        count += countTreeNodes(control->getTemplateRoot());
+    }
+    return count;
+}
+
 std::string childNames(const scene::CBaseNode* node) {
     std::string names;
     for (uint32_t i = 0; i < node->getChildCount(); ++i) {
@@ -253,24 +266,7 @@ content::IContentObject* CTestSceneProcessor::loadContent(content::CContentManag
                                                           const content::CCreationParams& params) {
     ++loads;
     io::CXmlReader* reader = new io::CXmlReader(file);
-    scene::CBaseNode* node = nullptr;
-    if (findSceneNodeElement(reader)) {
-        const core::CStringW classOverride(reader->getAttributeValue(u"ClassOverride"));
-        if (!classOverride.empty()) {
-            node = m_factory->createNode(classOverride, params);
-        }
-        if (node == nullptr) {
-            node = m_factory->createNode(core::CStringW(reader->getAttributeValue(u"Type")), params);
-        }
-    }
-    if (node != nullptr) {
-        manager->pushBaseFolder(file->getPath());
-        const bool loaded = node->loadFromXml(reader, m_factory);
-        manager->popBaseFolder();
-        if (!loaded) {
-            releaseAndClear(node);
-        }
-    }
+    scene::CBaseNode* node = scene::loadSceneFileRoot(reader, m_factory, manager, params);
     reader->release();
     return node;
 }

@@ -82,6 +82,9 @@ bool appendOwnRenderEntry(scene::CBaseNode* node, scene::CRenderList& list,
 
 // The names of node's children in order, separated by spaces.
 std::string childNames(const scene::CBaseNode* node);
+// The nodes of node's tree: node, its children's trees and the template roots of its controls
+// with their parts.
+size_t countTreeNodes(const scene::CBaseNode* node);
 
 // A scene node with a task manager of its own, as the scene manager gives every scene one: the
 // states of the nodes in it play on that manager.

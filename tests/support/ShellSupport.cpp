@@ -341,5 +341,21 @@ bool CShellTestWorld::isPlaying(const char* cue) const {
     return sounds()->isCuePlaying(core::CName(cue));
 }
 
+std::vector<std::string> CShellTestWorld::cuesPlayingAfterArrival(const std::vector<std::string>& cues,
+                                                                  const std::function<void()>& arrive) {
+    for (const std::string& cue : cues) {
+        sounds()->play(core::CName(cue.c_str()));
+    }
+    arrive();
+    tick(0);
+    std::vector<std::string> playing;
+    for (const std::string& cue : cues) {
+        if (isPlaying(cue.c_str())) {
+            playing.push_back(cue);
+        }
+    }
+    return playing;
+}
+
 } // namespace test
 } // namespace tov

@@ -10,6 +10,7 @@
 #include "tests/support/SceneFileWriter.h"
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -132,6 +133,10 @@ public:
     void addCues(const std::vector<std::pair<std::string, int32_t>>& cues);
     // Whether a cue of that name plays.
     bool isPlaying(const char* cue) const;
+    // Plays each cue named, then runs arrive (a screen comes); the names of those that still play
+    // after the next update, in the order given.
+    std::vector<std::string> cuesPlayingAfterArrival(const std::vector<std::string>& cues,
+                                                     const std::function<void()>& arrive);
 
 private:
     CGameTestWorld m_world;

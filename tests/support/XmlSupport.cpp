@@ -74,10 +74,10 @@ std::string encodeText(const std::u16string& text, ETextEncoding encoding) {
     return out;
 }
 
-io::CMemoryFile* memoryFileOf(const std::string& bytes) {
+io::CMemoryFile* memoryFileOf(const std::string& bytes, const char16_t* name) {
     uint8_t* block = new uint8_t[bytes.size() ? bytes.size() : 1];
     std::memcpy(block, bytes.data(), bytes.size());
-    return new io::CMemoryFile(block, static_cast<int32_t>(bytes.size()), u"memory", true);
+    return new io::CMemoryFile(block, static_cast<int32_t>(bytes.size()), name, true);
 }
 
 std::string fileBytes(io::IInputFile* file) {
@@ -167,8 +167,16 @@ std::vector<SXmlNode> readNodes(io::IXmlReader* reader, size_t limit) {
     return nodes;
 }
 
-io::CXmlReader* readerOf(const std::string& bytes) {
-    io::CMemoryFile* file = memoryFileOf(bytes);
+std::string repeated(const std::string& text, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) {
+        out += text;
+    }
+    return out;
+}
+
+io::CXmlReader* readerOf(const std::string& bytes, const char16_t* name) {
+    io::CMemoryFile* file = memoryFileOf(bytes, name);
     io::CXmlReader* reader = new io::CXmlReader(file);
     file->release();
     return reader;

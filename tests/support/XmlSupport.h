@@ -34,8 +34,9 @@ const char* encodingName(ETextEncoding encoding);
 // units above 0xFF into "?".
 std::string encodeText(const std::u16string& text, ETextEncoding encoding);
 
-// A memory file over a copy of bytes in a block of exactly their size, freed with the file.
-io::CMemoryFile* memoryFileOf(const std::string& bytes);
+// A memory file named name over a copy of bytes in a block of exactly their size, freed with the
+// file.
+io::CMemoryFile* memoryFileOf(const std::string& bytes, const char16_t* name = u"memory");
 
 // The bytes a file holds from its start (reads an input side of a virtual or memory file).
 std::string fileBytes(io::IInputFile* file);
@@ -72,8 +73,12 @@ SXmlNode currentNode(const io::IXmlReader& reader);
 // Reads nodes until read gives false or limit reads were made.
 std::vector<SXmlNode> readNodes(io::IXmlReader* reader, size_t limit = 1000000);
 
-// A reader over the bytes (the file is released; the reader keeps no reference).
-io::CXmlReader* readerOf(const std::string& bytes);
+// text written count times over, as the files nested past the readers' limits are made.
+std::string repeated(const std::string& text, int count);
+
+// A reader over the bytes of a file named name, by default none (the file is released; the reader
+// keeps no reference).
+io::CXmlReader* readerOf(const std::string& bytes, const char16_t* name = u"");
 
 // A copy of document (not empty) with 1 to 8 bytes replaced at places drawn from random: half by a
 // character of the markup ("<", ">", "/", quotes, blanks, NUL ...), half by any byte.

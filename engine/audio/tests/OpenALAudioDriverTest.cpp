@@ -185,7 +185,9 @@ TEST(OpenALAudioDriver, CreatesNothingWithoutADecoderOrBeforeItStarted) {
     CRefHolder<COpenALAudioDriver> idle(
         new COpenALAudioDriver(tov::audio::SAudioParams(), nullptr, audio.loaders.get(), audio.al.get()));
     EXPECT_EQ(idle->createSound(file.get(), tov::content::CCreationParams()), nullptr);
-    EXPECT_EQ(log.lines(), std::vector<std::string>{kGenericSoftwareFailed});
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{kGenericSoftwareFailed, "ERR: Can't load sound: noise.wav"}))
+        << "the noise is named; the driver that never started asks no decoder";
 }
 
 // Descriptors this process holds open.

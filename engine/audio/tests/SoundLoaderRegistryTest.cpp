@@ -2,6 +2,7 @@
 #include "engine/audio/OggVorbisDecoder.h"
 #include "engine/audio/WavDecoder.h"
 #include "tests/support/AudioTestSupport.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/OggEncoder.h"
 #include "tests/support/SoundFiles.h"
 
@@ -71,6 +72,31 @@ TEST(SoundLoaderRegistry, FindsByExtensionFirstThenByContent) {
         }
     }
     EXPECT_EQ(registry->createDecoder(nullptr, tov::content::CCreationParams()), nullptr);
+}
+
+TEST(SoundLoaderRegistry, ASoundWithADamagedHeaderIsRefusedWithOneLineNamingIt) {
+    std::vector<uint8_t> wav = makePcmWav(1, 8000, 16, toBytes(makeRamp(100, 1)));
+    std::vector<uint8_t> ogg = encodeOggVorbis(makeTone(2000, 8000, 200.0, 9000.0), 1, 8000);
+    wav[8] = 'X'; // "XAVE": no WAV form
+    ogg[0] = 'X'; // no Ogg page starts there
+    struct Case {
+        const char16_t* path;
+        const std::vector<uint8_t>* bytes;
+        const char* line;
+    };
+    const Case cases[] = {
+        {u"sounds/click.wav", &wav, "ERR: Can't load sound: sounds/click.wav"},
+        {u"music/theme.ogg", &ogg, "ERR: Can't load sound: music/theme.ogg"},
+    };
+    CRefHolder<CSoundLoaderRegistry> registry(new CSoundLoaderRegistry());
+    for (const Case& c : cases) {
+        CRefHolder<tov::io::CMemoryFile> file(makeInputFile(*c.bytes, c.path));
+        CLogCapture capture;
+        CRefHolder<ISoundDecoder> decoder(
+            registry->createDecoder(file.get(), tov::content::CCreationParams()));
+        EXPECT_EQ(decoder.get(), nullptr) << c.line;
+        EXPECT_EQ(capture.lines(), std::vector<std::string>{c.line});
+    }
 }
 
 } // namespace

@@ -200,6 +200,30 @@ TEST(WavDecoder, ReadsStopAtTheRemainingFramesAndRewindStartsAgain) {
     EXPECT_EQ(readFrames(decoder.get(), 100), data);
 }
 
+TEST(WavDecoder, ACutFileHasTheLengthOfTheDataItHolds) {
+    const std::vector<uint8_t> data = toBytes(makeRamp(100, 1));
+    const std::vector<uint8_t> whole = makePcmWav(1, 8000, 16, data);
+    const size_t header = whole.size() - data.size();
+    struct Case {
+        const char* name;
+        size_t kept; // bytes of data left
+        uint32_t frames;
+    };
+    const Case cases[] = {
+        {"whole", data.size(), 100}, {"cut to 30 frames", 60, 30}, {"cut inside a frame", 61, 30}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRefHolder<CWavDecoder> decoder =
+            decode(std::vector<uint8_t>(whole.begin(), whole.begin() + header + c.kept));
+        EXPECT_EQ(decoder->getLength(), c.frames);
+        EXPECT_EQ(decoder->getDecodedSize(), 2u * c.frames);
+        EXPECT_EQ(readFrames(decoder.get(), 1000),
+                  std::vector<uint8_t>(data.begin(), data.begin() + 2 * c.frames));
+    }
+    // The data chunk with none of its bytes.
+    EXPECT_EQ(decode(std::vector<uint8_t>(whole.begin(), whole.begin() + header))->getLength(), 0u);
+}
+
 TEST(WavDecoder, NotAWaveFile) {
     const std::vector<uint8_t> data = bytesOfLength(16);
     std::vector<uint8_t> wrongForm = makePcmWav(1, 8000, 8, data);

@@ -476,6 +476,49 @@ TEST_F(EditField, FilesAndCopiesKeepTheTextTheLimitAndTheMask) {
     EXPECT_EQ(caretOf(copy), "0,1");
 }
 
+TEST_F(EditField, AtTheStartOfAWrappedLineKeysActAtTheCaret) {
+    struct Case {
+        const char* name;
+        const char16_t* text;
+        std::vector<SKey> keys;
+        const char16_t* result;
+        const char* caret;
+    };
+    // 60 units hold six letters of the layout font: "abc def" wraps after "abc", its space on
+    // no line.
+    const Case cases[] = {
+        // The caret starts at the end of the last line.
+        {"Backspace erases the space the wrap hid",
+         u"abc def",
+         {key(kHome), key(kBackspace)},
+         u"abcdef",
+         "0,2"},
+        {"typing lands before the line's first letter",
+         u"abc def",
+         {key(kHome), typed(u'x')},
+         u"abc xdef",
+         "1,0"},
+        {"Backspace after a wrap at a mark", u"abcdef,gh", {key(kHome), key(kBackspace)}, u"abcdefgh", "0,5"},
+        {"Delete at the end of the first line",
+         u"abc def",
+         {key(kUp), key(kEnd), key(kDelete)},
+         u"abcdef",
+         "0,2"},
+    };
+    for (const Case& c : cases) {
+        CTextNode* part = edit->getTextPart();
+        ASSERT_NE(part, nullptr);
+        part->setBounds(CVector3d(60, 100, 0));
+        part->setWordWrap(true);
+        start(edit, c.text);
+        for (const SKey& k : c.keys) {
+            press(edit, k);
+        }
+        EXPECT_EQ(utf8(units(edit->getText())), utf8(c.result)) << c.name;
+        EXPECT_EQ(caret(), c.caret) << c.name;
+    }
+}
+
 // Characters without a key-down (an input method's, a key without a virtual-key code, a pair of
 // surrogates) come whole as character events; the field takes each as a typed key's, or refuses
 // it whole: a character its font has no glyph for, one beyond one UTF-16 unit, a half.

@@ -110,7 +110,8 @@ TEST(BaseEmitter, ReadsItsNameFromEachPropertiesElementUpToItsEndTag) {
         CRefHolder<CBaseEmitter> emitter(new tov::scene::CPointEmitter(CCreationParams()));
         CRefHolder<tov::io::CXmlReader> reader(tov::test::readerOf(c.text));
         tov::test::CLogCapture capture;
-        EXPECT_EQ(emitter->loadFromXml(reader.get()), c.complete) << c.name;
+        EXPECT_EQ(emitter->loadFromXml(reader.get()) == tov::scene::EMITTER_READ_COMPLETE, c.complete)
+            << c.name;
         EXPECT_STREQ(emitter->getName().c_str(), c.emitterName) << c.name;
         const std::vector<std::string> lines = capture.lines();
         EXPECT_EQ(lines.size(), c.complete ? 0u : 1u) << c.name << ": " << capture.take();

@@ -172,3 +172,28 @@ TEST(ParticleCollection, ReadingCutShortKeepsWhatWasReadAndSaysSo) {
     CRefHolder<CParticleCollection> detached(new CParticleCollection(CCreationParams()));
     EXPECT_FALSE(detached->loadFromXml(nullptr));
 }
+
+TEST(ParticleCollection, AnEmitterNestedTooDeeplyGoesAloneAndTheOnesAfterItAreCached) {
+    const std::string deepSet = tov::test::repeated("<properties Name=\"p\">", 300);
+    const std::string text =
+        "<ParticleCollection>"
+        "<ParticleEmitter Type=\"PointEmitter\"><Properties><string Name=\"Name\" Value=\"A\"/>"
+        "</Properties></ParticleEmitter>"
+        "<ParticleEmitter Type=\"PointEmitter\"><Properties><string Name=\"Name\" Value=\"B\"/>" +
+        deepSet +
+        "</Properties></ParticleEmitter>"
+        "<ParticleEmitter Type=\"RectangleEmitter\"><Properties><string Name=\"Name\" Value=\"C\"/>"
+        "</Properties></ParticleEmitter>"
+        "</ParticleCollection>";
+    SLoaderWorld world;
+    tov::test::CLogCapture capture;
+    CRefHolder<CParticleCollection> collection = requestCollection(world, text);
+    const std::vector<std::string> lines = capture.lines();
+    ASSERT_NE(collection.get(), nullptr);
+    EXPECT_EQ(collection->getEmitterCount(), 2u);
+    EXPECT_NE(cachedEmitter(world, u"A"), nullptr);
+    EXPECT_EQ(cachedEmitter(world, u"B"), nullptr) << "the broken emitter is dropped";
+    EXPECT_NE(cachedEmitter(world, u"C"), nullptr) << "the emitter after it is still read";
+    EXPECT_EQ(lines, std::vector<std::string>{
+                         "ERR: Property sets are nested too deeply: properties: fx/collection.xml"});
+}

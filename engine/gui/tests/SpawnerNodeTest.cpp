@@ -4,12 +4,14 @@
 #include "engine/core/Random.h"
 #include "engine/platform/EngineServices.h"
 #include "engine/platform/TaskManager.h"
+#include "engine/scene/ControlNode.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneEvents.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "tests/support/ControlSupport.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/SceneSupport.h"
 
 #include <gtest/gtest.h>
@@ -166,8 +168,13 @@ TEST_F(Spawner, RunsTurnTheRateIntoWholeObjectsAndKeepTheRest) {
         {"a delay of 500", CVector2d(500, 500), CVector2d(1, 1), {700, 700, 100}, {0, 0, 1}, {200, 900, 0}},
         {"a rate of 0", CVector2d(0, 0), CVector2d(0, 0), {1000, 100000}, {0, 0}, {1000, 101000}},
         {"a negative rate", CVector2d(0, 0), CVector2d(-5, -5), {1000}, {0}, {1000}},
-        {"1e9 per second, 1000 a run", CVector2d(0, 0), CVector2d(1e9f, 1e9f), {30, 30}, {1000, 2000}, {}},
-        {"infinite", CVector2d(0, 0), CVector2d(1, kInfinity), {30, 30}, {1000, 2000}, {0, 0}},
+        {"1e9 per second, 1000 a run and in all",
+         CVector2d(0, 0),
+         CVector2d(1e9f, 1e9f),
+         {30, 30, 30},
+         {1000, 1000, 1000},
+         {}},
+        {"infinite", CVector2d(0, 0), CVector2d(1, kInfinity), {30, 30}, {1000, 1000}, {0, 0}},
     };
     for (const Case& c : cases) {
         CRefHolder<CSpawnerNode> node(newSpawner(nullptr));
@@ -442,4 +449,68 @@ TEST_F(Spawner, SceneFilesKeepTheSettingsThatDifferFromTheDefaults) {
     EXPECT_EQ(plain->getPerSecRange(), CVector2d(0, 0));
     EXPECT_FALSE(plain->isEnabled());
     EXPECT_EQ(plain->getObjectsProperties(), nullptr);
+}
+
+TEST_F(Spawner, ItHoldsABoundedNumberOfCopiesAndSpawnsAgainWhenSomeGo) {
+    spawner->setPerSecRange(CVector2d(1e9f, 1e9f));
+    spawner->setEnabled(true);
+    spawner->run(30);
+    ASSERT_EQ(spawner->getChildCount(), CSpawnerNode::kMaxChildren);
+    spawner->run(30);
+    EXPECT_EQ(spawner->getChildCount(), CSpawnerNode::kMaxChildren) << "full";
+    // Other code removes copies; the spawner fills the room they leave.
+    for (int i = 0; i < 10; ++i) {
+        spawner->removeChild(spawner->getChild(0));
+    }
+    spawner->run(30);
+    EXPECT_EQ(spawner->getChildCount(), CSpawnerNode::kMaxChildren);
+}
+
+TEST_F(Spawner, ATemplateWhoseCopiesWouldSpawnItAgainIsRefused) {
+    // A template holding a spawner, of the names given; a control showing a template is held by
+    // "shows".
+    auto addSpawningTemplate = [&](const char* name, const char* spawns) {
+        CBaseNode* design = new CBaseNode(CCreationParams(), collection.get(), nullptr);
+        design->setName(CName(name));
+        design->release();
+        CSpawnerNode* inner = newSpawner(design);
+        inner->setTemplateNames(CString(spawns));
+        collection->addTemplate(design);
+    };
+    addSpawningTemplate("self", "self");
+    addSpawningTemplate("x", "y");
+    addSpawningTemplate("y", "a; x");
+    addSpawningTemplate("spawnsA", "a");
+    tov::scene::CControlNode* shows =
+        new tov::scene::CControlNode(CCreationParams(), collection.get(), nullptr);
+    shows->setName(CName("shows"));
+    shows->release();
+    tov::scene::CControlNode* control = new tov::scene::CControlNode(CCreationParams(), shows, nullptr);
+    control->setTemplateName(CName("viaControl"));
+    control->release();
+    collection->addTemplate(shows);
+    addSpawningTemplate("viaControl", "shows");
+    struct Case {
+        const char* names;
+        const char* kept;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"self", "", {"ERR: Template spawns itself: self"}},   {"x", "", {"ERR: Template spawns itself: x"}},
+        {"y; a", "a", {"ERR: Template spawns itself: y"}},     {"spawnsA", "spawnsA", {}},
+        {"shows", "", {"ERR: Template spawns itself: shows"}},
+    };
+    for (const Case& c : cases) {
+        tov::test::CLogCapture capture;
+        spawner->setTemplateNames(CString(c.names));
+        std::string kept;
+        for (uint32_t i = 0; i < spawner->getTemplateCount(); ++i) {
+            kept += (i ? " " : "") + std::string(spawner->getTemplate(i)->getName().getString().c_str());
+        }
+        EXPECT_EQ(kept, c.kept) << c.names;
+        EXPECT_EQ(capture.lines(), c.lines) << c.names;
+    }
+    spawner->setTemplateNames(CString("spawnsA"));
+    spawner->spawn(1);
+    ASSERT_EQ(spawner->getChildCount(), 1u) << "a template spawning another is copied";
 }

@@ -349,7 +349,7 @@ TEST(FontLoader, MakesNoFontWithoutABitmapFontElement) {
     }
 }
 
-TEST(ParticleEmitterLoader, CachesEveryNamedEmitterAndGivesAFileItsLastOne) {
+TEST(ParticleEmitterLoader, AFileGivesItsFirstEmitterAndCachesItByName) {
     SLoaderWorld world;
     world.addFile(u"fx/two.xml",
                   "<ParticleEmitter Type=\"PointEmitter\"><Properties><string Name=\"Name\" Value=\"A\"/>"
@@ -359,21 +359,30 @@ TEST(ParticleEmitterLoader, CachesEveryNamedEmitterAndGivesAFileItsLastOne) {
     SHeld<tov::scene::CBaseEmitter> emitter =
         requestAs<tov::scene::CBaseEmitter>(world, kEmitter, u"fx/two.xml");
     ASSERT_NE(emitter.get(), nullptr);
-    EXPECT_STREQ(emitter->getName().c_str(), "B");
-    EXPECT_EQ(emitter->getTypeId(), tov::scene::CRectangleEmitter::getStaticTypeId());
+    EXPECT_STREQ(emitter->getName().c_str(), "A");
+    EXPECT_EQ(emitter->getTypeId(), tov::scene::CPointEmitter::getStaticTypeId());
     auto* a = dynamic_cast<tov::scene::CBaseEmitter*>(world.find(kEmitter, u"A"));
-    auto* b = dynamic_cast<tov::scene::CBaseEmitter*>(world.find(kEmitter, u"B"));
     ASSERT_NE(a, nullptr);
-    ASSERT_NE(b, nullptr);
-    EXPECT_EQ(a->getTypeId(), tov::scene::CPointEmitter::getStaticTypeId());
+    EXPECT_EQ(world.find(kEmitter, u"B"), nullptr) << "an emitter file holds one emitter";
     auto* file = dynamic_cast<tov::scene::CBaseEmitter*>(world.find(kEmitter, u"fx/two.xml"));
-    EXPECT_EQ(file, b) << "the file's emitter is the one named B";
-    EXPECT_NE(emitter.get(), b) << "handed out as a clone";
-    EXPECT_EQ(a->getReferenceCount(), 1) << "the cache's only";
+    EXPECT_EQ(file, a) << "the file's emitter is the one named A";
+    EXPECT_NE(emitter.get(), a) << "handed out as a clone";
+    EXPECT_EQ(a->getReferenceCount(), 2) << "the cache's, under its name and under the file";
 
-    world.addFile(u"fx/unknown.xml", "<ParticleEmitter Type=\"PointEmitter\"></ParticleEmitter>"
-                                     "<ParticleEmitter Type=\"BaseEmitter\"></ParticleEmitter>");
-    EXPECT_EQ(world.request(kEmitter, u"fx/unknown.xml"), nullptr) << "the last type is not registered";
+    world.addFile(u"fx/unknown.xml", "<ParticleEmitter Type=\"BaseEmitter\"></ParticleEmitter>"
+                                     "<ParticleEmitter Type=\"PointEmitter\"></ParticleEmitter>");
+    EXPECT_EQ(world.request(kEmitter, u"fx/unknown.xml"), nullptr) << "the first type is not registered";
+
+    const std::string deepSet = tov::test::repeated("<properties Name=\"p\">", 300);
+    world.addFile(u"fx/deep.xml", "<ParticleEmitter Type=\"PointEmitter\"><Properties><string Name=\"Name\" "
+                                  "Value=\"D\"/>" +
+                                      deepSet + "</ParticleEmitter>");
+    tov::test::CLogCapture capture;
+    EXPECT_EQ(world.request(kEmitter, u"fx/deep.xml"), nullptr) << "an emitter whose set is refused";
+    EXPECT_EQ(world.find(kEmitter, u"D"), nullptr);
+    const std::vector<std::string> lines = capture.lines();
+    ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+    EXPECT_NE(lines[0].find("fx/deep.xml"), std::string::npos) << lines[0];
 }
 
 TEST(ParticleCollectionLoader, CachesTheNamedEmittersAndIsReadOnEveryRequest) {
@@ -565,9 +574,9 @@ TEST(SceneFileLoader, BuildsTheClassOverrideFirstThenTheType) {
          u"SceneNode"},
         {"no override", "<?xml version=\"1.0\"?>\n<SceneNode Type=\"ControlNode\">\n</SceneNode>\n",
          u"ControlNode"},
-        {"a root of no class gives way to its child",
+        {"a root of no class does not give way to its child",
          "<SceneNode Type=\"Nothing\"><Properties/><SceneNode Type=\"SceneNode\"></SceneNode></SceneNode>",
-         u"SceneNode"},
+         nullptr},
         {"no class at all", "<SceneNode Type=\"Nothing\" ClassOverride=\"Neither\"/>", nullptr},
         {"no scene node", "<Other Type=\"SceneNode\"/>", nullptr},
         {"empty file", "", nullptr},
@@ -585,6 +594,56 @@ TEST(SceneFileLoader, BuildsTheClassOverrideFirstThenTheType) {
         ASSERT_NE(node, nullptr) << c.name;
         EXPECT_EQ(tov::test::units(node->getClassName()), std::u16string(c.className)) << c.name;
         EXPECT_TRUE(node->getCreationParams().getName() == u"scenes/Test.tscn") << c.name;
+    }
+}
+
+TEST(SceneFileLoader, TheFileGivesItsFirstRootOrNothingWithOneLineNamingIt) {
+    // A state holding property sets nested past the readers' limit, as a modder's file may.
+    const std::string deepSet =
+        tov::test::repeated("<properties Name=\"p\">", 300) + tov::test::repeated("</properties>", 300);
+    const std::string overNested = "<SceneNode Type=\"SceneNode\"><States><State Name=\"NavTo\">"
+                                   "<StartAnimator Type=\"SetProps\">" +
+                                   deepSet +
+                                   "</StartAnimator></State></States>"
+                                   "<SceneNode Type=\"SceneNode\"><Properties><string Name=\"Name\" "
+                                   "Value=\"Inner\"/></Properties></SceneNode></SceneNode>";
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* rootName; // null: no root
+    };
+    const Case cases[] = {
+        {"a root nested too deeply", overNested, nullptr},
+        {"a root of no class", "<SceneNode Type=\"Nothing\"><SceneNode Type=\"SceneNode\"/></SceneNode>",
+         nullptr},
+        {"a root cut short", "<SceneNode Type=\"SceneNode\"><SceneNode Type=\"SceneNode\">", nullptr},
+        {"no root at all", "<Scene Type=\"SceneNode\"/>", nullptr},
+        {"two roots",
+         "<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"First\"/></Properties>"
+         "</SceneNode><SceneNode Type=\"SceneNode\"><Properties><string Name=\"Name\" Value=\"Second\"/>"
+         "</Properties></SceneNode>",
+         "First"},
+    };
+    for (const Case& c : cases) {
+        SLoaderWorld world;
+        world.addFile(u"scenes/LogosScene.tscn", c.text);
+        tov::test::CLogCapture capture;
+        CRefHolder<IContentObject> object(world.request(kScene, u"scenes/LogosScene.tscn"));
+        const std::vector<std::string> lines = capture.lines();
+        auto* node = dynamic_cast<tov::scene::CBaseNode*>(object.get());
+        if (c.rootName == nullptr) {
+            EXPECT_EQ(object.get(), nullptr) << c.name;
+            ASSERT_EQ(lines.size(), 1u) << c.name << ": " << ::testing::PrintToString(lines);
+            EXPECT_EQ(lines[0].rfind("ERR: ", 0), 0u) << c.name << ": " << lines[0];
+            EXPECT_NE(lines[0].find("scenes/LogosScene.tscn"), std::string::npos)
+                << c.name << ": " << lines[0];
+            EXPECT_EQ(world.find(kScene, u"scenes/LogosScene.tscn"), nullptr) << c.name << ": nothing cached";
+            continue;
+        }
+        ASSERT_NE(node, nullptr) << c.name;
+        EXPECT_EQ(node->getName().getString(), c.rootName) << c.name;
+        EXPECT_EQ(node->getTypeId(), tov::scene::CBaseNode::getStaticTypeId()) << c.name;
+        EXPECT_TRUE(lines.empty()) << c.name << ": " << ::testing::PrintToString(lines);
     }
 }
 

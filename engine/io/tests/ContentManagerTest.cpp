@@ -487,7 +487,7 @@ TEST_F(ContentManagerTest, CacheKeysAreTheExactPaths) {
     }
 }
 
-TEST_F(ContentManagerTest, FailedRequestsGiveNullCacheNothingAndLogNothing) {
+TEST_F(ContentManagerTest, FailedRequestsGiveNullAndCacheNothingAndAMissingFileIsNamedOnce) {
     CFakeProcessor* empty = m_world.addProcessor(kScene, 0);
     empty->buildsNothing = true;
     m_world.fileSystem->files[u"scenes/empty.tscn"] = "";
@@ -514,7 +514,14 @@ TEST_F(ContentManagerTest, FailedRequestsGiveNullCacheNothingAndLogNothing) {
     }
     EXPECT_EQ(m_world.manager->requestContentFromFile(kScene, nullptr), nullptr);
     EXPECT_EQ(empty->loads, 2);
-    EXPECT_EQ(capture.take(), "");
+    // Asked for again and again, as a frame's drawing may: still the one line.
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_EQ(m_world.request(kScene, u"scenes/missing.tscn"), nullptr);
+    }
+    m_world.addProcessor(kImage, kShare);
+    EXPECT_EQ(m_world.request(kImage, u"images/missing.png"), nullptr) << "nor its .timg twin";
+    EXPECT_EQ(capture.lines(), (std::vector<std::string>{"ERR: Content file not found: scenes/missing.tscn",
+                                                         "ERR: Content file not found: images/missing.png"}));
 }
 
 TEST_F(ContentManagerTest, ARequestFromAnOpenFileIsNamedByTheFileAndLeavesItToTheCaller) {

@@ -1,11 +1,13 @@
 #include "engine/io/Dictionary.h"
 
 #include "engine/io/XmlReader.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/XmlSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using tov::CDictionary;
 using tov::core::CRefHolder;
@@ -110,6 +112,36 @@ TEST_F(DictionaryTest, NullReaderFailsAndBrokenXmlKeepsWhatCameBefore) {
     }
     ASSERT_TRUE(load(whole));
     EXPECT_EQ(text("Second"), u"two");
+}
+
+TEST_F(DictionaryTest, AFileCutShortKeepsItsTextsAndSaysSoNamingIt) {
+    std::string whole = "<?xml version=\"1.0\"?>\r\n<Dictionary>\r\n";
+    for (int i = 0; i < 100; ++i) {
+        whole += "<s n=\"Key" + std::to_string(i) + "\">text " + std::to_string(i) + "</s>\r\n";
+    }
+    whole += "</Dictionary>\r\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"whole", whole, {}},
+        {"cut to a tenth",
+         whole.substr(0, whole.size() / 10),
+         {"WRN: Text dictionary ends before its closing tag: strings/strings.xml"}},
+        {"cut in the texts section",
+         "<root><texts><phrase tag=\"Key0\" text=\"text 0\"/>",
+         {"WRN: Text dictionary ends before its closing tag: strings/strings.xml"}},
+    };
+    for (const Case& c : cases) {
+        CRefHolder<CDictionary> dictionary(new CDictionary());
+        CRefHolder<CXmlReader> reader(readerOf(c.text, u"strings/strings.xml"));
+        tov::test::CLogCapture capture;
+        EXPECT_TRUE(dictionary->load(reader.get())) << c.name;
+        EXPECT_EQ(capture.lines(), c.lines) << c.name;
+        EXPECT_EQ(units(dictionary->getText("Key0")), u"text 0") << c.name << ": what was read stays";
+    }
 }
 
 TEST_F(DictionaryTest, SetTextReplacesAndClearEmpties) {

@@ -325,7 +325,8 @@ TEST_F(ProfileManagerTest, SetsNestedTooDeeplyFailOnceAndKeepTheOtherPlayers) {
 
     CLogCapture log;
     EXPECT_FALSE(m_manager->loadUserProfiles());
-    EXPECT_EQ(log.lines(), std::vector<std::string>{"ERR: Property sets are nested too deeply: properties"});
+    EXPECT_EQ(log.lines(),
+              std::vector<std::string>{"ERR: Property sets are nested too deeply: properties: profile.dat"});
     ASSERT_EQ(playerNames(m_manager.get()), (std::vector<std::u16string>{u"Deep", u"After"}));
     EXPECT_EQ(m_manager->getProfile(0)->getInt("Level1"), 4) << "read before the nesting";
     EXPECT_EQ(m_manager->getProfile(1)->getInt("Level2"), 3);

@@ -5,8 +5,10 @@
 #include "engine/io/VirtualFilesReaderTca.h"
 #include "engine/platform/EngineServices.h"
 #include "tests/support/ArchiveSupport.h"
+#include "tests/support/FaultyFileSystem.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/PackedArchiveWriter.h"
+#include "tests/support/ProfileSupport.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WorkingFolder.h"
 #include "tests/support/XmlSupport.h"
@@ -353,4 +355,53 @@ TEST(VirtualFileSystemLoaders, ProbeOrderIsPackedZipFolder) {
         EXPECT_EQ(tov::test::utf8(tov::test::units(reader->getType())), c.type);
     }
     EXPECT_EQ(fileSystem->getArchiveCount(), 4u);
+}
+
+TEST(WriteFileReplacing, TheTemporaryReachesTheDiskBeforeTheRenameAndTheFolderAfterIt) {
+    tov::test::CTempFolder folder;
+    const std::string target = folder.file("profile.dat");
+    const std::string temporary = target + ".tmp";
+    CRefHolder<tov::test::CFaultyFileSystem> fileSystem(new tov::test::CFaultyFileSystem());
+    auto writeNew = [](tov::io::IOutputFile* file) { return file->write("new", 3) == 3; };
+    struct Case {
+        const char* name;
+        tov::test::EWriteFault fault;
+        bool replaced;
+        std::vector<std::string> steps;
+    };
+    const Case cases[] = {
+        {"written",
+         tov::test::EWriteFault::None,
+         true,
+         {"open " + temporary, "flush " + temporary, "close " + temporary,
+          "rename " + temporary + " " + target, "flush folder " + folder.path() + "/"}},
+        {"the disk refuses the flush",
+         tov::test::EWriteFault::FlushFails,
+         false,
+         {"open " + temporary, "flush " + temporary, "close " + temporary}},
+    };
+    for (const Case& c : cases) {
+        writeDiskFile(target, "old");
+        fileSystem->fault = c.fault;
+        fileSystem->steps.clear();
+        EXPECT_EQ(tov::io::writeFileReplacing(fileSystem.get(), widePath(target), 3, writeNew), c.replaced)
+            << c.name;
+        EXPECT_EQ(fileSystem->steps, c.steps) << c.name;
+        EXPECT_EQ(tov::test::readDiskFile(target).value_or("none"), c.replaced ? "new" : "old") << c.name;
+        EXPECT_FALSE(std::filesystem::exists(temporary)) << c.name;
+    }
+}
+
+TEST(WriteFileReplacing, DiskFilesAndFoldersFlushToTheDisk) {
+    tov::test::CTempFolder folder;
+    CRefHolder<CVirtualFileSystem> fileSystem(new CVirtualFileSystem(nullptr));
+    CRefHolder<tov::io::IOutputFile> file(fileSystem->openWriteFile(widePath(folder.file("a.txt")), false));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->write("abc", 3), 3);
+    EXPECT_TRUE(file->flushToDisk());
+    EXPECT_TRUE(fileSystem->flushFolderToDisk(widePath(folder.path() + "/")));
+    EXPECT_FALSE(fileSystem->flushFolderToDisk(widePath(folder.file("missing/"))));
+    EXPECT_FALSE(fileSystem->flushFolderToDisk(widePath(folder.file("a.txt")))) << "not a folder";
+    CRefHolder<tov::io::IOutputFile> memory(fileSystem->createVirtualFile(u"memory", 16));
+    EXPECT_TRUE(memory->flushToDisk()) << "nothing on a disk to lose";
 }

@@ -206,6 +206,7 @@ bool CFakeWindowSystem::getCursorPos(SPoint& point) const {
 
 bool CFakeWindowSystem::setCursorPos(int32_t x, int32_t y) {
     m_cursorPos = SPoint{x, y};
+    m_cursorMoves.push_back(m_cursorPos);
     return true;
 }
 

@@ -91,6 +91,9 @@ public:
     CFakeLauncher& getFakeLauncher() { return m_launcher; }
     // True while the cursor's display counter is 0 or more.
     bool isCursorShown() const { return m_cursorShown; }
+    // Every point setCursorPos moved the cursor to, in order, since the last clear.
+    const std::vector<SPoint>& getCursorMoves() const { return m_cursorMoves; }
+    void clearCursorMoves() { m_cursorMoves.clear(); }
     // The cursor that is shown now, as the system sees it.
     HostCursor getShownCursor() const { return m_shownCursor; }
     // The hot spot a cursor was made with; false for an unknown cursor.
@@ -148,6 +151,7 @@ private:
     std::vector<SDisplayChangeRequest> m_displayRequests;
     SFrameMetrics m_frame;
     SPoint m_cursorPos;
+    std::vector<SPoint> m_cursorMoves;
     std::map<uint32_t, char16_t> m_keyCharacters;
     EMessageBoxResult m_messageBoxAnswer = MESSAGE_BOX_FAILED;
     std::vector<SMessageBoxCall> m_messageBoxes;

@@ -130,6 +130,9 @@ void CSdlWindowSystem::applyFullscreen(SSdlWindow& window, const SRect& rect) {
         SDL_SetWindowFullscreen(window.window, flags);
     } else if (window.fullscreen) {
         SDL_SetWindowFullscreen(window.window, 0);
+        // SDL leaves a fullscreen window's border and sizing alone: the style given meanwhile (the
+        // caption and frame of a window) only takes now.
+        applyStyle(window);
     }
     window.fullscreen = fullscreen;
 }
@@ -461,7 +464,20 @@ bool CSdlWindowSystem::getCursorPos(SPoint& point) const {
     if (!startVideo()) {
         return false;
     }
-    SDL_GetGlobalMouseState(&point.x, &point.y);
+    // SDL's global state under X is refreshed by device events only: a pointer another program
+    // warped keeps the place of the last button there. Over a window of ours the pointer is where
+    // the motion SDL last read put it, as the game's own messages say.
+    SDL_Window* focus = isOldCursorWarpWanted() ? nullptr : SDL_GetMouseFocus();
+    if (focus == nullptr) {
+        SDL_GetGlobalMouseState(&point.x, &point.y);
+        return true;
+    }
+    int x = 0;
+    int y = 0;
+    SDL_GetWindowPosition(focus, &x, &y);
+    SDL_GetMouseState(&point.x, &point.y);
+    point.x += x;
+    point.y += y;
     return true;
 }
 

@@ -2,6 +2,9 @@
 
 #include "engine/platform/host/HostSdlWindowSystem.h"
 
+#include <cstdlib>
+#include <cstring>
+
 namespace tov {
 namespace host {
 
@@ -24,6 +27,11 @@ EDisplayChangeResult checkDisplayMode(const SDisplayMode& mode, bool withRefresh
         }
     }
     return DISPLAY_CHANGE_BAD_MODE;
+}
+
+bool isOldCursorWarpWanted() {
+    const char* value = std::getenv("TOV_TEST_OLD_CURSOR_WARP");
+    return value != nullptr && std::strcmp(value, "1") == 0;
 }
 
 IHostWindowSystem& getWindowSystem() {

@@ -209,7 +209,8 @@ public:
     virtual bool releaseCapture() = 0;
     // The window holding the mouse; 0 for none.
     virtual HostWindow getCapture() const = 0;
-    // Stores the cursor position in screen pixels; false, point untouched, when unknown.
+    // Stores the cursor position in screen pixels, where the last pointer message taken from the
+    // system put it; false, point untouched, when unknown.
     virtual bool getCursorPos(SPoint& point) const = 0;
     // Moves the cursor to the screen point; false when the system refuses.
     virtual bool setCursorPos(int32_t x, int32_t y) = 0;
@@ -256,6 +257,14 @@ public:
     // when the browser cannot be started.
     virtual bool openAddress(const std::string& address) = 0;
 };
+
+// For tests only: true while the environment variable TOV_TEST_OLD_CURSOR_WARP is set to "1",
+// which brings back the cursor handling that threw the pointer back to a stale place: the SDL
+// window system reads the pointer from SDL's global state (under X the place of the last button
+// event once another program warped the pointer), and the cursor control moves the pointer there
+// and back after every cursor image and to itself when the cursor is shown or hidden. Read at
+// every use; unset, it changes nothing.
+bool isOldCursorWarpWanted();
 
 // The window system the device uses: SDL's unless replaced (made on first use). Adds no
 // ownership.

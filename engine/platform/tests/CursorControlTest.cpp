@@ -8,10 +8,14 @@
 
 #include "tests/support/FakeWindows.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ScopedVariable.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
 
 using namespace tov;
 using namespace tov::host;
@@ -134,7 +138,7 @@ TEST_F(CursorControlTest, VisibilityMovesTheCounterOnlyWhenItChanges) {
     }
     EXPECT_EQ(cursor->getPosition().x, 100) << "refreshed";
     EXPECT_EQ(cursor->getPosition().y, 100);
-    EXPECT_EQ(systemCursor().x, 203) << "and set again where it was";
+    EXPECT_EQ(systemCursor().x, 203) << "and left where it was";
     EXPECT_EQ(systemCursor().y, 172);
 }
 
@@ -153,7 +157,7 @@ TEST_F(CursorControlTest, AnImageBecomesTheCursorAndNullBringsTheArrowBack) {
     EXPECT_EQ(hotSpot.x, 2);
     EXPECT_EQ(hotSpot.y, 2);
     EXPECT_NE(first, m_system.getStandardArrow());
-    EXPECT_EQ(systemCursor().x, 203) << "nudged and put back";
+    EXPECT_EQ(systemCursor().x, 203);
     EXPECT_EQ(systemCursor().y, 172);
     EXPECT_EQ(cursor->getPosition().x, 100);
 
@@ -167,6 +171,56 @@ TEST_F(CursorControlTest, AnImageBecomesTheCursorAndNullBringsTheArrowBack) {
     EXPECT_FALSE(m_system.getCursorHotSpot(second, hotSpot)) << "no cursor is kept that is not shown";
     EXPECT_EQ(systemCursor().x, 203) << "the cursor stays where it was";
     EXPECT_EQ(systemCursor().y, 172);
+}
+
+// A new cursor image, the arrow and showing or hiding the cursor refresh the cached position and
+// never move the pointer: a move onto the place just read would throw back a pointer the hand
+// took on meanwhile. The test switch brings the old moves back: there and back again by one
+// pixel after an image, onto itself after a change of visibility.
+TEST_F(CursorControlTest, TheCursorChangesWithoutMovingThePointer) {
+    core::CRefHolder<video::CSoftwareImage> image(new video::CSoftwareImage(
+        content::CCreationParams(), video::COLOR_FORMAT_A8R8G8B8, core::CSize(8, 8)));
+    struct Case {
+        const char* name;
+        std::function<void(os::CCursorControl*)> act;
+        std::vector<SPoint> oldMoves;
+    };
+    const Case cases[] = {
+        {"an image",
+         [&](os::CCursorControl* c) { c->setCursorImage(image.get(), 2, 2); },
+         {SPoint{204, 173}, SPoint{203, 172}}},
+        {"the arrow",
+         [](os::CCursorControl* c) { c->setCursorImage(nullptr, 0, 0); },
+         {SPoint{204, 173}, SPoint{203, 172}}},
+        {"hidden", [](os::CCursorControl* c) { c->setVisible(false); }, {SPoint{203, 172}}},
+        {"hidden and shown",
+         [](os::CCursorControl* c) {
+             c->setVisible(false);
+             c->setVisible(true);
+         },
+         {SPoint{203, 172}, SPoint{203, 172}}},
+    };
+    for (const bool old : {false, true}) {
+        test::CScopedVariable variable("TOV_TEST_OLD_CURSOR_WARP", old ? "1" : nullptr);
+        for (const Case& c : cases) {
+            const std::string name = std::string(c.name) + (old ? ", old warp" : "");
+            os::CCursorControl* cursor = makeCursor(m_window, false);
+            m_system.setCursorPos(203, 172);
+            m_system.clearCursorMoves();
+            c.act(cursor);
+            EXPECT_EQ(cursor->getPosition().x, 100) << name;
+            EXPECT_EQ(cursor->getPosition().y, 100) << name;
+            const std::vector<SPoint> none;
+            const std::vector<SPoint>& moves = m_system.getCursorMoves();
+            ASSERT_EQ(moves.size(), (old ? c.oldMoves : none).size()) << name;
+            for (size_t i = 0; i < moves.size(); ++i) {
+                EXPECT_EQ(moves[i].x, c.oldMoves[i].x) << name << " move " << i;
+                EXPECT_EQ(moves[i].y, c.oldMoves[i].y) << name << " move " << i;
+            }
+            m_cursor->release();
+            m_cursor = nullptr;
+        }
+    }
 }
 
 // Every format an image may hold, A4R4G4B4 of the engine's image files included, gives the

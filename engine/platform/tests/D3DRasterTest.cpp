@@ -1,4 +1,5 @@
 #include "engine/platform/host/d3d/RasterPixels.h"
+#include "engine/platform/host/d3d/RasterSpans.h"
 #include "engine/platform/host/d3d/Rasterizer.h"
 #include "tests/support/D3DTestDevice.h"
 
@@ -707,10 +708,11 @@ std::vector<uint32_t> drawScene(const SSceneDrawing& drawing, uint32_t seed, uin
             t.triangles(tri);
         }
     }
+    std::vector<uint32_t> pixels = t.readTarget();
+    // Counted as the reading flushes the draws.
     if (spriteCount) {
         *spriteCount = t.core().getRasterizer().getSpriteCount();
     }
-    std::vector<uint32_t> pixels = t.readTarget();
     packed->release();
     opaque->release();
     texture->release();
@@ -788,6 +790,241 @@ TEST(D3DRasterTest, ScreenAlignedQuadsOfAnyTextureSizeReproduceTheirTexels) {
             }
             EXPECT_EQ(0u, wrong) << size.name << (sprites ? ", sprite path" : ", triangle path");
             texture->release();
+        }
+    }
+}
+
+TEST(D3DRasterTest, ScaledBilinearSpritesEqualTheTrianglePath) {
+    // Filtered along the columns once per texture row, then between rows: sprites shrunk, grown,
+    // mirrored, off texel centres along one axis or both, of 24-bit texels and across the texture's
+    // edge, taller than a band, against the triangle path's own bilinear filtering.
+    struct SCase {
+        const char* name;
+        uint32_t format;
+        float x0, y0, x1, y1; // pixels
+        float u0, v0, u1, v1; // texture coordinates of a 64 x 64 texture
+        uint32_t diffuse;
+        uint32_t address;
+    };
+    const float t = 1.0f / 64.0f;
+    const SCase cases[] = {
+        {"shrunk to 0.75", D3DFMT_A8R8G8B8, 3.25f, 5.5f, 51.25f, 53.5f, 0, 0, 1, 1, kWhite,
+         D3DTADDRESS_CLAMP},
+        {"shrunk to 0.3, tinted", D3DFMT_A8R8G8B8, 7, 2, 26.2f, 21.2f, 0, 0, 1, 1, 0xC0FFA080u,
+         D3DTADDRESS_CLAMP},
+        {"grown to 1.5", D3DFMT_A8R8G8B8, 2.5f, 1.75f, 98.5f, 97.75f, 0, 0, 1, 1, kWhite, D3DTADDRESS_CLAMP},
+        {"grown to 3, part of the texture", D3DFMT_A8R8G8B8, 0, 0, 150, 111, 10 * t, 20 * t, 60 * t, 57 * t,
+         0x80FFFFFFu, D3DTADDRESS_CLAMP},
+        {"mirrored both ways", D3DFMT_A8R8G8B8, 11.5f, 4, 90.5f, 100, 1, 1, 0, 0, kWhite, D3DTADDRESS_CLAMP},
+        {"one texel a pixel, off centres both ways", D3DFMT_A8R8G8B8, 4, 3, 64, 100, 0.3f * t, 0.6f * t,
+         60.3f * t, 97.6f * t, kWhite, D3DTADDRESS_WRAP},
+        {"one texel a pixel, rows off centres", D3DFMT_A8R8G8B8, 4, 3, 64, 63, 0, 0.6f * t, 60 * t, 60.6f * t,
+         0xFF80FF40u, D3DTADDRESS_CLAMP},
+        {"columns grown, rows on centres", D3DFMT_A8R8G8B8, 4, 3, 124, 63, 0, 0, 1, 60 * t, kWhite,
+         D3DTADDRESS_CLAMP},
+        {"one texel a pixel, rows mirrored", D3DFMT_A8R8G8B8, 4, 3, 64, 63, 0.3f * t, 60 * t, 60.3f * t, 0,
+         0xFF80FF40u, D3DTADDRESS_CLAMP},
+        {"shrunk to a half", D3DFMT_A8R8G8B8, 10, 7, 42, 39, 0, 0, 1, 1, kWhite, D3DTADDRESS_CLAMP},
+        {"24-bit texels grown", D3DFMT_R8G8B8, 1.5f, 2.5f, 120, 90, 0, 0, 1, 1, kWhite, D3DTADDRESS_CLAMP},
+        {"across the edge, wrapped", D3DFMT_A8R8G8B8, 5, 5, 125, 105, -0.4f, -0.3f, 1.2f, 1.1f, kWhite,
+         D3DTADDRESS_WRAP},
+        {"across the edge, mirrored", D3DFMT_X8R8G8B8, 5, 5, 125, 105, -0.4f, 0.3f, 1.2f, 1.6f, kWhite,
+         D3DTADDRESS_MIRROR},
+    };
+    std::mt19937 random(321);
+    std::vector<uint32_t> texels(64 * 64);
+    for (uint32_t& texel : texels) {
+        texel = random();
+    }
+    for (const SCase& c : cases) {
+        const auto draw = [&](bool sprites, EPixelPath path, uint32_t threads) {
+            CD3DTestDevice d(160, 120, threads);
+            d.core().getRasterizer().setSpritePathEnabled(sprites);
+            EXPECT_TRUE(d.core().getRasterizer().setPixelPath(path));
+            IDirect3DTexture9* texture = d.makeTexture(64, 64, texels, c.format);
+            d.useTexture(texture, D3DTEXF_LINEAR);
+            d.device()->setSamplerState(0, D3DSAMP_ADDRESSU, c.address);
+            d.device()->setSamplerState(0, D3DSAMP_ADDRESSV, c.address);
+            d.blend(true);
+            d.clear(0xFF203040u);
+            d.quad(c.x0, c.y0, c.x1, c.y1, c.diffuse, c.u0, c.v0, c.u1, c.v1);
+            std::vector<uint32_t> pixels = d.readTarget();
+            const uint64_t drawn = d.core().getRasterizer().getSpriteCount();
+            texture->release();
+            EXPECT_EQ(sprites ? 1u : 0u, drawn) << c.name;
+            return pixels;
+        };
+        const std::vector<uint32_t> general = draw(false, PIXEL_PATH_SCALAR, 1);
+        for (const auto& [name, path] : pixelPaths()) {
+            for (uint32_t threads : {1u, 3u}) {
+                const std::vector<uint32_t> fast = draw(true, path, threads);
+                size_t differing = 0;
+                for (size_t i = 0; i < fast.size(); ++i) {
+                    differing += fast[i] != general[i] ? 1 : 0;
+                }
+                EXPECT_EQ(0u, differing) << c.name << ", " << name << ", " << threads << " threads";
+            }
+        }
+    }
+}
+
+// A vertex the device transforms: position, colour, one pair of coordinates.
+struct SWorldVertex {
+    float x, y, z;
+    uint32_t color;
+    float u, v;
+};
+
+TEST(D3DRasterTest, DrawsSetUpAtFlushKeepTheirOrderStatesAndVertices) {
+    // Flushed after every call, each draw is set up on its own; batched, every draw waits for one
+    // flush and is set up there from copies of its vertices and indices, cut into chunks. Draw
+    // after draw the states, transforms, clip planes, texture transforms and scissor change,
+    // clears come between, the caller's vertex and index memory is scribbled over once a call
+    // returns, and lists of many quads are cut: the pixels must be the same.
+    std::vector<uint32_t> texels(32 * 32);
+    std::mt19937 texelRandom(4);
+    for (uint32_t& texel : texels) {
+        texel = texelRandom() | 0x30000000u;
+    }
+    const auto drawAll = [&](bool flushEach, uint32_t threads, bool sprites) {
+        CD3DTestDevice t(120, 90, threads);
+        t.core().getRasterizer().setSpritePathEnabled(sprites);
+        IDirect3DDevice9* d = t.device();
+        IDirect3DTexture9* textures[2] = {t.makeTexture(32, 32, texels),
+                                          t.makeTexture(32, 32, texels, D3DFMT_X8R8G8B8)};
+        t.useTexture(textures[0], D3DTEXF_LINEAR);
+        t.clear(0xFF102030u);
+        d->setRenderState(D3DRS_ZENABLE, 0);
+        d->setFvf(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+        SMatrix projection;
+        projection.m[0][0] = 2.0f / 120.0f;
+        projection.m[1][1] = -2.0f / 90.0f;
+        projection.m[3][0] = -1.0f;
+        projection.m[3][1] = 1.0f;
+        d->setTransform(D3DTS_PROJECTION, &projection);
+        std::mt19937 random(99);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        std::vector<SWorldVertex> vertices;
+        std::vector<uint16_t> indices;
+        auto vertex = [&](float x, float y, float u, float v, uint32_t color) {
+            vertices.push_back({x, y, 0.5f, color, u, v});
+        };
+        for (int step = 0; step < 120; ++step) {
+            // Each of the states changes in about every third step, alone or with others.
+            auto changes = [&] { return random() % 3 == 0; };
+            if (changes()) {
+                d->setTexture(0, textures[random() % 2]);
+            }
+            if (changes()) {
+                d->setSamplerState(0, D3DSAMP_MAGFILTER, random() % 3 == 0 ? D3DTEXF_POINT : D3DTEXF_LINEAR);
+            }
+            if (changes()) {
+                t.blend(random() % 5 != 0);
+            }
+            if (changes()) {
+                d->setRenderState(D3DRS_CULLMODE, random() % 4 == 0 ? D3DCULL_CW : D3DCULL_NONE);
+            }
+            if (changes()) {
+                SMatrix world;
+                world.m[0][0] = world.m[1][1] = 0.75f + unit(random);
+                world.m[3][0] = unit(random) * 20.0f - 10.0f;
+                world.m[3][1] = unit(random) * 20.0f - 10.0f;
+                d->setTransform(D3DTS_WORLD, &world);
+            }
+            if (changes()) {
+                const float plane[4] = {1.0f, 0.2f, 0.0f, -unit(random) * 40.0f};
+                d->setClipPlane(0, plane);
+            }
+            if (changes()) {
+                d->setRenderState(D3DRS_CLIPPLANEENABLE, random() % 2);
+            }
+            if (changes()) {
+                SMatrix shift;
+                shift.m[2][0] = unit(random) * 0.5f;
+                d->setTransform(D3DTS_TEXTURE0, &shift);
+            }
+            if (changes()) {
+                d->setTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS,
+                                        random() % 2 == 0 ? D3DTTFF_COUNT2 : D3DTTFF_DISABLE);
+            }
+            if (changes()) {
+                const SRect cut = {int32_t(random() % 30), int32_t(random() % 30), 90, 80};
+                d->setScissorRect(&cut);
+                d->setRenderState(D3DRS_SCISSORTESTENABLE, random() % 2);
+            }
+            vertices.clear();
+            indices.clear();
+            const uint32_t kind = random() % 8;
+            const uint32_t color = random() | 0x80000000u;
+            TResult result = D3D_OK;
+            if (kind <= 2) {
+                // Quads in a list through 16-bit indices that start past a few vertices.
+                const uint32_t quads = 1 + random() % (kind == 0 ? 300 : 6);
+                const uint16_t first = uint16_t(random() % 3);
+                vertices.resize(first);
+                for (uint32_t q = 0; q < quads; ++q) {
+                    const float x = unit(random) * 130.0f - 10.0f;
+                    const float y = unit(random) * 100.0f - 10.0f;
+                    const float w = 2.0f + std::round(unit(random) * 30.0f);
+                    const float h = 2.0f + std::round(unit(random) * 30.0f);
+                    const float u = std::round(unit(random) * 16.0f) / 32.0f;
+                    const uint16_t base = uint16_t(vertices.size());
+                    vertex(x, y, u, 0.0f, color);
+                    vertex(x + w, y, u + w / 32.0f, 0.0f, color);
+                    vertex(x + w, y + h, u + w / 32.0f, h / 32.0f, color);
+                    vertex(x, y + h, u, h / 32.0f, color);
+                    indices.insert(indices.end(), {base, uint16_t(base + 1), uint16_t(base + 2), base,
+                                                   uint16_t(base + 2), uint16_t(base + 3)});
+                }
+                result = d->drawIndexedPrimitiveUp(
+                    D3DPT_TRIANGLELIST, first, uint32_t(vertices.size()) - first, 2 * quads, indices.data(),
+                    D3DFMT_INDEX16, vertices.data(), sizeof(SWorldVertex));
+            } else if (kind == 7) {
+                const SRect area = {int32_t(random() % 60), int32_t(random() % 40),
+                                    60 + int32_t(random() % 60), 40 + int32_t(random() % 50)};
+                result = d->clear(1, &area, D3DCLEAR_TARGET, random(), 1.0f, 0);
+            } else {
+                const uint32_t count = 3 + random() % 150;
+                for (uint32_t i = 0; i < count + 2; ++i) {
+                    vertex(unit(random) * 120.0f, unit(random) * 90.0f, unit(random), unit(random),
+                           random() | 0x40000000u);
+                }
+                const uint32_t types[] = {D3DPT_TRIANGLESTRIP, D3DPT_TRIANGLEFAN, D3DPT_LINELIST,
+                                          D3DPT_LINESTRIP, D3DPT_POINTLIST};
+                const uint32_t type = types[kind - 3 + (kind == 6 ? random() % 2 : 0)];
+                const uint32_t primitives = type == D3DPT_LINELIST    ? (count + 2) / 2
+                                            : type == D3DPT_POINTLIST ? count + 2
+                                            : type == D3DPT_LINESTRIP ? count + 1
+                                                                      : count;
+                result = d->drawPrimitiveUp(type, primitives, vertices.data(), sizeof(SWorldVertex));
+            }
+            EXPECT_EQ(D3D_OK, result) << "step " << step;
+            // What the caller does with its memory once a call returned is none of the draw's business.
+            for (SWorldVertex& v : vertices) {
+                v = {unit(random) * 1000.0f, -unit(random) * 1000.0f, 0.3f, uint32_t(random()), 5.0f, -5.0f};
+            }
+            for (uint16_t& index : indices) {
+                index = uint16_t(random());
+            }
+            if (flushEach) {
+                t.core().flush();
+            }
+        }
+        std::vector<uint32_t> pixels = t.readTarget();
+        textures[0]->release();
+        textures[1]->release();
+        return pixels;
+    };
+    for (bool sprites : {true, false}) {
+        const std::vector<uint32_t> reference = drawAll(true, 1, sprites);
+        for (uint32_t threads : {1u, 4u}) {
+            const std::vector<uint32_t> batched = drawAll(false, threads, sprites);
+            size_t differing = 0;
+            for (size_t i = 0; i < reference.size(); ++i) {
+                differing += reference[i] != batched[i] ? 1 : 0;
+            }
+            EXPECT_EQ(0u, differing) << (sprites ? "sprite path, " : "triangle path, ") << threads
+                                     << " threads";
         }
     }
 }
@@ -1007,6 +1244,31 @@ TEST(D3DRasterTest, ClippingKeepsTrianglesReachingBeyondTheGuardBand) {
     i.y = 2.2f;
     t.triangles({a, b, c, d, e, f, g, h, i});
     EXPECT_EQ("......\n.#....\n......\n......\n", coverage(t.readTarget(), 6, kWhite));
+}
+
+TEST(D3DRasterTest, WordFillsAndCopiesTouchExactlyTheirWords) {
+    // Every start within two of the widest vectors and every count up to a few of their steps,
+    // between guard words that must stay.
+    constexpr uint32_t kGuard = 0xDEADBEEFu;
+    std::vector<uint32_t> source(200);
+    for (size_t i = 0; i < source.size(); ++i) {
+        source[i] = uint32_t(i * 0x01020304u);
+    }
+    for (size_t start = 0; start < 16; ++start) {
+        for (size_t count = 0; count < 80; ++count) {
+            std::vector<uint32_t> filled(start + count + 16, kGuard);
+            fillWords(filled.data() + start, count, 0x12345678u);
+            std::vector<uint32_t> copied(start + count + 16, kGuard);
+            copyWordsSetting(copied.data() + start, source.data() + 3, count, 0xFF000000u);
+            size_t wrong = 0;
+            for (size_t i = 0; i < filled.size(); ++i) {
+                const bool inside = i >= start && i < start + count;
+                wrong += filled[i] != (inside ? 0x12345678u : kGuard) ? 1 : 0;
+                wrong += copied[i] != (inside ? source[i - start + 3] | 0xFF000000u : kGuard) ? 1 : 0;
+            }
+            EXPECT_EQ(0u, wrong) << "start " << start << ", count " << count;
+        }
+    }
 }
 
 } // namespace

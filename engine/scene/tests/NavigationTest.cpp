@@ -1,6 +1,7 @@
 #include "engine/core/ReferenceCounted.h"
 #include "engine/platform/DeviceEvents.h"
 #include "engine/scene/NodeFactory.h"
+#include "engine/scene/SceneEvents.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
@@ -416,6 +417,68 @@ TEST_F(NavigationTest, ASceneEnteringAgainBeforeTheNextRunStays) {
     EXPECT_EQ(childNames(stage.manager.get()), "A");
     EXPECT_EQ(stage.manager->getCurrentScene(), a);
     EXPECT_EQ(a->getTaskManager(), tasks) << "it keeps its task manager";
+}
+
+// A scene that leaves the tree as soon as it is told it is being left (event 45), as a game scene
+// cleaning up after itself may; the tree holds its only reference.
+class CLeavingScene : public CSceneNode {
+public:
+    explicit CLeavingScene(Trace* trace) : CSceneNode(CCreationParams(), nullptr, nullptr), m_trace(trace) {
+        setName(CName("L"));
+    }
+
+    bool handleEvent(CEvent* event) override {
+        tov::test::traceNavigationEvent(m_trace, "L", event);
+        if (auto* navigate = dynamic_cast<tov::CEventSceneNavigate*>(event)) {
+            if (navigate->getFromScene() == this) {
+                detachFromParent();
+            }
+        }
+        return CSceneNode::handleEvent(event);
+    }
+
+private:
+    Trace* m_trace;
+};
+
+TEST_F(NavigationTest, SwitchingHoldsTheScenesItTellsWhileTheyHandleTheNews) {
+    SNavigationStage stage;
+    CSceneNode* leaving = new CLeavingScene(&stage.trace);
+    ASSERT_TRUE(stage.manager->switchToScene(leaving));
+    leaving->release();
+    stage.settle();
+    CTraceScene* b = stage.scene("B");
+    ASSERT_TRUE(stage.manager->switchToScene(b));
+    const Trace trace = stage.take();
+    ASSERT_GE(trace.size(), 2u);
+    EXPECT_EQ(trace[0], "L 45 L>-");
+    EXPECT_EQ(trace[1], "L 47 L>-") << "told both, though it left after the first";
+    stage.run();
+    EXPECT_EQ(childNames(stage.manager.get()), "B");
+}
+
+TEST_F(NavigationTest, LinksToASceneRemovedFromTheTreeGoWithIt) {
+    SNavigationStage stage;
+    CSceneNode* a = new CSceneNode(CCreationParams(), nullptr, nullptr);
+    a->setName(CName("A"));
+    CTraceScene* b = stage.scene("B");
+    ASSERT_TRUE(stage.manager->switchToScene(a));
+    a->release();
+    stage.settle();
+    ASSERT_TRUE(stage.manager->navigateTo(a, b));
+    stage.settle();
+    ASSERT_EQ(b->getPreviousScene(), a);
+    // Removed straight from the tree, past the pending list: the tree's reference was the last.
+    ASSERT_TRUE(stage.manager->removeChild(a));
+    EXPECT_EQ(b->getPreviousScene(), nullptr);
+    EXPECT_TRUE(b->getPreviousSceneChain().empty());
+    EXPECT_FALSE(b->navigateBack(0));
+    EXPECT_EQ(stage.manager->getSceneTaskManager(a), nullptr) << "its task manager went with it";
+    CTraceScene* c = stage.scene("C");
+    ASSERT_TRUE(stage.manager->navigateTo(b, c));
+    stage.settle();
+    EXPECT_EQ(c->getPreviousSceneChain().size(), 1u);
+    EXPECT_FALSE(b->isVisible()) << "hiding the chain behind C reaches B alone";
 }
 
 } // namespace

@@ -604,8 +604,38 @@ TEST(SceneFileTest, AFileThatIncludesItselfStops) {
     CRefHolder<CBaseNode> root(world.request(u"loop/A.tscn"));
     const std::vector<std::string> lines = capture.lines();
     ASSERT_NE(root.get(), nullptr);
-    EXPECT_EQ(childNames(root.get()), "A(B(A()))");
-    EXPECT_EQ(lines, std::vector<std::string>{"ERR: Scene file includes itself: loop/B.tscn"});
+    EXPECT_EQ(childNames(root.get()), "A(B())") << "the guard stops at the first repeat";
+    EXPECT_EQ(lines, std::vector<std::string>{"ERR: Scene file includes itself: loop/A.tscn"});
+}
+
+TEST(SceneFileTest, OneLoadMakesABoundedNumberOfNodes) {
+    // Each file includes the next one twice, 18 levels deep: 262,143 nodes unbounded.
+    constexpr int kLevels = 18;
+    SContentWorld world;
+    for (int level = 0; level < kLevels; ++level) {
+        const std::string next = "F" + std::to_string(level + 1) + ".tscn";
+        std::string text = "<SceneNode Type=\"BaseNode\">";
+        if (level + 1 < kLevels) {
+            text += "<SceneNode File=\"" + next + "\"/><SceneNode File=\"" + next + "\"/>";
+        }
+        text += "</SceneNode>";
+        const std::string path = "deep/F" + std::to_string(level) + ".tscn";
+        world.fileSystem->files[std::u16string(path.begin(), path.end())] = text;
+    }
+    tov::test::CLogCapture capture;
+    CRefHolder<CBaseNode> root(world.request(u"deep/F0.tscn"));
+    const std::vector<std::string> lines = capture.lines();
+    EXPECT_EQ(root.get(), nullptr) << "a load past the bound gives nothing";
+    EXPECT_EQ(lines, std::vector<std::string>{"ERR: Scene file makes more than 100000 nodes: deep/F0.tscn"});
+    EXPECT_EQ(world.manager->findContent(tov::content::CONTENT_TYPE_SCENE_NODE,
+                                         CCreationParams(world.manager.get(), CStringW(u"deep/F1.tscn"))),
+              nullptr)
+        << "no file cut at the bound is cached";
+
+    // A file of the sample data's size loads whole, and so do the same files after the refusal.
+    CRefHolder<CBaseNode> part(world.request(u"deep/F8.tscn"));
+    ASSERT_NE(part.get(), nullptr);
+    EXPECT_EQ(tov::test::countTreeNodes(part.get()), (1u << (kLevels - 8)) - 1);
 }
 
 TEST(SceneFileTest, WithoutAFactoryOrAContentManagerChildrenArePassedOver) {

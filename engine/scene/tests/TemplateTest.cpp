@@ -56,6 +56,13 @@ CBaseNode* addTemplate(CTemplateCollectionNode* collection, const char* name,
     return root;
 }
 
+// A template of a test: its name and the template of the control among its parts (none: parts
+// of their own).
+struct STemplate {
+    const char* name;
+    const char* innerTemplate;
+};
+
 CTemplateCollectionNode* newCollection() {
     return new CTemplateCollectionNode(CCreationParams(), nullptr, nullptr);
 }
@@ -342,10 +349,6 @@ TEST(TemplateTest, SavingWritesNoPartsAndAttachingTheLoadedControlRebuildsThem) 
 }
 
 TEST(TemplateTest, TemplatesApplyInsideTemplatesButNotInsideThemselves) {
-    struct STemplate {
-        const char* name;
-        const char* innerTemplate; // the template of the control among its parts
-    };
     struct Case {
         const char* label;
         std::vector<STemplate> templates;
@@ -380,6 +383,45 @@ TEST(TemplateTest, TemplatesApplyInsideTemplatesButNotInsideThemselves) {
         const std::string parts = nestedParts(control);
         EXPECT_EQ(parts, c.parts) << c.label;
         EXPECT_EQ(lines, c.errors) << c.label;
+    }
+}
+
+TEST(TemplateTest, TemplatesIncludingThemselvesStopWhenTheirCollectionIsInTheTree) {
+    struct Case {
+        const char* label;
+        std::vector<STemplate> templates;
+        std::vector<std::string> errors;
+    };
+    const Case cases[] = {
+        // One line for each control refused: the part inside the template itself, then the part
+        // the control's copy brought along.
+        {"itself",
+         {{"Loop", "Loop"}},
+         {"ERR: Template includes itself: Loop", "ERR: Template includes itself: Loop"}},
+        {"through another",
+         {{"A", "B"}, {"B", "A"}},
+         {"ERR: Template includes itself: B", "ERR: Template includes itself: A",
+          "ERR: Template includes itself: A"}},
+    };
+    for (const Case& c : cases) {
+        CControlWorld world(false);
+        CRefHolder<CTemplateCollectionNode> collection(newCollection());
+        for (const STemplate& t : c.templates) {
+            CBaseNode* made = addTemplate(collection.get(), t.name, {});
+            newControl(made, "inner", t.innerTemplate);
+        }
+        // The collection is a node of the scene, as a scene file that holds its templates has it.
+        world.panel()->addChild(collection.get());
+        tov::test::CLogCapture capture;
+        world.manager()->setTemplateCollection(collection.get());
+        CControlNode* control = newControl(world.panel(), "control", c.templates[0].name);
+        const std::vector<std::string> lines = capture.lines();
+        EXPECT_LT(tov::test::countTreeNodes(world.scene()), 40u) << c.label;
+        EXPECT_NE(control->getTemplateRoot(), nullptr) << c.label;
+        EXPECT_EQ(lines, c.errors) << c.label;
+        // A copy of the whole tree copies what it shows and no more.
+        CRefHolder<CBaseNode> copy(world.panel()->clone(nullptr, nullptr));
+        EXPECT_EQ(tov::test::countTreeNodes(copy.get()), tov::test::countTreeNodes(world.panel())) << c.label;
     }
 }
 

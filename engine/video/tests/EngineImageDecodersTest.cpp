@@ -294,7 +294,7 @@ TEST(TimgDecoderTest, FilesWithoutAColourPictureFail) {
          {"ERR: Can't read png file: rgb.timg", timgLine}},
         {"24 bytes with a JPEG colour part",
          timg({}, TIMG_CODEC_JPEG),
-         {"ERR: JPEG FATAL ERROR: Not a JPEG file: starts with 0xff 0xd9", timgLine}},
+         {"ERR: JPEG FATAL ERROR: Not a JPEG file: starts with 0xff 0xd9: rgb.timg", timgLine}},
         {"24 bytes with a raw colour part", timg({}, TIMG_CODEC_RAW), {timgLine}},
         {"a raw part of five bytes", timg({1, 0, 0, 0, 1}, TIMG_CODEC_RAW), {timgLine}},
         {"colour codec 0", timg(png, 0), {timgLine}},
@@ -488,13 +488,13 @@ TEST(JpgaDecoderTest, RefusesBadHeadersAndParts) {
          size,
          fixture.color.bytes,
          fixture.alpha.bytes,
-         {"ERR: JPEG FATAL ERROR: Not a JPEG file: starts with 0xff 0xd9", jpgaLine}},
+         {"ERR: JPEG FATAL ERROR: Not a JPEG file: starts with 0xff 0xd9: alpha.jpga", jpgaLine}},
         {"alpha offset 12",
          256,
          12,
          fixture.color.bytes,
          fixture.alpha.bytes,
-         {"ERR: JPEG FATAL ERROR: Not a JPEG file: starts with 0xff 0xd9", jpgaLine}},
+         {"ERR: JPEG FATAL ERROR: Not a JPEG file: starts with 0xff 0xd9: rgb.jpga", jpgaLine}},
         {"pictures of two sizes", 256, std::nullopt, fixture.color.bytes, smaller.bytes, {jpgaLine}},
         {"a junk colour part",
          256,
@@ -506,7 +506,7 @@ TEST(JpgaDecoderTest, RefusesBadHeadersAndParts) {
                   char hex[16];
                   const Bytes junk = randomBytes(2, 1);
                   std::snprintf(hex, sizeof(hex), "%02x 0x%02x", junk[0], junk[1]);
-                  return std::string(hex);
+                  return std::string(hex) + ": rgb.jpga";
               }(),
           jpgaLine}},
     };

@@ -171,7 +171,7 @@ TEST(ImageCodecRegistryTest, TheBuiltInCodecsFindTheirFiles) {
          cutPng,
          u"cut.png",
          std::nullopt,
-         {"ERR: PNG FATAL ERROR: Read Error"}},
+         {"ERR: PNG FATAL ERROR: Read Error: cut.png"}},
         {"a five-byte png",
          Bytes(png.begin(), png.begin() + 5),
          u"tiny.png",
@@ -194,7 +194,7 @@ TEST(ImageCodecRegistryTest, TheBuiltInCodecsFindTheirFiles) {
          Bytes(100, 'q'),
          u"junk.jpg",
          std::nullopt,
-         {"ERR: JPEG FATAL ERROR: Not a JPEG file: starts with 0x71 0x71"}},
+         {"ERR: JPEG FATAL ERROR: Not a JPEG file: starts with 0x71 0x71: junk.jpg"}},
     };
     RegistryHolder registry(new CImageCodecRegistry());
     for (const Case& c : cases) {

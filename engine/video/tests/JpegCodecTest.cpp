@@ -169,8 +169,10 @@ TEST(JpegDecoderTest, ACutFileDecodesWholeAfterTheLibrarysWarning) {
         std::string line;
     };
     const Case cases[] = {
-        {"baseline", false, "ERR: JPEG FATAL ERROR: Corrupt JPEG data: premature end of data segment"},
-        {"progressive", true, "ERR: JPEG FATAL ERROR: Corrupt JPEG data: premature end of data segment"},
+        {"baseline", false,
+         "ERR: JPEG FATAL ERROR: Corrupt JPEG data: premature end of data segment: cut.jpg"},
+        {"progressive", true,
+         "ERR: JPEG FATAL ERROR: Corrupt JPEG data: premature end of data segment: cut.jpg"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -213,13 +215,13 @@ TEST(JpegDecoderTest, UnreadableFilesFailWithTheLibrarysLine) {
              [&] {
                  char hex[3];
                  std::snprintf(hex, sizeof(hex), "%02x", junk[1]);
-                 return std::string(hex);
+                 return std::string(hex) + ": bad.jpg";
              }()},
-        {"an empty file", {}, "ERR: JPEG FATAL ERROR: Not a JPEG file: starts with 0xff 0xd9"},
+        {"an empty file", {}, "ERR: JPEG FATAL ERROR: Not a JPEG file: starts with 0xff 0xd9: bad.jpg"},
         {"the start-of-image marker alone", Bytes(jpeg.begin(), jpeg.begin() + 2),
-         "ERR: JPEG FATAL ERROR: JPEG datastream contains no image"},
+         "ERR: JPEG FATAL ERROR: JPEG datastream contains no image: bad.jpg"},
         {"cut inside the header", Bytes(jpeg.begin(), jpeg.begin() + 100),
-         "ERR: JPEG FATAL ERROR: JPEG datastream contains no image"},
+         "ERR: JPEG FATAL ERROR: JPEG datastream contains no image: bad.jpg"},
     };
     for (const Case& c : cases) {
         CLogCapture log;
@@ -357,7 +359,8 @@ TEST(JpegEncoderTest, LibraryAndWriteErrorsGiveFalse) {
     };
     const Case cases[] = {
         {"a short write", 16, 16, 40, "ERR: Can't write jpeg file: full.jpg"},
-        {"an empty picture", 0, 0, 4096, "ERR: JPEG FATAL ERROR: Empty JPEG image (DNL not supported)"},
+        {"an empty picture", 0, 0, 4096,
+         "ERR: JPEG FATAL ERROR: Empty JPEG image (DNL not supported): full.jpg"},
     };
     for (const Case& c : cases) {
         ImageHolder image = makeRandomImage(COLOR_FORMAT_R8G8B8, c.width, c.height, 2);

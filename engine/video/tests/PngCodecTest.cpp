@@ -214,10 +214,14 @@ TEST(PngDecoderTest, BadFilesFailWithTheirErrorLine) {
     const Case cases[] = {
         {"five bytes", Bytes(png.begin(), png.begin() + 5), {"ERR: Can't read png file: bad.png"}},
         {"not a PNG", Bytes(20, 'x'), {"ERR: Not really a png: bad.png"}},
-        {"cut after the header", Bytes(png.begin(), png.begin() + 33), {"ERR: PNG FATAL ERROR: Read Error"}},
-        {"cut inside the pixels", Bytes(png.begin(), png.end() - 20), {"ERR: PNG FATAL ERROR: Read Error"}},
-        {"an impossible bit depth", badDepth, {"ERR: PNG FATAL ERROR: Invalid IHDR data"}},
-        {"a header CRC error", badCrc, {"ERR: PNG FATAL ERROR: IHDR: CRC error"}},
+        {"cut after the header",
+         Bytes(png.begin(), png.begin() + 33),
+         {"ERR: PNG FATAL ERROR: Read Error: bad.png"}},
+        {"cut inside the pixels",
+         Bytes(png.begin(), png.end() - 20),
+         {"ERR: PNG FATAL ERROR: Read Error: bad.png"}},
+        {"an impossible bit depth", badDepth, {"ERR: PNG FATAL ERROR: Invalid IHDR data: bad.png"}},
+        {"a header CRC error", badCrc, {"ERR: PNG FATAL ERROR: IHDR: CRC error: bad.png"}},
         {"wider than 16384", blackPng(16385, 1), {"ERR: Image too large: bad.png"}},
         {"higher than 16384", blackPng(1, 16385), {"ERR: Image too large: bad.png"}},
     };
@@ -296,7 +300,7 @@ TEST(PngEncoderTest, AShortWriteFailsWithTheLibraryLine) {
     tov::io::CMemoryFile* file = new tov::io::CMemoryFile(block, 40, CStringW(u"full.png"), true);
     CLogCapture log;
     EXPECT_FALSE(encodePngImage(file, image.get()));
-    EXPECT_EQ(log.lines(), std::vector<std::string>{"ERR: PNG FATAL ERROR: Write Error"});
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"ERR: PNG FATAL ERROR: Write Error: full.png"});
     file->release();
 }
 

@@ -17,6 +17,7 @@
 #include "game/shell/GameController.h"
 #include "game/shell/SoundCueNames.h"
 #include "tests/support/ControlSupport.h"
+#include "tests/support/ImageFixtures.h"
 #include "tests/support/LevelObjectSupport.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/PlaySceneSupport.h"
@@ -49,6 +50,17 @@ std::string nameOf(const scene::CBaseNode* node) {
 
 class LevelLoadingTest : public testing::Test {
 protected:
+    // The pictures every level asks for, as the game's data holds them: the cursors and the
+    // first level's start panel.
+    void writeLevelPictures() {
+        for (const char* file : {"cursor_take.png", "cursor.png", "cursor_hit.png", "cursor_build.png",
+                                 "cursor_attack.png", "cursor_heal.png"}) {
+            world.writeImage(std::string("levels/common/") + file);
+        }
+        const test::Bytes jpeg = test::writeSampleJpeg(8, 8, 3, false, 1);
+        world.files.writeFile("assets/images/loading scene/11.jpg", std::string(jpeg.begin(), jpeg.end()));
+    }
+
     test::SPlaySceneWorld world;
 };
 
@@ -272,6 +284,7 @@ TEST_F(LevelLoadingTest, ALevelWithoutPartsLoadsTheRestWithOneErrorEachAndTicks)
                                                "ERR: The level's interface has no title \"level_text\"",
                                                "ERR: The level's interface has no \"start_panel\""};
     std::vector<std::string> noInterfaceLines = {
+        "ERR: Content file not found: levels/Interface.tscn",
         "ERR: Can't load the level's interface levels/Interface.tscn"};
     noInterfaceLines.insert(noInterfaceLines.end(), partless.begin(), partless.end());
     const Case cases[] = {
@@ -280,10 +293,12 @@ TEST_F(LevelLoadingTest, ALevelWithoutPartsLoadsTheRestWithOneErrorEachAndTicks)
         {"no interface file", noInterface, noInterfaceLines},
         {"no worker template",
          noTemplate,
-         {"ERR: Can't load the worker template levels/TemplateWorker.tscn"}},
+         {"ERR: Content file not found: levels/TemplateWorker.tscn",
+          "ERR: Can't load the worker template levels/TemplateWorker.tscn"}},
         {"an interface without its parts", bareInterface, partless},
         {"an altar that is no tower", strangeAltar, {"ERR: A child of \"altars\" is no weather tower: rock"}},
     };
+    writeLevelPictures();
     for (const Case& c : cases) {
         CLogCapture log;
         test::CTestPlayScene* scene = world.make(c.level);
@@ -320,6 +335,7 @@ TEST_F(LevelLoadingTest, ALevelWithoutItsPlayFieldSaysSoAndTicks) {
 
 TEST_F(LevelLoadingTest, ABirdTemplateWithoutItsImageSaysSo) {
     world.controller->getSceneManager()->setTemplateCollection(nullptr);
+    writeLevelPictures();
     CLogCapture log;
     test::CTestPlayScene* scene = world.make(test::SPlayLevel());
     scene->preview(true);

@@ -30,6 +30,24 @@ using namespace tov;
 
 namespace {
 
+// Counts the left button's presses and releases offered to it; consumes nothing.
+class CButtonCounter : public scene::CBaseNode {
+public:
+    CButtonCounter() : scene::CBaseNode(content::CCreationParams(), nullptr, nullptr) {
+        setEventCategoryMask(0xFFFFFFFFu);
+    }
+
+    bool handleEvent(CEvent* event) override {
+        if (event->isKindOf(CEventMouseLeftButtonDown::getStaticTypeId()) ||
+            event->isKindOf(CEventMouseLeftButtonUp::getStaticTypeId())) {
+            ++count;
+        }
+        return scene::CBaseNode::handleEvent(event);
+    }
+
+    int count = 0;
+};
+
 class PointerKeysTest : public testing::Test {
 protected:
     PointerKeysTest() {
@@ -131,6 +149,47 @@ TEST_F(PointerKeysTest, TheFirstReleaseDismissesTheStartPanelAndTheNextStartsThe
     EXPECT_TRUE(release(5, 5));
     EXPECT_TRUE(scene->isLevelRunning());
     EXPECT_FALSE(world.interfacePart("press_to_continue")->isVisible());
+}
+
+// Until the level runs the field's objects and units never see the left button: the press that
+// dismisses the start panel and the one that begins the level do that alone (an object pressed
+// with them would finish its press afterwards, and open as well). The interface sees them all.
+TEST_F(PointerKeysTest, UntilTheLevelRunsTheLeftButtonReachesTheInterfaceButNotTheField) {
+    load();
+    core::CRefHolder<CButtonCounter> field(new CButtonCounter());
+    core::CRefHolder<CButtonCounter> panel(new CButtonCounter());
+    field->setParent(scene->getLevelSceneNode());
+    panel->setParent(scene->getInterfaceNode());
+    const auto pressAndRelease = [this] {
+        for (CEvent* event : {static_cast<CEvent*>(new CEventMouseLeftButtonDown(5, 5)),
+                              static_cast<CEvent*>(new CEventMouseLeftButtonUp(5, 5))}) {
+            scene->dispatch(EVENT_PHASE_CHILDREN_THEN_HANDLER, event);
+            event->release();
+        }
+    };
+    struct Step {
+        const char* name;
+        bool panelShown;
+        bool running;
+        int field;
+        int panel;
+    };
+    const Step steps[] = {
+        {"the press that dismisses the start panel", false, false, 0, 2},
+        {"the press that begins the level", false, true, 0, 4},
+        {"a press in the running level", false, true, 2, 6},
+    };
+    for (const Step& step : steps) {
+        pressAndRelease();
+        EXPECT_EQ(scene->isStartPanelShown(), step.panelShown) << step.name;
+        EXPECT_EQ(scene->isLevelRunning(), step.running) << step.name;
+        EXPECT_EQ(field->count, step.field) << step.name << ": the field's presses";
+        EXPECT_EQ(panel->count, step.panel) << step.name << ": the interface's presses";
+    }
+    // Moves reach the field all along: its objects show their bubbles before the level runs.
+    CEvent* move = new CEventMouseMove(5, 5);
+    EXPECT_TRUE(scene->dispatch(EVENT_PHASE_CHILDREN_THEN_HANDLER, move));
+    move->release();
 }
 
 TEST_F(PointerKeysTest, TheReleaseThatDismissesTheStartPanelOpensTheStartDialogueOnlyWithALeftSpeaker) {

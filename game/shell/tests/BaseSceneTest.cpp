@@ -353,7 +353,13 @@ TEST_F(IntroWayTest, AMissingOrWrongIntroSceneLeavesTheSceneWithOneLine) {
         }
         CLogCapture log;
         EXPECT_FALSE(m_scene->navigateToIntroScene(game::LoadMap, "x")) << c.name;
-        const std::vector<std::string> lines = log.lines();
+        std::vector<std::string> lines = log.lines();
+        // The content manager names a missing file first.
+        if (c.file.empty()) {
+            ASSERT_FALSE(lines.empty()) << c.name;
+            EXPECT_EQ(lines[0], "ERR: Content file not found: scenes/IntroScene.tscn") << c.name;
+            lines.erase(lines.begin());
+        }
         ASSERT_EQ(lines.size(), 1u) << c.name;
         EXPECT_EQ(lines[0].rfind("ERR: ", 0), 0u) << c.name;
         EXPECT_NE(lines[0].find("scenes/IntroScene.tscn"), std::string::npos) << c.name;

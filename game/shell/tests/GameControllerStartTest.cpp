@@ -12,6 +12,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/video/VideoTypes.h"
 #include "game/shell/LogosConfig.h"
+#include "tests/support/ContentLoaderSupport.h"
 #include "tests/support/GameSupport.h"
 #include "tests/support/HostForms.h"
 #include "tests/support/LevelFiles.h"
@@ -81,6 +82,8 @@ class GameControllerStartTest : public testing::Test {
 protected:
     GameControllerStartTest() {
         m_world.writeFile("assets/logos/Logos.xml", test::kLogosFile);
+        // The pointer the game shows from its start.
+        m_world.writeFile("assets/levels/common/cursor.png", test::pngFileBytes(16, 16));
         m_world.writeFile("assets/images/cartoon/Cartoon.xml",
                           "<Logos><Logo Image=\"images/cartoon/a.png\" Time=\"3000\"/></Logos>");
     }
@@ -277,7 +280,8 @@ TEST_F(GameControllerStartTest, WithoutAnAssetsFolderTheArchiveServesAloneWithou
     m_world.removeFile("assets");
     m_world.writeFile(
         "data.tca", test::writePackedArchive({{"logos/Logos.xml", "<Logos><Logo Time=\"7\"/></Logos>"},
-                                              {"scenes/LogosScene.tscn", test::writeEmptyScene("SceneNode")}},
+                                              {"scenes/LogosScene.tscn", test::writeEmptyScene("SceneNode")},
+                                              {"levels/common/cursor.png", test::pngFileBytes(16, 16)}},
                                              test::SPackedArchiveOptions(game::kDefaultArchivePassword)));
     {
         CLogCapture log;

@@ -471,7 +471,11 @@ TEST(LevelTemplates, ABrokenCollectionOrWarriorFileEndsOrSkipsWithAnError) {
         EXPECT_EQ(level.world.controller()->getRetainedContent().size(), c.retained) << c.name;
         const std::vector<std::string> lines = log.lines();
         EXPECT_TRUE(test::containsLine(lines, c.error)) << c.name;
-        EXPECT_EQ(test::countErrorLines(lines), 1u) << c.name;
+        // A missing file is named by the content manager too.
+        const bool missing = c.replacement.type.empty();
+        EXPECT_EQ(test::countErrorLines(lines), missing ? 2u : 1u) << c.name;
+        EXPECT_EQ(test::containsLine(lines, std::string("ERR: Content file not found: ") + c.file), missing)
+            << c.name;
     }
 }
 
@@ -510,6 +514,18 @@ TEST_F(IntroSceneTest, TheLastStepsOpenTheNextScreen) {
         world.controller()->getCartoonConfig()->getSlides().clear();
         world.open("scenes/Start.tscn");
     }
+}
+
+// The intro's arrival ends the music and the sounds of groups 0 and 2 (the ambience plays on), but
+// the click of the press that brought it.
+TEST_F(IntroSceneTest, ItsArrivalStopsTheSoundsBeforeButNotTheClick) {
+    start();
+    world.addCues(
+        {{"ButtonClick", 0}, {"Comix1_1", 0}, {"Music_Game1", 1}, {"Harv", 2}, {"Ambient_River", 3}});
+    EXPECT_EQ(
+        world.cuesPlayingAfterArrival({"ButtonClick", "Comix1_1", "Music_Game1", "Harv", "Ambient_River"},
+                                      [this] { enter(game::LoadMap); }),
+        (std::vector<std::string>{"ButtonClick", "Ambient_River"}));
 }
 
 TEST_F(IntroSceneTest, TheLevelOpensAsThePlaySceneAndTheMenuMusicStops) {
@@ -564,7 +580,12 @@ TEST_F(IntroSceneTest, ALastStepThatCannotOpenItsSceneLeavesTheIntroWithAnError)
         EXPECT_EQ(world.current(), intro) << c.name;
         const std::vector<std::string> lines = log.lines();
         EXPECT_TRUE(test::containsLine(lines, c.error)) << c.name;
-        EXPECT_EQ(test::countErrorLines(lines), 1u) << c.name;
+        // A missing file is named by the content manager too: the path ends the scene's line.
+        const std::string error(c.error);
+        const std::string path = error.substr(error.rfind(' ') + 1);
+        const bool missing = c.file == nullptr;
+        EXPECT_EQ(test::countErrorLines(lines), missing ? 2u : 1u) << c.name;
+        EXPECT_EQ(test::containsLine(lines, "ERR: Content file not found: " + path), missing) << c.name;
     }
 }
 

@@ -190,7 +190,8 @@ TEST_F(LoadingLevelSceneTest, TheMapClearsTheOverlayAndAMissingMapIsAskedForAgai
     }
     EXPECT_EQ(overlay->getCurrentScene(), nullptr);
     EXPECT_EQ(world.current(), loading);
-    EXPECT_EQ(test::countErrorLines(lines), 1u) << "one ERR line over the runs";
+    EXPECT_EQ(test::countErrorLines(lines), 2u) << "the file and the scene named once over the runs";
+    EXPECT_TRUE(test::containsLine(lines, "ERR: Content file not found: scenes/MapScene.tscn"));
     EXPECT_TRUE(test::containsLine(lines, "ERR: Could not open the world map scenes/MapScene.tscn"));
 
     writeMap();

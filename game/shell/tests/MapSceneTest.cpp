@@ -239,6 +239,17 @@ TEST_F(MapSceneTest, ALevelIsChosenByOnePressAndStartedByASecond) {
     EXPECT_EQ(world.controller()->getLevelIndex(), 1);
 }
 
+// The map's arrival ends the sounds of the screens before (groups 0, 2 and 3, the music plays on)
+// but the click of the press that brought it.
+TEST_F(MapSceneTest, ItsArrivalStopsTheSoundsBeforeButNotTheClick) {
+    start();
+    world.addCues(
+        {{"ButtonClick", 0}, {"Comix1_1", 0}, {"Music_Game1", 1}, {"Harv", 2}, {"Ambient_River", 3}});
+    EXPECT_EQ(world.cuesPlayingAfterArrival(
+                  {"ButtonClick", "Comix1_1", "Music_Game1", "Harv", "Ambient_River"}, [this] { enter(); }),
+              Names({"ButtonClick", "Music_Game1"}));
+}
+
 TEST_F(MapSceneTest, TheAchievementsAndTheWayBack) {
     start();
     setLevels({{1, 1}, {2, 4}});

@@ -6,6 +6,7 @@
 
 #include "engine/platform/SingleInstance.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ContentLoaderSupport.h"
 #include "tests/support/GameSupport.h"
 #include "tests/support/HostForms.h"
 #include "tests/support/LogCapture.h"
@@ -32,6 +33,8 @@ protected:
     // Runs main's body with the arguments on a device of the world, the quit message waiting; the
     // exit code.
     int runGame(std::vector<std::string> arguments = {"tov"}) {
+        // The pointer the game shows from its start.
+        m_world.writeFile("assets/levels/common/cursor.png", test::pngFileBytes(16, 16));
         m_world.makeDevice();
         m_world.devices().windows().postQuitMessage(0);
         std::vector<char*> argv;
@@ -148,10 +151,12 @@ TEST_F(ProgramTest, AStartThatFailsOnTheArchiveNamesItAndTheCauseFirst) {
         EXPECT_EQ(errors[1], "ERR: Failed to initialize game") << c.name;
     }
 
-    // The whole archive starts the game.
+    // The whole archive starts the game; with the pointer it shows from its start, it says nothing.
     test::CGameTestWorld world;
     world.removeFile("assets");
-    world.writeFile("data.tca", whole);
+    world.writeFile("data.tca",
+                    test::writePackedArchive({files[0], files[1], {"levels/common/cursor.png", test::pngFileBytes(16, 16)}},
+                                             options));
     CLogCapture log;
     EXPECT_EQ(runGameIn(world), 0);
     EXPECT_EQ(test::countErrorLines(log.lines()), 0u) << log.take();

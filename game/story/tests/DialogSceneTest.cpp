@@ -193,9 +193,10 @@ TEST_F(DialogSceneTest, PortraitsComeFromTheirFolderAndTakeTheirPlaces) {
     const Case cases[] = {
         {"little hero", "WORM", {"GG"}, true, asFiled, true, {883, 180, 1}, 0},
         {"Hero_flower", "boy1", {"Hero_flower", "Hero"}, true, asFiled, true, {800, 110, 1}, 0},
-        {"Hero", "worm", {}, false, asFiled, true, {883, 180, 1}, 0},
+        // A portrait file that is not there is named once by the content manager.
+        {"Hero", "worm", {}, false, asFiled, true, {883, 180, 1}, 1},
         {"../x", "../x", {}, false, asFiled, false, asFiled, 2},
-        {"nobody", "nobody", {}, false, asFiled, false, asFiled, 0},
+        {"nobody", "nobody", {}, false, asFiled, false, asFiled, 1},
     };
     for (const Case& c : cases) {
         const std::string name = std::string(c.left) + " / " + c.right;

@@ -9,6 +9,7 @@
 #include "game/units/EnemyNode.h"
 #include "game/units/HumanControllerNode.h"
 
+#include "engine/audio/SoundManager.h"
 #include "engine/gui/ButtonNode.h"
 #include "engine/gui/SpriteNode.h"
 #include "engine/gui/TextNode.h"
@@ -343,6 +344,50 @@ TEST_F(SampleGame, TheOptionsSwitchesAreHitWhereTheyAreDrawn) {
     EXPECT_EQ(currentClass(), "GOptionsScene");
     EXPECT_FALSE(player->getBool("TutorialActive"));
     EXPECT_EQ(tutorial->getTemplateName().getString(), "OnOffRedButton");
+}
+
+// A press that changes the screen plays its click to its end, as every other press does: the
+// screen that comes stops the sounds of the ones before, not the click that brought it.
+TEST_F(SampleGame, APressThatChangesTheScreenPlaysItsClick) {
+    tov::CProfile* player = newPlayer();
+    ASSERT_NE(player, nullptr) << currentClass();
+    struct Case {
+        const char* name;
+        const char* screen;
+        bool cartoonSeen;
+        const char* button;
+        const char* next;
+    };
+    const Case cases[] = {
+        {"main menu PLAY, the first time", "scenes/MainMenuScene.tscn", false, "Scene/GameButton",
+         "GCartoonScene"},
+        {"main menu PLAY", "scenes/MainMenuScene.tscn", true, "Scene/GameButton", "GMapScene"},
+        {"map BACK", "scenes/MapScene.tscn", true, "BackButton", "GChoiceLevelScene"},
+        {"map level 1", "scenes/MapScene.tscn", true, "Scene/1", "GIntroScene"},
+        {"results CONTINUE", "scenes/LevelResultsScene.tscn", true, "Scene/ContinueButton", "GMapScene"},
+    };
+    const tov::core::CName click("ButtonClick");
+    for (const Case& c : cases) {
+        player->setBool("Cartoon", c.cartoonSeen);
+        ASSERT_NE(m_world.open(c.screen), nullptr) << c.name;
+        // The screen comes to rest, and the sounds of its arrival go.
+        for (int tick = 0; tick < 40; ++tick) {
+            m_world.tick(30);
+        }
+        m_world.sounds()->stopGroup(0);
+        m_world.tick(30);
+        tov::scene::CBaseNode* button = tov::test::findPath(m_world.current(), c.button);
+        ASSERT_NE(button, nullptr) << c.name;
+        const tov::core::CVector3d bounds = button->getBounds();
+        clickOn(button, bounds.x / 2, bounds.y / 2);
+        ASSERT_TRUE(m_world.sounds()->isCuePlaying(click)) << c.name << ": no click";
+        EXPECT_TRUE(runUntil(c.next, 5000)) << c.name << ": " << currentClass();
+        EXPECT_TRUE(m_world.sounds()->isCuePlaying(click)) << c.name << ": the click was cut off";
+        // A level that loads comes before the next screen.
+        if (currentClass() == "GIntroScene") {
+            ASSERT_TRUE(runUntil("GGamePlayScene", 10000)) << c.name << ": " << currentClass();
+        }
+    }
 }
 
 // Levels 2 and 3, once open, load from the map with their enemy's template and the warriors',

@@ -16,19 +16,6 @@ bool isPowerOfTwo(uint32_t v) {
     return v != 0 && (v & (v - 1)) == 0;
 }
 
-float readFloat(const uint8_t* p) {
-    float v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-uint32_t readIndex(const uint8_t* indices, uint32_t indexBytes, uint32_t i) {
-    if (indexBytes == 2) {
-        return video::readPixel16(indices + 2 * size_t(i));
-    }
-    return video::readPixel32(indices + 4 * size_t(i));
-}
-
 } // namespace
 
 CSurfaceCore::CSurfaceCore(CDeviceCore* device, uint32_t width, uint32_t height, uint32_t format,
@@ -370,6 +357,7 @@ void CDeviceCore::setDefaultStates() {
     m_pixelShader = false;
     m_inScene = false;
     m_stateDirty = true;
+    m_setupDirty = true;
 }
 
 void CDeviceCore::loseDevice(uint32_t lostChecks) {
@@ -660,6 +648,7 @@ TResult CDeviceCore::setRenderState(uint32_t state, uint32_t value) {
     }
     m_renderStates[state] = value;
     m_stateDirty = true;
+    m_setupDirty = m_setupDirty || state == D3DRS_CLIPPLANEENABLE;
     return D3D_OK;
 }
 
@@ -680,6 +669,7 @@ TResult CDeviceCore::setTextureStageState(uint32_t stage, uint32_t state, uint32
         m_samplerStates[stage][state - D3DTSS_SAMPLER_FIRST] = value;
     } else if (state < D3DTSS_COUNT) {
         m_stageStates[stage][state] = value;
+        m_setupDirty = m_setupDirty || state == D3DTSS_TEXCOORDINDEX || state == D3DTSS_TEXTURETRANSFORMFLAGS;
     } else {
         return D3DERR_INVALIDCALL;
     }
@@ -724,6 +714,7 @@ TResult CDeviceCore::setTransform(uint32_t state, const SMatrix* matrix) {
     if (!matrix) {
         return D3DERR_INVALIDCALL;
     }
+    m_setupDirty = true;
     switch (state) {
     case D3DTS_WORLD:
         m_world = *matrix;
@@ -820,6 +811,7 @@ TResult CDeviceCore::setClipPlane(uint32_t index, const float* plane) {
         return D3DERR_INVALIDCALL;
     }
     std::memcpy(m_clipPlanes[index], plane, sizeof m_clipPlanes[index]);
+    m_setupDirty = true;
     return D3D_OK;
 }
 
@@ -838,6 +830,7 @@ TResult CDeviceCore::setFvf(uint32_t fvf, const char* function) {
         return fault;
     }
     m_fvf = fvf;
+    m_setupDirty = true;
     return D3D_OK;
 }
 
@@ -1212,85 +1205,7 @@ TResult CDeviceCore::draw(uint32_t type, uint32_t primitiveCount, const uint8_t*
     }
     bindTargets();
     const uint32_t stateIndex = currentState();
-
-    // The vertices the primitives can reach: indices map into them directly.
-    const uint32_t available = indices ? minIndex + vertexCount : vertexCount;
-    const SMatrix worldView = multiplyMatrices(m_world, m_view);
-    const SMatrix transform = multiplyMatrices(worldView, m_projection);
-    uint32_t planes[8];
-    uint32_t planeCount = 0;
-    const uint32_t enabled = m_renderStates[D3DRS_CLIPPLANEENABLE];
-    for (uint32_t p = 0; p < std::min<uint32_t>(m_profile.caps.maxUserClipPlanes, 8); ++p) {
-        if (enabled & (1u << p)) {
-            planes[planeCount++] = p;
-        }
-    }
-    m_vertices.resize(available);
-    for (uint32_t i = 0; i < available; ++i) {
-        const uint8_t* src = vertices + size_t(i) * stride;
-        SRasterVertex& v = m_vertices[i];
-        const float x = readFloat(src);
-        const float y = readFloat(src + 4);
-        const float z = readFloat(src + 8);
-        if (layout.transformed) {
-            v.x = x;
-            v.y = y;
-            v.z = z;
-            v.w = 1.0f;
-        } else {
-            float out[4];
-            transformPoint(transform, x, y, z, out);
-            v.x = out[0];
-            v.y = out[1];
-            v.z = out[2];
-            v.w = out[3];
-            if (planeCount > 0) {
-                float world[4];
-                transformPoint(m_world, x, y, z, world);
-                for (uint32_t p = 0; p < planeCount; ++p) {
-                    const float* plane = m_clipPlanes[planes[p]];
-                    v.clipDistance[p] =
-                        plane[0] * world[0] + plane[1] * world[1] + plane[2] * world[2] + plane[3] * world[3];
-                }
-            }
-        }
-        const uint32_t diffuse = layout.diffuse >= 0 ? video::readPixel32(src + layout.diffuse) : 0xFFFFFFFFu;
-        v.color[0] = float(diffuse >> 24);
-        v.color[1] = float((diffuse >> 16) & 0xFF);
-        v.color[2] = float((diffuse >> 8) & 0xFF);
-        v.color[3] = float(diffuse & 0xFF);
-        for (uint32_t s = 0; s < kRasterStages; ++s) {
-            const uint32_t index = m_stageStates[s][D3DTSS_TEXCOORDINDEX];
-            const uint32_t set = index & 0xFFFF;
-            float u = 0.0f;
-            float t = 0.0f;
-            // Generated coordinates are not computed: they read as 0.
-            if ((index & 0xFFFF0000u) == 0 && set < layout.texSets) {
-                const uint8_t* coords = src + layout.texOffset[set];
-                u = readFloat(coords);
-                t = layout.texSize[set] > 1 ? readFloat(coords + 4) : 0.0f;
-            }
-            const uint32_t flags = m_stageStates[s][D3DTSS_TEXTURETRANSFORMFLAGS];
-            if ((flags & 0xFF) != D3DTTFF_DISABLE) {
-                const SMatrix& m = m_textureMatrices[s];
-                const float tu = u * m.m[0][0] + t * m.m[1][0] + m.m[2][0];
-                const float tv = u * m.m[0][1] + t * m.m[1][1] + m.m[2][1];
-                u = tu;
-                t = tv;
-            }
-            v.uv[s][0] = u;
-            v.uv[s][1] = t;
-        }
-    }
-
-    auto index = [&](uint32_t i) -> uint32_t {
-        if (!indices) {
-            return i;
-        }
-        const uint32_t value = readIndex(indices, indexBytes, i);
-        return value >= minIndex ? value : available;
-    };
-    m_indices.clear();
+    const uint32_t setupIndex = currentVertexSetup(layout);
     SDrawParams params;
     params.viewportX = float(m_viewport.x);
     params.viewportY = float(m_viewport.y);
@@ -1299,47 +1214,36 @@ TResult CDeviceCore::draw(uint32_t type, uint32_t primitiveCount, const uint8_t*
     params.minZ = m_viewport.minZ;
     params.maxZ = m_viewport.maxZ;
     params.cull = m_renderStates[D3DRS_CULLMODE];
-    params.clipPlaneCount = planeCount;
+    params.clipPlaneCount = m_setupPlaneCount;
     params.preTransformed = layout.transformed;
-    switch (type) {
-    case D3DPT_TRIANGLELIST:
-    case D3DPT_TRIANGLESTRIP:
-    case D3DPT_TRIANGLEFAN:
-        for (uint32_t p = 0; p < primitiveCount; ++p) {
-            if (type == D3DPT_TRIANGLELIST) {
-                m_indices.insert(m_indices.end(), {index(3 * p), index(3 * p + 1), index(3 * p + 2)});
-            } else if (type == D3DPT_TRIANGLESTRIP) {
-                // Every second triangle of a strip is turned round to keep the winding.
-                if (p % 2 == 0) {
-                    m_indices.insert(m_indices.end(), {index(p), index(p + 1), index(p + 2)});
-                } else {
-                    m_indices.insert(m_indices.end(), {index(p + 1), index(p), index(p + 2)});
-                }
-            } else {
-                m_indices.insert(m_indices.end(), {index(0), index(p + 1), index(p + 2)});
-            }
-        }
-        m_raster.drawTriangles(m_vertices.data(), available, m_indices.data(), primitiveCount, stateIndex,
-                               params);
-        break;
-    case D3DPT_LINELIST:
-    case D3DPT_LINESTRIP:
-        for (uint32_t p = 0; p < primitiveCount; ++p) {
-            const uint32_t first = type == D3DPT_LINELIST ? 2 * p : p;
-            m_indices.insert(m_indices.end(), {index(first), index(first + 1)});
-        }
-        m_raster.drawLines(m_vertices.data(), available, m_indices.data(), primitiveCount, stateIndex,
-                           params);
-        break;
-    default:
-        for (uint32_t p = 0; p < primitiveCount; ++p) {
-            m_indices.push_back(index(p));
-        }
-        m_raster.drawPoints(m_vertices.data(), available, m_indices.data(), primitiveCount, stateIndex,
-                            params);
-        break;
-    }
+    m_raster.draw(type, primitiveCount, indices, indexBytes, minIndex, vertexCount, vertices, stride,
+                  stateIndex, setupIndex, params);
     return D3D_OK;
+}
+
+uint32_t CDeviceCore::currentVertexSetup(const SVertexLayout& layout) {
+    if (!m_setupDirty && m_raster.getVertexSetupCount() > 0) {
+        return m_setupIndex;
+    }
+    SVertexSetup setup;
+    setup.layout = layout;
+    setup.world = m_world;
+    setup.transform = multiplyMatrices(multiplyMatrices(m_world, m_view), m_projection);
+    const uint32_t enabled = m_renderStates[D3DRS_CLIPPLANEENABLE];
+    for (uint32_t p = 0; p < std::min<uint32_t>(m_profile.caps.maxUserClipPlanes, 8); ++p) {
+        if (enabled & (1u << p)) {
+            std::memcpy(setup.clipPlanes[setup.clipPlaneCount++], m_clipPlanes[p], sizeof m_clipPlanes[p]);
+        }
+    }
+    for (uint32_t s = 0; s < kRasterStages; ++s) {
+        setup.texCoordIndex[s] = m_stageStates[s][D3DTSS_TEXCOORDINDEX];
+        setup.textureTransformFlags[s] = m_stageStates[s][D3DTSS_TEXTURETRANSFORMFLAGS];
+        setup.textureMatrices[s] = m_textureMatrices[s];
+    }
+    m_setupPlaneCount = setup.clipPlaneCount;
+    m_setupIndex = m_raster.addVertexSetup(setup);
+    m_setupDirty = false;
+    return m_setupIndex;
 }
 
 } // namespace d3d

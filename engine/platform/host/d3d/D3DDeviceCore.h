@@ -256,6 +256,9 @@ private:
     void bindTargets();
     TResult draw(uint32_t type, uint32_t primitiveCount, const uint8_t* indices, uint32_t indexBytes,
                  uint32_t minIndex, uint32_t vertexCount, const uint8_t* vertices, uint32_t stride);
+    // The vertex setup of the current transforms, clip planes and texture-coordinate states for
+    // vertices of layout; recorded anew after a change.
+    uint32_t currentVertexSetup(const SVertexLayout& layout);
     bool isDrawingSkipped() const;
 
     SAdapterProfile m_profile;
@@ -306,11 +309,12 @@ private:
     uint32_t m_defaultPoolCount = 0;
     uint32_t m_scanLine = 0;
 
-    // The raster state of the current states; rebuilt after a change.
+    // The raster state and vertex setup of the current states; rebuilt after a change.
     bool m_stateDirty = true;
     uint32_t m_stateIndex = 0;
-    std::vector<SRasterVertex> m_vertices;
-    std::vector<uint32_t> m_indices;
+    bool m_setupDirty = true;
+    uint32_t m_setupIndex = 0;
+    uint32_t m_setupPlaneCount = 0;
 };
 
 } // namespace d3d

@@ -1,6 +1,7 @@
 #include "engine/platform/host/d3d/D3DPresenter.h"
 
 #include "engine/platform/host/d3d/RasterPixels.h"
+#include "engine/platform/host/d3d/RasterSpans.h"
 
 #include <SDL.h>
 
@@ -38,11 +39,16 @@ uint32_t toSdlFormat(uint32_t format) {
 void copyFrameRows(const SPresentFrame& frame, const SPresentTarget& target, int32_t top, int32_t bottom) {
     const int32_t width = frame.source.right - frame.source.left;
     const uint32_t bytes = getFormatBytes(frame.format);
+    // An X8R8G8B8 frame into ARGB words: its words with alpha set, as readColor reads them.
+    const bool setAlpha = target.fillAlpha && frame.format == D3DFMT_X8R8G8B8;
     for (int32_t y = std::max(top, frame.source.top); y < std::min(bottom, frame.source.bottom); ++y) {
         const uint8_t* from =
             frame.bits + size_t(y) * size_t(frame.pitch) + size_t(frame.source.left) * bytes;
         uint8_t* to = target.bits + size_t(y - frame.source.top) * size_t(target.pitch);
-        if (target.fillAlpha) {
+        if (setAlpha) {
+            copyWordsSetting(reinterpret_cast<uint32_t*>(to), reinterpret_cast<const uint32_t*>(from),
+                             size_t(width), 0xFF000000u);
+        } else if (target.fillAlpha) {
             readColorRow(from, frame.format, width, reinterpret_cast<uint32_t*>(to));
         } else {
             std::memcpy(to, from, size_t(width) * bytes);
@@ -56,10 +62,19 @@ void fillFrameRows(const SPresentFrame& frame, const SPresentTarget& target, int
     // What the copy stores for it: X bits set where the target has alpha.
     const uint32_t value =
         target.fillAlpha ? readColor(reinterpret_cast<const uint8_t*>(&word), frame.format) : word;
-    for (int32_t y = std::max(top, frame.source.top); y < std::min(bottom, frame.source.bottom); ++y) {
-        uint32_t* to =
-            reinterpret_cast<uint32_t*>(target.bits + size_t(y - frame.source.top) * size_t(target.pitch));
-        std::fill_n(to, width, value);
+    const int32_t first = std::max(top, frame.source.top);
+    const int32_t end = std::min(bottom, frame.source.bottom);
+    if (first >= end) {
+        return;
+    }
+    uint8_t* to = target.bits + size_t(first - frame.source.top) * size_t(target.pitch);
+    if (target.pitch == width * 4) {
+        // Rows without padding are filled as one.
+        fillWords(reinterpret_cast<uint32_t*>(to), size_t(width) * size_t(end - first), value);
+        return;
+    }
+    for (int32_t y = first; y < end; ++y, to += target.pitch) {
+        fillWords(reinterpret_cast<uint32_t*>(to), size_t(width), value);
     }
 }
 

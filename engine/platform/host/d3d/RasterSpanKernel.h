@@ -216,49 +216,81 @@ inline void gatherPairs(const uint8_t* row, const int32_t* offsets, TPixels<L>& 
     }
 }
 
-// The texels of count pixels (at most L) starting with pixel `first` of the row.
-template <int L, bool kLinear, bool kUnit> struct STexels {
-    __attribute__((always_inline)) static TPixels<L> fetch(const SSpanRow& r, int first, int count) {
+// Stores value into count words from p, whole vectors on their own boundaries, four at a time.
+template <int L> inline void fillWords(uint32_t* p, size_t count, uint32_t value) {
+    for (; count > 0 && (reinterpret_cast<uintptr_t>(p) & (4 * L - 1)) != 0; --count) {
+        *p++ = value;
+    }
+    const TPixels<L> v = splat<L>(value);
+    for (; count >= 4 * L; count -= 4 * L, p += 4 * L) {
+        std::memcpy(p, &v, sizeof v);
+        std::memcpy(p + L, &v, sizeof v);
+        std::memcpy(p + 2 * L, &v, sizeof v);
+        std::memcpy(p + 3 * L, &v, sizeof v);
+    }
+    for (; count >= L; count -= L, p += L) {
+        std::memcpy(p, &v, sizeof v);
+    }
+    for (; count > 0; --count) {
+        *p++ = value;
+    }
+}
+
+// Copies count words, each with the bits of set set, four vectors at a time.
+template <int L>
+inline void copyWordsSetting(uint32_t* to, const uint32_t* from, size_t count, uint32_t set) {
+    const TPixels<L> bits = splat<L>(set);
+    for (; count >= 4 * L; count -= 4 * L, to += 4 * L, from += 4 * L) {
+        for (int k = 0; k < 4; ++k) {
+            TPixels<L> v;
+            std::memcpy(&v, from + k * L, sizeof v);
+            v |= bits;
+            std::memcpy(to + k * L, &v, sizeof v);
+        }
+    }
+    for (; count > 0; --count) {
+        *to++ = *from++ | set;
+    }
+}
+
+// The point-sampled texels of count pixels (at most L) starting with pixel `first` of the row.
+template <int L, bool kUnit>
+__attribute__((always_inline)) inline TPixels<L> pointTexels(const SSpanRow& r, int first, int count) {
+    if (kUnit) {
+        const uint8_t* p = r.row0 + r.firstOffset0 + 4 * first;
+        return count == L ? loadAll<L>(p) : loadRun<L>(p, count);
+    }
+    return gather<L>(r.row0, r.offsets0 + first, count);
+}
+
+// The texture row `row` filtered along the columns of r, each pixel's two texels weighed
+// (lerpTexels), into out (whole steps of L words).
+template <int L, bool kUnit, bool kPairs>
+void filterColumns(const SSpanRow& r, const uint8_t* row, uint32_t* out) {
+    for (int first = 0; first < r.count; first += L) {
+        const int count = r.count - first < L ? r.count - first : L;
         TPixels<L> a;
         TPixels<L> b;
         TPixels<L> f2;
         if (kUnit) {
-            const uint8_t* p0 = r.row0 + r.firstOffset0 + 4 * first;
+            const uint8_t* p0 = row + r.firstOffset0 + 4 * first;
+            const uint8_t* p1 = row + r.firstOffset1 + 4 * first;
             a = count == L ? loadAll<L>(p0) : loadRun<L>(p0, count);
-            if (!kLinear) {
-                return a;
-            }
-            const uint8_t* p1 = r.row0 + r.firstOffset1 + 4 * first;
             b = count == L ? loadAll<L>(p1) : loadRun<L>(p1, count);
             f2 = splat<L>(r.columnWeight * 0x00010001u);
-        } else if (kLinear && r.pairs) {
-            gatherPairs<L>(r.row0, r.offsets0 + first, a, b);
-            f2 = bothLanes<L>(loadAll<L>(reinterpret_cast<const uint8_t*>(r.weights + first)));
         } else {
-            a = gather<L>(r.row0, r.offsets0 + first, count);
-            if (!kLinear) {
-                return a;
+            if (kPairs) {
+                gatherPairs<L>(row, r.offsets0 + first, a, b);
+            } else {
+                a = gather<L>(row, r.offsets0 + first, count);
+                b = gather<L>(row, r.offsets1 + first, count);
             }
-            b = gather<L>(r.row0, r.offsets1 + first, count);
             f2 = bothLanes<L>(loadAll<L>(reinterpret_cast<const uint8_t*>(r.weights + first)));
         }
-        TPixels<L> c;
-        TPixels<L> d;
-        if (kUnit) {
-            const uint8_t* p0 = r.row1 + r.firstOffset0 + 4 * first;
-            const uint8_t* p1 = r.row1 + r.firstOffset1 + 4 * first;
-            c = count == L ? loadAll<L>(p0) : loadRun<L>(p0, count);
-            d = count == L ? loadAll<L>(p1) : loadRun<L>(p1, count);
-        } else if (r.pairs) {
-            gatherPairs<L>(r.row1, r.offsets0 + first, c, d);
-        } else {
-            c = gather<L>(r.row1, r.offsets0 + first, count);
-            d = gather<L>(r.row1, r.offsets1 + first, count);
-        }
-        return lerpTexels<L>(lerpTexels<L>(a, b, f2), lerpTexels<L>(c, d, f2),
-                             splat<L>(r.rowWeight * 0x00010001u));
+        const TPixels<L> filtered = lerpTexels<L>(a, b, f2);
+        std::memcpy(out + first, &filtered, sizeof filtered);
     }
-};
+}
 
 // The shading of a row, copied out of SSpanShade: stores to the target could alias its fields.
 template <int L> struct SShading {
@@ -276,14 +308,13 @@ template <int L> struct SShading {
     bool test;
 };
 
-// count pixels (L, or fewer at the end of the row) from pixel first on; kModulate and kBlend are
-// shade.modulate and shade.blend, kPlain that neither the red and blue swap nor the alpha test
-// applies.
-template <int L, bool kLinear, bool kUnit, bool kModulate, bool kBlend, bool kPlain>
-__attribute__((always_inline)) inline void shadeStep(const SSpanRow& r, const SShading<L>& s, int first,
-                                                     int count) {
+// Shades the sampled color of count pixels (L, or fewer at the end of the row) into out; kModulate
+// and kBlend are shade.modulate and shade.blend, kPlain that neither the red and blue swap nor the
+// alpha test applies.
+template <int L, bool kModulate, bool kBlend, bool kPlain>
+__attribute__((always_inline)) inline void shadePixels(TPixels<L> color, uint8_t* out, const SShading<L>& s,
+                                                       int count) {
     const bool test = !kPlain && s.test;
-    TPixels<L> color = STexels<L, kLinear, kUnit>::fetch(r, first, count);
     if (!kPlain && s.swapRedBlue) {
         // Filtering works channel by channel, so the swap may follow it.
         color = (color & 0xFF00FF00u) | ((color >> 16) & 0xFFu) | ((color & 0xFFu) << 16);
@@ -293,7 +324,6 @@ __attribute__((always_inline)) inline void shadeStep(const SSpanRow& r, const SS
         const TPixels<L> modulated = modulate<L>(color, s.diffuseRb, s.diffuseAg);
         color = (modulated & s.modulateMask) | (color & ~s.modulateMask);
     }
-    uint8_t* out = r.out + 4 * first;
     if (!kBlend && !test) {
         color |= s.targetFill;
         std::memcpy(out, &color, size_t(count) * 4);
@@ -342,15 +372,43 @@ template <int L> SShading<L> shadingOf(const SSpanShade& shade) {
     return s;
 }
 
-// s is taken by value: the stores to the target cannot reach a copy of its own.
-template <int L, bool kLinear, bool kUnit, bool kModulate, bool kBlend, bool kPlain>
-void shadeRow(const SSpanRow r, const SShading<L> s) {
+// A point-sampled row. s is taken by value: the stores to the target cannot reach a copy of its own.
+template <int L, bool kUnit, bool kModulate, bool kBlend, bool kPlain>
+void shadePointRow(const SSpanRow r, const SShading<L> s) {
     int first = 0;
     for (; first + L <= r.count; first += L) {
-        shadeStep<L, kLinear, kUnit, kModulate, kBlend, kPlain>(r, s, first, L);
+        shadePixels<L, kModulate, kBlend, kPlain>(pointTexels<L, kUnit>(r, first, L), r.out + 4 * first, s,
+                                                  L);
     }
     if (first < r.count) {
-        shadeStep<L, kLinear, kUnit, kModulate, kBlend, kPlain>(r, s, first, r.count - first);
+        const int count = r.count - first;
+        shadePixels<L, kModulate, kBlend, kPlain>(pointTexels<L, kUnit>(r, first, count), r.out + 4 * first,
+                                                  s, count);
+    }
+}
+
+// A row between two texture rows already filtered along the columns (words from top and bottom),
+// the second weighing weight; with kOne the weight is 0 and top alone is the result.
+template <int L, bool kOne, bool kModulate, bool kBlend, bool kPlain>
+void shadeFilteredRow(uint8_t* out, int32_t width, const uint8_t* top, const uint8_t* bottom, uint32_t weight,
+                      const SShading<L> s) {
+    const TPixels<L> f2 = splat<L>(weight * 0x00010001u);
+    auto texels = [&](int first, int count) {
+        const TPixels<L> a = count == L ? loadAll<L>(top + 4 * first) : loadRun<L>(top + 4 * first, count);
+        if (kOne) {
+            return a;
+        }
+        const TPixels<L> b =
+            count == L ? loadAll<L>(bottom + 4 * first) : loadRun<L>(bottom + 4 * first, count);
+        return lerpTexels<L>(a, b, f2);
+    };
+    int first = 0;
+    for (; first + L <= width; first += L) {
+        shadePixels<L, kModulate, kBlend, kPlain>(texels(first, L), out + 4 * first, s, L);
+    }
+    if (first < width) {
+        shadePixels<L, kModulate, kBlend, kPlain>(texels(first, width - first), out + 4 * first, s,
+                                                  width - first);
     }
 }
 
@@ -359,14 +417,56 @@ void shadeRow(const SSpanRow r, const SShading<L> s) {
 constexpr int32_t kReadAheadRows = 3;
 constexpr int32_t kCacheLine = 64;
 
+// The texture rows of a sprite filtered along its columns, two at a time: the rows a sprite's
+// pixel rows share are filtered once.
+template <int L, bool kUnit> class CFilteredRows {
+public:
+    explicit CFilteredRows(const SSpanRows& rows) : m_rows(rows) {}
+
+    // The words of row filtered (the texture's own when the columns sit on texels); keep is the
+    // other row the pixel row needs, which stays.
+    const uint8_t* get(const uint8_t* row, const uint8_t* keep) {
+        const SSpanRow& r = m_rows.first;
+        if (kUnit && r.columnWeight == 0) {
+            // A weight of 0 gives the first texels back exactly.
+            return row + r.firstOffset0;
+        }
+        for (int slot = 0; slot < 2; ++slot) {
+            if (m_keys[slot] == row) {
+                return reinterpret_cast<const uint8_t*>(m_rows.filtered[slot]);
+            }
+        }
+        const int slot = m_keys[0] == keep ? 1 : 0;
+        if (kUnit) {
+            filterColumns<L, true, false>(r, row, m_rows.filtered[slot]);
+        } else if (r.pairs) {
+            filterColumns<L, false, true>(r, row, m_rows.filtered[slot]);
+        } else {
+            filterColumns<L, false, false>(r, row, m_rows.filtered[slot]);
+        }
+        m_keys[slot] = row;
+        return reinterpret_cast<const uint8_t*>(m_rows.filtered[slot]);
+    }
+
+private:
+    const SSpanRows& m_rows;
+    const uint8_t* m_keys[2] = {nullptr, nullptr};
+};
+
 template <int L, bool kUnit, bool kModulate, bool kBlend, bool kPlain>
 void shadeRows(const SSpanRows& rows, const SShading<L> s) {
     SSpanRow r = rows.first;
     const int32_t targetBytes = r.count * 4;
+    CFilteredRows<L, kUnit> filtered(rows);
+    // Evenly spaced rows come from the first row's entries.
+    const ptrdiff_t stride = rows.rowStride;
+    const bool even = stride != 0;
+    auto row0 = [&](int32_t i) { return even ? rows.rows0[0] + i * stride : rows.rows0[i]; };
+    auto row1 = [&](int32_t i) { return even ? rows.rows1[0] + i * stride : rows.rows1[i]; };
     for (int32_t i = 0; i < rows.rows; ++i) {
         const int32_t ahead = i + kReadAheadRows;
         if (ahead < rows.rows) {
-            const uint8_t* texels = rows.rows1[ahead];
+            const uint8_t* texels = row1(ahead);
             for (int32_t b = rows.firstByte; b < rows.lastByte; b += kCacheLine) {
                 __builtin_prefetch(texels + b);
             }
@@ -377,13 +477,17 @@ void shadeRows(const SSpanRows& rows, const SShading<L> s) {
             }
         }
         r.out = rows.first.out + size_t(i) * size_t(rows.pitch);
-        r.row0 = rows.rows0[i];
-        r.row1 = rows.rows1[i];
-        r.rowWeight = rows.rowWeights[i];
-        if (rows.rowLinear[i]) {
-            shadeRow<L, true, kUnit, kModulate, kBlend, kPlain>(r, s);
+        const uint32_t weight = rows.rowWeights[even ? 0 : i];
+        if (!rows.linear || (weight == 0 && rows.alignedColumns)) {
+            r.row0 = row0(i);
+            shadePointRow<L, kUnit, kModulate, kBlend, kPlain>(r, s);
+        } else if (weight == 0) {
+            const uint8_t* top = filtered.get(row0(i), nullptr);
+            shadeFilteredRow<L, true, kModulate, kBlend, kPlain>(r.out, r.count, top, top, 0, s);
         } else {
-            shadeRow<L, false, kUnit, kModulate, kBlend, kPlain>(r, s);
+            const uint8_t* top = filtered.get(row0(i), row1(i));
+            const uint8_t* bottom = filtered.get(row1(i), row0(i));
+            shadeFilteredRow<L, false, kModulate, kBlend, kPlain>(r.out, r.count, top, bottom, weight, s);
         }
     }
 }

@@ -23,6 +23,30 @@ bool isPixelPathAvailable(EPixelPath path) {
     }
 }
 
+namespace {
+// Decided once: the processor does not change.
+bool hasWideStores() {
+    static const bool wide = isPixelPathAvailable(PIXEL_PATH_AVX2);
+    return wide;
+}
+} // namespace
+
+void fillWords(uint32_t* p, size_t count, uint32_t value) {
+    if (hasWideStores()) {
+        fillWordsAvx2(p, count, value);
+        return;
+    }
+    spans::fillWords<4>(p, count, value);
+}
+
+void copyWordsSetting(uint32_t* to, const uint32_t* from, size_t count, uint32_t set) {
+    if (hasWideStores()) {
+        copyWordsSettingAvx2(to, from, count, set);
+        return;
+    }
+    spans::copyWordsSetting<4>(to, from, count, set);
+}
+
 void drawSpanRows(EPixelPath path, const SSpanRows& rows, const SSpanShade& shade) {
     if (path == PIXEL_PATH_AVX2) {
         drawSpanRowsAvx2(rows, shade);

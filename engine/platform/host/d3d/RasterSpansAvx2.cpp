@@ -16,6 +16,22 @@ void drawSpanRowsAvx2(const SSpanRows& rows, const SSpanShade& shade) {
 #endif
 }
 
+void fillWordsAvx2(uint32_t* p, size_t count, uint32_t value) {
+#if defined(__AVX2__)
+    spans::fillWords<8>(p, count, value);
+#else
+    spans::fillWords<4>(p, count, value);
+#endif
+}
+
+void copyWordsSettingAvx2(uint32_t* to, const uint32_t* from, size_t count, uint32_t set) {
+#if defined(__AVX2__)
+    spans::copyWordsSetting<8>(to, from, count, set);
+#else
+    spans::copyWordsSetting<4>(to, from, count, set);
+#endif
+}
+
 } // namespace d3d
 } // namespace host
 } // namespace tov

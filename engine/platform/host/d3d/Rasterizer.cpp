@@ -1,45 +1,21 @@
 #include "engine/platform/host/d3d/Rasterizer.h"
 
+#include "engine/platform/host/d3d/RasterCommands.h"
 #include "engine/platform/host/d3d/RasterPixels.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <sched.h>
+#include <thread>
 
 namespace tov {
 namespace host {
 namespace d3d {
 
+using namespace raster;
+
 namespace {
-
-// Positions in 1/16 pixel; texture coordinates in 1/256 texel of the level they sample, so that a
-// texel centre of any texture size is exact (level choice measures them in 1/65536 of the
-// texture); colours in 1/256 of a channel step; depth in 24 bits.
-constexpr int32_t kSubPixel = 16;
-constexpr int32_t kUvOne = 65536;
-constexpr int32_t kUvLimit = (1 << 21) - 1;
-constexpr int32_t kTexelOne = 256;
-// Keeps the products of the interpolation within 64 bits (positions stay inside the guard band).
-constexpr int32_t kTexelLimit = (1 << 23) - 1;
-constexpr int32_t kDepthMax = (1 << 24) - 1;
-// Fixed-point coordinate steps per 1/16 pixel, as texture units per pixel.
-constexpr double kUvUnitsPerPixel = double(kSubPixel) / double(kUvOne);
-// Bands per worker: enough that a worker held up elsewhere leaves its share to the others, few
-// enough that a sprite crosses only a few of them. A band of at most 32 rows keeps the target
-// rows that its sprites blend into in the processor's cache, even on one worker.
-constexpr int32_t kBandsPerWorker = 4;
-constexpr int32_t kMinBandRows = 8;
-constexpr int32_t kMaxBandRows = 32;
-// Screen positions are kept within this many pixels of the origin by clipping.
-constexpr float kGuardBand = 8192.0f;
-
-constexpr uint32_t kAttrZ = 0;
-constexpr uint32_t kAttrColor = 1;
-constexpr uint32_t kAttrUv = 5;
-constexpr uint32_t kAttrCount = kAttrUv + 2 * kRasterStages;
-
-enum ECommandKind : uint32_t { COMMAND_CLEAR, COMMAND_TRIANGLE, COMMAND_SPRITE, COMMAND_LINE, COMMAND_POINT };
 
 // The processors this thread may run on (a program pinned to some cores uses those).
 uint32_t defaultThreadCount() {
@@ -54,47 +30,6 @@ template <class B, class F> void forBandRows(int32_t y0, int32_t y1, const B& ba
     for (int32_t y = std::max(y0, band.top); y <= last; ++y) {
         row(y);
     }
-}
-
-int32_t toFixedPosition(float v) {
-    return int32_t(std::floor(double(v) * kSubPixel + 0.5));
-}
-
-int32_t toDepth(float z) {
-    const double d = std::floor(double(std::min(std::max(z, 0.0f), 1.0f)) * kDepthMax + 0.5);
-    return int32_t(d);
-}
-
-int32_t toFixedColor(float c) {
-    const float clamped = std::min(std::max(c, 0.0f), 255.0f);
-    return int32_t(std::floor(double(clamped) * 256.0 + 0.5)) + 128;
-}
-
-uint32_t fixedColorToArgb(const int32_t* c) {
-    auto ch = [](int32_t v) { return uint32_t(std::min(std::max(v >> 8, 0), 255)); };
-    return packColor(ch(c[0]), ch(c[1]), ch(c[2]), ch(c[3]));
-}
-
-// The whole periods taken off a stage's coordinates so they stay small; sampling is the same.
-double uvShift(uint32_t address, double minimum) {
-    if (address == D3DTADDRESS_WRAP) {
-        return std::floor(minimum);
-    }
-    if (address == D3DTADDRESS_MIRROR) {
-        return 2.0 * std::floor(minimum / 2.0);
-    }
-    return 0.0;
-}
-
-int32_t toFixedUv(double v) {
-    const double f = std::floor(v * kUvOne + 0.5);
-    return int32_t(std::min(std::max(f, double(-kUvLimit)), double(kUvLimit)));
-}
-
-// v (a coordinate of a texture size texels wide or high) in 1/256 texel.
-int32_t toFixedTexel(double v, int32_t size) {
-    const double f = std::floor(v * size * kTexelOne + 0.5);
-    return int32_t(std::min(std::max(f, double(-kTexelLimit)), double(kTexelLimit)));
 }
 
 int32_t addressTexel(int32_t i, int32_t size, uint32_t mode) {
@@ -493,207 +428,14 @@ void writeFragment(const SRasterState& state, const SRasterImage& target, const 
     writeColor(p, target.format, color);
 }
 
-// The viewport position and depth of a clip-space vertex with w > 0.
-void toViewport(const SRasterVertex& v, const SDrawParams& params, float& x, float& y, float& z) {
-    const float iw = 1.0f / v.w;
-    x = params.viewportX + (v.x * iw + 1.0f) * params.viewportWidth * 0.5f;
-    y = params.viewportY + (1.0f - v.y * iw) * params.viewportHeight * 0.5f;
-    z = params.minZ + v.z * iw * (params.maxZ - params.minZ);
-}
-
-// Twice the signed area of a screen triangle, in 1/16-pixel units squared.
-int64_t doubleArea(int32_t ax, int32_t ay, int32_t bx, int32_t by, int32_t cx, int32_t cy) {
-    return int64_t(bx - ax) * (cy - ay) - int64_t(by - ay) * (cx - ax);
-}
-// True when a triangle of that area has none or its winding is the one cull drops.
-bool isCulled(int64_t area, uint32_t cull) {
-    return area == 0 || (cull == D3DCULL_CW && area > 0) || (cull == D3DCULL_CCW && area < 0);
-}
-
-bool isModulateTextureDiffuse(uint32_t op, uint32_t arg1, uint32_t arg2) {
-    auto isDiffuse = [](uint32_t a) { return a == D3DTA_DIFFUSE || a == D3DTA_CURRENT; };
-    return op == D3DTOP_MODULATE &&
-           ((arg1 == D3DTA_TEXTURE && isDiffuse(arg2)) || (arg2 == D3DTA_TEXTURE && isDiffuse(arg1)));
-}
-
-// True when a sprite drawn in state with the diffuse colour (stage 0 sampling level) gives every
-// pixel it covers a value that owes nothing to what the target held: no test or mask keeps a
-// pixel, and either nothing is blended or texture and colour are opaque through the stage, so
-// that source-alpha blending gives the colour back.
-bool coversTarget(const SRasterState& state, uint32_t diffuse, uint8_t level, bool depthBuffer) {
-    if (state.stageCount != 1 || state.colorMask != 0xF || state.alphaTest ||
-        ((state.depthTest || state.stencilTest) && depthBuffer)) {
-        return false;
-    }
-    if (!state.blend) {
-        return true;
-    }
-    const SRasterStage& stage = state.stages[0];
-    if (state.srcBlend != D3DBLEND_SRCALPHA || state.destBlend != D3DBLEND_INVSRCALPHA ||
-        state.blendOp != D3DBLENDOP_ADD || !stage.levels) {
-        return false;
-    }
-    // The border colour may be seen through.
-    const bool opaque = stage.levels[level].opaque && stage.addressU != D3DTADDRESS_BORDER &&
-                        stage.addressV != D3DTADDRESS_BORDER;
-    if (stage.alphaOp == D3DTOP_SELECTARG1 && stage.alphaArg1 == D3DTA_TEXTURE) {
-        return opaque;
-    }
-    return opaque && isModulateTextureDiffuse(stage.alphaOp, stage.alphaArg1, stage.alphaArg2) &&
-           (diffuse >> 24) == 255;
-}
-
-// True when a sprite drawn in state with the diffuse colour (stage 0 sampling level) changes no
-// pixel: it blends by a source alpha of 0 throughout and tests nothing that writes the depth
-// buffer. A target without alpha keeps its pixels' colours; the bits it does not store may end
-// up otherwise.
-bool leavesTarget(const SRasterState& state, uint32_t diffuse, uint8_t level, bool depthBuffer) {
-    if (state.stageCount != 1 || !state.blend || state.srcBlend != D3DBLEND_SRCALPHA ||
-        state.destBlend != D3DBLEND_INVSRCALPHA || state.blendOp != D3DBLENDOP_ADD ||
-        (depthBuffer && ((state.depthTest && state.depthWrite) || state.stencilTest))) {
-        return false;
-    }
-    const SRasterStage& stage = state.stages[0];
-    const bool clear = stage.levels && stage.levels[level].transparent &&
-                       ((stage.addressU != D3DTADDRESS_BORDER && stage.addressV != D3DTADDRESS_BORDER) ||
-                        (stage.borderColor >> 24) == 0);
-    if (stage.alphaOp == D3DTOP_SELECTARG1 && stage.alphaArg1 == D3DTA_TEXTURE) {
-        return clear;
-    }
-    return isModulateTextureDiffuse(stage.alphaOp, stage.alphaArg1, stage.alphaArg2) &&
-           (clear || (diffuse >> 24) == 0);
-}
-
-// Level and filter of a stage for the given texture-coordinate gradients (units per pixel).
-void chooseLevel(const SRasterStage& stage, double dudx, double dudy, double dvdx, double dvdy,
-                 uint8_t& level, bool& linear) {
-    level = 0;
-    linear = false;
-    if (!stage.levels) {
-        return;
-    }
-    const double w = stage.levels[0].width;
-    const double h = stage.levels[0].height;
-    // hypot of a value and 0 is the value's magnitude exactly: sprites, whose gradients run along
-    // the axes, are spared the library calls.
-    auto length = [](double a, double b) {
-        return b == 0.0 ? std::fabs(a) : a == 0.0 ? std::fabs(b) : std::hypot(a, b);
-    };
-    const double rho = std::max(length(dudx * w, dvdx * h), length(dudy * w, dvdy * h));
-    // Without a bias, log2 (monotonic, 0 at 1) is needed only to choose among mip levels.
-    const bool levels = stage.mipFilter != D3DTEXF_NONE && stage.levelCount > 1;
-    const double lod = stage.lodBias == 0.0f && !levels
-                           ? (rho > 1.0 ? 1.0 : 0.0)
-                           : (rho > 0.0 ? std::log2(rho) : -64.0) + stage.lodBias;
-    if (lod <= 0.0) {
-        linear = stage.magFilter >= D3DTEXF_LINEAR;
-        level = uint8_t(std::min<uint32_t>(stage.maxMipLevel, stage.levelCount - 1));
-        return;
-    }
-    linear = stage.minFilter >= D3DTEXF_LINEAR;
-    uint32_t chosen = 0;
-    if (levels) {
-        chosen = uint32_t(std::min(std::floor(lod + 0.5), double(stage.levelCount - 1)));
-    }
-    chosen = std::max(chosen, stage.maxMipLevel);
-    level = uint8_t(std::min(chosen, stage.levelCount - 1));
-}
-
 } // namespace
-
-struct CRasterizer::SScreenVertex {
-    int32_t x = 0;
-    int32_t y = 0;
-    int32_t z = 0;
-    int32_t color[4] = {};
-    float uv[kRasterStages][2] = {};
-    bool clip = false;
-};
-
-struct CRasterizer::STriangle {
-    uint32_t state = 0;
-    int32_t x0 = 0;
-    int32_t y0 = 0;
-    int32_t x[3] = {};
-    int32_t y[3] = {};
-    int64_t area = 0;
-    int32_t minY = 0;
-    int32_t maxY = 0;
-    uint32_t varying = 0;
-    int32_t base[kAttrCount] = {};
-    int64_t gx[kAttrCount] = {};
-    int64_t gy[kAttrCount] = {};
-    uint8_t level[kRasterStages] = {};
-    bool linear[kRasterStages] = {};
-};
-
-struct CRasterizer::SSprite {
-    uint32_t state = 0;
-    int32_t left = 0;
-    int32_t right = 0;
-    int32_t top = 0;
-    int32_t bottom = 0;
-    // The pixels it covers (right and bottom excluded), inside the state's clip rectangle.
-    int32_t pixelLeft = 0;
-    int32_t pixelRight = 0;
-    int32_t pixelTop = 0;
-    int32_t pixelBottom = 0;
-    // Every covered pixel gets a value that owes nothing to what the target held.
-    bool covers = false;
-    uint32_t color = 0;
-    uint32_t z = 0;
-    int32_t u0[kRasterStages] = {};
-    int32_t u1[kRasterStages] = {};
-    int32_t v0[kRasterStages] = {};
-    int32_t v1[kRasterStages] = {};
-    uint8_t level[kRasterStages] = {};
-    bool linear[kRasterStages] = {};
-};
-
-struct CRasterizer::SLine {
-    uint32_t state = 0;
-    float x[2] = {};
-    float y[2] = {};
-    float z[2] = {};
-    float color[2][4] = {};
-    float uv[2][kRasterStages][2] = {};
-    uint8_t level[kRasterStages] = {};
-    bool linear[kRasterStages] = {};
-};
-
-struct CRasterizer::SPoint {
-    uint32_t state = 0;
-    int32_t left = 0;
-    int32_t right = 0;
-    int32_t top = 0;
-    int32_t bottom = 0;
-    uint32_t color = 0;
-    uint32_t z = 0;
-    int32_t u[kRasterStages] = {};
-    int32_t v[kRasterStages] = {};
-    uint8_t level[kRasterStages] = {};
-    bool linear[kRasterStages] = {};
-};
-
-struct CRasterizer::SClear {
-    SRect rect;
-    uint32_t flags = 0;
-    uint32_t color = 0;
-    uint32_t z = 0;
-    uint32_t stencil = 0;
-};
-
-struct CRasterizer::SCommand {
-    uint32_t kind = 0;
-    uint32_t index = 0;
-    // The rows it may touch, both included.
-    int32_t top = 0;
-    int32_t bottom = 0;
-};
 
 CRasterizer::CRasterizer(uint32_t threadCount)
     : m_workers(new CRasterWorkers(threadCount == 0 ? defaultThreadCount() : threadCount)) {
     m_scratch.resize(m_workers->getCount());
+    for (uint32_t i = 0; i < m_workers->getCount(); ++i) {
+        m_setupScratch.emplace_back(new SSetupScratch);
+    }
 }
 
 CRasterizer::~CRasterizer() = default;
@@ -714,6 +456,10 @@ void CRasterizer::setThreadCount(uint32_t count) {
     flush();
     m_workers.reset(new CRasterWorkers(count == 0 ? defaultThreadCount() : count));
     m_scratch.assign(m_workers->getCount(), std::vector<int32_t>());
+    m_setupScratch.clear();
+    for (uint32_t i = 0; i < m_workers->getCount(); ++i) {
+        m_setupScratch.emplace_back(new SSetupScratch);
+    }
 }
 
 void CRasterizer::setTargets(const SRasterImage& color, const SRasterImage& depth) {
@@ -735,13 +481,9 @@ uint32_t CRasterizer::addState(const SRasterState& state) {
     return uint32_t(m_states.size() - 1);
 }
 
-void CRasterizer::pushCommand(uint32_t kind, size_t index, int32_t top, int32_t bottom) {
-    SCommand command;
-    command.kind = kind;
-    command.index = uint32_t(index);
-    command.top = top;
-    command.bottom = bottom;
-    m_commands.push_back(command);
+uint32_t CRasterizer::addVertexSetup(const SVertexSetup& setup) {
+    m_setups.push_back(setup);
+    return uint32_t(m_setups.size() - 1);
 }
 
 void CRasterizer::clear(const SRect& rect, uint32_t flags, uint32_t color, float z, uint32_t stencil) {
@@ -757,486 +499,80 @@ void CRasterizer::clear(const SRect& rect, uint32_t flags, uint32_t color, float
     c.color = color;
     c.z = uint32_t(toDepth(z));
     c.stencil = stencil;
+    SRecord record;
+    record.type = kClearRecord;
+    record.primitiveCount = 1;
+    record.clear = uint32_t(m_clears.size());
     m_clears.push_back(c);
-    pushCommand(COMMAND_CLEAR, m_clears.size() - 1, c.rect.top, c.rect.bottom - 1);
+    m_records.push_back(record);
 }
 
-void CRasterizer::projectAll(const SRasterVertex* vertices, uint32_t count, const SDrawParams& params,
-                             bool checkClip) {
-    m_screen.resize(count);
-    const float guard = kGuardBand - 64.0f;
-    for (uint32_t i = 0; i < count; ++i) {
-        const SRasterVertex& v = vertices[i];
-        SScreenVertex& s = m_screen[i];
-        float sx = v.x;
-        float sy = v.y;
-        float sz = v.z;
-        bool clip = false;
-        if (!params.preTransformed) {
-            if (!(v.w > 0.0f) || (checkClip && (v.z < 0.0f || v.z > v.w))) {
-                clip = true;
-            } else {
-                toViewport(v, params, sx, sy, sz);
-            }
-        }
-        for (uint32_t p = 0; checkClip && p < params.clipPlaneCount && !clip; ++p) {
-            clip = v.clipDistance[p] < 0.0f;
-        }
-        if (checkClip && !clip && !(std::fabs(sx) < guard && std::fabs(sy) < guard)) {
-            clip = true;
-        }
-        s.clip = clip;
-        if (clip) {
-            continue;
-        }
-        s.x = toFixedPosition(sx);
-        s.y = toFixedPosition(sy);
-        s.z = toDepth(sz);
-        for (int c = 0; c < 4; ++c) {
-            s.color[c] = toFixedColor(v.color[c]);
-        }
-        std::memcpy(s.uv, v.uv, sizeof s.uv);
-    }
-}
-
-void CRasterizer::drawTriangles(const SRasterVertex* vertices, uint32_t vertexCount, const uint32_t* indices,
-                                uint32_t count, uint32_t state, const SDrawParams& params) {
-    projectAll(vertices, vertexCount, params);
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t* tri = indices + 3 * i;
-        if (tri[0] >= vertexCount || tri[1] >= vertexCount || tri[2] >= vertexCount) {
-            continue;
-        }
-        if (m_spritePath && i + 1 < count && trySprite(tri, tri + 3, state, params.cull)) {
-            ++i;
-            continue;
-        }
-        const SScreenVertex& a = m_screen[tri[0]];
-        const SScreenVertex& b = m_screen[tri[1]];
-        const SScreenVertex& c = m_screen[tri[2]];
-        if (a.clip || b.clip || c.clip) {
-            clipTriangle(vertices[tri[0]], vertices[tri[1]], vertices[tri[2]], state, params);
-        } else {
-            setupTriangle(a, b, c, state, params.cull);
-        }
-    }
-}
-
-namespace {
-
-// Signed distances of a vertex to the clipping planes: near, far, the four guard-band sides, then
-// the user planes.
-float planeDistance(const SRasterVertex& v, uint32_t plane, const SDrawParams& params) {
-    const float gx =
-        params.preTransformed ? 1.0f : 2.0f * (kGuardBand * 0.5f) / std::max(params.viewportWidth, 1.0f);
-    const float gy =
-        params.preTransformed ? 1.0f : 2.0f * (kGuardBand * 0.5f) / std::max(params.viewportHeight, 1.0f);
-    const float limit = params.preTransformed ? kGuardBand * 0.5f : 1.0f;
-    switch (plane) {
-    case 0:
-        return params.preTransformed ? 1.0f : v.z;
-    case 1:
-        return params.preTransformed ? 1.0f : v.w - v.z;
-    case 2:
-        return limit * gx * v.w + v.x;
-    case 3:
-        return limit * gx * v.w - v.x;
-    case 4:
-        return limit * gy * v.w + v.y;
-    case 5:
-        return limit * gy * v.w - v.y;
-    default:
-        return v.clipDistance[plane - 6];
-    }
-}
-
-SRasterVertex lerpVertex(const SRasterVertex& from, const SRasterVertex& to, float t) {
-    SRasterVertex r;
-    r.x = from.x + (to.x - from.x) * t;
-    r.y = from.y + (to.y - from.y) * t;
-    r.z = from.z + (to.z - from.z) * t;
-    r.w = from.w + (to.w - from.w) * t;
-    for (int c = 0; c < 4; ++c) {
-        r.color[c] = from.color[c] + (to.color[c] - from.color[c]) * t;
-    }
-    for (uint32_t s = 0; s < kRasterStages; ++s) {
-        r.uv[s][0] = from.uv[s][0] + (to.uv[s][0] - from.uv[s][0]) * t;
-        r.uv[s][1] = from.uv[s][1] + (to.uv[s][1] - from.uv[s][1]) * t;
-    }
-    for (int p = 0; p < 8; ++p) {
-        r.clipDistance[p] = from.clipDistance[p] + (to.clipDistance[p] - from.clipDistance[p]) * t;
-    }
-    return r;
-}
-
-// A point on the segment where it meets the plane, always measured from the inside end, so two
-// triangles sharing the segment get the same point.
-SRasterVertex intersect(const SRasterVertex& inside, float dIn, const SRasterVertex& outside, float dOut) {
-    return lerpVertex(inside, outside, dIn / (dIn - dOut));
-}
-
-} // namespace
-
-void CRasterizer::clipTriangle(const SRasterVertex& a, const SRasterVertex& b, const SRasterVertex& c,
-                               uint32_t state, const SDrawParams& params) {
-    std::vector<SRasterVertex>& polygon = m_clipPolygon;
-    std::vector<SRasterVertex>& next = m_clipNext;
-    polygon.assign({a, b, c});
-    const uint32_t planes = 6 + params.clipPlaneCount;
-    for (uint32_t plane = 0; plane < planes && !polygon.empty(); ++plane) {
-        next.clear();
-        for (size_t i = 0; i < polygon.size(); ++i) {
-            const SRasterVertex& p = polygon[i];
-            const SRasterVertex& q = polygon[(i + 1) % polygon.size()];
-            const float dp = planeDistance(p, plane, params);
-            const float dq = planeDistance(q, plane, params);
-            if (dp >= 0.0f) {
-                next.push_back(p);
-                if (dq < 0.0f) {
-                    next.push_back(intersect(p, dp, q, dq));
-                }
-            } else if (dq >= 0.0f) {
-                next.push_back(intersect(q, dq, p, dp));
-            }
-        }
-        polygon.swap(next);
-    }
-    if (polygon.size() < 3) {
+void CRasterizer::draw(uint32_t type, uint32_t primitiveCount, const uint8_t* indices, uint32_t indexBytes,
+                       uint32_t minIndex, uint32_t vertexCount, const uint8_t* vertices, uint32_t stride,
+                       uint32_t state, uint32_t setup, const SDrawParams& params) {
+    if (primitiveCount == 0) {
         return;
     }
-    // The clipped polygon is drawn as a fan; it no longer touches the guard band.
-    SDrawParams inner = params;
-    inner.clipPlaneCount = 0;
-    // The draw's own projected vertices wait aside meanwhile.
-    m_screen.swap(m_clipScreen);
-    projectAll(polygon.data(), uint32_t(polygon.size()), inner, false);
-    for (size_t i = 1; i + 1 < polygon.size(); ++i) {
-        if (!m_screen[0].clip && !m_screen[i].clip && !m_screen[i + 1].clip) {
-            setupTriangle(m_screen[0], m_screen[i], m_screen[i + 1], state, params.cull);
+    SRecord record;
+    record.type = type;
+    record.primitiveCount = primitiveCount;
+    record.state = state;
+    record.setup = setup;
+    record.params = params;
+    record.vertexCount = vertexCount;
+    record.stride = stride;
+    record.minIndex = indices ? minIndex : 0;
+    // Only the vertices the primitives may reach, and of the last only the bytes its layout reads.
+    const size_t vertexSize = m_setups[setup].layout.size;
+    const size_t bytes = vertexCount > 0 ? size_t(vertexCount - 1) * stride + vertexSize : 0;
+    record.vertices = m_vertexBytes.size();
+    const uint8_t* first = vertices + (indices ? size_t(minIndex) * stride : 0);
+    m_vertexBytes.insert(m_vertexBytes.end(), first, first + bytes);
+    if (indices) {
+        size_t count = primitiveCount;
+        switch (type) {
+        case D3DPT_TRIANGLELIST:
+            count = 3 * size_t(primitiveCount);
+            break;
+        case D3DPT_TRIANGLESTRIP:
+        case D3DPT_TRIANGLEFAN:
+            count = size_t(primitiveCount) + 2;
+            break;
+        case D3DPT_LINELIST:
+            count = 2 * size_t(primitiveCount);
+            break;
+        case D3DPT_LINESTRIP:
+            count = size_t(primitiveCount) + 1;
+            break;
+        default:
+            break;
         }
+        record.indexBytes = indexBytes;
+        record.indices = m_indexBytes.size();
+        m_indexBytes.insert(m_indexBytes.end(), indices, indices + count * indexBytes);
     }
-    m_screen.swap(m_clipScreen);
+    m_records.push_back(record);
 }
 
-void CRasterizer::setupTriangle(const SScreenVertex& a, const SScreenVertex& b, const SScreenVertex& c,
-                                uint32_t stateIndex, uint32_t cull) {
-    int64_t area = doubleArea(a.x, a.y, b.x, b.y, c.x, c.y);
-    if (isCulled(area, cull)) {
-        return;
-    }
-    const SRasterState& state = m_states[stateIndex];
-    const SScreenVertex* v[3] = {&a, &b, &c};
-    if (area < 0) {
-        std::swap(v[1], v[2]);
-        area = -area;
-    }
-    STriangle t;
-    t.state = stateIndex;
-    t.area = area;
-    int32_t minY = v[0]->y;
-    int32_t maxY = v[0]->y;
-    int32_t minX = v[0]->x;
-    int32_t maxX = v[0]->x;
-    for (int i = 0; i < 3; ++i) {
-        t.x[i] = v[i]->x;
-        t.y[i] = v[i]->y;
-        minY = std::min(minY, t.y[i]);
-        maxY = std::max(maxY, t.y[i]);
-        minX = std::min(minX, t.x[i]);
-        maxX = std::max(maxX, t.x[i]);
-    }
-    t.minY = std::max(int32_t(ceilDiv(minY, kSubPixel)), state.clipTop);
-    t.maxY = std::min(int32_t(floorDiv(maxY, kSubPixel)), state.clipBottom - 1);
-    if (t.minY > t.maxY || floorDiv(maxX, kSubPixel) < state.clipLeft ||
-        ceilDiv(minX, kSubPixel) >= state.clipRight) {
-        return;
-    }
-    t.x0 = t.x[0];
-    t.y0 = t.y[0];
-
-    const int64_t dx1 = t.x[1] - t.x[0];
-    const int64_t dy1 = t.y[1] - t.y[0];
-    const int64_t dx2 = t.x[2] - t.x[0];
-    const int64_t dy2 = t.y[2] - t.y[0];
-    // An attribute's gradients from its values at the three corners, times the double area.
-    auto gradientX = [&](const int32_t* value) {
-        return (int64_t(value[1]) - value[0]) * dy2 - (int64_t(value[2]) - value[0]) * dy1;
-    };
-    auto gradientY = [&](const int32_t* value) {
-        return (int64_t(value[2]) - value[0]) * dx1 - (int64_t(value[1]) - value[0]) * dx2;
-    };
-    int32_t values[kAttrCount][3] = {};
-    for (int i = 0; i < 3; ++i) {
-        values[kAttrZ][i] = v[i]->z;
-        for (int ch = 0; ch < 4; ++ch) {
-            values[kAttrColor + ch][i] = state.flatShading ? a.color[ch] : v[i]->color[ch];
-        }
-    }
-    for (uint32_t s = 0; s < state.stageCount; ++s) {
-        const SRasterStage& stage = state.stages[s];
-        if (!stage.levels) {
-            continue;
-        }
-        const double shiftU =
-            uvShift(stage.addressU, std::min({double(a.uv[s][0]), double(b.uv[s][0]), double(c.uv[s][0])}));
-        const double shiftV =
-            uvShift(stage.addressV, std::min({double(a.uv[s][1]), double(b.uv[s][1]), double(c.uv[s][1])}));
-        // The level from the coordinates' gradients in 1/65536 of the texture, then the
-        // coordinates in texels of that level.
-        int32_t normalized[2][3];
-        for (int i = 0; i < 3; ++i) {
-            normalized[0][i] = toFixedUv(double(v[i]->uv[s][0]) - shiftU);
-            normalized[1][i] = toFixedUv(double(v[i]->uv[s][1]) - shiftV);
-        }
-        const int64_t gu[2] = {gradientX(normalized[0]), gradientY(normalized[0])};
-        const int64_t gv[2] = {gradientX(normalized[1]), gradientY(normalized[1])};
-        chooseLevel(stage, double(gu[0]) / double(area) * kUvUnitsPerPixel,
-                    double(gu[1]) / double(area) * kUvUnitsPerPixel,
-                    double(gv[0]) / double(area) * kUvUnitsPerPixel,
-                    double(gv[1]) / double(area) * kUvUnitsPerPixel, t.level[s], t.linear[s]);
-        const SRasterImage& image = stage.levels[t.level[s]];
-        for (int i = 0; i < 3; ++i) {
-            values[kAttrUv + 2 * s][i] = toFixedTexel(double(v[i]->uv[s][0]) - shiftU, image.width);
-            values[kAttrUv + 2 * s + 1][i] = toFixedTexel(double(v[i]->uv[s][1]) - shiftV, image.height);
-        }
-    }
-    for (uint32_t k = 0; k < kAttrCount; ++k) {
-        t.base[k] = values[k][0];
-        const int64_t d1 = int64_t(values[k][1]) - values[k][0];
-        const int64_t d2 = int64_t(values[k][2]) - values[k][0];
-        if (d1 == 0 && d2 == 0) {
-            continue;
-        }
-        t.varying |= 1u << k;
-        t.gx[k] = gradientX(values[k]);
-        t.gy[k] = gradientY(values[k]);
-    }
-    m_triangles.push_back(t);
-    pushCommand(COMMAND_TRIANGLE, m_triangles.size() - 1, t.minY, t.maxY);
-}
-
-bool CRasterizer::trySprite(const uint32_t* first, const uint32_t* second, uint32_t stateIndex,
-                            uint32_t cull) {
-    const uint32_t ids[6] = {first[0], first[1], first[2], second[0], second[1], second[2]};
-    for (uint32_t id : ids) {
-        if (id >= m_screen.size() || m_screen[id].clip) {
-            return false;
-        }
-    }
-    const SScreenVertex* corners[4] = {};
-    uint32_t count = 0;
-    for (uint32_t id : ids) {
-        const SScreenVertex* v = &m_screen[id];
-        bool known = false;
-        for (uint32_t i = 0; i < count; ++i) {
-            known = known || (corners[i]->x == v->x && corners[i]->y == v->y);
-        }
-        if (!known) {
-            if (count == 4) {
-                return false;
-            }
-            corners[count++] = v;
-        }
-    }
-    if (count != 4) {
-        return false;
-    }
-    const int32_t left = std::min({corners[0]->x, corners[1]->x, corners[2]->x, corners[3]->x});
-    const int32_t right = std::max({corners[0]->x, corners[1]->x, corners[2]->x, corners[3]->x});
-    const int32_t top = std::min({corners[0]->y, corners[1]->y, corners[2]->y, corners[3]->y});
-    const int32_t bottom = std::max({corners[0]->y, corners[1]->y, corners[2]->y, corners[3]->y});
-    if (left == right || top == bottom) {
-        return false;
-    }
-    const SScreenVertex* at[2][2] = {};
-    for (const SScreenVertex* v : corners) {
-        if ((v->x != left && v->x != right) || (v->y != top && v->y != bottom)) {
-            return false;
-        }
-        at[v->x == right][v->y == bottom] = v;
-    }
-    // The two triangles must be the two halves: each holds both ends of one diagonal.
-    auto corner = [&](uint32_t id) { return &m_screen[id]; };
-    auto holds = [&](const uint32_t* tri, const SScreenVertex* p) {
-        for (int i = 0; i < 3; ++i) {
-            if (corner(tri[i])->x == p->x && corner(tri[i])->y == p->y) {
-                return true;
-            }
-        }
-        return false;
-    };
-    const bool mainDiagonal = holds(first, at[0][0]) && holds(first, at[1][1]) && holds(second, at[0][0]) &&
-                              holds(second, at[1][1]);
-    const bool otherDiagonal = holds(first, at[1][0]) && holds(first, at[0][1]) && holds(second, at[1][0]) &&
-                               holds(second, at[0][1]);
-    if (!mainDiagonal && !otherDiagonal) {
-        return false;
-    }
-    for (const uint32_t* tri : {first, second}) {
-        const SScreenVertex& a = *corner(tri[0]);
-        const SScreenVertex& b = *corner(tri[1]);
-        const SScreenVertex& c = *corner(tri[2]);
-        if (isCulled(doubleArea(a.x, a.y, b.x, b.y, c.x, c.y), cull)) {
-            return false;
-        }
-    }
-    const SScreenVertex& ref = *corners[0];
-    for (const SScreenVertex* v : corners) {
-        if (v->z != ref.z || std::memcmp(v->color, ref.color, sizeof ref.color) != 0) {
-            return false;
-        }
-    }
-    const SRasterState& state = m_states[stateIndex];
-    SSprite s;
-    for (uint32_t st = 0; st < state.stageCount; ++st) {
-        const SRasterStage& stage = state.stages[st];
-        if (!stage.levels) {
-            continue;
-        }
-        const float ul = at[0][0]->uv[st][0];
-        const float ur = at[1][0]->uv[st][0];
-        const float vt = at[0][0]->uv[st][1];
-        const float vb = at[0][1]->uv[st][1];
-        if (at[0][1]->uv[st][0] != ul || at[1][1]->uv[st][0] != ur || at[1][0]->uv[st][1] != vt ||
-            at[1][1]->uv[st][1] != vb) {
-            return false;
-        }
-        const double shiftU = uvShift(stage.addressU, std::min(double(ul), double(ur)));
-        const double shiftV = uvShift(stage.addressV, std::min(double(vt), double(vb)));
-        // The level as a triangle of the quad chooses it, then the coordinates in its texels.
-        const double dudx = double(int64_t(toFixedUv(double(ur) - shiftU)) - toFixedUv(double(ul) - shiftU)) /
-                            double(int64_t(right) - left) * kUvUnitsPerPixel;
-        const double dvdy = double(int64_t(toFixedUv(double(vb) - shiftV)) - toFixedUv(double(vt) - shiftV)) /
-                            double(int64_t(bottom) - top) * kUvUnitsPerPixel;
-        chooseLevel(stage, dudx, 0.0, 0.0, dvdy, s.level[st], s.linear[st]);
-        const SRasterImage& image = stage.levels[s.level[st]];
-        s.u0[st] = toFixedTexel(double(ul) - shiftU, image.width);
-        s.u1[st] = toFixedTexel(double(ur) - shiftU, image.width);
-        s.v0[st] = toFixedTexel(double(vt) - shiftV, image.height);
-        s.v1[st] = toFixedTexel(double(vb) - shiftV, image.height);
-    }
-    s.state = stateIndex;
-    s.left = left;
-    s.right = right;
-    s.top = top;
-    s.bottom = bottom;
-    s.color = fixedColorToArgb(ref.color);
-    s.z = uint32_t(ref.z);
-    s.pixelLeft = std::max(int32_t(ceilDiv(left, kSubPixel)), state.clipLeft);
-    s.pixelRight = std::min(int32_t(ceilDiv(right, kSubPixel)), state.clipRight);
-    s.pixelTop = std::max(int32_t(ceilDiv(top, kSubPixel)), state.clipTop);
-    s.pixelBottom = std::min(int32_t(ceilDiv(bottom, kSubPixel)), state.clipBottom);
-    s.covers = coversTarget(state, s.color, s.level[0], m_depth.bits != nullptr);
-    ++m_spritesDrawn;
-    if (leavesTarget(state, s.color, s.level[0], m_depth.bits != nullptr)) {
-        return true;
-    }
-    m_sprites.push_back(s);
-    pushCommand(COMMAND_SPRITE, m_sprites.size() - 1,
-                std::max(int32_t(ceilDiv(top, kSubPixel)), state.clipTop),
-                std::min(int32_t(ceilDiv(bottom, kSubPixel)), state.clipBottom) - 1);
-    return true;
-}
-
-void CRasterizer::drawLines(const SRasterVertex* vertices, uint32_t vertexCount, const uint32_t* indices,
-                            uint32_t count, uint32_t state, const SDrawParams& params) {
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t ia = indices[2 * i];
-        const uint32_t ib = indices[2 * i + 1];
-        if (ia < vertexCount && ib < vertexCount) {
-            addLine(vertices[ia], vertices[ib], state, params);
-        }
-    }
-}
-
-void CRasterizer::addLine(SRasterVertex a, SRasterVertex b, uint32_t stateIndex, const SDrawParams& params) {
-    const uint32_t planes = 6 + params.clipPlaneCount;
-    for (uint32_t plane = 0; plane < planes; ++plane) {
-        const float da = planeDistance(a, plane, params);
-        const float db = planeDistance(b, plane, params);
-        if (da < 0.0f && db < 0.0f) {
-            return;
-        }
-        if (da < 0.0f) {
-            a = intersect(b, db, a, da);
-        } else if (db < 0.0f) {
-            b = intersect(a, da, b, db);
-        }
-    }
-    const SRasterState& state = m_states[stateIndex];
-    SLine line;
-    line.state = stateIndex;
-    const SRasterVertex* ends[2] = {&a, &b};
-    for (int e = 0; e < 2; ++e) {
-        const SRasterVertex& v = *ends[e];
-        if (params.preTransformed) {
-            line.x[e] = v.x;
-            line.y[e] = v.y;
-            line.z[e] = v.z;
-        } else {
-            toViewport(v, params, line.x[e], line.y[e], line.z[e]);
-        }
-        std::memcpy(line.color[e], state.flatShading ? a.color : v.color, sizeof line.color[e]);
-        std::memcpy(line.uv[e], v.uv, sizeof line.uv[e]);
-    }
-    for (uint32_t s = 0; s < state.stageCount; ++s) {
-        if (state.stages[s].levels) {
-            line.linear[s] = state.stages[s].magFilter >= D3DTEXF_LINEAR;
-        }
-    }
-    m_lines.push_back(line);
-    // Rows the rounded ends reach, with a row to spare on either side.
-    const float low = std::min(line.y[0], line.y[1]);
-    const float high = std::max(line.y[0], line.y[1]);
-    pushCommand(COMMAND_LINE, m_lines.size() - 1, std::max(int32_t(std::floor(low)) - 1, state.clipTop),
-                std::min(int32_t(std::floor(high)) + 2, state.clipBottom - 1));
-}
-
-void CRasterizer::drawPoints(const SRasterVertex* vertices, uint32_t vertexCount, const uint32_t* indices,
-                             uint32_t count, uint32_t stateIndex, const SDrawParams& params) {
-    SDrawParams inner = params;
-    projectAll(vertices, vertexCount, inner);
-    const SRasterState& state = m_states[stateIndex];
-    const float half = std::max(state.pointSize, 1.0f) * 0.5f;
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t id = indices[i];
-        if (id >= vertexCount || m_screen[id].clip) {
-            continue;
-        }
-        const SScreenVertex& v = m_screen[id];
-        SPoint p;
-        p.state = stateIndex;
-        const int32_t h = toFixedPosition(half);
-        // Centres inside the square, left and top edges included.
-        p.left = std::max(int32_t(ceilDiv(v.x - h, kSubPixel)), state.clipLeft);
-        p.right = std::min(int32_t(ceilDiv(v.x + h, kSubPixel)), state.clipRight);
-        p.top = std::max(int32_t(ceilDiv(v.y - h, kSubPixel)), state.clipTop);
-        p.bottom = std::min(int32_t(ceilDiv(v.y + h, kSubPixel)), state.clipBottom);
-        if (p.left >= p.right || p.top >= p.bottom) {
-            continue;
-        }
-        p.color = fixedColorToArgb(v.color);
-        p.z = uint32_t(v.z);
-        for (uint32_t s = 0; s < state.stageCount; ++s) {
-            const SRasterStage& stage = state.stages[s];
-            if (!stage.levels) {
-                continue;
-            }
-            p.u[s] =
-                toFixedTexel(double(v.uv[s][0]) - uvShift(stage.addressU, v.uv[s][0]), stage.levels[0].width);
-            p.v[s] = toFixedTexel(double(v.uv[s][1]) - uvShift(stage.addressV, v.uv[s][1]),
-                                  stage.levels[0].height);
-            p.linear[s] = stage.magFilter >= D3DTEXF_LINEAR;
-        }
-        m_points.push_back(p);
-        pushCommand(COMMAND_POINT, m_points.size() - 1, p.top, p.bottom - 1);
+void CRasterizer::waitForChunk(const SChunk& chunk) const {
+    while (chunk.done.load(std::memory_order_acquire) != m_flushNumber) {
+        std::this_thread::yield();
     }
 }
 
 void CRasterizer::flush(const std::function<void(const SBandRows&)>* rows, bool fills) {
-    if (m_commands.empty() && !rows) {
+    if (m_records.empty() && !rows) {
         m_states.clear();
+        m_setups.clear();
         return;
+    }
+    makeChunks();
+    if (++m_flushNumber == 0) {
+        // Every chunk's mark from the last round of numbers goes.
+        for (const std::unique_ptr<SChunk>& chunk : m_chunks) {
+            chunk->done.store(0);
+        }
+        m_flushNumber = 1;
     }
     if (m_color.bits) {
         const int32_t workers = int32_t(m_workers->getCount());
@@ -1244,9 +580,15 @@ void CRasterizer::flush(const std::function<void(const SBandRows&)>* rows, bool 
             std::min(kMaxBandRows,
                      std::max(kMinBandRows, int32_t(ceilDiv(m_color.height, kBandsPerWorker * workers))));
         m_bandCount = uint32_t(ceilDiv(m_color.height, m_bandRows));
+        m_nextChunk.store(0);
         m_nextBand.store(0);
         const bool filling = rows && fills && getFormatBytes(m_color.format) == 4;
         m_workers->run([this, rows, filling](uint32_t thread) {
+            // The draws' setup first, chunk by chunk; a band waits only for chunks still being set up.
+            for (uint32_t c = m_nextChunk.fetch_add(1); c < m_chunkCount; c = m_nextChunk.fetch_add(1)) {
+                setUpChunk(*m_chunks[c], *m_setupScratch[thread]);
+                m_chunks[c]->done.store(m_flushNumber, std::memory_order_release);
+            }
             for (uint32_t band = m_nextBand.fetch_add(1); band < m_bandCount;
                  band = m_nextBand.fetch_add(1)) {
                 SBandRows done;
@@ -1258,72 +600,98 @@ void CRasterizer::flush(const std::function<void(const SBandRows&)>* rows, bool 
                 }
             }
         });
+        for (uint32_t c = 0; c < m_chunkCount; ++c) {
+            m_spritesDrawn += m_chunks[c]->list.spritesDrawn;
+        }
     }
-    m_commands.clear();
-    m_triangles.clear();
-    m_sprites.clear();
-    m_lines.clear();
-    m_points.clear();
+    for (uint32_t c = 0; c < m_chunkCount; ++c) {
+        m_chunks[c]->list.reset();
+    }
+    m_chunkCount = 0;
+    m_pieces.clear();
+    m_records.clear();
     m_clears.clear();
+    m_vertexBytes.clear();
+    m_indexBytes.clear();
     m_states.clear();
+    m_setups.clear();
 }
 
 bool CRasterizer::runBand(const SBand& band, bool fills, uint32_t& color) {
+    auto reaches = [&band](const SCommand& command) {
+        return command.bottom >= band.top && command.top <= band.bottom;
+    };
     // The clear whose colour the whole band would end with, when nothing else reaches the band.
     const SClear* fill = nullptr;
-    for (size_t i = 0; fills && i < m_commands.size(); ++i) {
-        const SCommand& command = m_commands[i];
-        if (command.bottom < band.top || command.top > band.bottom) {
-            continue;
-        }
-        if (command.kind != COMMAND_CLEAR) {
-            fill = nullptr;
-            break;
-        }
-        const SClear& c = m_clears[command.index];
-        if (c.flags & D3DCLEAR_TARGET) {
-            const bool whole = c.rect.left == 0 && c.rect.right == m_color.width && c.rect.top <= band.top &&
-                               c.rect.bottom > band.bottom;
-            fill = whole ? &c : nullptr;
-            if (!whole) {
+    for (uint32_t c = 0; fills && c < m_chunkCount; ++c) {
+        const SChunk& chunk = *m_chunks[c];
+        waitForChunk(chunk);
+        bool ends = false;
+        for (const SCommand& command : chunk.list.commands) {
+            if (!reaches(command)) {
+                continue;
+            }
+            if (command.kind != COMMAND_CLEAR) {
+                fill = nullptr;
+                ends = true;
                 break;
             }
+            const SClear& clear = chunk.list.clears[command.index];
+            if (clear.flags & D3DCLEAR_TARGET) {
+                const bool whole = clear.rect.left == 0 && clear.rect.right == m_color.width &&
+                                   clear.rect.top <= band.top && clear.rect.bottom > band.bottom;
+                fill = whole ? &clear : nullptr;
+                if (!whole) {
+                    ends = true;
+                    break;
+                }
+            }
+        }
+        if (ends) {
+            break;
         }
     }
     if (fill) {
         color = m_color.format == D3DFMT_X8R8G8B8 ? fill->color | 0xFF000000u : fill->color;
     }
-    for (size_t i = 0; i < m_commands.size(); ++i) {
-        const SCommand& command = m_commands[i];
-        if (command.bottom < band.top || command.top > band.bottom) {
-            continue;
-        }
-        // The sprites of a frame do not stay in the cache from one band to the next: the next one's
-        // record is asked for while this one draws.
-        for (size_t next = i + 1; next < m_commands.size() && next < i + 8; ++next) {
-            const SCommand& ahead = m_commands[next];
-            if (ahead.kind == COMMAND_SPRITE && ahead.bottom >= band.top && ahead.top <= band.bottom) {
-                __builtin_prefetch(&m_sprites[ahead.index]);
-                __builtin_prefetch(reinterpret_cast<const char*>(&m_sprites[ahead.index]) + 64);
+    for (uint32_t c = 0; c < m_chunkCount; ++c) {
+        const SChunk& chunk = *m_chunks[c];
+        waitForChunk(chunk);
+        const SCommandList& list = chunk.list;
+        const SCommand* commands = list.commands.data();
+        const size_t count = list.commands.size();
+        for (size_t i = 0; i < count; ++i) {
+            const SCommand& command = commands[i];
+            if (!reaches(command)) {
+                continue;
+            }
+            // The sprites of a frame do not stay in the cache from one band to the next: the next
+            // one's record is asked for while this one draws.
+            for (size_t next = i + 1; next < count && next < i + 8; ++next) {
+                const SCommand& ahead = commands[next];
+                if (ahead.kind == COMMAND_SPRITE && reaches(ahead)) {
+                    __builtin_prefetch(&list.sprites[ahead.index]);
+                    __builtin_prefetch(reinterpret_cast<const char*>(&list.sprites[ahead.index]) + 64);
+                    break;
+                }
+            }
+            switch (command.kind) {
+            case COMMAND_CLEAR:
+                rasterClear(list.clears[command.index], band, fill != nullptr || isClearHidden(c, i, band));
+                break;
+            case COMMAND_TRIANGLE:
+                rasterTriangle(list.triangles[command.index], band);
+                break;
+            case COMMAND_SPRITE:
+                rasterSprite(list.sprites[command.index], band);
+                break;
+            case COMMAND_LINE:
+                rasterLine(list.lines[command.index], band);
+                break;
+            default:
+                rasterPoint(list.points[command.index], band);
                 break;
             }
-        }
-        switch (command.kind) {
-        case COMMAND_CLEAR:
-            rasterClear(m_clears[command.index], band, fill != nullptr || isClearHidden(i, band));
-            break;
-        case COMMAND_TRIANGLE:
-            rasterTriangle(m_triangles[command.index], band);
-            break;
-        case COMMAND_SPRITE:
-            rasterSprite(m_sprites[command.index], band);
-            break;
-        case COMMAND_LINE:
-            rasterLine(m_lines[command.index], band);
-            break;
-        default:
-            rasterPoint(m_points[command.index], band);
-            break;
         }
     }
     return fill != nullptr;
@@ -1380,21 +748,25 @@ struct SDepthClear {
 
 } // namespace
 
-bool CRasterizer::isClearHidden(size_t index, const SBand& band) const {
-    const SClear& c = m_clears[m_commands[index].index];
+bool CRasterizer::isClearHidden(uint32_t chunk, size_t index, const SBand& band) const {
+    const SClear& c = m_chunks[chunk]->list.clears[m_chunks[chunk]->list.commands[index].index];
     const int32_t top = std::max(c.rect.top, band.top);
     const int32_t bottom = std::min(c.rect.bottom - 1, band.bottom);
-    for (size_t i = index + 1; i < m_commands.size(); ++i) {
-        const SCommand& next = m_commands[i];
-        if (next.bottom < band.top || next.top > band.bottom) {
-            continue;
+    for (size_t i = index + 1; chunk < m_chunkCount; ++chunk, i = 0) {
+        const SCommandList& list = m_chunks[chunk]->list;
+        waitForChunk(*m_chunks[chunk]);
+        for (; i < list.commands.size(); ++i) {
+            const SCommand& next = list.commands[i];
+            if (next.bottom < band.top || next.top > band.bottom) {
+                continue;
+            }
+            if (next.kind != COMMAND_SPRITE) {
+                return false;
+            }
+            const SSprite& s = list.sprites[next.index];
+            return s.covers && s.pixelLeft <= c.rect.left && s.pixelRight >= c.rect.right &&
+                   s.pixelTop <= top && s.pixelBottom > bottom;
         }
-        if (next.kind != COMMAND_SPRITE) {
-            return false;
-        }
-        const SSprite& s = m_sprites[next.index];
-        return s.covers && s.pixelLeft <= c.rect.left && s.pixelRight >= c.rect.right && s.pixelTop <= top &&
-               s.pixelBottom > bottom;
     }
     return false;
 }
@@ -1402,16 +774,20 @@ bool CRasterizer::isClearHidden(size_t index, const SBand& band) const {
 void CRasterizer::rasterClear(const SClear& c, const SBand& band, bool hidden) {
     const uint32_t colorBytes = getFormatBytes(m_color.format);
     const SDepthClear depthClear(m_depth, c.flags, c.z, c.stencil);
+    const bool color = (c.flags & D3DCLEAR_TARGET) && !hidden;
+    if (!color && !depthClear.bytes) {
+        return;
+    }
     const int32_t left = c.rect.left;
     const int32_t count = c.rect.right - c.rect.left;
     const bool words = m_color.format == D3DFMT_A8R8G8B8 || m_color.format == D3DFMT_X8R8G8B8;
     const uint32_t value = m_color.format == D3DFMT_X8R8G8B8 ? c.color | 0xFF000000u : c.color;
     forBandRows(c.rect.top, c.rect.bottom - 1, band, [&](int32_t y) {
-        if ((c.flags & D3DCLEAR_TARGET) && !hidden) {
+        if (color) {
             uint8_t* p = m_color.bits + size_t(y) * size_t(m_color.pitch) + size_t(left) * colorBytes;
             if (words) {
                 // Rows of 32-bit pixels start on a word boundary.
-                std::fill_n(reinterpret_cast<uint32_t*>(p), count, value);
+                fillWords(reinterpret_cast<uint32_t*>(p), size_t(count), value);
             } else {
                 for (int32_t x = 0; x < count; ++x, p += colorBytes) {
                     writeColor(p, m_color.format, c.color);
@@ -1535,38 +911,6 @@ SAxisTexel axisTexel(int64_t coordinate, int32_t size, uint32_t address, bool li
             int32_t(t & 255)};
 }
 
-// The exact coordinates of the centres of pixels first, first + 1, ... on a sprite whose edges
-// edge0 and edge1 (1/16 pixel) take the coordinates uv0 and uv1: uv0 + floor(n / span), n growing
-// by a whole pixel each step, kept as quotient q and remainder r so a step divides nothing.
-struct SAxisWalk {
-    SAxisWalk() = default;
-    SAxisWalk(int32_t first, int32_t edge0, int32_t edge1, int32_t uv0, int32_t uv1)
-        : span(int64_t(edge1) - edge0), origin(uv0) {
-        const int64_t step = (int64_t(uv1) - uv0) * kSubPixel;
-        stepQ = floorDiv(step, span);
-        stepR = step - stepQ * span;
-        const int64_t start = (int64_t(uv1) - uv0) * (int64_t(first) * kSubPixel - edge0);
-        q = floorDiv(start, span);
-        r = start - q * span;
-    }
-    int64_t coordinate() const { return origin + q; }
-    void next() {
-        q += stepQ;
-        r += stepR;
-        if (r >= span) {
-            r -= span;
-            ++q;
-        }
-    }
-
-    int64_t span = 1;
-    int64_t origin = 0;
-    int64_t stepQ = 0;
-    int64_t stepR = 0;
-    int64_t q = 0;
-    int64_t r = 0;
-};
-
 // The stage-0 texels of a run of sprite columns. A sprite drawn at the texture's own scale
 // inside a 32-bit texture reads one texel per pixel from consecutive columns (unitStep); any
 // other has tables of byte offsets into a texture row (-1: the border colour) and weights, padded
@@ -1605,13 +949,16 @@ struct SSpriteColumns {
 
 constexpr int32_t kSpanStep = 8;
 
-// Columns x0 .. x0 + count - 1 of a sprite between the edges left and right (1/16 pixel) that take
-// the coordinates u0 and u1, on a texture size texels wide; the tables live in scratch.
-SSpriteColumns setUpColumns(int32_t x0, int32_t count, int32_t left, int32_t right, int32_t u0, int32_t u1,
-                            int32_t size, int32_t texelBytes, uint32_t address, bool linear,
-                            std::vector<int32_t>& scratch) {
+// Words of a padded table of count columns.
+size_t paddedColumns(int32_t count) {
+    return size_t((count + kSpanStep - 1) / kSpanStep * kSpanStep);
+}
+
+// count columns of a sprite from the one where walk stands, on a texture size texels wide; the tables
+// live in tables, three padded tables long.
+SSpriteColumns setUpColumns(SAxisWalk walk, int32_t count, int32_t size, int32_t texelBytes, uint32_t address,
+                            bool linear, int32_t* tables) {
     SSpriteColumns columns;
-    SAxisWalk walk(x0, left, right, u0, u1);
     if (texelBytes == 4 && walk.stepR == 0 && walk.stepQ == kTexelOne) {
         // One texel per pixel: each pixel's texel position is the first one's plus its column.
         int64_t t = walk.coordinate();
@@ -1631,17 +978,14 @@ SSpriteColumns setUpColumns(int32_t x0, int32_t count, int32_t left, int32_t rig
             return columns;
         }
     }
-    const size_t padded = size_t((count + kSpanStep - 1) / kSpanStep * kSpanStep);
-    scratch.resize(3 * padded);
-    columns.offsets0 = scratch.data();
-    columns.offsets1 = scratch.data() + padded;
-    columns.weights = reinterpret_cast<uint32_t*>(scratch.data() + 2 * padded);
+    const size_t padded = paddedColumns(count);
+    columns.offsets0 = tables;
+    columns.offsets1 = tables + padded;
+    columns.weights = reinterpret_cast<uint32_t*>(tables + 2 * padded);
     // The coordinates run one way: when the first and the last column's texels lie inside the
     // texture, every column's do and no address mode applies.
     SAxisWalk end = walk;
-    for (int32_t i = 1; i < count; ++i) {
-        end.next();
-    }
+    end.advance(count - 1);
     const int64_t shift = linear ? 128 : 0;
     const int64_t firstTexel = (walk.coordinate() - shift) >> 8;
     const int64_t lastTexel = (end.coordinate() - shift) >> 8;
@@ -1711,10 +1055,10 @@ inline uint32_t spriteTexel(const uint8_t* row0, const uint8_t* row1, int32_t of
 
 void CRasterizer::rasterSprite(const SSprite& s, const SBand& band) {
     const SRasterState& state = m_states[s.state];
-    const int32_t x0 = std::max(int32_t(ceilDiv(s.left, kSubPixel)), state.clipLeft);
-    const int32_t x1 = std::min(int32_t(ceilDiv(s.right, kSubPixel)), state.clipRight);
-    const int32_t y0 = std::max(int32_t(ceilDiv(s.top, kSubPixel)), state.clipTop);
-    const int32_t y1 = std::min(int32_t(ceilDiv(s.bottom, kSubPixel)), state.clipBottom);
+    const int32_t x0 = s.pixelLeft;
+    const int32_t x1 = s.pixelRight;
+    const int32_t y0 = s.pixelTop;
+    const int32_t y1 = s.pixelBottom;
     const int32_t top = std::max(y0, band.top);
     const int32_t bottom = std::min(y1 - 1, band.bottom);
     if (x0 >= x1 || top > bottom) {
@@ -1757,9 +1101,15 @@ void CRasterizer::rasterSprite(const SSprite& s, const SBand& band) {
     }
 
     const int32_t width = x1 - x0;
-    const SSpriteColumns columns = setUpColumns(x0, width, s.left, s.right, s.u0[0], s.u1[0], texture->width,
-                                                int32_t(getFormatBytes(texture->format)), stage.addressU,
-                                                s.linear[0], m_scratch[band.thread]);
+    // Per worker: the column tables, then two texture rows filtered along the columns.
+    const size_t padded = paddedColumns(width);
+    std::vector<int32_t>& scratch = m_scratch[band.thread];
+    if (scratch.size() < 5 * padded) {
+        scratch.resize(5 * padded);
+    }
+    const SSpriteColumns columns =
+        setUpColumns(s.columns, width, texture->width, int32_t(getFormatBytes(texture->format)),
+                     stage.addressU, s.linear[0], scratch.data());
     const bool xColor = m_color.format == D3DFMT_X8R8G8B8;
     // X targets store alpha as set bits.
     const uint32_t storedAlpha = xColor ? 0xFF000000u : 0;
@@ -1773,54 +1123,69 @@ void CRasterizer::rasterSprite(const SSprite& s, const SBand& band) {
     const bool spans = m_pixelPath != PIXEL_PATH_SCALAR && !columns.border &&
                        !((state.depthTest || state.stencilTest) && m_depth.bits) &&
                        (!state.blend || alphaBlend);
-    SSpanShade shade;
-    shade.unitStep = columns.unitStep;
-    shade.swapRedBlue = texelRead.swapChannels;
-    shade.texelFill = texelRead.fill;
-    shade.modulate = !white && (colorModulate || alphaModulate);
-    shade.diffuse = diffuse;
-    shade.modulateMask = (alphaModulate ? 0xFF000000u : 0) | (colorModulate ? 0x00FFFFFFu : 0);
-    shade.blend = state.blend;
-    shade.targetFill = storedAlpha;
-    shade.alphaFunc = state.alphaTest ? state.alphaFunc : uint32_t(D3DCMP_ALWAYS);
-    shade.alphaRef = state.alphaRef & 0xFF;
     // The band's rows: their texture rows and weights, then runs of rows for the span loop.
     const int32_t count = bottom - top + 1;
     const uint8_t* rows0[kMaxBandRows];
     const uint8_t* rows1[kMaxBandRows];
     uint32_t rowWeights[kMaxBandRows];
-    bool rowLinear[kMaxBandRows];
-    SAxisWalk rows(top, s.top, s.bottom, s.v0[0], s.v1[0]);
+    SAxisWalk rows = s.rows;
+    rows.advance(top - y0);
     // As with the columns: rows whose texels all lie inside the texture need no address mode.
-    const int64_t shift = s.linear[0] ? 128 : 0;
-    const int64_t reach = s.linear[0] ? 1 : 0;
+    const bool linear = s.linear[0];
+    const int64_t shift = linear ? 128 : 0;
+    const int64_t reach = linear ? 1 : 0;
+    SAxisWalk last = rows;
+    last.advance(bottom - top);
     const int64_t firstRow = (rows.coordinate() - shift) >> 8;
-    const int64_t lastRow = (SAxisWalk(bottom, s.top, s.bottom, s.v0[0], s.v1[0]).coordinate() - shift) >> 8;
+    const int64_t lastRow = (last.coordinate() - shift) >> 8;
     const bool inside =
         std::min(firstRow, lastRow) >= 0 && std::max(firstRow, lastRow) + reach < texture->height;
-    for (int32_t i = 0; i < count; ++i, rows.next()) {
-        SAxisTexel rowTexel;
-        if (inside) {
+    // Rows a whole number of texel rows apart, all of one weight (sprites at the texture's own
+    // height and its multiples) need their first row only.
+    const bool evenRows = spans && inside && rows.stepR == 0 && (rows.stepQ & (kTexelOne - 1)) == 0;
+    if (inside) {
+        const uint8_t* bits = texture->bits;
+        const size_t pitch = size_t(texture->pitch);
+        const size_t next = size_t(reach) * pitch;
+        const uint32_t weightMask = linear ? 255 : 0;
+        for (int32_t i = 0; i < (evenRows ? 1 : count); ++i, rows.next()) {
             const int64_t t = rows.coordinate() - shift;
-            rowTexel = {int32_t(t >> 8), int32_t(t >> 8) + int32_t(reach),
-                        s.linear[0] ? int32_t(t & 255) : 0};
-        } else {
-            rowTexel = axisTexel(rows.coordinate(), texture->height, stage.addressV, s.linear[0]);
+            const uint8_t* row = bits + size_t(t >> 8) * pitch;
+            rows0[i] = row;
+            rows1[i] = row + next;
+            rowWeights[i] = uint32_t(t) & weightMask;
         }
-        rows0[i] =
-            rowTexel.first < 0 ? nullptr : texture->bits + size_t(rowTexel.first) * size_t(texture->pitch);
-        rows1[i] =
-            rowTexel.second < 0 ? nullptr : texture->bits + size_t(rowTexel.second) * size_t(texture->pitch);
-        rowWeights[i] = uint32_t(rowTexel.weight);
-        // Bilinear weights of 0 give the first texel back exactly: texel-aligned sprites sample as
-        // points, columns and rows alike.
-        rowLinear[i] = s.linear[0] && !(columns.aligned && rowTexel.weight == 0);
+    } else {
+        for (int32_t i = 0; i < count; ++i, rows.next()) {
+            const SAxisTexel rowTexel = axisTexel(rows.coordinate(), texture->height, stage.addressV, linear);
+            rows0[i] = rowTexel.first < 0 ? nullptr
+                                          : texture->bits + size_t(rowTexel.first) * size_t(texture->pitch);
+            rows1[i] = rowTexel.second < 0 ? nullptr
+                                           : texture->bits + size_t(rowTexel.second) * size_t(texture->pitch);
+            rowWeights[i] = uint32_t(rowTexel.weight);
+        }
+    }
+    SSpanShade shade;
+    if (spans) {
+        shade.unitStep = columns.unitStep;
+        shade.swapRedBlue = texelRead.swapChannels;
+        shade.texelFill = texelRead.fill;
+        shade.modulate = !white && (colorModulate || alphaModulate);
+        shade.diffuse = diffuse;
+        shade.modulateMask = (alphaModulate ? 0xFF000000u : 0) | (colorModulate ? 0x00FFFFFFu : 0);
+        shade.blend = state.blend;
+        shade.targetFill = storedAlpha;
+        shade.alphaFunc = state.alphaTest ? state.alphaFunc : uint32_t(D3DCMP_ALWAYS);
+        shade.alphaRef = state.alphaRef & 0xFF;
     }
     for (int32_t i = 0; i < count;) {
         const int32_t y = top + i;
         uint8_t* out = m_color.bits + size_t(y) * size_t(m_color.pitch) + size_t(x0) * 4;
         if (spans && rows0[i] && rows1[i]) {
             int32_t run = 1;
+            if (inside) {
+                run = count - i;
+            }
             while (i + run < count && rows0[i + run] && rows1[i + run]) {
                 ++run;
             }
@@ -1839,7 +1204,11 @@ void CRasterizer::rasterSprite(const SSprite& s, const SBand& band) {
             span.rows0 = rows0 + i;
             span.rows1 = rows1 + i;
             span.rowWeights = rowWeights + i;
-            span.rowLinear = rowLinear + i;
+            span.rowStride = evenRows ? ptrdiff_t(rows.stepQ / kTexelOne) * ptrdiff_t(texture->pitch) : 0;
+            span.linear = linear;
+            span.alignedColumns = columns.aligned;
+            span.filtered[0] = reinterpret_cast<uint32_t*>(scratch.data() + 3 * padded);
+            span.filtered[1] = reinterpret_cast<uint32_t*>(scratch.data() + 4 * padded);
             span.firstByte = columns.firstByte;
             span.lastByte = columns.lastByte;
             drawSpanRows(m_pixelPath, span, shade);
@@ -1849,7 +1218,9 @@ void CRasterizer::rasterSprite(const SSprite& s, const SBand& band) {
         const uint8_t* row0 = rows0[i];
         const uint8_t* row1 = rows1[i];
         const uint32_t fv = rowWeights[i];
-        const bool linear = rowLinear[i];
+        // Bilinear weights of 0 give the first texel back exactly: texel-aligned sprites sample as
+        // points, columns and rows alike.
+        const bool rowLinear = linear && !(columns.aligned && fv == 0);
         ++i;
         for (int32_t c = 0; c < width; ++c, out += 4) {
             int32_t offset0;
@@ -1857,7 +1228,7 @@ void CRasterizer::rasterSprite(const SSprite& s, const SBand& band) {
             uint32_t fu;
             columns.at(c, offset0, offset1, fu);
             const uint32_t texel =
-                spriteTexel(row0, row1, offset0, offset1, fu, fv, stage.borderColor, texelRead, linear);
+                spriteTexel(row0, row1, offset0, offset1, fu, fv, stage.borderColor, texelRead, rowLinear);
             // Modulating with white gives the texel back exactly.
             uint32_t color = texel;
             if (!white) {

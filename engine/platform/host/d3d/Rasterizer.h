@@ -14,10 +14,12 @@ namespace tov {
 namespace host {
 namespace d3d {
 
-// The software rasteriser behind the device. Draws are recorded as commands and carried out
-// at flush, split into bands of rows that the worker threads take in turn from a shared counter;
-// every pixel is computed from its own row and column only, by the commands in their order, so
-// any thread count gives the same bits.
+// The software rasteriser behind the device. Draws are recorded as copies of their vertices and
+// indices and carried out at flush by the worker threads: first set up into commands (transformed,
+// projected, clipped, quads found), in chunks of a size no thread count changes, then drawn in
+// bands of rows that the workers take in turn from a shared counter, each band going through the
+// chunks in draw order as their setup is done. Every pixel is computed from its own row and column
+// only, by the commands in their order, so any thread count gives the same bits.
 //
 // Conventions: pixel centres lie at integer coordinates; positions snap to 1/16 pixel; the
 // top-left rule decides pixels whose centre lies on an edge; attributes are interpolated
@@ -135,6 +137,22 @@ struct SDrawParams {
     bool preTransformed = false;
 };
 
+// How the vertices of a draw become raster vertices: where their parts lie, the transforms, and
+// what each stage's texture coordinates come from.
+struct SVertexSetup {
+    SVertexLayout layout;
+    // World x view x projection; the world transform alone gives the distances to the clip planes.
+    SMatrix transform;
+    SMatrix world;
+    // The enabled user clip planes, in clipDistance order.
+    uint32_t clipPlaneCount = 0;
+    float clipPlanes[8][4] = {};
+    // Per stage: D3DTSS_TEXCOORDINDEX, D3DTSS_TEXTURETRANSFORMFLAGS and the texture transform.
+    uint32_t texCoordIndex[kRasterStages] = {};
+    uint32_t textureTransformFlags[kRasterStages] = {};
+    SMatrix textureMatrices[kRasterStages];
+};
+
 class CRasterizer {
 public:
     // threadCount bands of work in parallel (0: one per processor the thread may run on, at most
@@ -150,7 +168,7 @@ public:
     void setThreadCount(uint32_t count);
     // Turns the screen-aligned quad path on or off (on at start); results are the same.
     void setSpritePathEnabled(bool enabled) { m_spritePath = enabled; }
-    // Quads drawn through the sprite path since construction (for tests and tuning).
+    // Quads drawn through the sprite path by the flushes since construction (for tests and tuning).
     uint64_t getSpriteCount() const { return m_spritesDrawn; }
     // Chooses how the sprite path fills its pixels (the widest the processor has at start); false,
     // and no change, for a path the processor lacks. Results are the same.
@@ -162,19 +180,20 @@ public:
     void setTargets(const SRasterImage& color, const SRasterImage& depth);
     // Records a state for the draws that follow; returns its number for the draw calls.
     uint32_t addState(const SRasterState& state);
+    // Records how the vertices of the draws that follow are made; returns its number for them.
+    uint32_t addVertexSetup(const SVertexSetup& setup);
 
     // Clears rect (pixels, right and bottom excluded, cut to the targets): D3DCLEAR_* flags.
     void clear(const SRect& rect, uint32_t flags, uint32_t color, float z, uint32_t stencil);
-    // count triangles from index triplets into vertices (vertexCount of them; indices at or
-    // above it are skipped).
-    void drawTriangles(const SRasterVertex* vertices, uint32_t vertexCount, const uint32_t* indices,
-                       uint32_t count, uint32_t state, const SDrawParams& params);
-    // count lines from index pairs.
-    void drawLines(const SRasterVertex* vertices, uint32_t vertexCount, const uint32_t* indices,
-                   uint32_t count, uint32_t state, const SDrawParams& params);
-    // count points, one per index.
-    void drawPoints(const SRasterVertex* vertices, uint32_t vertexCount, const uint32_t* indices,
-                    uint32_t count, uint32_t state, const SDrawParams& params);
+    // Records primitiveCount primitives of type (D3DPT_*) over the vertices at `vertices`, stride
+    // bytes apart, made as setup says; through indices (indexBytes 2 or 4 each; null: the vertices
+    // in order), of which those below minIndex or past minIndex + vertexCount - 1 are skipped
+    // (without indices the vertices are 0 .. vertexCount - 1). The vertices and indices are
+    // copied: the caller may change them once the call returns. They are transformed, projected,
+    // clipped and set up at flush, on the workers, in the order of the draws.
+    void draw(uint32_t type, uint32_t primitiveCount, const uint8_t* indices, uint32_t indexBytes,
+              uint32_t minIndex, uint32_t vertexCount, const uint8_t* vertices, uint32_t stride,
+              uint32_t state, uint32_t setup, const SDrawParams& params);
 
     // A band of rows top .. bottom - 1 that a flush hands over. filled: the band held nothing but
     // clears, the last of its colour covering it all; its colour part was not drawn, so the target
@@ -192,20 +211,26 @@ public:
     void flush(const std::function<void(const SBandRows&)>* rows = nullptr, bool fills = false);
     // The colour target set last.
     const SRasterImage& getColorTarget() const { return m_color; }
-    // True when commands wait for a flush.
-    bool hasPending() const { return !m_commands.empty(); }
-    // States recorded since the last flush (a flush forgets them).
+    // True when draws or clears wait for a flush.
+    bool hasPending() const { return !m_records.empty(); }
+    // States and vertex setups recorded since the last flush (a flush forgets them).
     uint32_t getStateCount() const { return uint32_t(m_states.size()); }
+    uint32_t getVertexSetupCount() const { return uint32_t(m_setups.size()); }
 
+    struct SScreenVertex;
     struct STriangle;
     struct SSprite;
     struct SLine;
     struct SPoint;
     struct SClear;
     struct SCommand;
+    struct SCommandList;
+    struct SRecord;
+    struct SPiece;
+    struct SChunk;
+    struct SSetupScratch;
 
 private:
-    struct SScreenVertex;
     // Rows top .. bottom (both included) that one worker draws at a time, and its number.
     struct SBand {
         int32_t top;
@@ -213,16 +238,26 @@ private:
         uint32_t thread;
     };
 
-    void projectAll(const SRasterVertex* vertices, uint32_t count, const SDrawParams& params,
-                    bool checkClip = true);
+    // Setup at flush, on a worker, into the list of the chunk it sets up (RasterSetup.cpp).
+    void setUpChunk(SChunk& chunk, SSetupScratch& scratch);
+    void setUpRecord(const SRecord& record, uint32_t first, uint32_t end, SSetupScratch& scratch);
+    // The vertex of the record being set up, made and projected on first use.
+    void prepareVertex(uint32_t id, SSetupScratch& scratch);
+    void setUpTriangles(const SRecord& record, const uint32_t* indices, uint32_t count,
+                        SSetupScratch& scratch);
+    void setUpLines(const SRecord& record, const uint32_t* indices, uint32_t count, SSetupScratch& scratch);
+    void setUpPoints(const SRecord& record, const uint32_t* indices, uint32_t count, SSetupScratch& scratch);
     void clipTriangle(const SRasterVertex& a, const SRasterVertex& b, const SRasterVertex& c, uint32_t state,
-                      const SDrawParams& params);
-    bool trySprite(const uint32_t* first, const uint32_t* second, uint32_t state, uint32_t cull);
+                      const SDrawParams& params, SSetupScratch& scratch);
+    bool trySprite(const uint32_t* first, const uint32_t* second, uint32_t state, uint32_t cull,
+                   SSetupScratch& scratch);
     void setupTriangle(const SScreenVertex& a, const SScreenVertex& b, const SScreenVertex& c, uint32_t state,
-                       uint32_t cull);
-    void addLine(SRasterVertex a, SRasterVertex b, uint32_t state, const SDrawParams& params);
-    void pushCommand(uint32_t kind, size_t index, int32_t top, int32_t bottom);
+                       uint32_t cull, SCommandList& out);
+    void addLine(SRasterVertex a, SRasterVertex b, uint32_t state, const SDrawParams& params,
+                 SCommandList& out);
 
+    // Cuts the recorded draws into chunks of setup work (whole draws or runs of their primitives).
+    void makeChunks();
     // fills: a band of clears alone is handed over filled (its colour part left undone) and true
     // returned, with its colour.
     bool runBand(const SBand& band, bool fills, uint32_t& color);
@@ -232,28 +267,36 @@ private:
     void rasterPoint(const SPoint& p, const SBand& band);
     // Clears the band's part of c; without its colour part where the next command hides it.
     void rasterClear(const SClear& c, const SBand& band, bool hidden);
-    // True when the first command after command index that reaches the band covers every colour
-    // pixel the clear command leaves there with values of its own (an opaque sprite).
-    bool isClearHidden(size_t index, const SBand& band) const;
+    // True when the first command after the clear at index of chunk that reaches the band covers
+    // every colour pixel the clear leaves there with values of its own (an opaque sprite).
+    bool isClearHidden(uint32_t chunk, size_t index, const SBand& band) const;
+    // Returns once chunk is set up, its commands complete.
+    void waitForChunk(const SChunk& chunk) const;
 
     std::unique_ptr<CRasterWorkers> m_workers;
     SRasterImage m_color;
     SRasterImage m_depth;
     std::vector<SRasterState> m_states;
-    std::vector<SCommand> m_commands;
-    std::vector<STriangle> m_triangles;
-    std::vector<SSprite> m_sprites;
-    std::vector<SLine> m_lines;
-    std::vector<SPoint> m_points;
+    std::vector<SVertexSetup> m_setups;
+    // The draws and clears since the last flush, in order, and the bytes of their vertices and
+    // indices.
+    std::vector<SRecord> m_records;
     std::vector<SClear> m_clears;
-    std::vector<SScreenVertex> m_screen;
-    // Kept between clipped triangles so that clipping allocates only while they grow.
-    std::vector<SRasterVertex> m_clipPolygon;
-    std::vector<SRasterVertex> m_clipNext;
-    std::vector<SScreenVertex> m_clipScreen;
+    std::vector<uint8_t> m_vertexBytes;
+    std::vector<uint8_t> m_indexBytes;
+    // The setup work of a flush; kept from flush to flush, with all they hold, so that the lists
+    // allocate only while they grow.
+    std::vector<SPiece> m_pieces;
+    std::vector<std::unique_ptr<SChunk>> m_chunks;
+    uint32_t m_chunkCount = 0;
+    // Per worker: the column tables and filtered rows of the sprite path, and the setup's own.
     std::vector<std::vector<int32_t>> m_scratch;
-    // The next band a worker takes during a flush, the rows of each band and how many there are.
+    std::vector<std::unique_ptr<SSetupScratch>> m_setupScratch;
+    // The next chunk and the next band a worker takes during a flush, the rows of each band and how
+    // many there are; a chunk is set up once its number matches the flush's.
+    std::atomic<uint32_t> m_nextChunk{0};
     std::atomic<uint32_t> m_nextBand{0};
+    uint32_t m_flushNumber = 0;
     int32_t m_bandRows = 1;
     uint32_t m_bandCount = 0;
     EPixelPath m_pixelPath = getWidestPixelPath();

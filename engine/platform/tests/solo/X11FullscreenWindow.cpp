@@ -1,7 +1,9 @@
 // Own program: the device's window switched between fullscreen at the desktop size and a window,
 // on SDL's X11 driver in a virtual X server of its own without a window manager (skipped where
 // none is installed), drawn by the Direct3D 9 driver on the stand-in. What the screen shows is
-// read back from the X server's root window.
+// read back from the X server's root window; the pointer is moved and pressed through the
+// server's test extension.
+#include "engine/platform/CursorControl.h"
 #include "engine/platform/DeviceEvents.h"
 #include "engine/platform/DeviceWin32.h"
 #include "engine/platform/DriverRegistry.h"
@@ -10,11 +12,14 @@
 #include "engine/platform/host/HostSdlWindowSystem.h"
 #include "engine/platform/host/HostSleep.h"
 #include "engine/platform/host/d3d/D3DModules.h"
+#include "engine/video/ColorConverter.h"
 #include "engine/video/Driver.h"
+#include "engine/video/SoftwareImage.h"
 #include "engine/video/VideoTypes.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/VirtualXServer.h"
+#include "tests/support/XTestInput.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -80,11 +85,27 @@ std::string describe(const SGeometry& g) {
 
 class X11FullscreenWindow : public ::testing::Test {
 protected:
+    // One server for the program: SDL's video, once started, keeps its connection to it.
+    static void SetUpTestSuite() {
+        if (test::CVirtualXServer::isInstalled()) {
+            s_server = new test::CVirtualXServer();
+            if (!s_server->start(kScreenWidth, kScreenHeight)) {
+                delete s_server;
+                s_server = nullptr;
+            }
+        }
+    }
+
+    static void TearDownTestSuite() {
+        delete s_server;
+        s_server = nullptr;
+    }
+
     void SetUp() override {
         if (!test::CVirtualXServer::isInstalled()) {
             GTEST_SKIP() << "no virtual X server";
         }
-        ASSERT_TRUE(m_server.start(kScreenWidth, kScreenHeight)) << "the X server did not start";
+        ASSERT_NE(s_server, nullptr) << "the X server did not start";
         m_variables.emplace_back(new test::CScopedVariable("SDL_VIDEODRIVER", "x11"));
         m_variables.emplace_back(new test::CScopedVariable("XDG_DATA_HOME", m_folder.file("data")));
         m_variables.emplace_back(new test::CScopedVariable("TOV_COMMON_DATA_HOME", m_folder.file("common")));
@@ -105,6 +126,15 @@ protected:
 
     void TearDown() override {
         if (m_device) {
+            // The window goes, and its class with it, so that the next test can make them again.
+            m_device->closeDevice();
+            for (int pass = 0; pass < 1000 && m_device->run(); ++pass) {
+            }
+            // The quit message the closed device left, and SDL's own ask to quit, are its alone.
+            host::SMessage message;
+            while (host::getWindowSystem().peekMessage(message, true)) {
+            }
+            SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
             m_device->removeEventReceiver(m_drawer);
             m_drawer->release();
             m_device->release();
@@ -217,9 +247,35 @@ protected:
         EXPECT_EQ(frameOutside, 0) << name << ": pixels of the frame outside the area";
     }
 
+    // Whether the window asks the window manager for its title bar and frame: SDL's flag, and
+    // the Motif hints SDL writes on the X window (no hints ask for the frame).
+    bool asksForDecorations(const char* name) const {
+        const bool sdlBordered = (SDL_GetWindowFlags(sdlWindow()) & SDL_WINDOW_BORDERLESS) == 0;
+        const Atom hintsAtom = XInternAtom(m_display, "_MOTIF_WM_HINTS", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long left = 0;
+        unsigned char* data = nullptr;
+        bool xDecorated = true;
+        if (XGetWindowProperty(m_display, m_xWindow, hintsAtom, 0, 5, False, AnyPropertyType, &type, &format,
+                               &count, &left, &data) == Success &&
+            data != nullptr) {
+            // flags, functions, decorations, input mode, status; bit 1 of the flags: decorations given.
+            const unsigned long* hints = reinterpret_cast<const unsigned long*>(data);
+            xDecorated = count < 3 || (hints[0] & 2ul) == 0 || hints[2] != 0;
+        }
+        if (data != nullptr) {
+            XFree(data);
+        }
+        EXPECT_EQ(sdlBordered, xDecorated) << name << ": SDL and the X server disagree on the frame";
+        return sdlBordered && xDecorated;
+    }
+
     // Checks the window, the driver's frame and the screen for a mode.
     void expectMode(bool fullscreen, const SGeometry& area, const char* name) {
         EXPECT_EQ(m_device->isFullscreen(), fullscreen) << name;
+        EXPECT_EQ(asksForDecorations(name), !fullscreen) << name << ": a window has its title bar and frame";
         EXPECT_EQ(describe(windowGeometry()), describe(area)) << name << ": the X window";
         int width = 0;
         int height = 0;
@@ -232,7 +288,7 @@ protected:
         expectFrameOver(area, name);
     }
 
-    test::CVirtualXServer m_server;
+    static test::CVirtualXServer* s_server;
     test::CTempFolder m_folder;
     std::vector<std::unique_ptr<test::CScopedVariable>> m_variables;
     host::CFakeSleep m_sleeps;
@@ -245,6 +301,8 @@ protected:
     Display* m_display = nullptr;
     Window m_xWindow = 0;
 };
+
+test::CVirtualXServer* X11FullscreenWindow::s_server = nullptr;
 
 // As the game starts: an 800 x 600 window first, then fullscreen at the desktop size, a 1024 x
 // 768 window when the options switch it off, and fullscreen again when they switch it on.
@@ -271,6 +329,91 @@ TEST_F(X11FullscreenWindow, FullscreenCoversTheScreenAndAWindowTakesItsOwnSizeBo
         runPasses(40);
         expectMode(step.fullscreen, step.area, step.name);
     }
+}
+
+// The cursor control reads the pointer where the hand put it, whether the server moved it as a
+// mouse does or another program warped it (then SDL's global pointer state keeps the place of the
+// last button), and a new cursor image leaves it there; in fullscreen and in a window. The test
+// switch brings the old reading and nudge back: a warped pointer is then read at the last
+// button's place and thrown back there.
+TEST_F(X11FullscreenWindow, ThePointerStaysWhereTheHandPutItWhenTheCursorImageChanges) {
+    test::CXTestInput hand;
+    ASSERT_TRUE(hand.open()) << "the X server has no test extension";
+    core::CRefHolder<video::CSoftwareImage> image(new video::CSoftwareImage(
+        content::CCreationParams(), video::COLOR_FORMAT_A8R8G8B8, core::CSize(16, 16)));
+    image->fill(video::CColor(0xFFFF8000u));
+    const test::SScreenPoint clicked{400, 300};
+    const test::SScreenPoint rest{600, 450};
+    struct Case {
+        const char* name;
+        bool fullscreen;
+        test::EPointerMotion motion;
+        bool oldWarp;
+        test::SScreenPoint read;
+        test::SScreenPoint after;
+    };
+    const Case cases[] = {
+        {"fullscreen, moved as a mouse does", true, test::EPointerMotion::Device, false, rest, rest},
+        {"fullscreen, warped", true, test::EPointerMotion::Warp, false, rest, rest},
+        {"a window, moved as a mouse does", false, test::EPointerMotion::Device, false, rest, rest},
+        {"a window, warped", false, test::EPointerMotion::Warp, false, rest, rest},
+        {"a window, warped, the old warp", false, test::EPointerMotion::Warp, true, clicked, clicked},
+    };
+    for (const Case& c : cases) {
+        test::CScopedVariable oldWarp("TOV_TEST_OLD_CURSOR_WARP", c.oldWarp ? "1" : nullptr);
+        ASSERT_TRUE(applyMode(c.fullscreen, core::CSize(1024, 768))) << c.name;
+        runPasses(20);
+        hand.setMotion(c.motion);
+        hand.moveTo(clicked);
+        runPasses(2);
+        hand.buttonDown();
+        runPasses(1);
+        hand.buttonUp();
+        runPasses(2);
+        hand.moveTo(rest);
+        runPasses(2);
+        const SGeometry client = windowGeometry();
+        os::CCursorControl* cursor = m_device->getCursor();
+        ASSERT_NE(cursor, nullptr) << c.name;
+        EXPECT_EQ(cursor->getPosition().x, c.read.x - client.x) << c.name << ": the position read";
+        EXPECT_EQ(cursor->getPosition().y, c.read.y - client.y) << c.name << ": the position read";
+        cursor->setCursorImage(image.get(), 2, 2);
+        XSync(m_display, False);
+        runPasses(2);
+        const test::SScreenPoint after = hand.pointer();
+        EXPECT_EQ(after.x, c.after.x) << c.name << ": the pointer afterwards";
+        EXPECT_EQ(after.y, c.after.y) << c.name << ": the pointer afterwards";
+        cursor->setCursorImage(nullptr, 0, 0);
+    }
+}
+
+// The test's hand types into a window of SDL's own every character a layout gives, and those no
+// key of the server's layout gives (lent a spare key for the stroke): SDL reads them all as text.
+TEST_F(X11FullscreenWindow, TheHandTypesEveryCharacterAsText) {
+    test::CXTestInput hand;
+    ASSERT_TRUE(hand.open()) << "the X server has no test extension";
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("typing", 100, 100, 320, 200, SDL_WINDOW_SHOWN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    SDL_StartTextInput();
+    std::string typed;
+    const auto read = [&typed] {
+        SDL_PumpEvents();
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            if (event.type == SDL_TEXTINPUT) {
+                typed += event.text.text;
+            }
+        }
+    };
+    hand.moveTo(test::SScreenPoint{200, 150});
+    read();
+    const std::string text = "aB1 %\xc3\xb6\xc3\x9f\xd0\x96\xe2\x82\xac\xf0\x9f\x98\x80z";
+    EXPECT_TRUE(hand.typeText(text, read));
+    read();
+    EXPECT_EQ(typed, text);
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 } // namespace
