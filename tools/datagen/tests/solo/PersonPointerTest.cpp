@@ -339,7 +339,7 @@ protected:
 TEST_P(PersonPointer, TheBuildingSiteOfLevelOneOpensTheBuildPanelHoweverThePointerComes) {
     enterMainMenu();
     enterLevel(1);
-    const SScreenPoint site = controlCentre(levelFile(1), "Scene/level_objects/building_place");
+    const SScreenPoint site = controlCentre(levelFile(1), "Scene/level_objects/building");
     const SScreenPoint field = controlCentre(levelFile(1), "field");
     const SScreenPoint panelMiddle = controlCentre(kInterface, "start_panel");
     ASSERT_TRUE(interfacePart("start_panel")->isVisible());
@@ -370,13 +370,13 @@ TEST_P(PersonPointer, TheBuildingSiteOfLevelOneOpensTheBuildPanelHoweverThePoint
     }
 }
 
-// A building: the farm a worker builds on level 2's upper site. Every way of pressing it selects
+// A building: the farm a worker builds on level 2's first site. Every way of pressing it selects
 // it.
 TEST_P(PersonPointer, AFarmOfLevelTwoIsSelectedHoweverThePointerComes) {
     enterMainMenu();
     enterLevel(2);
     beginLevel(2);
-    const SScreenPoint site = controlCentre(levelFile(2), "Scene/level_objects/building_place", 0);
+    const SScreenPoint site = controlCentre(levelFile(2), "Scene/level_objects/building", 0);
     const SScreenPoint field = controlCentre(levelFile(2), "field");
     click(site);
     ASSERT_TRUE(runUntil(40, [this] { return buildPanelOpen(); }));
