@@ -2,7 +2,9 @@
 // scene, on the packed sample data with one saved player, the software Direct3D 9 driver and the
 // null audio output. On the stepped clock the waits the screens specify (the logos' times, the
 // second after them, the loading steps' pacing) cost no wall time; the same start on the real
-// clock, which waits them out, stands beside it for information.
+// clock, which waits them out, stands beside it for information. The two run by turns, several
+// starts each; every figure printed, rates and ratios alike, comes from the medians of the
+// starts' wall times, and the spread of the starts is printed beside them.
 
 #include "bench/BenchSupport.h"
 
@@ -17,6 +19,8 @@
 #include "tests/support/TempFolder.h"
 #include "tools/datagen/Generator.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -30,6 +34,8 @@ const char* const kComparison = "start to main menu";
 const char* const kMainMenu = "GChoiceLevelScene";
 // A start that has not reached the main menu after this many frames has failed.
 constexpr uint32_t kMostFrames = 20000;
+// What one start to the main menu may take.
+constexpr double kGoalSeconds = 1.0;
 
 // The installation the starts run in: the working folder with data.tca and game.cfg, and data
 // folders of its own holding one saved player.
@@ -89,25 +95,84 @@ bool startToMainMenu(tov::test::CSteppedGame& game) {
     return reached;
 }
 
-// Each iteration one start, timed from before the device's creation; the shut-down is not timed.
-void addStart(const std::string& side, bool stepped) {
-    tov::bench::itemUnits()[kComparison] = "starts";
-    benchmark::RegisterBenchmark((std::string(kComparison) + "/" + side).c_str(),
-                                 [stepped](benchmark::State& state) {
+// Starts per side; the medians are compared.
+constexpr int kStarts = 7;
+
+// The wall times of one side's starts, in seconds.
+struct SStarts {
+    std::vector<double> seconds;
+
+    double median() const {
+        std::vector<double> sorted = seconds;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted.empty() ? 0.0 : sorted[sorted.size() / 2];
+    }
+    // "median of 7 starts, 612-655 ms": the median and the fastest and slowest start.
+    std::string spread() const {
+        const auto range = std::minmax_element(seconds.begin(), seconds.end());
+        char text[96];
+        std::snprintf(text, sizeof text, "median of %zu starts, %.0f-%.0f ms", seconds.size(),
+                      *range.first * 1e3, *range.second * 1e3);
+        return text;
+    }
+};
+
+// One start on the stepped or the real clock, timed on the wall clock from before the device's
+// creation to the main menu; the shut-down is not timed. Negative when the menu did not come.
+double timeStart(bool stepped) {
+    const auto begin = std::chrono::steady_clock::now();
+    auto game = std::make_unique<tov::test::CSteppedGame>(stepped);
+    const bool reached = startToMainMenu(*game);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    game.reset();
+    return reached ? seconds : -1.0;
+}
+
+SStarts g_stepped;
+SStarts g_real;
+bool g_measured = false;
+
+// One benchmark that makes every start, the two clocks by turns (which goes first alternates), so
+// that a busy moment of the machine falls on both.
+void addStarts() {
+    benchmark::RegisterBenchmark((std::string(kComparison) + "/ours by turns with real clock").c_str(),
+                                 [](benchmark::State& state) {
                                      for (auto _ : state) {
-                                         auto game = std::make_unique<tov::test::CSteppedGame>(stepped);
-                                         const bool reached = startToMainMenu(*game);
-                                         state.PauseTiming();
-                                         game.reset();
-                                         state.ResumeTiming();
-                                         if (!reached) {
-                                             state.SkipWithError("the main menu did not come");
-                                             break;
+                                         for (int round = 0; round < kStarts; ++round) {
+                                             for (const bool stepped : {round % 2 == 0, round % 2 != 0}) {
+                                                 const double seconds = timeStart(stepped);
+                                                 if (seconds < 0.0) {
+                                                     state.SkipWithError("the main menu did not come");
+                                                     return;
+                                                 }
+                                                 (stepped ? g_stepped : g_real).seconds.push_back(seconds);
+                                             }
                                          }
+                                         state.SetIterationTime(g_stepped.median());
                                      }
-                                     state.SetItemsProcessed(state.iterations());
+                                     state.counters["stepped_median_s"] = g_stepped.median();
+                                     state.counters["real_median_s"] = g_real.median();
+                                     g_measured = true;
                                  })
+        ->Iterations(1)
+        ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
+}
+
+// The comparisons' lines: the stepped start against its goal, and beside the real-clock start.
+void printStarts() {
+    if (!g_measured) {
+        return;
+    }
+    const double stepped = g_stepped.median();
+    const double real = g_real.median();
+    std::printf("COMPARE %s vs goal, %s | %.3g starts/s | %.3g starts/s | %.2f\n", kComparison,
+                g_stepped.spread().c_str(), 1.0 / stepped, 1.0 / kGoalSeconds, stepped / kGoalSeconds);
+    std::printf(
+        "COMPARE %s vs real clock, %s by turns (real clock: %s) | %.3g starts/s | %.3g starts/s | %.2f\n",
+        kComparison, g_stepped.spread().c_str(), g_real.spread().c_str(), 1.0 / stepped, 1.0 / real,
+        stepped / real);
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -120,8 +185,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ERR: the sample installation could not be made\n");
         return 1;
     }
-    addStart(tov::bench::kOurs, true);
-    addStart("real clock", false);
-    tov::bench::addGoal(kComparison, 1.0, "starts");
-    return tov::bench::runComparisons(argc, argv);
+    addStarts();
+    const int status = tov::bench::runComparisons(argc, argv);
+    printStarts();
+    return status;
 }

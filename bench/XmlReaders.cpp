@@ -1,20 +1,20 @@
-// The XML reader against two well-known parsers, each walking every node of the same documents:
-// a generated scene-shaped document in UTF-8 and UTF-16, and the XML files under /usr/share that
-// both peers read without error.
+// The XML reader against three well-known parsers, each walking every node of the same documents:
+// a generated scene-shaped document in UTF-8 and UTF-16, and the XML files of the sample data
+// (made in this process by the data generator). Ours runs by turns with each peer.
 
 #include "bench/BenchSupport.h"
 #include "engine/io/MemoryFiles.h"
 #include "engine/io/XmlReader.h"
 #include "tests/support/XmlSupport.h"
+#include "tools/datagen/Generator.h"
 
 #include <expat.h>
 #include <pugixml.hpp>
+#include <rapidxml/rapidxml.hpp>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -109,6 +109,36 @@ bool walkPugi(const std::string& bytes, SWalk& walk) {
     return true;
 }
 
+void walkRapidNode(const rapidxml::xml_node<char>* node, SWalk& walk) {
+    for (const rapidxml::xml_node<char>* child = node->first_node(); child; child = child->next_sibling()) {
+        if (child->type() == rapidxml::node_element) {
+            ++walk.elements;
+            walk.characters += child->name_size();
+            for (const rapidxml::xml_attribute<char>* a = child->first_attribute(); a;
+                 a = a->next_attribute()) {
+                walk.characters += a->name_size() + a->value_size();
+            }
+            walkRapidNode(child, walk);
+        } else {
+            walk.characters += child->value_size();
+        }
+    }
+}
+
+// RapidXML parses a zero-terminated copy in place and reports errors by throwing.
+bool walkRapid(const std::string& bytes, SWalk& walk) {
+    std::vector<char> text(bytes.begin(), bytes.end());
+    text.push_back(0);
+    rapidxml::xml_document<char> document;
+    try {
+        document.parse<rapidxml::parse_comment_nodes>(text.data());
+    } catch (const rapidxml::parse_error&) {
+        return false;
+    }
+    walkRapidNode(&document, walk);
+    return true;
+}
+
 // A scene file as the engine's content has them: nested nodes with properties, states and key
 // frames, some text with entities, comments and a few characters beyond ASCII; about size bytes of
 // text (counted in UTF-16 units). The declaration names no encoding: every reader takes it from the
@@ -162,36 +192,28 @@ struct SDocumentSet {
     std::string label;
     std::vector<std::string> documents;
     size_t bytes = 0;
+    // RapidXML reads no UTF-16.
+    bool rapid = true;
 };
 
-// The XML files under /usr/share that both peers read, up to about 40 MB in all.
-SDocumentSet findSharedDocuments() {
+constexpr int kRounds = 9;
+
+// The sample data's files that are XML (those the peers read), in path order.
+SDocumentSet findSampleDocuments() {
     SDocumentSet set;
-    set.label = "xml usr-share";
-    std::vector<std::filesystem::path> paths;
-    std::error_code error;
-    for (auto it = std::filesystem::recursive_directory_iterator(
-             "/usr/share", std::filesystem::directory_options::skip_permission_denied, error);
-         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-        if (it->is_regular_file(error) && it->path().extension() == ".xml" &&
-            it->file_size(error) < (8u << 20)) {
-            paths.push_back(it->path());
-        }
-    }
-    std::sort(paths.begin(), paths.end());
-    for (const auto& path : paths) {
-        std::ifstream in(path, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    set.label = "xml sample-data";
+    datagen::SSampleData sample;
+    datagen::generateSampleData(sample);
+    for (const auto& [path, bytes] : sample.kit.data.files()) {
         SWalk expat;
         SWalk pugi;
-        if (bytes.empty() || !walkExpat(bytes, expat) || !walkPugi(bytes, pugi)) {
+        SWalk rapid;
+        if (bytes.empty() || bytes.find('<') == std::string::npos || !walkExpat(bytes, expat) ||
+            !walkPugi(bytes, pugi) || !walkRapid(bytes, rapid)) {
             continue;
         }
         set.bytes += bytes.size();
-        set.documents.push_back(std::move(bytes));
-        if (set.bytes > (40u << 20)) {
-            break;
-        }
+        set.documents.push_back(bytes);
     }
     return set;
 }
@@ -205,54 +227,65 @@ void addDocumentSet(const SDocumentSet& set) {
     const int64_t bytes = static_cast<int64_t>(set.bytes);
     const int64_t count = static_cast<int64_t>(set.documents.size());
     std::printf("%s: %zu documents, %zu bytes\n", set.label.c_str(), set.documents.size(), set.bytes);
-    const std::string& comparison = set.label;
-    tov::bench::addSide(comparison, tov::bench::kOurs, bytes, count, "docs", [documents] {
+    const auto ours = [documents] {
         for (const std::string& d : *documents) {
             benchmark::DoNotOptimize(walkOurs(d));
         }
-    });
-    tov::bench::addSide(comparison, "expat", bytes, count, "docs", [documents] {
-        for (const std::string& d : *documents) {
-            SWalk walk;
-            benchmark::DoNotOptimize(walkExpat(d, walk));
-            benchmark::DoNotOptimize(walk);
-        }
-    });
-    tov::bench::addSide(comparison, "pugixml", bytes, count, "docs", [documents] {
-        for (const std::string& d : *documents) {
-            SWalk walk;
-            benchmark::DoNotOptimize(walkPugi(d, walk));
-            benchmark::DoNotOptimize(walk);
-        }
-    });
+    };
+    const auto peer = [documents](bool (*walkPeer)(const std::string&, SWalk&)) {
+        return [documents, walkPeer] {
+            for (const std::string& d : *documents) {
+                SWalk walk;
+                benchmark::DoNotOptimize(walkPeer(d, walk));
+                benchmark::DoNotOptimize(walk);
+            }
+        };
+    };
+    tov::bench::addAlternating(set.label, "pugixml", bytes, count, "docs", kRounds, ours, peer(walkPugi));
+    if (set.rapid) {
+        tov::bench::addAlternating(set.label, "RapidXML", bytes, count, "docs", kRounds, ours,
+                                   peer(walkRapid));
+    }
+    tov::bench::addAlternating(set.label, "expat", bytes, count, "docs", kRounds, ours, peer(walkExpat));
+}
+
+// Every side must see the same elements for the times to compare.
+bool sameWalks(const SDocumentSet& set) {
+    SWalk ours;
+    SWalk expat;
+    SWalk pugi;
+    SWalk rapid;
+    bool ok = true;
+    for (const std::string& d : set.documents) {
+        const SWalk one = walkOurs(d);
+        ours.elements += one.elements;
+        ok = walkExpat(d, expat) && walkPugi(d, pugi) && (!set.rapid || walkRapid(d, rapid)) && ok;
+    }
+    std::printf("%s: elements ours %zu, expat %zu, pugixml %zu, RapidXML %zu%s\n", set.label.c_str(),
+                ours.elements, expat.elements, pugi.elements, set.rapid ? rapid.elements : ours.elements,
+                ok ? "" : " (a peer failed)");
+    return ok && expat.elements == ours.elements && pugi.elements == ours.elements &&
+           (!set.rapid || rapid.elements == ours.elements);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     const std::u16string scene = makeSceneDocument(10u << 20);
-    static std::vector<SDocumentSet> sets(3);
+    static std::vector<SDocumentSet> sets(2);
     sets[0].label = "xml scene-utf8";
     sets[0].documents.push_back(test::encodeText(scene, test::ETextEncoding::Utf8));
     sets[1].label = "xml scene-utf16";
     sets[1].documents.push_back(test::encodeText(scene, test::ETextEncoding::Utf16LittleEndian));
-    for (int i = 0; i < 2; ++i) {
-        sets[i].bytes = sets[i].documents[0].size();
-        SWalk ours = walkOurs(sets[i].documents[0]);
-        SWalk expat;
-        SWalk pugi;
-        const bool expatOk = walkExpat(sets[i].documents[0], expat);
-        const bool pugiOk = walkPugi(sets[i].documents[0], pugi);
-        std::printf("%s: elements ours %zu, expat %zu%s, pugixml %zu%s\n", sets[i].label.c_str(),
-                    ours.elements, expat.elements, expatOk ? "" : " (failed)", pugi.elements,
-                    pugiOk ? "" : " (failed)");
-        // The sides must have done the same walk for their times to compare.
-        if (!expatOk || !pugiOk || expat.elements != ours.elements || pugi.elements != ours.elements) {
+    sets[1].rapid = false;
+    for (SDocumentSet& set : sets) {
+        set.bytes = set.documents[0].size();
+    }
+    sets.push_back(findSampleDocuments());
+    for (const SDocumentSet& set : sets) {
+        if (!sameWalks(set)) {
             return 1;
         }
-    }
-    sets[2] = findSharedDocuments();
-    for (const SDocumentSet& set : sets) {
         addDocumentSet(set);
     }
     return tov::bench::runComparisons(argc, argv);

@@ -24,6 +24,8 @@ endif()
 tov_require_pkg(VORBIS "vorbisfile;vorbis;ogg" "libvorbis-dev")
 # The sample-data generator encodes its music and ambience (the same Debian package).
 tov_require_pkg(VORBISENC vorbisenc "libvorbis-dev")
+# Its self-check reads every XML file it writes with a strict parser, as a modder's tools would.
+tov_require_pkg(DATAGEN_EXPAT expat "libexpat1-dev")
 tov_require_pkg(OPENAL openal "libopenal-dev")
 tov_require_pkg(SDL2 sdl2 "libsdl2-dev")
 # Xlib: a second copy of the program asks the desktop to bring the first copy's window forward.
@@ -51,5 +53,15 @@ if(TOV_BUILD_BENCH)
     find_package(Boost 1.74 CONFIG COMPONENTS graph)
     if(NOT Boost_FOUND)
         message(FATAL_ERROR "Boost.Graph not found: install the Debian package libboost-graph-dev")
+    endif()
+    # The name table's second peer, absl::flat_hash_map.
+    find_package(absl CONFIG)
+    if(NOT absl_FOUND)
+        message(FATAL_ERROR "Abseil not found: install the Debian package libabsl-dev")
+    endif()
+    # The XML reader's third peer, RapidXML (header-only).
+    find_path(TOV_RAPIDXML_INCLUDE_DIR rapidxml/rapidxml.hpp)
+    if(NOT TOV_RAPIDXML_INCLUDE_DIR)
+        message(FATAL_ERROR "RapidXML not found: install the Debian package librapidxml-dev")
     endif()
 endif()

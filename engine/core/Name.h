@@ -16,11 +16,15 @@ namespace core {
 // Interns texts of one width: each text gets an id that stays for the whole run, 1, 2, 3 ...
 // in order of first use; the empty text is always -1. Ids are never removed or reused.
 template <class TString> class CNameTableBase {
+    using TChar =
+        std::remove_const_t<std::remove_pointer_t<decltype(std::declval<const TString&>().c_str())>>;
+
 public:
     CNameTableBase() : m_slots(kFirstSlots) {
         m_nameToId.insert(TString(), -1);
         m_idToName.insert(static_cast<uint32_t>(-1), TString());
-        addToIndex(TString(), -1, hashText(nullptr, 0));
+        const SKey key = keyOf(nullptr, 0);
+        addToIndex(key, nullptr, -1);
     }
     CNameTableBase(const CNameTableBase&) = delete;
     CNameTableBase& operator=(const CNameTableBase&) = delete;
@@ -28,28 +32,22 @@ public:
     // The text's id, interning it when new.
     int32_t findOrAdd(const TString& text) {
         const uint32_t length = text.length();
-        const uint64_t hash = hashText(text.c_str(), length);
-        for (uint32_t i = uint32_t(hash) & (uint32_t(m_slots.size()) - 1);;
-             i = (i + 1) & (uint32_t(m_slots.size()) - 1)) {
-            const SSlot& slot = m_slots[i];
-            if (slot.id == kFree) {
-                break;
-            }
-            // The empty text has no characters to compare (and m_texts may have none yet).
-            if (slot.hash == uint32_t(hash >> 32) && slot.length == length &&
-                (length == 0 || std::memcmp(m_texts.data() + slot.offset, text.c_str(),
-                                            size_t(length) * sizeof(TChar)) == 0)) {
-                return slot.id;
-            }
+        const SKey key = keyOf(reinterpret_cast<const uint8_t*>(text.c_str()), length);
+        const int32_t id = find(key, reinterpret_cast<const uint8_t*>(text.c_str()));
+        return id != kFree ? id : add(text, key);
+    }
+    // The same for length characters at text (no terminator needed); a text not yet interned is
+    // copied into a string only then.
+    int32_t findOrAdd(const TChar* text, uint32_t length) {
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text);
+        const SKey key = keyOf(bytes, length);
+        const int32_t id = find(key, bytes);
+        if (id != kFree) {
+            return id;
         }
-        auto inserted = m_nameToId.insert(text, m_lastId + 1);
-        if (!inserted.second) {
-            return inserted.first.getNode()->getValue();
-        }
-        ++m_lastId;
-        m_idToName.insert(static_cast<uint32_t>(m_lastId), text);
-        addToIndex(text, m_lastId, hash);
-        return m_lastId;
+        TString copy;
+        copy.assign(text, static_cast<int32_t>(length));
+        return add(copy, key);
     }
 
     // The interned text of id; the process-wide empty string when id was never handed out.
@@ -65,69 +63,150 @@ public:
     uint32_t size() const { return m_nameToId.size(); }
 
 private:
-    using TChar =
-        std::remove_const_t<std::remove_pointer_t<decltype(std::declval<const TString&>().c_str())>>;
+    // What a look-up compares: the text's length in bytes, its first sixteen bytes as two words
+    // (for up to sixteen bytes, words that tell every text of that length apart) and its hash.
+    struct SKey {
+        uint64_t head;
+        uint64_t tail;
+        uint32_t bytes;
+        uint32_t hash;
+    };
 
-    // A slot of the index: the hash's high half, the id (0, never handed out, marks a free slot),
-    // and where the text's characters are in m_texts.
+    // A slot of the index: the key of a text, its id (0, never handed out, marks a free slot) and,
+    // for a text of more than sixteen bytes, where its bytes after the sixteenth are in m_tails.
+    // A look-up of a short text thus touches one slot and nothing else.
     struct SSlot {
+        uint64_t head = 0;
+        uint64_t tail = 0;
+        uint32_t bytes = 0;
         uint32_t hash = 0;
         int32_t id = kFree;
-        uint32_t offset = 0;
-        uint32_t length = 0;
+        uint32_t tailOffset = 0;
     };
     static constexpr int32_t kFree = 0;
     static constexpr size_t kFirstSlots = 64;
+    static constexpr uint32_t kShortBytes = 16;
 
     static const TString& emptyString();
 
-    // A hash of the text's bytes, eight at a time.
-    static uint64_t hashText(const TChar* text, uint32_t length) {
-        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text);
-        size_t left = size_t(length) * sizeof(TChar);
-        uint64_t hash = 0x9E3779B97F4A7C15ull ^ left;
-        auto mix = [&hash](uint64_t word) {
-            hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
-            hash ^= hash >> 32;
-        };
-        for (; left >= 8; left -= 8, bytes += 8) {
-            uint64_t word;
-            std::memcpy(&word, bytes, 8);
-            mix(word);
-        }
-        if (left > 0) {
-            uint64_t word = 0;
-            std::memcpy(&word, bytes, left);
-            mix(word);
-        }
-        hash *= 0xC4CEB9FE1A85EC53ull;
-        return hash ^ (hash >> 29);
+    static uint64_t load64(const uint8_t* at) {
+        uint64_t word;
+        std::memcpy(&word, at, 8);
+        return word;
+    }
+    static uint64_t load32(const uint8_t* at) {
+        uint32_t word;
+        std::memcpy(&word, at, 4);
+        return word;
     }
 
-    // Enters text with id, growing the index to keep it at most three quarters full.
-    void addToIndex(const TString& text, int32_t id, uint64_t hash) {
+    // The product's two halves folded together: every input bit reaches every output bit.
+    static uint64_t fold(uint64_t a, uint64_t b) {
+#ifdef __SIZEOF_INT128__
+        const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+        return static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64);
+#else
+        const uint64_t product = a * b;
+        return product ^ (product >> 32) ^ ((a >> 32) * (b | 1));
+#endif
+    }
+
+    static SKey keyOf(const uint8_t* text, uint32_t length) {
+        constexpr uint64_t kSeed = 0xA0761D6478BD642Full;
+        constexpr uint64_t kOdd = 0xE7037ED1A0B428DBull;
+        SKey key;
+        const uint32_t n = length * uint32_t(sizeof(TChar));
+        key.bytes = n;
+        uint64_t state = kSeed ^ n;
+        if (n <= kShortBytes) {
+            // Overlapping loads cover every byte once the length is known.
+            if (n >= 8) {
+                key.head = load64(text);
+                key.tail = load64(text + n - 8);
+            } else if (n >= 4) {
+                key.head = load32(text);
+                key.tail = load32(text + n - 4);
+            } else if (n > 0) {
+                key.head = (uint64_t(text[0]) << 16) | (uint64_t(text[n >> 1]) << 8) | text[n - 1];
+                key.tail = 0;
+            } else {
+                key.head = 0;
+                key.tail = 0;
+            }
+        } else {
+            key.head = load64(text);
+            key.tail = load64(text + 8);
+            const uint8_t* at = text;
+            uint32_t left = n;
+            for (; left > 16; left -= 16, at += 16) {
+                state = fold(load64(at) ^ kOdd, load64(at + 8) ^ state);
+            }
+            // The last sixteen bytes, overlapping the previous step when they are fewer.
+            at = text + n - 16;
+            state = fold(load64(at) ^ kOdd, load64(at + 8) ^ state) ^ n;
+        }
+        const uint64_t mixed = fold(key.head ^ kOdd, key.tail ^ state);
+        key.hash = uint32_t(mixed ^ (mixed >> 32));
+        return key;
+    }
+
+    // The id of the text the key was made of, or kFree when it is not in the index.
+    int32_t find(const SKey& key, const uint8_t* text) const {
+        const uint32_t mask = uint32_t(m_slots.size()) - 1;
+        for (uint32_t i = key.hash & mask;; i = (i + 1) & mask) {
+            const SSlot& slot = m_slots[i];
+            if (slot.id == kFree) {
+                return kFree;
+            }
+            if (slot.hash == key.hash && slot.head == key.head && slot.tail == key.tail &&
+                slot.bytes == key.bytes &&
+                (key.bytes <= kShortBytes || std::memcmp(m_tails.data() + slot.tailOffset, text + kShortBytes,
+                                                         key.bytes - kShortBytes) == 0)) {
+                return slot.id;
+            }
+        }
+    }
+
+    // Enters a text the index does not hold.
+    int32_t add(const TString& text, const SKey& key) {
+        auto inserted = m_nameToId.insert(text, m_lastId + 1);
+        if (!inserted.second) {
+            return inserted.first.getNode()->getValue();
+        }
+        ++m_lastId;
+        m_idToName.insert(static_cast<uint32_t>(m_lastId), text);
+        addToIndex(key, reinterpret_cast<const uint8_t*>(text.c_str()), m_lastId);
+        return m_lastId;
+    }
+
+    // Enters the key with id, growing the index to keep it at most three quarters full.
+    void addToIndex(const SKey& key, const uint8_t* text, int32_t id) {
         if (4 * (m_indexed + 1) > 3 * m_slots.size()) {
             std::vector<SSlot> old(m_slots.size() * 2);
             old.swap(m_slots);
             for (const SSlot& slot : old) {
                 if (slot.id != kFree) {
-                    place(slot, hashText(m_texts.data() + slot.offset, slot.length));
+                    place(slot);
                 }
             }
         }
         SSlot slot;
+        slot.head = key.head;
+        slot.tail = key.tail;
+        slot.bytes = key.bytes;
+        slot.hash = key.hash;
         slot.id = id;
-        slot.offset = uint32_t(m_texts.size());
-        slot.length = text.length();
-        m_texts.insert(m_texts.end(), text.c_str(), text.c_str() + text.length());
-        place(slot, hash);
+        if (key.bytes > kShortBytes) {
+            slot.tailOffset = uint32_t(m_tails.size());
+            m_tails.insert(m_tails.end(), text + kShortBytes, text + key.bytes);
+        }
+        place(slot);
         ++m_indexed;
     }
 
-    void place(SSlot slot, uint64_t hash) {
-        slot.hash = uint32_t(hash >> 32);
+    void place(const SSlot& slot) {
         const uint32_t mask = uint32_t(m_slots.size()) - 1;
-        uint32_t i = uint32_t(hash) & mask;
+        uint32_t i = slot.hash & mask;
         while (m_slots[i].id != kFree) {
             i = (i + 1) & mask;
         }
@@ -139,10 +218,10 @@ private:
     CMap<uint32_t, TString> m_idToName;
     int32_t m_lastId = 0;
     // Finds a known text without walking the tree's string comparisons: open addressing by the
-    // texts' hash over a power of two of slots, with the texts' characters one after another in
-    // m_texts, so a look-up touches little memory. It holds exactly the pairs of the maps.
+    // texts' hash over a power of two of slots. It holds exactly the pairs of the maps.
     std::vector<SSlot> m_slots;
-    std::vector<TChar> m_texts;
+    // The bytes after the sixteenth of every longer text, one after another.
+    std::vector<uint8_t> m_tails;
     size_t m_indexed = 0;
 };
 
@@ -174,7 +253,10 @@ public:
     CName() = default;
     // The name of text, interned in the process-wide table when new.
     CName(const CString& text) : m_id(CNameTable::getInstance().findOrAdd(text)) {}
-    CName(const char* text) : CName(CString(text)) {}
+    // A null text is the empty name.
+    CName(const char* text)
+        : m_id(text ? CNameTable::getInstance().findOrAdd(text, static_cast<uint32_t>(std::strlen(text)))
+                    : -1) {}
 
     bool operator==(const CName& other) const { return m_id == other.m_id; }
     bool operator!=(const CName& other) const { return m_id != other.m_id; }

@@ -4,12 +4,43 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace tov {
 namespace core {
 
 namespace {
+
+// The first and the last N of bytes bytes (N <= bytes <= 2 N), both loaded before either is
+// stored, so the ranges may overlap.
+template <size_t N> void moveEnds(unsigned char* out, const unsigned char* in, size_t bytes) {
+    unsigned char head[N];
+    unsigned char tail[N];
+    std::memcpy(head, in, N);
+    std::memcpy(tail, in + bytes - N, N);
+    std::memcpy(out, head, N);
+    std::memcpy(out + bytes - N, tail, N);
+}
+
+// memmove, with the short copies of names and attribute values done in place.
+void moveBytes(void* to, const void* from, size_t bytes) {
+    unsigned char* out = static_cast<unsigned char*>(to);
+    const unsigned char* in = static_cast<const unsigned char*>(from);
+    if (bytes > 32) {
+        std::memmove(out, in, bytes);
+    } else if (bytes >= 16) {
+        moveEnds<16>(out, in, bytes);
+    } else if (bytes >= 8) {
+        moveEnds<8>(out, in, bytes);
+    } else if (bytes >= 4) {
+        moveEnds<4>(out, in, bytes);
+    } else if (bytes >= 2) {
+        moveEnds<2>(out, in, bytes);
+    } else if (bytes == 1) {
+        *out = *in;
+    }
+}
 
 // Room for the decimal text of any 32-bit value with its sign.
 constexpr uint32_t kDecimalBufferSize = 16;
@@ -193,9 +224,13 @@ void CStringBase<Derived, T>::assignChars(const U* text, int32_t length) {
         m_buffer = m_allocator.allocate(used);
         m_allocated = used;
     }
-    // Forward copy, and the old buffer freed only afterwards: the text may be a tail of this one.
-    for (uint32_t i = 0; i < count; ++i) {
-        m_buffer[i] = convertChar<T>(text[i]);
+    // The old buffer is freed only afterwards: the text may be a tail of this one.
+    if constexpr (std::is_same_v<U, T>) {
+        moveBytes(m_buffer, text, count * sizeof(T));
+    } else {
+        for (uint32_t i = 0; i < count; ++i) {
+            m_buffer[i] = convertChar<T>(text[i]);
+        }
     }
     m_buffer[count] = 0;
     m_used = used;

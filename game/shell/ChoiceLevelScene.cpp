@@ -44,7 +44,7 @@ GChoiceLevelScene::~GChoiceLevelScene() {
 
 void GChoiceLevelScene::showGreeting() {
     if (scene::CTextNode* welcome = findPartAs<scene::CTextNode>(findPart(this, "Scene"), "WelcomeText")) {
-        welcome->setText(formatText("MainMenu_WelcomeTxt", getActivePlayerDisplayName()));
+        welcome->setText(getGreetingText());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "game/shell/DeletePlayerScene.h"
 
 #include "engine/gui/ButtonNode.h"
+#include "engine/gui/TextNode.h"
 #include "engine/io/ProfileManager.h"
 #include "engine/platform/DeviceEvents.h"
 #include "engine/scene/SceneEvents.h"
@@ -32,7 +33,20 @@ bool GDeletePlayerScene::OnEventSceneNotifyNavigatePreview(CEventSceneNotifyNavi
     m_panel = findPartAs<scene::CSceneNode>(this, "Scene");
     m_focusButtons.push_back(findPartAs<scene::CButtonNode>(m_panel, "YesButton"));
     m_focusButtons.push_back(findPartAs<scene::CButtonNode>(m_panel, "NoButton"));
+    if (event->getToScene() == this) {
+        showQuestion();
+    }
     return GBaseScene::OnEventSceneNotifyNavigatePreview(event) || event->getToScene() == this;
+}
+
+void GDeletePlayerScene::showQuestion() {
+    scene::CTextNode* question = findPartAs<scene::CTextNode>(m_panel, "question");
+    CProfileManager* profiles = findProfileManager();
+    const CProfile* player =
+        profiles != nullptr ? profiles->getProfile(static_cast<uint32_t>(m_playerIndex)) : nullptr;
+    if (question != nullptr && player != nullptr) {
+        question->setText(formatText("DeletePlayer_Question", escapeForDisplay(player->getName())));
+    }
 }
 
 void GDeletePlayerScene::goBack() {

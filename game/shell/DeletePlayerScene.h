@@ -25,7 +25,8 @@ class GDeletePlayerScene : public GBaseScene {
     // The buttons under the cursor take the focus, the others lose it. Stays scheduled.
     bool run(uint32_t elapsed) override;
     // Every preview binds "Scene" and appends its "YesButton" and "NoButton" to the focus
-    // buttons. True when the base scene took it or this scene is the target.
+    // buttons; as the target, the question ("question" of "Scene") names the player. True when
+    // the base scene took it or this scene is the target.
     bool OnEventSceneNotifyNavigatePreview(tov::CEventSceneNotifyNavigatePreview* event) override;
     // "NoButton" goes back ("NoTransTo" for the scene below); "YesButton" deletes, saves and goes
     // back; true. Others false.
@@ -42,6 +43,9 @@ protected:
 private:
     // Back to the scene the question was opened from.
     void goBack();
+    // The dictionary's question with the name of the player at the index, so that a player who
+    // asks knows whom the answer deletes; nothing without the text node or the player.
+    void showQuestion();
 
     // "Scene"; not owned.
     tov::scene::CSceneNode* m_panel = nullptr;

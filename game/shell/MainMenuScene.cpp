@@ -96,7 +96,7 @@ bool GMainMenuScene::run(uint32_t elapsed) {
 
 void GMainMenuScene::showGreeting() {
     if (m_welcomeText != nullptr) {
-        m_welcomeText->setText(formatText("MainMenu_WelcomeTxt", getActivePlayerDisplayName()));
+        m_welcomeText->setText(getGreetingText());
     }
 }
 

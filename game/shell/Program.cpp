@@ -6,14 +6,57 @@
 #include "engine/platform/DriverRegistry.h"
 #include "engine/platform/OsFolders.h"
 #include "engine/platform/SingleInstance.h"
+#include "engine/platform/host/HostClock.h"
 #include "engine/platform/host/HostModules.h"
+#include "engine/platform/host/HostSleep.h"
 #include "engine/platform/host/HostText.h"
 #include "engine/platform/host/d3d/D3DModules.h"
 #include "game/shell/GameController.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <thread>
 
 namespace game {
+
+namespace {
+
+// For tests that drive the program from outside (the person-paced player): with
+// TOV_TEST_STEPPED_CLOCK=1 in its environment the program's clock is stepped and never waited on,
+// so the game runs as fast as the machine draws while its frames keep a real clock's times. Read
+// once at start.
+bool isSteppedClockWanted() {
+    const char* value = std::getenv("TOV_TEST_STEPPED_CLOCK");
+    return value != nullptr && std::strcmp(value, "1") == 0;
+}
+
+constexpr int64_t kSteppedFrameUs = 15000;
+
+// Each pause of the main thread (the frame loop pauses once a pass) moves the clock on by one
+// frame's time instead of waiting; the audio thread's pauses stay real, so that it does not spin.
+class CSteppedMainThreadSleep final : public tov::host::IHostSleep {
+public:
+    explicit CSteppedMainThreadSleep(tov::host::CFakeClock& clock) : m_clock(clock) {}
+
+    void sleep(uint32_t ms) override {
+        if (std::this_thread::get_id() != m_main) {
+            m_system.sleep(ms);
+            return;
+        }
+        m_now += kSteppedFrameUs;
+        m_clock.setCounter(m_now);
+        m_clock.setTickCount(static_cast<uint32_t>(m_now / 1000));
+    }
+
+private:
+    std::thread::id m_main = std::this_thread::get_id();
+    tov::host::CSystemSleep m_system;
+    tov::host::CFakeClock& m_clock;
+    int64_t m_now = 0;
+};
+
+} // namespace
 
 tov::core::CStringW g_programPath;
 tov::core::CStringW g_programFolder;
@@ -48,13 +91,31 @@ int runProgram(int argc, char** argv, tov::os::CSingleInstance& instance) {
     g_workingFolder += u"/";
 
     registerGameModules();
+    // Owned by the device; the sleep that steps it is put back before the device goes.
+    std::unique_ptr<CSteppedMainThreadSleep> steppedSleep;
+    if (isSteppedClockWanted()) {
+        SDeviceHost deviceHost;
+        auto clock = std::make_unique<host::CFakeClock>();
+        steppedSleep = std::make_unique<CSteppedMainThreadSleep>(*clock);
+        deviceHost.clock = std::move(clock);
+        host::setSleep(steppedSleep.get());
+        // The controller takes this device over as the process-wide one.
+        if (!createEngineDevice(SDeviceParams(), std::move(deviceHost))) {
+            host::setSleep(nullptr);
+            core::getLogger()->log("Failed to initialize game", core::LOG_ERROR);
+            return 1;
+        }
+    }
     core::CRefHolder<GGameController> controller(startGame());
     if (!controller) {
+        host::setSleep(nullptr);
         return 1;
     }
     instance.setWindowHandle(controller->getDevice()->getDeviceParams().video.windowHandle);
     while (controller->run()) {
     }
+    // The clock goes with the device, which the controller holds: real pauses from here on.
+    host::setSleep(nullptr);
     return 0;
 }
 

@@ -127,4 +127,11 @@ core::CStringW getActivePlayerDisplayName() {
     return player != nullptr ? escapeForDisplay(player->getName()) : core::CStringW();
 }
 
+core::CStringW getGreetingText() {
+    if (getActivePlayerProfile() == nullptr) {
+        return core::CStringW();
+    }
+    return formatText("MainMenu_WelcomeTxt", getActivePlayerDisplayName());
+}
+
 } // namespace game

@@ -80,5 +80,8 @@ tov::core::CStringW formatText(const char* key, const tov::core::CStringW& argum
 tov::core::CStringW escapeForDisplay(const tov::core::CStringW& name);
 // The active player's name escaped for display; empty without an active player.
 tov::core::CStringW getActivePlayerDisplayName();
+// "MainMenu_WelcomeTxt" for the active player; empty without one, so the menu behind the first
+// name entry greets nobody rather than showing the text with a blank name.
+tov::core::CStringW getGreetingText();
 
 } // namespace game

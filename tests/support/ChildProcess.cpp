@@ -14,8 +14,38 @@ SChildExit runProgram(const std::string& path, const std::vector<std::string>& a
     return runProgram(path, arguments, std::string());
 }
 
+namespace {
+
+SChildExit exitOf(int status) {
+    SChildExit result;
+    if (WIFEXITED(status)) {
+        result.exited = true;
+        result.exitCode = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        result.signal = WTERMSIG(status);
+    }
+    return result;
+}
+
+} // namespace
+
 SChildExit runProgram(const std::string& path, const std::vector<std::string>& arguments,
                       const std::string& outputPath) {
+    const pid_t child = startProgram(path, arguments, outputPath);
+    if (child < 0) {
+        return SChildExit();
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) {
+            return SChildExit();
+        }
+    }
+    return exitOf(status);
+}
+
+pid_t startProgram(const std::string& path, const std::vector<std::string>& arguments,
+                   const std::string& outputPath) {
     std::vector<std::string> words;
     words.push_back(path);
     words.insert(words.end(), arguments.begin(), arguments.end());
@@ -24,10 +54,9 @@ SChildExit runProgram(const std::string& path, const std::vector<std::string>& a
         argv.push_back(&word[0]);
     }
     argv.push_back(nullptr);
-    SChildExit result;
     const pid_t child = fork();
     if (child < 0) {
-        return result;
+        return -1;
     }
     if (child == 0) {
         if (!outputPath.empty()) {
@@ -39,19 +68,19 @@ SChildExit runProgram(const std::string& path, const std::vector<std::string>& a
         execv(path.c_str(), argv.data());
         _exit(127);
     }
+    return child;
+}
+
+bool pollProgram(pid_t child, SChildExit& exit) {
     int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) {
-            return result;
-        }
+    pid_t done = 0;
+    while ((done = waitpid(child, &status, WNOHANG)) < 0 && errno == EINTR) {
     }
-    if (WIFEXITED(status)) {
-        result.exited = true;
-        result.exitCode = WEXITSTATUS(status);
-    } else if (WIFSIGNALED(status)) {
-        result.signal = WTERMSIG(status);
+    if (done != child) {
+        return false;
     }
-    return result;
+    exit = exitOf(status);
+    return true;
 }
 
 std::string getTestProgramPath() {

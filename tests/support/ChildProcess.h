@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace tov {
@@ -23,6 +24,13 @@ SChildExit runProgram(const std::string& path, const std::vector<std::string>& a
 // (made anew).
 SChildExit runProgram(const std::string& path, const std::vector<std::string>& arguments,
                       const std::string& outputPath);
+
+// The same without waiting: the child's process id, -1 when it could not be forked. The caller
+// polls it with pollProgram until it ends.
+pid_t startProgram(const std::string& path, const std::vector<std::string>& arguments,
+                   const std::string& outputPath);
+// True, with how it ended, once the child has ended (it is then reaped); false while it runs.
+bool pollProgram(pid_t child, SChildExit& exit);
 
 // The path of the running test program (/proc/self/exe).
 std::string getTestProgramPath();

@@ -1,6 +1,7 @@
 #include "tests/support/XTestInput.h"
 
 #include <X11/XKBlib.h>
+#include <X11/Xutil.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -219,16 +220,30 @@ bool CXTestInput::typeCharacter(char32_t character, const std::function<void()>&
         }
         return true;
     }
-    // Lent for the stroke: both levels give the character, whatever the modifiers.
+    // Lent for the stroke as a layout's key gives a letter: its small form, its capital with
+    // Shift (the server takes a key of one letter twice for the small one, a capital so lent
+    // would type small).
     const unsigned spare = spareKeyCode();
-    if (spare == 0) {
+    unsigned shift = 0;
+    bool unused = false;
+    if (spare == 0 || !findKey(XK_Shift_L, shift, unused)) {
         return false;
     }
-    KeySym lent[2] = {static_cast<KeySym>(symbol), static_cast<KeySym>(symbol)};
+    KeySym lower = 0;
+    KeySym upper = 0;
+    XConvertCase(static_cast<KeySym>(symbol), &lower, &upper);
+    const bool capital = lower != upper && static_cast<KeySym>(symbol) == upper;
+    KeySym lent[2] = {lower, upper};
     XChangeKeyboardMapping(m_display, static_cast<int>(spare), 2, lent, 1);
     XSync(m_display, False);
+    if (capital) {
+        sendKey(shift, true);
+    }
     sendKey(spare, true);
     sendKey(spare, false);
+    if (capital) {
+        sendKey(shift, false);
+    }
     // Taken back only once the clients read the stroke: they look its symbol up when they do.
     if (between) {
         between();

@@ -45,6 +45,17 @@ const SPage kPages[] = {
       {"lair_ready", {1, 3, 6}, "Lair Breaker", "Enemy lairs destroyed."}}},
 };
 
+// The cells of a page, three by two inside the middle that a 4:3 window shows.
+const int kCellWidth = 300;
+const int kCellHeight = 200;
+const int kCellsLeft = kSafeLeft + 12;
+const int kCellsTop = 196;
+// The hero's road: eleven pieces across the middle.
+const int kSegmentWidth = 88;
+const int kSegmentStep = 92;
+// The pagers and the tabs' row.
+const int kPagerY = 612;
+
 // The tint of what is not collected yet; the game tints it white when it is.
 const char* const kDim = "ff585058";
 const char* const kThresholdTint = "ff9088a0";
@@ -57,9 +68,9 @@ bool isTiered(const SAchievement& achievement) {
 // thresholds and its name.
 SSceneNode achievementCell(CKit& kit, const SAchievement& achievement, double x, double y) {
     SSceneNode cell("ControlNode", achievement.key);
-    cell.at(x, y, 2).size(300, 190);
-    CCanvas back(300, 190);
-    back.panel(0, 0, 300, 190, 18, 3, rgb(60, 36, 70), rgb(246, 236, 250), rgb(222, 206, 232));
+    cell.at(x, y, 2).size(kCellWidth, kCellHeight);
+    CCanvas back(kCellWidth, kCellHeight);
+    back.panel(0, 0, kCellWidth, kCellHeight, 18, 3, rgb(60, 36, 70), rgb(246, 236, 250), rgb(222, 206, 232));
     cell.add(kit.picture("frame", kMenu, "achievement_cell", back, 0, 0, 0));
     CCanvas tick(30, 30);
     tick.ellipse(15, 15, 14, 14, rgb(70, 150, 70));
@@ -83,7 +94,8 @@ SSceneNode achievementCell(CKit& kit, const SAchievement& achievement, double x,
                     .set("color", "TintColor", kThresholdTint));
         }
     }
-    cell.add(kit.text("caption", std::string("%") + achievement.key + "_name%", FONT_BOLD, 10, 140, 280, 40));
+    cell.add(kit.text("caption", std::string("%") + achievement.key + "_name%", FONT_BOLD, 10, 136,
+                      kCellWidth - 20, kCellHeight - 140));
     return cell;
 }
 
@@ -91,24 +103,30 @@ SSceneNode achievementCell(CKit& kit, const SAchievement& achievement, double x,
 SSceneNode heroPath(CKit& kit) {
     // Controls, so the pointer reaches the segments they hold and hovering one lifts it.
     SSceneNode path("ControlNode", "2_flag");
-    path.add(kit.text("start_seg", "%start_seg%", FONT_WHITE, 283, 560, 800, 40));
-    CCanvas road(96, 28);
-    road.roundRect(0, 0, 96, 28, 12, rgb(230, 200, 130));
-    road.roundRect(4, 4, 88, 20, 9, rgb(200, 160, 90));
+    // Where the road starts: a sign under its first piece, shown while no piece is pointed at
+    // (the game writes the road's line into "txt" meanwhile, so the sign says nothing itself).
+    CCanvas sign(64, 72);
+    sign.fillRect(29, 30, 6, 42, rgb(110, 70, 36));
+    sign.polygon({{4, 4}, {48, 4}, {60, 17}, {48, 30}, {4, 30}}, rgb(60, 36, 20));
+    sign.polygon({{7, 7}, {47, 7}, {56, 17}, {47, 27}, {7, 27}}, rgb(230, 200, 130));
+    path.add(kit.picture("start_seg", kMenu, "hero_road_start", sign, kCellsLeft, 492, 3));
+    CCanvas road(kSegmentWidth, 28);
+    road.roundRect(0, 0, kSegmentWidth, 28, 12, rgb(230, 200, 130));
+    road.roundRect(4, 4, kSegmentWidth - 8, 20, 9, rgb(200, 160, 90));
     for (int i = 1; i <= 11; ++i) {
-        const double x = 110 + (i - 1) * 104;
-        const double y = 380 + ((i % 2 == 0) ? -60 : 40);
+        const double x = kCellsLeft + (i - 1) * kSegmentStep;
+        const double y = 360 + ((i % 2 == 0) ? -60 : 40);
         SSceneNode segment("ControlNode", "seg" + std::to_string(i));
-        segment.at(x, y, i == 11 ? 3 : 2).size(96, 100);
+        segment.at(x, y, i == 11 ? 3 : 2).size(kSegmentWidth, 100);
         SSceneNode piece = kit.picture("seg", kMenu, "hero_road", road, 0, 60, 2);
         piece.state("black", "", {setAtStart("color", "TintColor", "ff303030")})
             .state("normal", "", {setAtStart("color", "TintColor", "ffffffff")})
             .state("hover_set", "", {setAtStart("vector3d", "Scale", "1.1;1.1;1")})
             .state("hover_kill", "", {setAtStart("vector3d", "Scale", "1;1;1")});
         segment.add(piece);
-        SSceneNode landmark =
-            kit.picture("img", kMenu, "hero_landmark" + std::to_string(i),
-                        iconPicture(56, 4 + i % 6, rgb(90 + i * 12, 150, 220 - i * 10)), 20, 0, 3);
+        SSceneNode landmark = kit.picture("img", kMenu, "hero_landmark" + std::to_string(i),
+                                          iconPicture(56, 4 + i % 6, rgb(90 + i * 12, 150, 220 - i * 10)),
+                                          (kSegmentWidth - 56) / 2, 0, 3);
         landmark.state("black", "", {setAtStart("color", "TintColor", "ff303030")})
             .state("normal", "", {setAtStart("color", "TintColor", "ffffffff")})
             .state("visible", "", {setAtStart("bool", "Visible", "true")})
@@ -171,7 +189,8 @@ void addAchievementParts(CKit& kit, SSceneNode& scene) {
         SSceneNode node("ControlNode", page.name);
         int cell = 0;
         for (const SAchievement& achievement : page.achievements) {
-            node.add(achievementCell(kit, achievement, 163 + (cell % 3) * 350, 200 + (cell / 3) * 210));
+            node.add(achievementCell(kit, achievement, kCellsLeft + (cell % 3) * (kCellWidth + 50),
+                                     kCellsTop + (cell / 3) * (kCellHeight + 10)));
             texts.push_back({std::string(achievement.key) + "_name", achievement.name});
             texts.push_back({std::string(achievement.key) + "_text", achievement.text});
             ++cell;
@@ -181,26 +200,32 @@ void addAchievementParts(CKit& kit, SSceneNode& scene) {
     scene.add(pages);
     scene.add(hidden(heroPath(kit)));
     scene.add(hidden(heroPages(kit)));
-    scene.add(hidden(kit.text("txt", "", FONT_WHITE, 283, 620, 800, 40)));
+    scene.add(hidden(kit.text("txt", "", FONT_WHITE, kCellsLeft + 100, 546, 1024 - 24 - 100, 72, 1)));
     // The tabs, and the pagers of the two kinds of pages.
     static const char* const kTabs[][2] = {{"1", "AWARDS"}, {"2", "JOURNEY"}, {"3", "HERO"}};
     for (int i = 0; i < 3; ++i) {
-        scene.add(
-            kit.button(kTabs[i][0], kMenu, kTabs[i][1], 353 + i * 230, 134, 200, 52, rgb(120, 80, 150)));
+        scene.add(kit.button(kTabs[i][0], kMenu, kTabs[i][1], kDesignWidth / 2.0 - 330 + i * 230, 134, 200,
+                             52, rgb(120, 80, 150)));
     }
-    scene.add(kit.button("Backward", kMenu, "<", 60, 360, 70, 70, rgb(60, 118, 190)));
-    scene.add(kit.button("Forward", kMenu, ">", 1236, 360, 70, 70, rgb(60, 118, 190)));
-    scene.add(hidden(kit.button("BackwardHero", kMenu, "<", 60, 360, 70, 70, rgb(78, 150, 64))));
-    scene.add(hidden(kit.button("ForwardHero", kMenu, ">", 1236, 360, 70, 70, rgb(78, 150, 64))));
-    // The tooltip.
-    CCanvas back(320, 140);
-    back.roundRect(0, 0, 320, 140, 16, argb(240, 255, 250, 236));
+    const double pagers = kDesignWidth / 2.0;
+    scene.add(kit.button("Backward", kMenu, "<", pagers - 80, kPagerY, 70, 64, rgb(60, 118, 190)));
+    scene.add(kit.button("Forward", kMenu, ">", pagers + 10, kPagerY, 70, 64, rgb(60, 118, 190)));
+    scene.add(hidden(kit.button("BackwardHero", kMenu, "<", pagers - 80, kPagerY, 70, 64, rgb(78, 150, 64))));
+    scene.add(hidden(kit.button("ForwardHero", kMenu, ">", pagers + 10, kPagerY, 70, 64, rgb(78, 150, 64))));
+    // The tooltip: the game places it 55 right of and 30 below a cell's corner; its picture
+    // stands over the cell's lower part, as wide as the cell, and opaque.
+    const int tipWidth = kCellWidth;
+    const int tipHeight = 166;
+    const double pivotX = 55;
+    const double pivotY = 30 - 100;
+    CCanvas back(tipWidth, tipHeight);
+    back.panel(0, 0, tipWidth, tipHeight, 16, 3, rgb(60, 36, 70), rgb(255, 250, 236), rgb(246, 238, 218));
     SSceneNode bubble("BaseNode", "bubble");
-    bubble.add(kit.picture("bg", kMenu, "achievement_tooltip", back, 0, 0, 0));
-    bubble.add(kit.text("Name", "", FONT_BOLD, 12, 8, 296, 32));
-    bubble.add(kit.text("Text", "", FONT_REGULAR, 12, 44, 296, 56, 1));
-    bubble.add(kit.text("Text2", "", FONT_DARK, 12, 104, 296, 28, 1));
-    scene.add(hidden(bubble));
+    bubble.add(kit.picture("bg", kMenu, "achievement_tooltip", back, -pivotX, -pivotY, 0));
+    bubble.add(kit.text("Name", "", FONT_BOLD, 12 - pivotX, 6 - pivotY, tipWidth - 24, 58));
+    bubble.add(kit.text("Text", "", FONT_REGULAR, 12 - pivotX, 66 - pivotY, tipWidth - 24, 60, 1));
+    bubble.add(kit.text("Text2", "", FONT_DARK, 12 - pivotX, 130 - pivotY, tipWidth - 24, 28, 1));
+    scene.add(hidden(bubble).placedByGame());
     addTexts(kit, texts);
 }
 

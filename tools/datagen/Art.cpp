@@ -114,6 +114,18 @@ CCanvas buttonPicture(const std::string& label, int width, int height, uint32_t 
     return canvas;
 }
 
+CCanvas iconButtonPicture(const std::string& label, const CCanvas& icon, int width, int height,
+                          uint32_t color) {
+    CCanvas canvas = buttonPicture(std::string(), width, height, color);
+    const int face = height - 4;
+    const int labelHeight = face / 3;
+    canvas.draw(icon, (width - 2 - icon.width()) / 2, std::max(3, (face - labelHeight - icon.height()) / 2));
+    const int scale = labelScaleToFit(label, buttonLabelRoom(width), 2);
+    canvas.label(label, 0, face - labelHeight - 4, width - 2, labelHeight, scale, kButtonLabelColor,
+                 argb(170, 30, 20, 10));
+    return canvas;
+}
+
 CCanvas badgePicture(int size, uint32_t color, uint32_t mark, int shape) {
     CCanvas canvas(size, size);
     const double c = size / 2.0;
@@ -196,6 +208,53 @@ CCanvas iconPicture(int size, int kind, uint32_t color) {
         canvas.ellipse(s / 2, s / 2, s / 2 - 3, s / 2 - 3, lighter(color, 0.7));
         canvas.line(s / 2, s / 2, s / 2, s * 0.2, 2.5, edge);
         canvas.line(s / 2, s / 2, s * 0.72, s / 2, 2.5, edge);
+        break;
+    case 11:
+        canvas.polygon({{s * 0.62, s * 0.04},
+                        {s * 0.18, s * 0.56},
+                        {s * 0.46, s * 0.56},
+                        {s * 0.34, s * 0.96},
+                        {s * 0.82, s * 0.4},
+                        {s * 0.54, s * 0.4}},
+                       edge);
+        canvas.polygon({{s * 0.58, s * 0.14},
+                        {s * 0.28, s * 0.5},
+                        {s * 0.52, s * 0.5},
+                        {s * 0.44, s * 0.8},
+                        {s * 0.72, s * 0.46},
+                        {s * 0.48, s * 0.46}},
+                       color);
+        break;
+    case 12:
+        for (int i = 0; i < 3; ++i) {
+            const double y = s * (0.25 + i * 0.25);
+            const double from = s * (0.08 + (i % 2) * 0.14);
+            canvas.line(from, y, s * 0.8, y, std::max(2.0, s / 10), color);
+            canvas.ring(s * 0.8, y - s * 0.08, s * 0.1 + 1, s * 0.1 - 1.5, color);
+        }
+        break;
+    case 13:
+        for (int i = 0; i < 3; ++i) {
+            const double a = i * kPi / 3;
+            canvas.line(s / 2 - std::cos(a) * s * 0.44, s / 2 - std::sin(a) * s * 0.44,
+                        s / 2 + std::cos(a) * s * 0.44, s / 2 + std::sin(a) * s * 0.44, std::max(2.0, s / 10),
+                        color);
+        }
+        canvas.ellipse(s / 2, s / 2, s * 0.12, s * 0.12, edge);
+        break;
+    case 14:
+        canvas.fillRect(static_cast<int>(s * 0.42), static_cast<int>(s * 0.45), static_cast<int>(s * 0.16),
+                        static_cast<int>(s * 0.52), edge);
+        canvas.line(s * 0.12, s * 0.12, s * 0.88, s * 0.78, std::max(2.0, s / 8), color);
+        canvas.line(s * 0.88, s * 0.12, s * 0.12, s * 0.78, std::max(2.0, s / 8), color);
+        canvas.ellipse(s / 2, s * 0.45, s * 0.1, s * 0.1, edge);
+        break;
+    case 15:
+        canvas.ring(s / 2, s * 0.38, s * 0.26, s * 0.16, edge);
+        canvas.roundRect(static_cast<int>(s * 0.18), static_cast<int>(s * 0.42), static_cast<int>(s * 0.64),
+                         static_cast<int>(s * 0.5), static_cast<int>(s * 0.08), color);
+        canvas.fillRect(static_cast<int>(s * 0.46), static_cast<int>(s * 0.56), static_cast<int>(s * 0.08),
+                        static_cast<int>(s * 0.2), edge);
         break;
     default:
         canvas.ellipse(s / 2, s * 0.25, s * 0.17, s * 0.17, color);

@@ -38,10 +38,15 @@ CCanvas buttonPicture(const std::string& label, int width, int height, uint32_t 
 int buttonLabelScale(const std::string& label, int width, int height);
 // The room a button face of width leaves its label, in pixels.
 int buttonLabelRoom(int width);
+// A button face with an icon above its label (the build panel's kinds); the label at the scale
+// buttonLabelScale gives the room under the icon.
+CCanvas iconButtonPicture(const std::string& label, const CCanvas& icon, int width, int height,
+                          uint32_t color);
 // A round badge (medals, flags) with an inner mark.
 CCanvas badgePicture(int size, uint32_t color, uint32_t mark, int shape);
 // A small icon: a shape of the kind in the colour (0 square, 1 circle, 2 triangle, 3 diamond,
-// 4 house, 5 drop, 6 sun, 7 tree, 8 coin, 9 person, 10 clock).
+// 4 house, 5 drop, 6 sun, 7 tree, 8 coin, 9 person, 10 clock, 11 lightning bolt, 12 wind, 13 snow
+// flake, 14 mill, 15 padlock).
 CCanvas iconPicture(int size, int kind, uint32_t color);
 // A figure for units and enemies: body, head and a marker colour.
 CCanvas figurePicture(int width, int height, uint32_t body, uint32_t head, uint32_t marker);

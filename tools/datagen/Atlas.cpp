@@ -86,6 +86,12 @@ void CAtlas::write(CDataSet& data) const {
     int shelf = 0;
     for (size_t index : order) {
         const CCanvas& image = m_pictures[index].image;
+        // A frame past the sheet's edge would be cut off where the game draws it.
+        if (image.width() + 2 * kGap > kSheetWidth || image.height() + 2 * kGap > kMaxSheetHeight) {
+            data.addFault(m_collectionPath + ": the picture " + m_pictures[index].name + " (" +
+                          std::to_string(image.width()) + " x " + std::to_string(image.height()) +
+                          ") is larger than a sheet");
+        }
         if (x + image.width() + kGap > kSheetWidth) {
             x = kGap;
             y += shelf + kGap;

@@ -215,7 +215,7 @@ struct SLevelPlan {
     SCost start;
     // A spot of the field clear of roads, objects and the interface, where a click starts the
     // level (the layout's control "field").
-    SPoint freeSpot = {1130, 410};
+    SPoint freeSpot = {1060, 410};
     // The build panel's kinds the level offers: farm, mill, mine, lumbercamp, sun, lightning, wind.
     bool buttons[7] = {false, false, false, false, false, false, false};
     int goldMs = 60000;

@@ -239,7 +239,7 @@ SLevelPlan level2() {
     const int mill = branch(graph, b, kColumns[3], kRowA);
     finish(plan, graph, home);
     plan.objects = {{"building", graph.index(farm)}, {"building", graph.index(mill)}};
-    plan.freeSpot = {1130, 580};
+    plan.freeSpot = {1060, 580};
     plan.start = {30, 30, 0};
     plan.buttons[0] = plan.buttons[1] = true;
     plan.spawns = {{graph.index(edge), 45000, 1, "ogre"}};
@@ -342,7 +342,7 @@ SLevelPlan level5() {
                        valued("Obj_collect_gold", 20, "Level5_Task2")};
     plan.texts = {{"Level5_Task1", "Build a mine"}, {"Level5_Task2", "Have 20 gold"}};
     plan.tutorial = {task("Tutorial5_1",
-                          "A mine costs wood. Build a sawmill and cut the grove; then press the sawmill's cross to remove it and build the mine.",
+                          "A mine costs wood: cut the grove with a sawmill, press its cross to remove it, then build the mine.",
                           graph.index(site), "building_place", "mine_stage1", 800, 25000)};
     plan.goldMs = 90000;
     plan.silverMs = 150000;
@@ -464,10 +464,12 @@ SLevelPlan level9() {
     graph.road(home, a, 1);
     graph.road(a, b, 0);
     graph.road(b, c, 0);
-    const int people = branch(graph, c, kColumns[3], kRowA);
-    // The chest lies half under the boulder beside it: it can be opened once the boulder is gone.
-    const int chest = branch(graph, a, kColumns[1] - 70, kRowB);
-    const int rock = branch(graph, a, kColumns[1] + 10, kRowB + 10);
+    // Each object stands clear of the bubbles of the others: the lair's opens over the road, the
+    // boulder's and the chest's over the field below it.
+    const int people = branch(graph, c, kColumns[4], kRowA);
+    // The chest lies beside the boulder that holds it: it can be opened once the boulder is gone.
+    const int chest = branch(graph, a, kColumns[0] - 40, kRowB);
+    const int rock = branch(graph, a, kColumns[1] - 60, kRowB);
     finish(plan, graph, home);
     plan.objects = {{"lair", graph.index(b)},
                     {"aborigen_people", graph.index(people)},
@@ -552,7 +554,7 @@ SLevelPlan level11() {
     const int camp = branch(graph, b, kColumns[3], kRowA);
     const int chief = branch(graph, b, kColumns[3], kRowB);
     finish(plan, graph, home);
-    plan.freeSpot = {1150, 470};
+    plan.freeSpot = {1060, 200};
     plan.objects = {{"freeze_altar", graph.index(freeze)}, {"damage_altar", graph.index(damage)},
                     {"ogre_camp", graph.index(camp)}, {"ogre_boss", graph.index(chief)}};
     plan.start = {30, 20, 0};
@@ -585,9 +587,10 @@ SLevelPlan level12() {
     graph.road(a, river, 0);
     graph.road(river, b, 0);
     graph.road(b, edge, 2);
-    const int crystal = branch(graph, b, kColumns[3], kRowA);
-    const int fieldA = branch(graph, a, kColumns[1], kRowA);
-    const int fieldB = branch(graph, a, kColumns[1], kRowB);
+    // Clear of the river's bubble, and the river of the fields'.
+    const int crystal = branch(graph, b, kColumns[4], kRowA);
+    const int fieldA = branch(graph, a, kColumns[1] - 60, kRowA);
+    const int fieldB = branch(graph, a, kColumns[1] - 60, kRowB);
     finish(plan, graph, home);
     plan.objects = {{"river", graph.index(river)}, {"crystal", graph.index(crystal)},
                     {"pump_field", graph.index(fieldA)}, {"pump_field", graph.index(fieldB)}};
@@ -801,7 +804,7 @@ SLevelPlan level17() {
     plan.objectives = {ended("45_level_bad_santa", "Level17_Task1"), universal("17_level_prison", "prison_open", "Level17_Task2")};
     plan.texts = {{"Level17_Task1", "Bind the king"}, {"Level17_Task2", "Free the keeper"}};
     plan.tutorial = {task("Tutorial17_1",
-                          "Send warriors at the lamp guards to put his lights out. The altar of thunder or dynamite stops the warlord.",
+                          "Send warriors at the lamp guards to put out his lights. Thunder or dynamite stops the warlord.",
                           graph.index(guardA), "gorgul", "", 800, 15000)};
     plan.endDialog = {"Dialog17_", "hero", "king",
                       {"The frost king is bound and the keeper is free.", "Then the weather is yours again, keeper. Go home."}};

@@ -233,19 +233,13 @@ void CCanvas::line(double x0, double y0, double x1, double y1, double thickness,
     polygon({{x0 + nx, y0 + ny}, {x1 + nx, y1 + ny}, {x1 - nx, y1 - ny}, {x0 - nx, y0 - ny}}, color);
 }
 
-void CCanvas::glyph(const uint8_t* rows, int x, int y, int scale, uint32_t color, bool bold, bool openBold) {
-    const auto set = [](uint8_t bits, int column) {
-        return column >= 0 && column < kGlyphWidth && ((bits >> (kGlyphWidth - 1 - column)) & 1) != 0;
-    };
+void CCanvas::glyph(const uint8_t* rows, int x, int y, int scale, uint32_t color, bool bold) {
     for (int row = 0; row < kGlyphHeight; ++row) {
         for (int column = 0; column < kGlyphWidth; ++column) {
-            if (!set(rows[row], column)) {
-                continue;
+            if ((rows[row] >> (kGlyphWidth - 1 - column)) & 1) {
+                fillRect(x + column * scale, y + row * scale, scale + (bold ? boldWidening(scale) : 0), scale,
+                         color);
             }
-            // Open, a stroke does not grow into a one-column gap: "Ж" and "Ш" keep their strokes.
-            const bool grows =
-                bold && (!openBold || set(rows[row], column + 1) || !set(rows[row], column + 2));
-            fillRect(x + column * scale, y + row * scale, scale * (grows ? 2 : 1), scale, color);
         }
     }
 }
@@ -256,23 +250,24 @@ int CCanvas::text(const std::string& label, int x, int y, int scale, uint32_t co
         if (const uint8_t* rows = glyphRows(c)) {
             glyph(rows, penX, y, scale, color, bold);
         }
-        penX += (kGlyphWidth + 1 + (bold ? 1 : 0)) * scale;
+        penX += (kGlyphWidth + 1) * scale;
     }
-    return penX - x;
+    return penX - x - (label.empty() ? 0 : scale) + (bold && !label.empty() ? boldWidening(scale) : 0);
 }
 
 int textWidth(const std::string& label, int scale, bool bold) {
     if (label.empty()) {
         return 0;
     }
-    return static_cast<int>(label.size()) * (kGlyphWidth + 1 + (bold ? 1 : 0)) * scale - scale;
+    return static_cast<int>(label.size()) * (kGlyphWidth + 1) * scale - scale +
+           (bold ? boldWidening(scale) : 0);
 }
 
 void CCanvas::label(const std::string& label, int x, int y, int w, int h, int scale, uint32_t color,
                     uint32_t shadow) {
     const int tw = textWidth(label, scale, scale >= 3);
     const int tx = x + (w - tw) / 2;
-    const int ty = y + (h - kGlyphHeight * scale) / 2;
+    const int ty = y + (h - kGlyphAscent * scale) / 2 - kGlyphAccent * scale;
     if ((shadow >> 24) != 0) {
         text(label, tx + std::max(1, scale / 2), ty + std::max(1, scale / 2), scale, shadow, scale >= 3);
     }

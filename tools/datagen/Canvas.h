@@ -22,11 +22,24 @@ uint32_t mix(uint32_t color, uint32_t other, double t);
 // The colour with its alpha replaced.
 uint32_t withAlpha(uint32_t color, uint32_t alpha);
 
-// The glyph table: 5 x 7 cells for the printable ASCII characters, one bit per pixel (bit 4 the
-// leftmost column); null for characters it lacks.
+// The glyph table: 5 x 11 cells for the printable ASCII characters, one bit per pixel (bit 4 the
+// leftmost column): two rows for the marks over capitals, seven down to the baseline, two below
+// it for descenders; null for characters it lacks.
 const uint8_t* glyphRows(char c);
 constexpr int kGlyphWidth = 5;
-constexpr int kGlyphHeight = 7;
+constexpr int kGlyphHeight = 11;
+// The rows over the capitals, where their marks go (a small letter's marks stand in its
+// ascenders' rows).
+constexpr int kGlyphAccent = 2;
+// The height of capitals and digits, from the top of the capitals to the baseline.
+constexpr int kGlyphAscent = 7;
+// The first row below the baseline.
+constexpr int kGlyphBaseline = kGlyphAccent + kGlyphAscent;
+// How many pixels bold widens each stroke at scale: less than half a cell, so the gaps of m, w,
+// W, Ж and Ш stay open.
+constexpr int boldWidening(int scale) {
+    return scale < 3 ? 1 : scale / 3;
+}
 // The characters of the table beyond ASCII (Latin-1 and Latin Extended-A, Cyrillic, the euro
 // sign, typographic punctuation), in code-point order.
 const std::vector<char32_t>& extraGlyphCharacters();
@@ -62,18 +75,18 @@ public:
     void ellipse(double cx, double cy, double rx, double ry, uint32_t color);
     // A ring between the radii.
     void ring(double cx, double cy, double outer, double inner, uint32_t color);
-    // One glyph of the table (rows as glyphRows gives them) at (x, y), each cell scale pixels,
-    // twice as wide when bold; with openBold a cell before a one-column gap stays single, so that
-    // letters of close strokes stay readable.
-    void glyph(const uint8_t* rows, int x, int y, int scale, uint32_t color, bool bold,
-               bool openBold = false);
+    // One glyph of the table (rows as glyphRows gives them) with the top of its cells at (x, y),
+    // each cell scale pixels; bold widens each stroke by boldWidening, so that no gap between two
+    // strokes closes (m, w, W, Ж, Ш).
+    void glyph(const uint8_t* rows, int x, int y, int scale, uint32_t color, bool bold);
     // A polygon, filled by the even-odd rule at pixel centres.
     void polygon(const std::vector<SPoint>& points, uint32_t color);
     void line(double x0, double y0, double x1, double y1, double thickness, uint32_t color);
-    // Text from the glyph table, each cell pixel a scale x scale block; bold widens each stroke by
-    // one block. Returns the width drawn.
+    // Text from the glyph table, each cell pixel a scale x scale block, (x, y) the top of its cells;
+    // bold widens each stroke by boldWidening. Returns the width drawn.
     int text(const std::string& label, int x, int y, int scale, uint32_t color, bool bold = false);
-    // Text centred in the rectangle, with a one-block shadow when shadow has alpha.
+    // Text centred in the rectangle (its capitals' height, descenders below), with a one-block
+    // shadow when shadow has alpha.
     void label(const std::string& label, int x, int y, int w, int h, int scale, uint32_t color,
                uint32_t shadow = 0);
     // Draws source with its top-left corner at (x, y), blended.
@@ -91,7 +104,7 @@ private:
     std::vector<uint32_t> m_pixels;
 };
 
-// The width text takes at scale (bold adds one block).
+// The width text takes at scale (bold adds boldWidening to the last glyph).
 int textWidth(const std::string& label, int scale, bool bold = false);
 
 } // namespace datagen

@@ -1,13 +1,14 @@
 // The glyphs beyond printable ASCII: the letters and signs of Latin-1 and Latin Extended-A, the
 // Cyrillic block, the euro sign and the typographic punctuation keyboard layouts type. Accented
-// letters are their base letter and a mark; a capital under a mark, or a letter with a mark
-// below, gives up rows of its height to the mark.
+// letters are their base letter and a mark: over a capital or an ascender in the table's two top
+// rows, over a small letter in the rows of its ascenders, under any in the two rows below the
+// baseline. The signs and letters of their own are drawn in the seven rows from the capitals' top
+// to the baseline.
 
 #include "tools/datagen/Canvas.h"
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -17,6 +18,8 @@ namespace datagen {
 namespace {
 
 using SRows = std::array<uint8_t, kGlyphHeight>;
+// A shape drawn in the seven rows from the capitals' top to the baseline.
+using SBody = std::array<uint8_t, kGlyphAscent>;
 
 enum EMark {
     MARK_NONE,
@@ -31,60 +34,33 @@ enum EMark {
     BREVE,
     DOT,
     DOUBLE_ACUTE,
+    APOSTROPHE,
     CEDILLA,
     OGONEK
 };
 
-// Two rows above the letter for the marks above, one row below it for cedilla and ogonek.
+// Two rows above the letter for the marks above; the two rows below the baseline for cedilla and
+// ogonek.
 const uint8_t kMarks[][2] = {
     {0x00, 0x00}, // none
-    {0x02, 0x04}, // acute
-    {0x08, 0x04}, // grave
-    {0x04, 0x0A}, // circumflex
+    {0x03, 0x04}, // acute
+    {0x18, 0x04}, // grave
+    {0x04, 0x11}, // circumflex
     {0x0A, 0x04}, // caron
-    {0x0A, 0x00}, // diaeresis
+    {0x00, 0x1B}, // diaeresis
     {0x0D, 0x16}, // tilde
     {0x0E, 0x0A}, // ring
     {0x0E, 0x00}, // macron
     {0x11, 0x0E}, // breve
-    {0x04, 0x00}, // dot above
+    {0x04, 0x04}, // dot above
     {0x05, 0x0A}, // double acute
-    {0x04, 0x00}, // cedilla
-    {0x03, 0x00}, // ogonek
+    {0x02, 0x02}, // apostrophe, beside an ascender
+    {0x04, 0x0C}, // cedilla
+    {0x02, 0x03}, // ogonek
 };
 
 bool isBelow(EMark mark) {
     return mark == CEDILLA || mark == OGONEK;
-}
-
-// Capitals five rows high, for a mark above them.
-const std::map<char, SRows>& shortCapitals() {
-    static const std::map<char, SRows> s_capitals = {
-        {'A', {0x0E, 0x11, 0x1F, 0x11, 0x11}},
-        {'C', {0x0F, 0x10, 0x10, 0x10, 0x0F}},
-        {'D', {0x1E, 0x11, 0x11, 0x11, 0x1E}},
-        {'E', {0x1F, 0x10, 0x1E, 0x10, 0x1F}},
-        {'G', {0x0F, 0x10, 0x17, 0x11, 0x0F}},
-        {'H', {0x11, 0x11, 0x1F, 0x11, 0x11}},
-        {'I', {0x0E, 0x04, 0x04, 0x04, 0x0E}},
-        {'J', {0x07, 0x02, 0x02, 0x12, 0x0C}},
-        {'K', {0x11, 0x12, 0x1C, 0x12, 0x11}},
-        {'L', {0x10, 0x10, 0x10, 0x10, 0x1F}},
-        {'N', {0x11, 0x19, 0x15, 0x13, 0x11}},
-        {'O', {0x0E, 0x11, 0x11, 0x11, 0x0E}},
-        {'R', {0x1E, 0x11, 0x1E, 0x12, 0x11}},
-        {'S', {0x0F, 0x10, 0x0E, 0x01, 0x1E}},
-        {'T', {0x1F, 0x04, 0x04, 0x04, 0x04}},
-        {'U', {0x11, 0x11, 0x11, 0x11, 0x0E}},
-        {'W', {0x11, 0x11, 0x15, 0x15, 0x0A}},
-        {'Y', {0x11, 0x0A, 0x04, 0x04, 0x04}},
-        {'Z', {0x1F, 0x02, 0x04, 0x08, 0x1F}},
-        // Cyrillic Г, И, У.
-        {'g', {0x1F, 0x10, 0x10, 0x10, 0x10}},
-        {'i', {0x11, 0x13, 0x15, 0x19, 0x11}},
-        {'u', {0x11, 0x11, 0x0F, 0x01, 0x0E}},
-    };
-    return s_capitals;
 }
 
 SRows rowsOf(const uint8_t* rows) {
@@ -97,53 +73,26 @@ SRows ascii(char c) {
     return rowsOf(glyphRows(c));
 }
 
-// The count rows from first on, one row fewer: a row equal to the next one nearest the middle
-// goes, else the second.
-std::vector<uint8_t> squeeze(const std::vector<uint8_t>& rows) {
-    const int count = static_cast<int>(rows.size());
-    int drop = -1;
-    int best = count;
-    for (int i = 0; i + 1 < count; ++i) {
-        const int distance = std::abs(2 * i + 1 - count);
-        if (rows[i] == rows[i + 1] && distance < best) {
-            best = distance;
-            drop = i;
-        }
-    }
-    if (drop < 0) {
-        drop = 1;
-    }
-    std::vector<uint8_t> out(rows);
-    out.erase(out.begin() + drop);
+// The shape in the table's rows, its top at the capitals' top.
+SRows placed(const SBody& body) {
+    SRows out{};
+    std::copy(body.begin(), body.end(), out.begin() + kGlyphAccent);
     return out;
 }
 
+// Whether the letter starts at the x-height: its marks go in the rows of the ascenders.
 bool isXHeight(const SRows& rows) {
-    return rows[0] == 0 && rows[1] == 0;
+    return rows[kGlyphAccent] == 0 && rows[kGlyphAccent + 1] == 0;
 }
 
-// The letter with the mark: above, in rows 0 and 1 over a letter of x-height, over the capital's
-// short form or the letter squeezed to rows 2 to 6; below, in row 6 under the letter squeezed
-// out of it.
-SRows compose(const SRows& base, const SRows* shortForm, EMark mark) {
-    SRows out{};
-    if (isBelow(mark)) {
-        const int first = isXHeight(base) ? 2 : 0;
-        const std::vector<uint8_t> body = squeeze(std::vector<uint8_t>(base.begin() + first, base.end()));
-        std::copy(body.begin(), body.end(), out.begin() + first);
-        out[6] = kMarks[mark][0];
-        return out;
-    }
-    if (isXHeight(base)) {
-        out = base;
-    } else if (shortForm != nullptr) {
-        std::copy(shortForm->begin(), shortForm->begin() + 5, out.begin() + 2);
-    } else {
-        const std::vector<uint8_t> body = squeeze(squeeze(std::vector<uint8_t>(base.begin(), base.end())));
-        std::copy(body.begin(), body.end(), out.begin() + 2);
-    }
-    out[0] |= kMarks[mark][0];
-    out[1] |= kMarks[mark][1];
+// The letter with the mark: above, in the two rows over its top (the table's top rows for a
+// capital or an ascender, the ascenders' rows for a small letter); below, in the two rows under
+// the baseline.
+SRows compose(const SRows& base, EMark mark) {
+    SRows out = base;
+    const int first = isBelow(mark) ? kGlyphBaseline : isXHeight(base) ? kGlyphAccent : 0;
+    out[first] |= kMarks[mark][0];
+    out[first + 1] |= kMarks[mark][1];
     return out;
 }
 
@@ -156,29 +105,19 @@ struct SGlyphTable {
             characters.push_back(c);
         }
     }
-    // A Latin letter (ASCII base) with a mark; capitals under a mark take their short form.
-    void latin(char32_t c, char base, EMark mark) {
-        const auto& capitals = shortCapitals();
-        const auto found = base >= 'A' && base <= 'Z' ? capitals.find(base) : capitals.end();
-        add(c, compose(ascii(base), found != capitals.end() ? &found->second : nullptr, mark));
-    }
-    void marked(char32_t c, const SRows& base, EMark mark, char shortForm = 0) {
-        const auto& capitals = shortCapitals();
-        const auto found = shortForm != 0 ? capitals.find(shortForm) : capitals.end();
-        add(c, compose(base, found != capitals.end() ? &found->second : nullptr, mark));
-    }
+    // A Latin letter (ASCII base) with a mark.
+    void latin(char32_t c, char base, EMark mark) { add(c, compose(ascii(base), mark)); }
+    void marked(char32_t c, const SRows& base, EMark mark) { add(c, compose(base, mark)); }
 };
 
-const SRows kDotlessI = {0x00, 0x00, 0x0C, 0x04, 0x04, 0x04, 0x0E};
-const SRows kDotlessJ = {0x00, 0x00, 0x06, 0x02, 0x02, 0x12, 0x0C};
-const SRows kShortG = {0x00, 0x00, 0x0F, 0x11, 0x0F, 0x01, 0x0E};
-const SRows kBlank = {};
+const SBody kDotlessI = {0x00, 0x00, 0x0C, 0x04, 0x04, 0x04, 0x0E};
+const SBody kBlank = {};
 
 // Cyrillic letters that are not Latin ones, capital then small.
 struct SCyrillic {
     char32_t capital;
-    SRows upper;
-    SRows lower;
+    SBody upper;
+    SBody lower;
 };
 
 const SCyrillic kCyrillic[] = {
@@ -204,7 +143,7 @@ const SCyrillic kCyrillic[] = {
     {0x42A, {0x18, 0x08, 0x08, 0x0E, 0x09, 0x09, 0x0E}, {0x00, 0x00, 0x18, 0x08, 0x0E, 0x09, 0x0E}}, // Ъ
     {0x42B, {0x11, 0x11, 0x11, 0x19, 0x15, 0x15, 0x19}, {0x00, 0x00, 0x11, 0x11, 0x19, 0x15, 0x19}}, // Ы
     {0x42C, {0x10, 0x10, 0x10, 0x1E, 0x11, 0x11, 0x1E}, {0x00, 0x00, 0x10, 0x10, 0x1E, 0x11, 0x1E}}, // Ь
-    {0x42D, {0x0E, 0x11, 0x01, 0x07, 0x01, 0x11, 0x0E}, {0x00, 0x00, 0x0E, 0x11, 0x07, 0x11, 0x0E}}, // Э
+    {0x42D, {0x0E, 0x11, 0x01, 0x0F, 0x01, 0x11, 0x0E}, {0x00, 0x00, 0x0E, 0x11, 0x0F, 0x11, 0x0E}}, // Э
     {0x42E, {0x12, 0x15, 0x15, 0x1D, 0x15, 0x15, 0x12}, {0x00, 0x00, 0x12, 0x15, 0x1D, 0x15, 0x12}}, // Ю
     {0x42F, {0x0F, 0x11, 0x11, 0x0F, 0x05, 0x09, 0x11}, {0x00, 0x00, 0x0F, 0x11, 0x0F, 0x09, 0x11}}, // Я
     {0x402, {0x1F, 0x04, 0x04, 0x06, 0x05, 0x05, 0x06}, {0x08, 0x1C, 0x08, 0x0E, 0x09, 0x09, 0x0A}}, // Ђ
@@ -213,7 +152,7 @@ const SCyrillic kCyrillic[] = {
     {0x40A, {0x14, 0x14, 0x14, 0x1E, 0x15, 0x15, 0x16}, {0x00, 0x00, 0x14, 0x14, 0x1E, 0x15, 0x16}}, // Њ
     {0x40B, {0x1F, 0x04, 0x04, 0x06, 0x05, 0x05, 0x05}, {0x08, 0x1C, 0x08, 0x0E, 0x09, 0x09, 0x09}}, // Ћ
     {0x40F, {0x11, 0x11, 0x11, 0x11, 0x11, 0x1F, 0x04}, {0x00, 0x00, 0x11, 0x11, 0x11, 0x1F, 0x04}}, // Џ
-    {0x490, {0x01, 0x1F, 0x10, 0x10, 0x10, 0x10, 0x10}, {0x00, 0x01, 0x1F, 0x10, 0x10, 0x10, 0x10}}, // Ґ
+    {0x490, {0x01, 0x1F, 0x10, 0x10, 0x10, 0x10, 0x10}, {0x01, 0x01, 0x1F, 0x10, 0x10, 0x10, 0x10}}, // Ґ
 };
 
 // Cyrillic letters drawn as the Latin letter of the same look: capital, its Latin twin, small,
@@ -228,11 +167,11 @@ const struct {
 };
 
 // Letters and signs of their own.
-const std::pair<char32_t, SRows> kOwnGlyphs[] = {
+const std::pair<char32_t, SBody> kOwnGlyphs[] = {
     // Latin-1 signs.
     {0xA0, kBlank},
     {0xA1, {0x04, 0x00, 0x04, 0x04, 0x04, 0x04, 0x04}},
-    {0xA2, {0x04, 0x0E, 0x15, 0x14, 0x15, 0x0E, 0x04}},
+    {0xA2, {0x04, 0x0F, 0x14, 0x14, 0x14, 0x0F, 0x04}},
     {0xA3, {0x06, 0x09, 0x08, 0x1C, 0x08, 0x08, 0x1F}},
     {0xA4, {0x00, 0x11, 0x0E, 0x0A, 0x0E, 0x11, 0x00}},
     {0xA5, {0x11, 0x0A, 0x1F, 0x04, 0x1F, 0x04, 0x04}},
@@ -253,7 +192,7 @@ const std::pair<char32_t, SRows> kOwnGlyphs[] = {
     {0xB4, {0x02, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00}},
     {0xB5, {0x00, 0x00, 0x11, 0x11, 0x13, 0x1D, 0x10}},
     {0xB6, {0x0F, 0x1D, 0x1D, 0x0D, 0x05, 0x05, 0x05}},
-    {0xB7, {0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00}},
+    {0xB7, {0x00, 0x00, 0x00, 0x0C, 0x0C, 0x00, 0x00}},
     {0xB8, {0x00, 0x00, 0x00, 0x00, 0x00, 0x04, 0x08}},
     {0xB9, {0x04, 0x0C, 0x04, 0x04, 0x0E, 0x00, 0x00}},
     {0xBA, {0x0E, 0x11, 0x11, 0x11, 0x0E, 0x00, 0x1F}},
@@ -274,7 +213,6 @@ const std::pair<char32_t, SRows> kOwnGlyphs[] = {
     {0xF8, {0x00, 0x00, 0x0F, 0x13, 0x15, 0x19, 0x1E}},
     {0xFE, {0x10, 0x10, 0x1E, 0x11, 0x1E, 0x10, 0x10}},
     // Latin Extended-A letters without a plain base.
-    {0x10F, {0x05, 0x01, 0x0D, 0x13, 0x11, 0x11, 0x0F}},
     {0x110, {0x1E, 0x09, 0x09, 0x1D, 0x09, 0x09, 0x1E}},
     {0x111, {0x01, 0x07, 0x0D, 0x13, 0x11, 0x11, 0x0F}},
     {0x126, {0x11, 0x1F, 0x11, 0x1F, 0x11, 0x11, 0x11}},
@@ -285,7 +223,7 @@ const std::pair<char32_t, SRows> kOwnGlyphs[] = {
     {0x138, {0x00, 0x00, 0x12, 0x14, 0x18, 0x14, 0x12}},
     {0x13D, {0x12, 0x12, 0x10, 0x10, 0x10, 0x10, 0x1F}},
     {0x13E, {0x0D, 0x05, 0x04, 0x04, 0x04, 0x04, 0x0E}},
-    {0x13F, {0x10, 0x10, 0x10, 0x12, 0x10, 0x10, 0x1F}},
+    {0x13F, {0x10, 0x10, 0x12, 0x12, 0x10, 0x10, 0x1F}},
     {0x140, {0x0C, 0x04, 0x04, 0x05, 0x04, 0x04, 0x0E}},
     {0x141, {0x10, 0x10, 0x12, 0x1C, 0x10, 0x10, 0x1F}},
     {0x142, {0x0C, 0x04, 0x06, 0x0C, 0x04, 0x04, 0x0E}},
@@ -294,12 +232,11 @@ const std::pair<char32_t, SRows> kOwnGlyphs[] = {
     {0x14B, {0x00, 0x00, 0x16, 0x19, 0x11, 0x01, 0x02}},
     {0x152, {0x0F, 0x14, 0x14, 0x17, 0x14, 0x14, 0x0F}},
     {0x153, {0x00, 0x00, 0x1A, 0x15, 0x17, 0x14, 0x1B}},
-    {0x165, {0x0A, 0x08, 0x1C, 0x08, 0x08, 0x09, 0x06}},
     {0x166, {0x1F, 0x04, 0x04, 0x0E, 0x04, 0x04, 0x04}},
     {0x167, {0x08, 0x08, 0x1C, 0x08, 0x1C, 0x09, 0x06}},
     {0x17F, {0x06, 0x09, 0x08, 0x08, 0x08, 0x08, 0x08}},
     // Punctuation and signs the layouts type.
-    {0x2013, {0x00, 0x00, 0x00, 0x0E, 0x00, 0x00, 0x00}},
+    {0x2013, {0x00, 0x00, 0x00, 0x1F, 0x00, 0x00, 0x00}},
     {0x2014, {0x00, 0x00, 0x00, 0x1F, 0x00, 0x00, 0x00}},
     {0x2018, {0x02, 0x04, 0x06, 0x00, 0x00, 0x00, 0x00}},
     {0x2019, {0x06, 0x02, 0x04, 0x00, 0x00, 0x00, 0x00}},
@@ -475,21 +412,26 @@ const SGlyphTable& table() {
     static const SGlyphTable s_table = [] {
         SGlyphTable t;
         for (const auto& own : kOwnGlyphs) {
-            t.add(own.first, own.second);
+            t.add(own.first, placed(own.second));
         }
         for (const SLatinLetter& letter : kLatinLetters) {
             t.latin(letter.c, letter.base, letter.mark);
         }
-        // The letters whose dot gives way to the mark, and g, whose tail rises into row 1.
+        // The letters whose dot gives way to the mark, and g under its mark.
+        const SRows g = ascii('g');
+        const SRows dotlessI = placed(kDotlessI);
+        // j without its dot, which stands above its x-height.
+        SRows dotlessJ = ascii('j');
+        std::fill(dotlessJ.begin(), dotlessJ.begin() + kGlyphAccent + 1, 0);
         const struct {
             char32_t c;
             const SRows* base;
             EMark mark;
         } kSmall[] = {
-            {0xEC, &kDotlessI, GRAVE},     {0xED, &kDotlessI, ACUTE},       {0xEE, &kDotlessI, CIRCUMFLEX},
-            {0xEF, &kDotlessI, DIAERESIS}, {0x129, &kDotlessI, TILDE},      {0x12B, &kDotlessI, MACRON},
-            {0x12D, &kDotlessI, BREVE},    {0x135, &kDotlessJ, CIRCUMFLEX}, {0x11D, &kShortG, CIRCUMFLEX},
-            {0x11F, &kShortG, BREVE},      {0x121, &kShortG, DOT},          {0x123, &kShortG, ACUTE}};
+            {0xEC, &dotlessI, GRAVE},     {0xED, &dotlessI, ACUTE},       {0xEE, &dotlessI, CIRCUMFLEX},
+            {0xEF, &dotlessI, DIAERESIS}, {0x129, &dotlessI, TILDE},      {0x12B, &dotlessI, MACRON},
+            {0x12D, &dotlessI, BREVE},    {0x135, &dotlessJ, CIRCUMFLEX}, {0x11D, &g, CIRCUMFLEX},
+            {0x11F, &g, BREVE},            {0x121, &g, DOT},                {0x123, &g, ACUTE}};
         for (const auto& small : kSmall) {
             t.marked(small.c, *small.base, small.mark);
         }
@@ -498,11 +440,11 @@ const SGlyphTable& table() {
             t.add(twin.capital + 0x20 + (twin.capital < 0x410 ? 0x30 : 0), ascii(twin.lower));
         }
         for (const SCyrillic& letter : kCyrillic) {
-            t.add(letter.capital, letter.upper);
+            t.add(letter.capital, placed(letter.upper));
             const char32_t small = letter.capital == 0x490  ? 0x491
                                    : letter.capital < 0x410 ? letter.capital + 0x50
                                                             : letter.capital + 0x20;
-            t.add(small, letter.lower);
+            t.add(small, placed(letter.lower));
         }
         const SRows& ie = t.glyphs.at(0x415);
         const SRows& ieSmall = t.glyphs.at(0x435);
@@ -510,18 +452,20 @@ const SGlyphTable& table() {
         const SRows& i = t.glyphs.at(0x418);
         const SRows& ka = t.glyphs.at(0x41A);
         const SRows& u = t.glyphs.at(0x423);
-        t.marked(0x400, ie, GRAVE, 'E');
-        t.marked(0x401, ie, DIAERESIS, 'E');
-        t.marked(0x403, ghe, ACUTE, 'g');
-        t.marked(0x407, ascii('I'), DIAERESIS, 'I');
-        t.marked(0x40C, ka, ACUTE, 'K');
-        t.marked(0x40D, i, GRAVE, 'i');
-        t.marked(0x40E, u, BREVE, 'u');
-        t.marked(0x419, i, BREVE, 'i');
+        t.marked(0x400, ie, GRAVE);
+        t.marked(0x401, ie, DIAERESIS);
+        t.marked(0x403, ghe, ACUTE);
+        t.marked(0x407, ascii('I'), DIAERESIS);
+        t.marked(0x40C, ka, ACUTE);
+        t.marked(0x40D, i, GRAVE);
+        t.marked(0x40E, u, BREVE);
+        t.marked(0x419, i, BREVE);
         t.marked(0x450, ieSmall, GRAVE);
         t.marked(0x451, ieSmall, DIAERESIS);
         t.marked(0x453, t.glyphs.at(0x433), ACUTE);
-        t.marked(0x457, kDotlessI, DIAERESIS);
+        t.marked(0x457, placed(kDotlessI), DIAERESIS);
+        t.marked(0x10F, ascii('d'), APOSTROPHE);
+        t.marked(0x165, ascii('t'), APOSTROPHE);
         t.marked(0x45C, t.glyphs.at(0x43A), ACUTE);
         t.marked(0x45D, t.glyphs.at(0x438), GRAVE);
         t.marked(0x45E, t.glyphs.at(0x443), BREVE);

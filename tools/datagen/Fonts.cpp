@@ -23,20 +23,22 @@ namespace {
 constexpr int kColumns = 16;
 
 int cellWidth(const SFontStyle& style) {
-    return (kGlyphWidth + (style.bold ? 1 : 0)) * style.scale + ((style.outline >> 24) ? 2 : 0);
+    return kGlyphWidth * style.scale + (style.bold ? boldWidening(style.scale) : 0) +
+           ((style.outline >> 24) ? 2 : 0);
 }
 
 int cellHeight(const SFontStyle& style) {
     return kGlyphHeight * style.scale + ((style.outline >> 24) ? 2 : 0);
 }
 
-// Space between two glyphs and between two lines.
+// Space between two glyphs and between two lines; the rows for marks and descenders already part
+// the lines.
 int advanceGap(const SFontStyle& style) {
     return style.scale;
 }
 
-int lineGap(const SFontStyle& style) {
-    return 2 * style.scale;
+int lineGap(const SFontStyle&) {
+    return 0;
 }
 
 } // namespace
@@ -113,12 +115,12 @@ void writeFonts(CDataSet& data) {
             if (outlined) {
                 for (int dy = 0; dy <= 2; ++dy) {
                     for (int dx = 0; dx <= 2; ++dx) {
-                        sheet.glyph(cells, x + dx, y + dy, style.scale, style.outline, style.bold, true);
+                        sheet.glyph(cells, x + dx, y + dy, style.scale, style.outline, style.bold);
                     }
                 }
             }
             sheet.glyph(cells, x + (outlined ? 1 : 0), y + (outlined ? 1 : 0), style.scale, style.color,
-                        style.bold, true);
+                        style.bold);
             root.add("c")
                 .set("c", utf8Of(glyphs[static_cast<size_t>(index)].first))
                 .set("r", std::to_string(x) + ";" + std::to_string(y) + ";" + std::to_string(x + w) + ";" +

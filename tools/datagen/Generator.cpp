@@ -1,6 +1,7 @@
 #include "tools/datagen/Generator.h"
 
 #include "tools/datagen/Campaign.h"
+#include "tools/datagen/Checks.h"
 #include "tools/datagen/Fonts.h"
 #include "tools/datagen/Packer.h"
 #include "tools/datagen/Sounds.h"
@@ -354,6 +355,10 @@ void generateSampleData(SSampleData& sample) {
         sample.problems.push_back(std::move(problem));
     }
     sample.scripts = scriptsDocument(campaignPlans(), campaignScripts());
+    for (const auto& found :
+         {checkMiddle(kit), checkControlsApart(kit), checkBubbles(kit), checkStrictXml(kit.data)}) {
+        sample.problems.insert(sample.problems.end(), found.begin(), found.end());
+    }
 }
 
 bool writeInstallation(const SSampleData& sample, const std::string& folder) {

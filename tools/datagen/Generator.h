@@ -24,8 +24,8 @@ struct SSampleData {
 };
 
 // The object bubble of the interface; a level object's stage opens it centred above the object.
-constexpr int kObjectBubbleWidth = 350;
-constexpr int kObjectBubbleHeight = 130;
+constexpr int kObjectBubbleWidth = 300;
+constexpr int kObjectBubbleHeight = 116;
 
 // Generates the data into sample and runs the self-check.
 void generateSampleData(SSampleData& sample);
@@ -82,8 +82,11 @@ constexpr int kAwardBadgeSize = 72;
 // number of two digits.
 bool textFitsBox(EFont font, std::string text, int width, int height);
 // An objective's row of the level's objectives panel, where its text shows.
-constexpr int kObjectiveRowWidth = 420;
-constexpr int kObjectiveRowHeight = 30;
+constexpr int kObjectiveRowWidth = 396;
+constexpr int kObjectiveRowHeight = 35;
+// The object bubble's title.
+constexpr int kBubbleTitleWidth = kObjectBubbleWidth - 20;
+constexpr int kBubbleTitleHeight = 34;
 
 // Adds texts that a part of the data brings with it to the dictionary.
 void addTexts(CKit& kit, const std::vector<std::pair<std::string, std::string>>& texts);

@@ -242,18 +242,35 @@ std::vector<SSceneNode> CKit::sharedTemplates() {
         templates.push_back(slider);
     }
     {
+        // A player's slot. The list gives each slot its item's template, which the game leaves
+        // empty: so the slot's pictures are its own parts, not a template's. The mark shows the
+        // selected player: the list puts the selected slot into "Focus", and a slot pressed takes
+        // the focus.
         CCanvas slot(420, 52);
         slot.panel(0, 0, 420, 52, 12, 2, rgb(96, 70, 40), rgb(246, 232, 200), rgb(226, 206, 166));
         menu.add("player_slot", slot);
-        SSceneNode slotTemplate("BaseNode", "PlayerSlot");
-        slotTemplate.add(frameSprite("Image", "MainMenu", "player_slot", 0, 0, 0));
-        templates.push_back(slotTemplate);
+        CCanvas selected(420, 52);
+        selected.panel(0, 0, 420, 52, 12, 4, rgb(200, 120, 20), rgb(255, 230, 150), rgb(246, 200, 100));
+        selected.polygon({{14, 16}, {26, 26}, {14, 36}}, rgb(150, 80, 20));
+        menu.add("player_slot_selected", selected);
         SSceneNode list("BaseNode", "PlayersList");
         SSceneNode element("ButtonNode", "Element");
-        element.size(420, 56).set("string", "TemplateName", "PlayerSlot");
+        element.size(420, 56);
+        SSceneNode frame = frameSprite("frame", "MainMenu", "player_slot", 0, 0, 0);
+        addControlFeedback(frame);
+        element.add(frame);
+        SSceneNode mark = hidden(frameSprite("mark", "MainMenu", "player_slot_selected", 0, 0, 0.5));
+        for (const char* state :
+             {"Focus", "FocusHover", "FocusKillHover", "FocusDisable", "Pressed", "KillPressed"}) {
+            mark.state(state, std::string(), {setAtStart("bool", "Visible", "true")});
+        }
+        for (const char* state : {"Normal", "KillFocus", "NormalHover", "NormalKillHover", "NormalDisable"}) {
+            mark.state(state, std::string(), {setAtStart("bool", "Visible", "false")});
+        }
+        element.add(mark);
         element.add(SSceneNode("TextNode", "Text")
-                        .at(20, 0, 1)
-                        .size(380, 52)
+                        .at(36, 0, 1)
+                        .size(370, 52)
                         .set("int", "TextVAlign", "2")
                         .ref("font", "Font", kFonts[FONT_BOLD].path));
         list.add(element);

@@ -10,14 +10,35 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace datagen {
 
 constexpr int kDesignWidth = 1366;
 constexpr int kDesignHeight = 768;
-// The middle 1024 pixels of the design, all that a 4:3 window shows of it.
+// The middle 1024 pixels of the design, all that a 4:3 window shows of it: every control and
+// figure of a screen lies there, the sides are scenery.
 constexpr int kSafeLeft = (kDesignWidth - 1024) / 2;
 constexpr int kSafeRight = kSafeLeft + 1024;
+// Where the overlays' panels start, below the main menu's title and greeting, which they open over.
+constexpr int kOverlayTop = 224;
+
+// Where a bubble of the size opens over a thing of the width: its top-left corner from the
+// thing's origin, centred above the thing and clear of it. The level objects' bubbles and the
+// map's level bubble follow it.
+inline SPoint bubbleAbove(double thingWidth, double bubbleWidth, double bubbleHeight) {
+    return {(thingWidth - bubbleWidth) / 2, -bubbleHeight - 6};
+}
+
+// A part of the play interface that stays on the screen over a level; a level keeps its objects
+// out of it.
+struct SArea {
+    const char* name;
+    int x, y, w, h;
+};
+const std::vector<SArea>& interfaceAreas();
+// The panel a level opens with, over its field until the first press.
+const SArea& startPanelArea();
 
 // Depth sorts the whole tree. A level's field lies in front of 0 and behind kInterfaceDepth, where
 // its interface joins it; the game sets parts of the interface up to 3000 further in front (its

@@ -89,7 +89,7 @@ void checkFits(CKit& kit, const std::string& what, const std::string& text, EFon
 // row, the object bubble's title, a dialogue's bubble and the start panel's text.
 constexpr int kHintWidth = 330, kHintHeight = 100;
 constexpr int kTaskWidth = kObjectiveRowWidth, kTaskHeight = kObjectiveRowHeight;
-constexpr int kTitleWidth = kObjectBubbleWidth - 20, kTitleHeight = 30;
+constexpr int kTitleWidth = kBubbleTitleWidth, kTitleHeight = kBubbleTitleHeight;
 constexpr int kDialogWidth = 512, kDialogHeight = 140;
 constexpr int kStartWidth = 260, kStartHeight = 240;
 
@@ -1282,12 +1282,44 @@ void writeLevelScene(CKit& kit, const SLevelPlan& plan, const std::string& folde
     writeScene(kit.data, kit.layout, file, root);
     // The bottom-left corner, where neither the interface nor the bird comes.
     kit.probePicture(file, "ground", groundPicture, 0, 0, 8, kDesignHeight - 48, 32, 32);
-    // The middle of the first road's stretch, clear of objects and the interface.
-    const auto& first = plan.edges.front();
-    const SPoint& from = plan.points[first.first];
-    const SPoint& to = plan.points[first.second];
-    kit.probe(file, {"road", static_cast<int>((from.x + to.x) / 2) - 4, static_cast<int>((from.y + to.y) / 2) - 4, 8, 8,
-                     plan.palette.accent, std::string()});
+    // A spot of road that nothing covers at the start: the home, the objects, the towers, the
+    // start panel, the interface.
+    double homeX = 0, homeY = 0, homeW = 0, homeH = 0;
+    kit.layout.templateExtent("home", homeX, homeY, homeW, homeH);
+    std::vector<SArea> covers = interfaceAreas();
+    covers.push_back(startPanelArea());
+    covers.push_back({"home", static_cast<int>(home.x - 70 + homeX), static_cast<int>(home.y - 120 + homeY),
+                      static_cast<int>(homeW), static_cast<int>(homeH)});
+    for (size_t i = 0; i < plan.objects.size(); ++i) {
+        double x = 0, y = 0, z = 0;
+        objectPosition(plan, i, x, y, z);
+        covers.push_back({"object", static_cast<int>(x), static_cast<int>(y), static_cast<int>(kObjectWidth),
+                          static_cast<int>(kObjectHeight)});
+    }
+    for (const STowerPlan& tower : plan.towers) {
+        covers.push_back({"tower", static_cast<int>(tower.x) - 58, static_cast<int>(tower.y) - 83, 120, 153});
+    }
+    bool probed = false;
+    for (const auto& edge : plan.edges) {
+        for (int step = 1; step < 10 && !probed; ++step) {
+            const SPoint& a = plan.points[edge.first];
+            const SPoint& b = plan.points[edge.second];
+            const int x = static_cast<int>(a.x + (b.x - a.x) * step / 10) - 4;
+            const int y = static_cast<int>(a.y + (b.y - a.y) * step / 10) - 4;
+            bool covered = false;
+            for (const SArea& area : covers) {
+                covered = covered ||
+                          (x < area.x + area.w && area.x < x + 8 && y < area.y + area.h && area.y < y + 8);
+            }
+            if (!covered) {
+                kit.probe(file, {"road", x, y, 8, 8, plan.palette.accent, std::string()});
+                probed = true;
+            }
+        }
+    }
+    if (!probed) {
+        kit.data.addFault(file + ": no stretch of road lies clear of the home, objects and interface");
+    }
     // A spot of the field clear of roads, objects and the interface, where a click starts the level.
     kit.layout.control(file, "field", plan.freeSpot.x - 30, plan.freeSpot.y - 30, 60, 60);
 }

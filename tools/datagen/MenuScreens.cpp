@@ -1,5 +1,6 @@
 #include "tools/datagen/Generator.h"
 
+#include "tools/datagen/Campaign.h"
 #include "tools/datagen/Fonts.h"
 #include "tools/datagen/Kit.h"
 
@@ -39,6 +40,18 @@ struct SOverlay {
     SSceneNode scene;
 };
 
+double panelLeft(int w) {
+    return (kDesignWidth - w) / 2.0;
+}
+
+// Overlays open over the main menu among others: their panels stand below its title and greeting,
+// centred in the room under them; a panel taller than that room (the pause menu, over levels
+// only) stands in the middle of the screen.
+double panelTop(int h) {
+    const int room = kDesignHeight - kOverlayTop;
+    return h <= room ? kOverlayTop + (room - h) / 2 : (kDesignHeight - h) / 2;
+}
+
 SOverlay openOverlay(CKit& kit, const std::string& file, const std::string& type, const std::string& picture,
                      const std::string& title, int w, int h) {
     SOverlay overlay{kit.root(type, {kMenu}), SSceneNode("SceneNode", "Scene")};
@@ -48,21 +61,13 @@ SOverlay openOverlay(CKit& kit, const std::string& file, const std::string& type
     overlay.scene.add(kit.frameSprite("dim", kMenu, "dim", 0, 0, 0)
                           .set("vector3d", "Scale", vec3(kDesignWidth / 64.0, kDesignHeight / 64.0, 1)));
     overlay.scene.add(kit.picture("panel", kMenu, picture, panelPicture(w, h, kOverlayPalette, title),
-                                  (kDesignWidth - w) / 2, (kDesignHeight - h) / 2, 1));
+                                  panelLeft(w), panelTop(h), 1));
     return overlay;
 }
 
 void writeOverlay(CKit& kit, const std::string& file, SOverlay& overlay) {
     overlay.root.add(overlay.scene);
     writeScene(kit.data, kit.layout, file, overlay.root);
-}
-
-double panelLeft(int w) {
-    return (kDesignWidth - w) / 2.0;
-}
-
-double panelTop(int h) {
-    return (kDesignHeight - h) / 2.0;
 }
 
 void writeLogos(CKit& kit) {
@@ -214,7 +219,7 @@ void writeMainMenu(CKit& kit, const std::string& file) {
     glow.ellipse(75, 60, 74, 54, argb(90, 255, 230, 120));
     kit.atlas(kMenu).add("chest_glow", glow);
     SSceneNode sunduk("ButtonNode", "sunduk");
-    sunduk.at(140, 590, 3).size(150, 110).set("string", "TemplateName", "Button");
+    sunduk.at(kSafeLeft + 30, 590, 3).size(150, 110).set("string", "TemplateName", "Button");
     sunduk.ref("atlasTexture", "Image", kit.atlas(kMenu).frame("chest")).pressable();
     sunduk.add(kit.frameSprite("bg", kMenu, "chest_glow", 0, 0, -1).state("open").state("close"));
     scene.add(sunduk);
@@ -227,12 +232,12 @@ void writeMainMenu(CKit& kit, const std::string& file) {
     leaves.ellipse(120, 70, 40, 30, argb(160, 120, 190, 90));
     kit.atlas(kMenu).add("tree_leaves", leaves);
     SSceneNode treeNode("ButtonNode", "tree");
-    treeNode.at(1080, 400, 3).size(190, 300).set("string", "TemplateName", "Button");
+    treeNode.at(kSafeRight - 210, 400, 3).size(190, 300).set("string", "TemplateName", "Button");
     treeNode.ref("atlasTexture", "Image", kit.atlas(kMenu).frame("tree")).pressable();
     treeNode.add(kit.frameSprite("bg", kMenu, "tree_leaves", 0, 0, 1).state("bottom").state("up"));
     scene.add(treeNode);
     SSceneNode shaman("BaseNode", "shaman");
-    shaman.at(980, 600, 3);
+    shaman.at(kSafeRight - 310, 600, 3);
     shaman.add(kit.picture("body", kMenu, "shaman_body",
                            figurePicture(70, 110, rgb(120, 60, 140), rgb(230, 190, 150), rgb(250, 220, 80)),
                            0, 0, 0)
@@ -272,7 +277,7 @@ void writeQuestion(CKit& kit, const std::string& file, const std::string& type, 
 void writeSelectPlayer(CKit& kit) {
     const char* const kFile = "scenes/SelectPlayerScene.tscn";
     const int w = 700;
-    const int h = 560;
+    const int h = 540;
     SOverlay screen = openOverlay(kit, kFile, "GSelectPlayerScene", "panel_players", "PLAYERS", w, h);
     SSceneNode& scene = screen.scene;
     SSceneNode list("ListNode", "PlayersList");
@@ -286,9 +291,6 @@ void writeSelectPlayer(CKit& kit) {
     scene.add(kit.button("DeletePlayerButton", kMenu, "DELETE", panelLeft(w) + 250, panelTop(h) + h - 96, 190,
                          60, kRed));
     scene.add(kit.button("OkButton", kMenu, "OK", panelLeft(w) + 460, panelTop(h) + h - 96, 190, 60, kGreen));
-    SSceneNode cancel =
-        kit.button("CancelButton", kMenu, "X", panelLeft(w) + w - 70, panelTop(h) + 14, 52, 52, kRed);
-    scene.add(cancel);
     writeOverlay(kit, kFile, screen);
 }
 
@@ -300,7 +302,10 @@ void writeNameEntry(CKit& kit) {
         openOverlay(kit, kFile, "GSelectPlayerInputNameScene", "panel_name", "NEW PLAYER", w, h);
     SSceneNode& scene = screen.scene;
     scene.add(
-        kit.text("NameText", "%EnterName%", FONT_REGULAR, panelLeft(w) + 40, panelTop(h) + 84, w - 80, 40));
+        kit.text("prompt", "%EnterName%", FONT_REGULAR, panelLeft(w) + 40, panelTop(h) + 84, w - 80, 40));
+    // The game keeps the name being typed in "NameText"; the field shows it already.
+    scene.add(
+        hidden(kit.text("NameText", "", FONT_REGULAR, panelLeft(w) + 40, panelTop(h) + 84, w - 80, 40)));
     CCanvas field(460, 60);
     field.panel(0, 0, 460, 60, 10, 3, rgb(90, 60, 30), rgb(255, 252, 244), rgb(244, 236, 220));
     kit.atlas(kMenu).add("name_field", field);
@@ -320,10 +325,10 @@ void writeNameEntry(CKit& kit) {
 void writeOptions(CKit& kit) {
     const char* const kFile = "scenes/OptionsScene.tscn";
     const int w = 720;
-    const int h = 560;
+    const int h = 540;
     SOverlay screen = openOverlay(kit, kFile, "GOptionsScene", "panel_options", "OPTIONS", w, h);
     SSceneNode& scene = screen.scene;
-    const double left = panelLeft(w) + 50;
+    const double left = panelLeft(w) + 40;
     const double top = panelTop(h) + 100;
     struct SRow {
         const char* label;
@@ -337,15 +342,15 @@ void writeOptions(CKit& kit) {
                           {"%Options_Tutorial%", "TutorialButton", false}};
     double y = top;
     for (const SRow& row : kRows) {
-        scene.add(kit.text(std::string(row.name) + "Label", row.label, FONT_BOLD, left, y, 220, 52, 1));
+        scene.add(kit.text(std::string(row.name) + "Label", row.label, FONT_BOLD, left, y, 260, 52, 1));
         SSceneNode control(row.slider ? "SliderNode" : "ButtonNode", row.name);
         if (row.slider) {
-            control.at(left + 240, y + 6, 3).size(380, 40).set("string", "TemplateName", "VolumeSlider");
+            control.at(left + 270, y + 6, 3).size(380, 40).set("string", "TemplateName", "VolumeSlider");
             control.set("float", "MinValue", "0")
                 .set("float", "MaxValue", "100")
                 .set("float", "DeltaValue", "10");
         } else {
-            control.at(left + 240, y, 3).size(120, 52).set("string", "TemplateName", "OnOffBlueButton");
+            control.at(left + 270, y, 3).size(120, 52).set("string", "TemplateName", "OnOffBlueButton");
         }
         control.pressable();
         scene.add(control);
@@ -359,7 +364,7 @@ void writeOptions(CKit& kit) {
 void writeGameMenu(CKit& kit) {
     const char* const kFile = "scenes/GameMenuScene.tscn";
     const int w = 520;
-    const int h = 600;
+    const int h = 580;
     SOverlay screen = openOverlay(kit, kFile, "GGameMenuScene", "panel_pause", "PAUSE", w, h);
     SSceneNode& scene = screen.scene;
     const char* const kButtons[][2] = {{"ResumeButton", "RESUME"},      {"OptionsButton", "OPTIONS"},
@@ -368,7 +373,7 @@ void writeGameMenu(CKit& kit) {
     double y = panelTop(h) + 96;
     for (const auto& button : kButtons) {
         scene.add(kit.button(button[0], kMenu, button[1], (kDesignWidth - 320) / 2.0, y, 320, 64,
-                             button[0][0] == 'R' && button[0][2] == 's' ? kGreen : kBrown));
+                             std::string(button[0]) == "ResumeButton" ? kGreen : kBrown));
         y += 80;
     }
     writeOverlay(kit, kFile, screen);
@@ -419,7 +424,8 @@ void writeMap(CKit& kit) {
     scene.state("navTo").state("navFrom");
     scene.add(kit.imageSprite("map", "images/map scene/map.png", 0, 0, 0));
     // The level places along a winding road over the land, six to a row, inside the middle
-    // 1024 x 768 that a 4:3 window shows; a level without a scene file stays hidden.
+    // 1024 x 768 that a 4:3 window shows; a level without a scene file stays hidden (the game
+    // shows or hides each flag by its scene file), and so the places past the campaign's may meet.
     std::vector<SPoint> places;
     for (int i = 0; i < 45; ++i) {
         const int row = i / 6;
@@ -427,7 +433,7 @@ void writeMap(CKit& kit) {
         places.push_back({kSafeLeft + 60.0 + column * 164, 160.0 + std::min(row, 3) * 130});
     }
     // Each road picture shows the whole way ahead faintly and the way walked up to that level.
-    const int shown = 17;
+    const int shown = static_cast<int>(campaignPlans().size());
     for (int i = 0; i < 45; ++i) {
         CCanvas road(kDesignWidth / 2, kDesignHeight / 2);
         for (int pass = 0; pass < 2; ++pass) {
@@ -461,7 +467,7 @@ void writeMap(CKit& kit) {
         SSceneNode level("ButtonNode", std::to_string(i + 1));
         level.at(places[i].x, places[i].y, 3).size(56, 56).set("string", "TemplateName", "Map_flag_button");
         level.pressable();
-        scene.add(level);
+        scene.add(i < shown ? level : hidden(level));
     }
     // The badges of the first two levels, as the player's medals leave them.
     const std::pair<const char*, EBadge> kBadgeStates[] = {{"open", BADGE_OPEN}, {"gold", BADGE_GOLD}};
@@ -477,15 +483,21 @@ void writeMap(CKit& kit) {
     CCanvas arrow(40, 48);
     arrow.polygon({{4, 0}, {36, 0}, {36, 22}, {20, 46}, {4, 22}}, rgb(200, 40, 30));
     arrow.polygon({{9, 4}, {31, 4}, {31, 20}, {20, 38}, {9, 20}}, rgb(250, 90, 60));
-    scene.add(kit.picture("arrow", kMenu, "map_arrow", arrow, places[0].x + 8, places[0].y - 52, 4));
+    scene.add(
+        kit.picture("arrow", kMenu, "map_arrow", arrow, places[0].x + 8, places[0].y - 52, 4).placedByGame());
     scene.add(kit.frameSprite("arrow_tutorial", kMenu, "map_arrow", places[1].x + 8, places[1].y - 52, 4)
                   .set("bool", "Visible", "false"));
-    CCanvas bubble(220, 80);
-    bubble.panel(0, 0, 220, 70, 18, 3, rgb(80, 50, 30), rgb(255, 250, 236), rgb(240, 226, 196));
-    bubble.polygon({{100, 68}, {120, 68}, {110, 80}}, rgb(80, 50, 30));
-    SSceneNode bubbleNode = kit.picture("bubble", kMenu, "map_bubble", bubble, 0, 0, 6);
-    bubbleNode.set("bool", "Visible", "false");
-    bubbleNode.add(kit.text("text", "", FONT_BOLD, 0, 0, 220, 70));
+    CCanvas bubble(170, 80);
+    bubble.panel(0, 0, 170, 70, 18, 3, rgb(80, 50, 30), rgb(255, 250, 236), rgb(240, 226, 196));
+    bubble.polygon({{75, 68}, {95, 68}, {85, 80}}, rgb(80, 50, 30));
+    // The game shows the bubble 5 right of and 35 above a level's flag: its picture stands above
+    // the flag and the arrow that marks the current level (35 above the flag, 48 high).
+    const SPoint above = bubbleAbove(56, 170, 80);
+    const double arrowHeight = 35;
+    const SPoint pivot = {5 - above.x, -35 - above.y + arrowHeight};
+    SSceneNode bubbleNode = kit.picture("bubble", kMenu, "map_bubble", bubble, 0, 0, 6).placedByGame();
+    bubbleNode.set("bool", "Visible", "false").set("vector2d", "ImagePivotPoint", vec2(pivot.x, pivot.y));
+    bubbleNode.add(kit.text("text", "", FONT_BOLD, -pivot.x, -pivot.y, 170, 70));
     scene.add(bubbleNode);
     root.add(scene);
     root.add(kit.button("BackButton", kMenu, "BACK", kSafeLeft + 20, kDesignHeight - 96, 200, 64, kBrown));
@@ -558,8 +570,8 @@ void writeCartoon(CKit& kit) {
             kit.image(path, image);
             node = kit.imageSprite(name, path, 0, 0, 1 + index * 0.01).set("vector3d", "Scale", "2;2;1");
         } else {
-            node = kit.picture(name, kMenu, picture, image, 200 + (index * 97) % 900,
-                               300 + (index * 53) % 200, 2 + index * 0.01);
+            node = kit.picture(name, kMenu, picture, image, kSafeLeft + 20 + (index * 97) % (1024 - 240),
+                               240 + (index * 53) % 160, 2 + index * 0.01);
         }
         for (const std::string& state : layerStates) {
             node.state(state);
@@ -581,19 +593,21 @@ void writeCartoon(CKit& kit) {
         scene.add(SSceneNode("SpriteNode", name).state("Swap").state("Swap0"));
     }
     root.add(scene);
-    CCanvas caption(1100, 150);
-    caption.panel(0, 0, 1100, 150, 26, 5, rgb(80, 50, 30), rgb(255, 250, 236), rgb(240, 226, 196));
+    // The caption box, whole inside a sheet of the atlas and the middle that a 4:3 window shows.
+    const int captionWidth = 960;
+    CCanvas caption(captionWidth, 150);
+    caption.panel(0, 0, captionWidth, 150, 26, 5, rgb(80, 50, 30), rgb(255, 250, 236), rgb(240, 226, 196));
     SSceneNode list =
-        kit.picture("list", kMenu, "cartoon_caption", caption, (kDesignWidth - 1100) / 2.0, 600, 10);
+        kit.picture("list", kMenu, "cartoon_caption", caption, (kDesignWidth - captionWidth) / 2.0, 600, 10);
     list.state("work");
     for (const char* name : {"Text", "Text1"}) {
-        SSceneNode line = kit.text(name, "", FONT_REGULAR, 30, name[4] == 0 ? 14 : 78, 1040, 60);
+        SSceneNode line = kit.text(name, "", FONT_REGULAR, 30, name[4] == 0 ? 14 : 78, captionWidth - 60, 60);
         line.state("work").state("work1").state("work2");
         list.add(line);
     }
     root.add(list);
-    root.add(kit.button("SkipButton", kMenu, "SKIP", kDesignWidth - 200, 20, 170, 56, kBrown));
-    root.add(kit.button("ContinueButton", kMenu, "NEXT", kDesignWidth - 200, 520, 170, 56, kGreen));
+    root.add(kit.button("SkipButton", kMenu, "SKIP", kSafeRight - 190, 20, 170, 56, kBrown));
+    root.add(kit.button("ContinueButton", kMenu, "NEXT", kSafeRight - 190, 530, 170, 56, kGreen));
     writeScene(kit.data, kit.layout, kFile, root);
 }
 
@@ -611,7 +625,7 @@ void writeAchievements(CKit& kit) {
     scene.add(kit.picture("title", kMenu, "awards_banner", banner, (kDesignWidth - 600) / 2.0, 30, 1));
     addAchievementParts(kit, scene);
     root.add(scene);
-    root.add(kit.button("ExitButton", kMenu, "BACK", 30, kDesignHeight - 96, 200, 64, kBrown));
+    root.add(kit.button("ExitButton", kMenu, "BACK", kSafeLeft + 20, kDesignHeight - 80, 200, 64, kBrown));
     writeScene(kit.data, kit.layout, kFile, root);
     kit.probeBackdrop(kFile, backdropPicture);
 }

@@ -156,7 +156,7 @@ SObjectKind buildingSite(const std::string& name, bool buttons) {
         {"sun", {0, 20, 10}, "sun_tower_default", "", "Stage_SunTower", "Sun tower", {}},
         {"wind", {0, 25, 15}, "wind_tower_default", "", "Stage_WindTower", "Wind tower", {}},
         {"lightning", {0, 30, 20}, "lightning_tower_default", "", "Stage_LightningTower",
-         "Lightning tower", {}},
+         "Storm tower", {}},
     };
     for (const SBuilt& built : kBuilt) {
         const std::string kindName(built.kind);

@@ -2,7 +2,9 @@
 
 #include "tools/datagen/DataSet.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace datagen {
 
@@ -52,19 +54,44 @@ SSceneNode& SSceneNode::pressable() {
     return *this;
 }
 
+SSceneNode& SSceneNode::placedByGame() {
+    placed = true;
+    return *this;
+}
+
 CLayout::SScreen& CLayout::screen(const std::string& file) {
     for (SScreen& screen : m_screens) {
         if (screen.file == file) {
             return screen;
         }
     }
-    m_screens.push_back({file, {}, {}});
+    m_screens.push_back({file, {}, {}, {}, {}});
     return m_screens.back();
 }
 
 void CLayout::control(const std::string& file, const std::string& path, double x, double y, double w,
                       double h) {
     screen(file).controls.push_back({path, x, y, w, h});
+}
+
+bool CLayout::templateExtent(const std::string& name, double& x, double& y, double& w, double& h) const {
+    for (const auto& entry : m_templates) {
+        if (entry.first == name) {
+            x = entry.second.x;
+            y = entry.second.y;
+            w = entry.second.w;
+            h = entry.second.h;
+            return true;
+        }
+    }
+    return false;
+}
+
+void CLayout::addTemplateExtent(const std::string& name, double x, double y, double w, double h) {
+    double known[4];
+    if (!templateExtent(name, known[0], known[1], known[2], known[3])) {
+        m_templates.push_back({name, {x, y, w, h}});
+    }
 }
 
 std::string CLayout::write() const {
@@ -140,7 +167,36 @@ struct SWriteContext {
     // The nearest node above that takes no pointer events (empty: none), which would keep them
     // from a pressable node below it.
     std::string plainAncestor;
+    // What the nodes above pass on to a node's figure: their scale, and whether one starts
+    // hidden or is moved by the game.
+    double scaleX = 1;
+    double scaleY = 1;
+    bool hidden = false;
+    bool placed = false;
 };
+
+// The value of the node's property (the last one set); empty when it has none.
+std::string propertyValue(const SSceneNode& node, const std::string& name) {
+    std::string value;
+    for (const SSceneProperty& property : node.properties) {
+        if (property.name == name) {
+            value = property.value;
+        }
+    }
+    return value;
+}
+
+// The first two components of a "x;y" or "x;y;z" value; each 0 when missing.
+void readPair(const std::string& text, double fallback, double& x, double& y) {
+    x = fallback;
+    y = fallback;
+    if (text.empty()) {
+        return;
+    }
+    x = std::atof(text.c_str());
+    const size_t semicolon = text.find(';');
+    y = semicolon == std::string::npos ? 0.0 : std::atof(text.c_str() + semicolon + 1);
+}
 
 // Node kinds that are no controls: they pass no pointer event on to their children.
 bool takesNoPointer(const std::string& type) {
@@ -204,10 +260,35 @@ SXmlElement sceneElement(SWriteContext& context, const SSceneNode& node, const s
             }
         }
     }
-    const double nodeX = originX + (node.hasPosition ? node.x : 0.0);
-    const double nodeY = originY + (node.hasPosition ? node.y : 0.0);
+    const double nodeX = originX + (node.hasPosition ? node.x * context.scaleX : 0.0);
+    const double nodeY = originY + (node.hasPosition ? node.y * context.scaleY : 0.0);
     if (!nodePath.empty()) {
         context.data.addNodePath(context.path, nodePath);
+    }
+    const SWriteContext outer = context;
+    double scaleX = 1;
+    double scaleY = 1;
+    readPair(propertyValue(node, "Scale"), 1.0, scaleX, scaleY);
+    context.scaleX *= scaleX;
+    context.scaleY *= scaleY;
+    context.hidden = context.hidden || propertyValue(node, "Visible") == "false";
+    context.placed = context.placed || node.placed;
+    if (!nodePath.empty()) {
+        CLayout::SFigure figure;
+        figure.path = nodePath;
+        figure.type = node.type;
+        figure.x = nodeX;
+        figure.y = nodeY;
+        figure.w = node.hasSize ? node.w * context.scaleX : 0.0;
+        figure.h = node.hasSize ? node.h * context.scaleY : 0.0;
+        readPair(propertyValue(node, "ImagePivotPoint"), 0.0, figure.pivotX, figure.pivotY);
+        figure.pivotX *= context.scaleX;
+        figure.pivotY *= context.scaleY;
+        figure.templateName = propertyValue(node, "TemplateName");
+        figure.placed = context.placed;
+        figure.hidden = context.hidden;
+        figure.press = node.press;
+        context.screen.figures.push_back(figure);
     }
     if (node.press) {
         context.screen.controls.push_back({nodePath, nodeX, nodeY, node.w, node.h});
@@ -225,13 +306,45 @@ SXmlElement sceneElement(SWriteContext& context, const SSceneNode& node, const s
         element.add(sceneElement(context, child, nodePath, nodeX, nodeY));
     }
     context.plainAncestor = above;
+    context.scaleX = outer.scaleX;
+    context.scaleY = outer.scaleY;
+    context.hidden = outer.hidden;
+    context.placed = outer.placed;
     return element;
+}
+
+// The extent of each template of a collection: the union of its shown parts' rectangles, from its
+// origin.
+void noteTemplateExtents(CLayout& layout, const CLayout::SScreen& screen, const SSceneNode& root) {
+    for (const SSceneNode& child : root.children) {
+        bool any = false;
+        double left = 0, top = 0, right = 0, bottom = 0;
+        const std::string prefix = child.name + "/";
+        for (const CLayout::SFigure& figure : screen.figures) {
+            if (figure.hidden || figure.w <= 0 || figure.h <= 0 ||
+                (figure.path != child.name && figure.path.rfind(prefix, 0) != 0)) {
+                continue;
+            }
+            const double x = figure.x - figure.pivotX - child.x;
+            const double y = figure.y - figure.pivotY - child.y;
+            left = any ? std::min(left, x) : x;
+            top = any ? std::min(top, y) : y;
+            right = any ? std::max(right, x + figure.w) : x + figure.w;
+            bottom = any ? std::max(bottom, y + figure.h) : y + figure.h;
+            any = true;
+        }
+        if (any) {
+            layout.addTemplateExtent(child.name, left, top, right - left, bottom - top);
+        }
+    }
 }
 
 } // namespace
 
 void writeScene(CDataSet& data, CLayout& layout, const std::string& path, const SSceneNode& root) {
-    SWriteContext context{data, layout.screen(path), path, std::string()};
+    CLayout::SScreen& screen = layout.screen(path);
+    screen.rootType = root.type;
+    SWriteContext context{data, screen, path, std::string()};
     // Layout paths start below the root, whose name the game never looks up.
     SSceneNode top = root;
     top.children.clear();
@@ -242,6 +355,9 @@ void writeScene(CDataSet& data, CLayout& layout, const std::string& path, const 
         element.add(sceneElement(context, child, std::string(), x, y));
     }
     data.addFile(path, writeXmlDocument(element));
+    if (root.type == "TemplateCollectionNode") {
+        noteTemplateExtents(layout, layout.screen(path), root);
+    }
 }
 
 } // namespace datagen

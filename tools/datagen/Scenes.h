@@ -45,6 +45,9 @@ struct SSceneNode {
     SSceneNode& add(SSceneNode child);
     // The node is something a player presses: its rectangle goes into the layout.
     SSceneNode& pressable();
+    // The game moves the node (a bubble, a marker): where the file puts it says nothing of where
+    // it shows, so the layout's checks pass it and what it holds over.
+    SSceneNode& placedByGame();
     // The last child added.
     SSceneNode& last() { return children.back(); }
 
@@ -60,6 +63,7 @@ struct SSceneNode {
     std::vector<SSceneNode> children;
     std::vector<std::string> uses; // atlas collections (from the root)
     bool press = false;
+    bool placed = false;
 };
 
 // A colour the layout expects over a design rectangle; a probe with a state holds only while the
@@ -78,10 +82,24 @@ public:
         std::string path; // node names from the root's children down, "/" separated
         double x, y, w, h;
     };
+    // A node that draws or takes the pointer, where the file puts it on the design screen (its
+    // ancestors' positions and scales applied); kept for the checks, not written.
+    struct SFigure {
+        std::string path;
+        std::string type;
+        double x, y, w, h;             // w and h 0: the node has no Bounds
+        double pivotX = 0, pivotY = 0; // a sprite's ImagePivotPoint, scaled
+        std::string templateName;      // a control's template, whose parts give it its size
+        bool placed = false;           // the game moves it or a node above it
+        bool hidden = false;           // it or a node above it starts hidden
+        bool press = false;
+    };
     struct SScreen {
         std::string file;
         std::vector<SControl> controls;
         std::vector<SProbe> probes;
+        std::vector<SFigure> figures;
+        std::string rootType;
     };
 
     SScreen& screen(const std::string& file);
@@ -90,9 +108,17 @@ public:
     // The "Layout" document.
     std::string write() const;
     const std::vector<SScreen>& screens() const { return m_screens; }
+    // The extent of a template's shown parts from its origin, as the template collections give it;
+    // false when no collection written holds the template.
+    bool templateExtent(const std::string& name, double& x, double& y, double& w, double& h) const;
+    void addTemplateExtent(const std::string& name, double x, double y, double w, double h);
 
 private:
     std::vector<SScreen> m_screens;
+    struct SExtent {
+        double x, y, w, h;
+    };
+    std::vector<std::pair<std::string, SExtent>> m_templates;
 };
 
 // The transition states every screen root carries, without animators.

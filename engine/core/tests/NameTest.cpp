@@ -141,3 +141,35 @@ TEST(CreationParams, NullOwnerAndEmptyNameGiveMinusOne) {
     EXPECT_EQ(named.getNameId(), again.getNameId());
     EXPECT_EQ(named.getName(), CStringW(u"scenes/NameTest.tscn"));
 }
+
+// Texts that agree in their first sixteen bytes, or in every byte but one, or differ only in
+// length, of the lengths around the table's short and long forms, in both widths; a text given
+// by pointer and length finds the id its string has.
+TEST(NameTable, TextsThatDifferLateOrOnlyInLengthKeepApart) {
+    std::vector<std::string> texts;
+    for (uint32_t length = 0; length <= 40; ++length) {
+        const std::string base(length, 'q');
+        texts.push_back(base);
+        for (uint32_t at = 0; at < length; ++at) {
+            std::string changed = base;
+            changed[at] = 'r';
+            texts.push_back(changed);
+        }
+    }
+    CNameTableBase<CString> narrow;
+    CNameTableBase<CStringW> wide;
+    std::map<std::string, int32_t> firstUse{{"", -1}};
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const std::string& text : texts) {
+            const int32_t expected = firstUse.emplace(text, int32_t(firstUse.size())).first->second;
+            EXPECT_EQ(expected, narrow.findOrAdd(CString(text.c_str()))) << "\"" << text << "\"";
+            EXPECT_EQ(expected, narrow.findOrAdd(text.data(), uint32_t(text.size()))) << "\"" << text << "\"";
+            EXPECT_EQ(expected, wide.findOrAdd(CStringW(CString(text.c_str())))) << "\"" << text << "\"";
+        }
+    }
+    for (const auto& [text, id] : firstUse) {
+        EXPECT_STREQ(text.c_str(), narrow.getString(id).c_str()) << id;
+    }
+    const char* nullText = nullptr;
+    EXPECT_EQ(CName(nullText).getId(), -1);
+}

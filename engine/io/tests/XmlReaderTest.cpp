@@ -348,3 +348,41 @@ TEST(XmlReader, AttributeLookups) {
     EXPECT_EQ(reader->getInt64Attribute(u"missing", -1), -1);
     EXPECT_FLOAT_EQ(reader->getFloatAttributeAt(2, 99.0f), 2.5f);
 }
+
+// Runs of every length up to 40 units, with the characters that end them (quotes, "<", "&",
+// characters beyond ASCII, blanks) at every place of the reader's eight- and sixteen-unit steps,
+// read in every encoding: the nodes are those the document was made of.
+TEST(XmlReader, RunsOfEveryLengthGiveTheirNodesInEveryEncoding) {
+    for (const char16_t wide : {u'\u00e9', u'\u20ac'}) {
+        std::u16string document = u"<root>";
+        Nodes expected = {element(u"root")};
+        for (size_t length = 0; length <= 40; ++length) {
+            const std::u16string run(length, u'a' + static_cast<char16_t>(length % 26));
+            const std::u16string name = u"n" + run;
+            const std::u16string value = run + wide + run;
+            document += u"<" + name + u" k" + run + u"=\"" + value + u"\" q='" + run + u"\"&amp;'/>";
+            expected.push_back(emptyElement(name, {{u"k" + run, value}, {u"q", run + u"\"&"}}));
+            document += u"<t>" + run + wide + u"&lt;" + run + u"</t>";
+            expected.push_back(element(u"t"));
+            expected.push_back(textNode(run + wide + u"<" + run));
+            expected.push_back(elementEnd(u"t"));
+            document += u"<!--" + run + u"<>" + run + u"-->";
+            expected.push_back(commentNode(run + u"<>" + run));
+            document += u"<![CDATA[" + run + u"]]" + run + u"]]>";
+            expected.push_back(cdataNode(run + u"]]" + run));
+            document += u"\r\n" + std::u16string(length % 5, u'\t');
+            if (2 + length % 5 >= 3) {
+                expected.push_back(textNode(u"\r\n" + std::u16string(length % 5, u'\t')));
+            }
+        }
+        document += u"</root>";
+        expected.push_back(elementEnd(u"root"));
+        for (ETextEncoding encoding : kAllTextEncodings) {
+            if (encoding == ETextEncoding::Latin1 && wide > 0xFF) {
+                continue;
+            }
+            SCOPED_TRACE(std::string(encodingName(encoding)) + ", character " + std::to_string(wide));
+            EXPECT_EQ(nodesOf(encodeText(document, encoding)), expected);
+        }
+    }
+}

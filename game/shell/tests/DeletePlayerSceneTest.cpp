@@ -2,6 +2,7 @@
 // and Escape leave, and the focus that follows the pointer.
 #include "game/shell/DeletePlayerScene.h"
 
+#include "engine/gui/TextNode.h"
 #include "engine/io/ContentManager.h"
 #include "engine/io/ProfileManager.h"
 #include "engine/platform/CursorControl.h"
@@ -48,7 +49,9 @@ protected:
                           {{"SceneNode",
                             "Scene",
                             {},
-                            {button("YesButton", "100,100,0"), button("NoButton", "300,100,0")}}}});
+                            {button("YesButton", "100,100,0"), button("NoButton", "300,100,0"),
+                             SSceneNodeDesc("TextNode", "question", {{"stringw", "Text", "Delete?"}})}}}});
+        world.writeStrings({{"DeletePlayer_Question", "Delete #p and all of their progress?"}});
         world.start();
         ASSERT_FALSE(HasFatalFailure());
         world.addPlayers({"Ann", "Bob", "Cid"}, 0);
@@ -100,6 +103,28 @@ protected:
     CShellTestWorld world;
     GDeletePlayerScene* question = nullptr;
 };
+
+// The question names the player it deletes, as typed: a name with "%" in it shows as it is.
+TEST_F(DeletePlayerSceneTest, TheQuestionNamesThePlayer) {
+    world.profiles()->getProfile(2)->setName(core::CStringW(u"C%d%"));
+    struct Case {
+        int32_t index;
+        const char* shown;
+    };
+    const Case cases[] = {{0, "Delete Ann and all of their progress?"},
+                          {1, "Delete Bob and all of their progress?"},
+                          {2, "Delete C%d% and all of their progress?"},
+                          {7, "Delete?"}};
+    for (const Case& c : cases) {
+        ask(c.index);
+        auto* text = castTo<scene::CTextNode>(test::findPath(question, "Scene/question"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(test::utf8(text->getDisplayText()), c.shown) << c.index;
+        press("NoButton");
+        world.tick(0);
+        world.tick(0);
+    }
+}
 
 TEST_F(DeletePlayerSceneTest, DeletingAnyPlayerLeavesNoneActiveAndSavesSo) {
     struct Case {

@@ -206,7 +206,8 @@ TEST_F(MainMenuSceneTest, WithoutAPlayerTheArrivalOpensTheSelectionAndTheNameEnt
     ASSERT_GE(chain.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(chain.begin(), chain.begin() + 3),
               (std::vector<std::string>{"name entry", "select", "old menu"}));
-    EXPECT_EQ(test::utf8(menu->getWelcomeText()->getText()), "Welcome, !");
+    // Nobody to greet yet: no "Welcome, !" behind the name entry.
+    EXPECT_EQ(test::utf8(menu->getWelcomeText()->getText()), "");
 }
 
 TEST_F(MainMenuSceneTest, EscapeOpensTheQuitQuestionOverTheMenu) {

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -520,7 +521,7 @@ TEST(GeneratedData, ScenesHoldTheNodesAndStatesTheGameLooksUp) {
          {"Scene", "bubble", "text", "arrow", "arrow_tutorial", "kontur", "1", "45", "AchivmentsButton",
           "BackButton", "PlayButton"}},
         {"scenes/SelectPlayerScene.tscn",
-         {"Scene", "PlayersList", "OkButton", "CancelButton", "NewPlayerButton", "DeletePlayerButton"}},
+         {"Scene", "PlayersList", "OkButton", "NewPlayerButton", "DeletePlayerButton"}},
         {"scenes/SelectPlayerInputNameScene.tscn",
          {"Scene", "NameText", "OkButton", "EditNode", "CancelButton"}},
         {"scenes/DeletePlayerScene.tscn", {"Scene", "YesButton", "NoButton", "NoTransTo"}},
@@ -794,6 +795,357 @@ TEST(GeneratedData, OverlaysLieInFrontOfTheScreensTheyOpenOver) {
                   depthRange(sampleData().kit.data.file(pair.second)).second)
             << pair.first << " over " << pair.second;
     }
+}
+
+} // namespace
+
+#include "tools/datagen/Canvas.h"
+#include "tools/datagen/Fonts.h"
+
+namespace {
+
+// One glyph of a generated font as the game loads it: its character and which pixels of its
+// rectangle on the sheet are in the font's colour (the outline and the blank are not).
+struct SGlyphPicture {
+    char32_t c = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<bool> ink;
+};
+
+std::vector<SGlyphPicture> glyphPictures(const datagen::SFontStyle& style) {
+    const std::string sheetPath = style.path.substr(0, style.path.size() - 5) + ".png";
+    CRefHolder<tov::io::CMemoryFile> file(tov::test::memoryFileOf(sampleData().kit.data.file(sheetPath)));
+    CRefHolder<tov::video::CSoftwareImage> sheet(
+        tov::video::decodePngImage(file.get(), tov::content::CCreationParams()));
+    std::vector<SGlyphPicture> glyphs;
+    if (!sheet) {
+        ADD_FAILURE() << sheetPath << " does not decode";
+        return glyphs;
+    }
+    CRefHolder<tov::io::CXmlReader> reader(tov::test::readerOf(sampleData().kit.data.file(style.path)));
+    while (reader->read()) {
+        if (reader->getNodeType() != tov::io::XML_NODE_ELEMENT || reader->getNodeName() != u"c") {
+            continue;
+        }
+        SGlyphPicture glyph;
+        glyph.c = static_cast<char32_t>(reader->getAttributeValue(u"c").c_str()[0]);
+        int rect[4] = {0, 0, 0, 0};
+        std::istringstream in(tov::core::CString(reader->getAttributeValue(u"r")).c_str());
+        std::string part;
+        for (int& value : rect) {
+            std::getline(in, part, ';');
+            value = std::atoi(part.c_str());
+        }
+        glyph.width = rect[2] - rect[0];
+        glyph.height = rect[3] - rect[1];
+        for (int y = rect[1]; y < rect[3]; ++y) {
+            for (int x = rect[0]; x < rect[2]; ++x) {
+                glyph.ink.push_back(
+                    sheet->getPixel(static_cast<uint32_t>(x), static_cast<uint32_t>(y)).color == style.color);
+            }
+        }
+        glyphs.push_back(glyph);
+    }
+    return glyphs;
+}
+
+std::string shown(char32_t c) {
+    if (c == ' ') {
+        return "space";
+    }
+    char hex[16];
+    std::snprintf(hex, sizeof(hex), "U+%04X", static_cast<unsigned>(c));
+    return c < 127 ? std::string(1, static_cast<char>(c)) : std::string(hex);
+}
+
+// The design of a character: the rows of the glyph table; false for one the table lacks.
+bool designOf(char32_t c, uint8_t rows[datagen::kGlyphHeight]) {
+    if (c < 127) {
+        const uint8_t* ascii = datagen::glyphRows(static_cast<char>(c));
+        if (ascii != nullptr) {
+            std::copy(ascii, ascii + datagen::kGlyphHeight, rows);
+        }
+        return ascii != nullptr;
+    }
+    return datagen::extraGlyphRows(c, rows);
+}
+
+// Which cells of the glyph's picture are ink at their centres, one bit a cell in reading order.
+uint64_t inkCells(const SGlyphPicture& glyph, const datagen::SFontStyle& style) {
+    const int inset = (style.outline >> 24) != 0 ? 1 : 0;
+    uint64_t cells = 0;
+    for (int row = 0; row < datagen::kGlyphHeight; ++row) {
+        for (int column = 0; column < datagen::kGlyphWidth; ++column) {
+            const int x = inset + column * style.scale + style.scale / 2;
+            const int y = inset + row * style.scale + style.scale / 2;
+            cells = (cells << 1) | (glyph.ink[static_cast<size_t>(y * glyph.width + x)] ? 1u : 0u);
+        }
+    }
+    return cells;
+}
+
+uint64_t designCells(const uint8_t rows[datagen::kGlyphHeight]) {
+    uint64_t cells = 0;
+    for (int row = 0; row < datagen::kGlyphHeight; ++row) {
+        cells = (cells << datagen::kGlyphWidth) | rows[row];
+    }
+    return cells;
+}
+
+int differingCells(uint64_t a, uint64_t b) {
+    int count = 0;
+    for (uint64_t bits = a ^ b; bits != 0; bits &= bits - 1) {
+        ++count;
+    }
+    return count;
+}
+
+// Each glyph of each font shows its design: the centre of every cell of the glyph table is ink
+// exactly where the table sets it, so bold strokes never close a gap (m, w, W, Ж, Ш) and
+// descenders reach below the baseline (g, p, q, y).
+TEST(GeneratedFonts, EachGlyphShowsItsDesignCellByCell) {
+    for (const datagen::SFontStyle& style : datagen::kFonts) {
+        const std::vector<SGlyphPicture> glyphs = glyphPictures(style);
+        ASSERT_GT(glyphs.size(), 400u) << style.path;
+        for (const SGlyphPicture& glyph : glyphs) {
+            uint8_t rows[datagen::kGlyphHeight];
+            ASSERT_TRUE(designOf(glyph.c, rows)) << style.path << " " << shown(glyph.c);
+            const uint64_t wrong = inkCells(glyph, style) ^ designCells(rows);
+            EXPECT_EQ(wrong, 0u) << style.path << " " << shown(glyph.c) << ": " << differingCells(wrong, 0)
+                                 << " cells differ from the design";
+        }
+    }
+}
+
+// Characters that look alike in every typeface: the Cyrillic letters drawn as their Latin twins,
+// the capital eth and the capital D with stroke, kra and the Cyrillic small ka, the space and the
+// no-break space.
+bool twins(char32_t a, char32_t b) {
+    static const std::vector<std::pair<char32_t, char32_t>> kTwins = [] {
+        std::vector<std::pair<char32_t, char32_t>> pairs = {
+            {0xD0, 0x110}, {' ', 0xA0}, {0x138, 0x43A}, {'-', 0xAD}, {0x2013, 0x2014}, {'\'', 0x2019}};
+        // Latin letters and their Cyrillic look-alikes, with their marks.
+        const char32_t kLatin[] = {'A', 'a', 'E', 'e', 'O', 'o', 'P', 'p', 'C',  'c',  'X',  'x',  'S',  's',
+                                   'I', 'i', 'J', 'j', 'B', 'H', 'K', 'M', 'T', 0xCB, 0xEB, 0xCF, 0xEF, 0xC8, 0xE8};
+        const char32_t kCyrillic[] = {0x410, 0x430, 0x415, 0x435, 0x41E, 0x43E, 0x420, 0x440, 0x421, 0x441,
+                                      0x425, 0x445, 0x405, 0x455, 0x406, 0x456, 0x408, 0x458, 0x412, 0x41D,
+                                      0x41A, 0x41C, 0x422, 0x401, 0x451, 0x407, 0x457, 0x400, 0x450};
+        for (size_t i = 0; i < sizeof(kLatin) / sizeof(kLatin[0]); ++i) {
+            pairs.push_back({kLatin[i], kCyrillic[i]});
+        }
+        return pairs;
+    }();
+    for (const auto& pair : kTwins) {
+        if ((pair.first == a && pair.second == b) || (pair.first == b && pair.second == a)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Every glyph of a font differs from every other in its picture, as the game loads them: two
+// printable ASCII characters in at least two cells, any other pair (a letter and the letter with
+// a dot above, say) in one at least, but for characters that look alike in every typeface. The
+// table of glyph pictures compared pairwise.
+TEST(GeneratedFonts, EveryGlyphPairOfEachFontDiffers) {
+    for (const datagen::SFontStyle& style : datagen::kFonts) {
+        const std::vector<SGlyphPicture> glyphs = glyphPictures(style);
+        ASSERT_GT(glyphs.size(), 400u) << style.path;
+        std::vector<uint64_t> cells;
+        for (const SGlyphPicture& glyph : glyphs) {
+            cells.push_back(inkCells(glyph, style));
+        }
+        for (size_t i = 0; i < glyphs.size(); ++i) {
+            for (size_t j = i + 1; j < glyphs.size(); ++j) {
+                const int differing = differingCells(cells[i], cells[j]);
+                if (twins(glyphs[i].c, glyphs[j].c)) {
+                    continue;
+                }
+                const int least = glyphs[i].c < 127 && glyphs[j].c < 127 ? 2 : 1;
+                EXPECT_GE(differing, least) << style.path << ": " << shown(glyphs[i].c) << " and " << shown(glyphs[j].c)
+                                        << " differ in " << differing << " cells";
+            }
+        }
+    }
+}
+
+// A letter with a descender reaches below the letters without one, and the bold fonts keep the
+// gaps inside m and w open: the faults a player read as "9ame", "eneny" and "Thau".
+TEST(GeneratedFonts, DescendersReachBelowTheBaselineAndBoldKeepsItsGaps) {
+    for (const datagen::SFontStyle& style : datagen::kFonts) {
+        std::map<char32_t, SGlyphPicture> byChar;
+        for (const SGlyphPicture& glyph : glyphPictures(style)) {
+            byChar[glyph.c] = glyph;
+        }
+        const auto lowestInk = [](const SGlyphPicture& glyph) {
+            int lowest = -1;
+            for (int y = 0; y < glyph.height; ++y) {
+                for (int x = 0; x < glyph.width; ++x) {
+                    if (glyph.ink[static_cast<size_t>(y * glyph.width + x)]) {
+                        lowest = y;
+                    }
+                }
+            }
+            return lowest;
+        };
+        for (char c : std::string("gjpqy")) {
+            EXPECT_GT(lowestInk(byChar[static_cast<char32_t>(c)]), lowestInk(byChar['a'])) << style.path << " " << c;
+        }
+        // Across the middle of the x-height, ink and gaps alternate: m, w, W and Ш have two gaps
+        // between strokes, n and u one.
+        const auto gaps = [&](char32_t c) {
+            const SGlyphPicture& glyph = byChar[c];
+            const int inset = (style.outline >> 24) != 0 ? 1 : 0;
+            const int y = inset + (datagen::kGlyphAccent + 4) * style.scale + style.scale / 2;
+            int count = 0;
+            bool inInk = false;
+            for (int x = 0; x < glyph.width; ++x) {
+                const bool ink = glyph.ink[static_cast<size_t>(y * glyph.width + x)];
+                if (!ink && inInk) {
+                    ++count;
+                }
+                inInk = ink;
+            }
+            return inInk ? count : count - 1;
+        };
+        const std::pair<char32_t, int> kGaps[] = {{'m', 2}, {'w', 2}, {'W', 2}, {0x428, 2}, {'n', 1}, {'u', 1}};
+        for (const auto& expected : kGaps) {
+            EXPECT_EQ(gaps(expected.first), expected.second) << style.path << " " << shown(expected.first);
+        }
+    }
+}
+
+} // namespace
+
+#include "tools/datagen/Checks.h"
+#include "tools/datagen/Kit.h"
+
+namespace {
+
+using datagen::SSceneNode;
+
+// A screen of one file: its root and what it holds, written into the kit.
+void writeScreen(datagen::CKit& kit, const std::string& file, std::vector<SSceneNode> nodes) {
+    SSceneNode root("GMapScene", "");
+    for (SSceneNode& node : nodes) {
+        root.add(node);
+    }
+    datagen::writeScene(kit.data, kit.layout, file, root);
+}
+
+SSceneNode control(const std::string& name, double x, double y, double w, double h) {
+    SSceneNode node("ButtonNode", name);
+    node.at(x, y).size(w, h).pressable();
+    return node;
+}
+
+// The middle a 4:3 window shows holds every control and figure; a picture as wide as the design
+// is scenery, and what the game places itself is passed.
+TEST(ScreenChecks, NameWhatLiesOutsideTheMiddle) {
+    datagen::CKit kit;
+    SSceneNode scene("SceneNode", "Scene");
+    scene.at(10, 0);
+    scene.add(control("inside", datagen::kSafeLeft, 10, 100, 40));
+    scene.add(SSceneNode("TextNode", "label").at(1150, 100).size(60, 20));
+    scene.add(
+        SSceneNode("SpriteNode", "backdrop").at(-10, 0).size(datagen::kDesignWidth, datagen::kDesignHeight));
+    scene.add(SSceneNode("SpriteNode", "bubble").at(0, 0).size(200, 50).placedByGame());
+    SSceneNode scaled("SpriteNode", "scaled");
+    scaled.at(600, 0).size(300, 10).set("vector3d", "Scale", "2;2;1");
+    scene.add(scaled);
+    writeScreen(kit, "scenes/A.tscn", {scene, control("low", 300, 740, 100, 40)});
+    kit.layout.control("scenes/A.tscn", "spot", 100, 100, 20, 20);
+    EXPECT_EQ(
+        datagen::checkMiddle(kit),
+        (std::vector<std::string>{
+            "scenes/A.tscn: Scene/label at (1160, 100, 60 x 20) lies outside the middle that a 4:3 window "
+            "shows (x 171 to 1195)",
+            "scenes/A.tscn: Scene/scaled at (610, 0, 600 x 20) lies outside the middle that a 4:3 window "
+            "shows (x 171 to 1195)",
+            "scenes/A.tscn: low at (300, 740, 100 x 40) lies outside the middle that a 4:3 window shows (x "
+            "171 to 1195)",
+            "scenes/A.tscn: spot at (100, 100, 20 x 20) lies outside the middle that a 4:3 window shows (x "
+            "171 to 1195)"}));
+}
+
+// Two controls a screen shows at once never overlap; one inside the other, or one shown only
+// later, may; a level's control keeps out of the interface's areas.
+TEST(ScreenChecks, NameOverlappingControls) {
+    datagen::CKit kit;
+    SSceneNode panel("ControlNode", "panel");
+    panel.at(300, 300).size(400, 200).pressable();
+    panel.add(control("inner", 10, 10, 100, 40));
+    writeScreen(kit, "scenes/A.tscn",
+                {panel, control("apart", 800, 300, 100, 40), control("over", 650, 480, 100, 40),
+                 datagen::hidden(control("later", 300, 300, 100, 40))});
+    const datagen::SArea& bar = datagen::interfaceAreas().front();
+    writeScreen(kit, "levels/1/Scene.tscn", {control("site", bar.x + 10, bar.y + 10, 40, 40)});
+    EXPECT_EQ(datagen::checkControlsApart(kit),
+              (std::vector<std::string>{
+                  "scenes/A.tscn: panel (300, 300, 400 x 200) and over (650, 480, 100 x 40) overlap",
+                  "levels/1/Scene.tscn: site (" + std::to_string(bar.x + 10) + ", " +
+                      std::to_string(bar.y + 10) + ", 40 x 40) lies under the interface's " + bar.name}));
+}
+
+// A strict parser reads every XML file; the tutorial's attribute "3df" is the format's own.
+TEST(ScreenChecks, NameAnXmlFileAStrictParserRefuses) {
+    CDataSet data;
+    data.addFile("levels/1/tutorial.xml", "<Tutorial><Position 3df=\"1;2;0\" /></Tutorial>");
+    data.addFile("levels/1/config.xml", "<LevelPaths><pos 3df=\"1\" /></LevelPaths>");
+    data.addFile("scenes/A.tscn", "<SceneNode><Properties></SceneNode>");
+    data.addFile("strings/strings.xml", "\xEF\xBB\xBF<Dictionary><s n=\"a\">x &amp; y</s></Dictionary>");
+    data.addFile("sounds/a.wav", "<not xml");
+    const std::vector<std::string> problems = datagen::checkStrictXml(data);
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[0].rfind("levels/1/config.xml: line 1: ", 0), 0u) << problems[0];
+    EXPECT_EQ(problems[1].rfind("scenes/A.tscn: line 1: mismatched tag", 0), 0u) << problems[1];
+}
+
+// A picture wider than an atlas sheet would be cut where the game draws it.
+TEST(ScreenChecks, NameAPictureLargerThanASheet) {
+    CDataSet data;
+    datagen::CAtlas atlas("Test", "test");
+    atlas.add("fits", datagen::CCanvas(1000, 20));
+    atlas.add("wide", datagen::CCanvas(1100, 20));
+    atlas.write(data);
+    EXPECT_EQ(data.check({}, {}, {}),
+              std::vector<std::string>{"atlasCollection/atlasCollectionTest.xml: the "
+                                       "picture wide (1100 x 20) is larger than a sheet"});
+}
+
+// A level object's bubble opens clear of the other objects and inside the middle; a weather
+// stage's bubble never says its title twice.
+TEST(ScreenChecks, NameABubbleOverAnotherObjectOrSayingOneThingTwice) {
+    datagen::CKit kit;
+    datagen::SXmlElement config("GameConfiguration", true);
+    datagen::SXmlElement& object = config.add("Object", true);
+    object.add("name").set("Value", "plot");
+    datagen::SXmlElement& stage = object.add("Stage", true);
+    stage.add("stage_name").set("Value", "frozen");
+    stage.add("weather").set("Value", "sun");
+    stage.add("stageTitle").set("Value", "Frozen_title");
+    stage.add("bubble_offset").set("Value", "-80;-126;0");
+    kit.data.addFile("scenes/ObjectsConfig.xml", datagen::writeXmlDocument(config));
+    kit.data.addText("Frozen_title", "Needs sunshine");
+    kit.data.addText("use_sun", "Needs sunshine");
+    SSceneNode objects("ControlNode", "level_objects");
+    for (const auto& at :
+         {std::make_pair(500.0, 400.0), std::make_pair(560.0, 200.0), std::make_pair(180.0, 500.0)}) {
+        SSceneNode plot("CUniversalObjectNode", "plot");
+        plot.at(at.first, at.second).size(140, 130).pressable();
+        objects.add(plot);
+    }
+    writeScreen(kit, "levels/1/Scene.tscn", {objects});
+    EXPECT_EQ(
+        datagen::checkBubbles(kit),
+        (std::vector<std::string>{
+            "levels/1/Scene.tscn: the bubble of level_objects/plot in its stage frozen (420, 274, 300 x 116) "
+            "covers level_objects/plot (560, 200, 140 x 130)",
+            "levels/1/Scene.tscn: the bubble of level_objects/plot in its stage frozen (100, 374, 300 x 116) "
+            "lies outside the middle",
+            "scenes/ObjectsConfig.xml: the bubble of plot in its stage frozen says \"Needs sunshine\" "
+            "twice"}));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "game/shell/GameController.h"
 #include "game/shell/GameSecrets.h"
 #include "game/story/AwardStats.h"
+#include "game/story/DialogScene.h"
 #include "game/units/EnemyControllerNode.h"
 #include "game/units/EnemyNode.h"
 #include "game/units/HumanControllerNode.h"
@@ -13,25 +14,40 @@
 #include "engine/gui/ButtonNode.h"
 #include "engine/gui/SpriteNode.h"
 #include "engine/gui/TextNode.h"
+#include "engine/io/ContentManager.h"
+#include "engine/io/MemoryFiles.h"
 #include "engine/io/ProfileManager.h"
 #include "engine/scene/ControlNode.h"
 #include "engine/scene/RenderList.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
+#include "engine/video/AtlasTexture.h"
+#include "engine/video/Font.h"
+#include "engine/video/JpegCodec.h"
+#include "engine/video/PngCodec.h"
+#include "engine/video/SoftwareImage.h"
+#include "tests/support/HostForms.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/PlaySceneSupport.h"
 #include "tests/support/ShellSupport.h"
+#include "tests/support/XmlSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace {
+
+using tov::core::CRefHolder;
 
 // The nearest and the farthest depth at which the nodes draw, as a frame collects them.
 std::pair<float, float> drawnDepths(const std::vector<tov::scene::CBaseNode*>& nodes) {
@@ -122,12 +138,303 @@ std::vector<std::string> overlappingParts(const tov::scene::CBaseNode* node, con
     return found;
 }
 
+// ---- What a screen shows, audited as a player reads it -------------------------------------
+
+// A rectangle on the window, in pixels.
+struct SBox {
+    float left, top, right, bottom;
+    bool intersects(const SBox& other) const {
+        return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
+    }
+    bool contains(const SBox& other) const {
+        return left <= other.left + 0.5f && top <= other.top + 0.5f && other.right <= right + 0.5f &&
+               other.bottom <= bottom + 0.5f;
+    }
+};
+
+// The node's local rectangle (x0, y0)-(x1, y1) on the window.
+SBox windowBox(const tov::scene::CBaseNode* node, float x0, float y0, float x1, float y1) {
+    tov::core::CVector3d from(x0, y0, 0.0f);
+    tov::core::CVector3d to(x1, y1, 0.0f);
+    node->getAbsoluteTransform().applyToPoint(from);
+    node->getAbsoluteTransform().applyToPoint(to);
+    return {std::min(from.x, to.x), std::min(from.y, to.y), std::max(from.x, to.x), std::max(from.y, to.y)};
+}
+
+bool shownOnScreen(const tov::scene::CBaseNode* node) {
+    for (const tov::scene::CBaseNode* at = node; at != nullptr; at = at->getParent()) {
+        if (!at->isVisible()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The names from the node's scene down to it, "/" separated.
+std::string pathOf(const tov::scene::CBaseNode* node) {
+    std::string path;
+    for (const tov::scene::CBaseNode* at = node; at != nullptr && at->getParent() != nullptr;
+         at = at->getParent()) {
+        if (tov::castTo<const tov::scene::CSceneManager>(at->getParent()) != nullptr) {
+            break;
+        }
+        const std::string name = at->getName().getString().c_str();
+        path = path.empty() ? name : name + "/" + path;
+    }
+    return path;
+}
+
+// Whether node lies below above.
+bool holds(const tov::scene::CBaseNode* above, const tov::scene::CBaseNode* node) {
+    for (const tov::scene::CBaseNode* at = node->getParent(); at != nullptr; at = at->getParent()) {
+        if (at == above) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The scene (a direct child of the scene manager) the node belongs to.
+const tov::scene::CBaseNode* sceneOf(const tov::scene::CBaseNode* node) {
+    const tov::scene::CBaseNode* at = node;
+    while (at != nullptr && at->getParent() != nullptr &&
+           tov::castTo<const tov::scene::CSceneManager>(at->getParent()) == nullptr) {
+        at = at->getParent();
+    }
+    return at;
+}
+
+// The pictures of the sample data by the names the content cache gives them: atlas frames from
+// the kit, standalone images decoded from their files (a JPEG is opaque throughout).
+class CPictures {
+public:
+    explicit CPictures(const datagen::SSampleData& sample) : m_sample(sample) {}
+
+    // The picture of the frame or file name; null when the sample has none of that name.
+    const datagen::CCanvas* find(const std::string& name) {
+        const auto cached = m_decoded.find(name);
+        if (cached != m_decoded.end()) {
+            return cached->second.get();
+        }
+        for (const auto& atlas : m_sample.kit.atlases) {
+            for (const std::string& picture : atlas.second.pictureNames()) {
+                if (name == atlas.second.frame(picture)) {
+                    return atlas.second.picture(picture);
+                }
+            }
+        }
+        std::unique_ptr<datagen::CCanvas>& decoded = m_decoded[name];
+        const std::string& bytes = m_sample.kit.data.file(name);
+        if (bytes.empty()) {
+            return nullptr;
+        }
+        CRefHolder<tov::io::CMemoryFile> file(tov::test::memoryFileOf(bytes));
+        const bool jpeg = name.size() > 4 && name.compare(name.size() - 4, 4, ".jpg") == 0;
+        CRefHolder<tov::video::CSoftwareImage> image(
+            jpeg ? tov::video::decodeJpegImageWithAlpha(file.get(), tov::content::CCreationParams())
+                 : tov::video::decodePngImage(file.get(), tov::content::CCreationParams()));
+        if (!image) {
+            return nullptr;
+        }
+        const tov::core::CSize& size = image->getSize();
+        decoded.reset(new datagen::CCanvas(size.width, size.height));
+        for (int32_t y = 0; y < size.height; ++y) {
+            for (int32_t x = 0; x < size.width; ++x) {
+                decoded->blend(x, y,
+                               image->getPixel(static_cast<uint32_t>(x), static_cast<uint32_t>(y)).color);
+            }
+        }
+        return decoded.get();
+    }
+
+private:
+    const datagen::SSampleData& m_sample;
+    std::map<std::string, std::unique_ptr<datagen::CCanvas>> m_decoded;
+};
+
+// A sprite as a frame draws it: where on the window, and its picture.
+struct SDrawnSprite {
+    const tov::scene::CSpriteNode* sprite;
+    SBox box;
+    const datagen::CCanvas* picture;
+};
+
+SDrawnSprite drawnSprite(const tov::scene::CSpriteNode* sprite, CPictures& pictures) {
+    const tov::core::CVector3d& bounds = sprite->getBounds();
+    const tov::core::CVector2d& pivot = sprite->getImagePivotPoint();
+    const std::string name = tov::test::utf8(sprite->getAtlasTexture()->getCreationParams().getName());
+    return {sprite, windowBox(sprite, -pivot.x, -pivot.y, bounds.x - pivot.x, bounds.y - pivot.y),
+            pictures.find(name)};
+}
+
+// Whether the sprite's picture is opaque all over the part of the window given.
+bool opaqueOver(const SDrawnSprite& drawn, const SBox& part) {
+    if (drawn.picture == nullptr) {
+        return false;
+    }
+    const float width = drawn.box.right - drawn.box.left;
+    const float height = drawn.box.bottom - drawn.box.top;
+    const bool stretched = drawn.sprite->getImageStretchX() == tov::scene::IMAGE_STRETCH_STRETCH;
+    const float sx =
+        stretched ? drawn.picture->width() / width : drawn.picture->width() / std::max(width, 1.0f);
+    const float sy = drawn.picture->height() / std::max(height, 1.0f);
+    for (float y = std::floor(part.top) + 0.5f; y < part.bottom; y += 1.0f) {
+        for (float x = std::floor(part.left) + 0.5f; x < part.right; x += 1.0f) {
+            const int px = static_cast<int>((x - drawn.box.left) * sx);
+            const int py = static_cast<int>((y - drawn.box.top) * sy);
+            if ((drawn.picture->pixel(px, py) >> 24) != 0xFF) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Where the text's lines draw on the window; empty for a text without lines.
+SBox inkBox(const tov::scene::CTextNode* text) {
+    const float lineHeight = text->getFont()->getLineHeight();
+    SBox box{1e9f, 1e9f, -1e9f, -1e9f};
+    for (uint32_t line = 0; line < text->getLineCount(); ++line) {
+        const float left = text->getLineLeft(line);
+        const float top = text->getLineTop(line);
+        const float width = text->getFont()->getTextExtent(text->getLine(line), tov::core::CVector2d()).x;
+        const SBox part = windowBox(text, left, top, left + width, top + lineHeight);
+        box = {std::min(box.left, part.left), std::min(box.top, part.top), std::max(box.right, part.right),
+               std::max(box.bottom, part.bottom)};
+    }
+    return box;
+}
+
+// What is wrong with the screen the scene manager draws now, one line each: a shown text of the
+// current scene that does not fit its box or whose backing (the frontmost picture drawn under it,
+// of any scene) is not opaque all under it, and two shown controls of the current scene that
+// overlap unless one holds the other (the scenes under it are covered: a dialogue over them).
+std::vector<std::string> auditScreen(tov::scene::CSceneManager* manager,
+                                     const tov::scene::CSceneNode* current, CPictures& pictures) {
+    manager->callUpdateAbsoluteTransform();
+    tov::scene::CRenderList list;
+    // As a frame collects them: the manager's children, each scene with what it holds.
+    for (uint32_t i = 0; i < manager->getChildCount(); ++i) {
+        manager->getChild(i)->collectRenderEntries(list);
+    }
+    std::vector<tov::scene::CRenderEntry> entries;
+    for (uint32_t i = 0; i < list.size(); ++i) {
+        entries.push_back(list[i]);
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const tov::scene::CRenderEntry& a, const tov::scene::CRenderEntry& b) {
+                         return a.depth < b.depth;
+                     });
+    std::vector<std::string> problems;
+    std::vector<SDrawnSprite> under;
+    for (const tov::scene::CRenderEntry& entry : entries) {
+        if (!shownOnScreen(entry.node)) {
+            continue;
+        }
+        if (const auto* sprite = tov::castTo<const tov::scene::CSpriteNode>(entry.node)) {
+            if (sprite->getAtlasTexture() != nullptr) {
+                under.push_back(drawnSprite(sprite, pictures));
+            }
+            continue;
+        }
+        const auto* text = tov::castTo<const tov::scene::CTextNode>(entry.node);
+        if (text == nullptr || sceneOf(text) != current || text->getFont() == nullptr ||
+            text->getDisplayText().empty() || text->getLineCount() == 0) {
+            continue;
+        }
+        const std::string shown =
+            pathOf(text) + " \"" + tov::core::CString(text->getDisplayText()).c_str() + "\"";
+        const tov::core::CVector3d& box = text->getBounds();
+        if (text->getTextWidth() > box.x + 0.5f || text->getTextHeight() > box.y + 0.5f) {
+            problems.push_back(shown + " (" + std::to_string(int(text->getTextWidth())) + " x " +
+                               std::to_string(int(text->getTextHeight())) + ") does not fit its box (" +
+                               std::to_string(int(box.x)) + " x " + std::to_string(int(box.y)) + ")");
+        }
+        const SBox ink = inkBox(text);
+        const SDrawnSprite* backing = nullptr;
+        for (const SDrawnSprite& drawn : under) {
+            if (drawn.box.intersects(ink)) {
+                backing = &drawn;
+            }
+        }
+        if (backing == nullptr) {
+            problems.push_back(shown + " lies on nothing");
+        } else if (!backing->box.contains(ink) || !opaqueOver(*backing, ink)) {
+            problems.push_back(shown + " lies on " + pathOf(backing->sprite) + ", not opaque all under it");
+        }
+    }
+    // The controls a pointer reaches: every shown control that holds no other, where its drawn
+    // parts (its template's and its own) take the pointer.
+    std::vector<std::pair<const tov::scene::CControlNode*, SBox>> controls;
+    std::function<bool(const tov::scene::CBaseNode*, SBox&)> parts = [&](const tov::scene::CBaseNode* node,
+                                                                         SBox& box) {
+        if (!node->isVisible()) {
+            return false;
+        }
+        bool any = false;
+        const auto* sprite = tov::castTo<const tov::scene::CSpriteNode>(node);
+        if (sprite != nullptr && sprite->getAtlasTexture() != nullptr) {
+            const SBox drawn = drawnSprite(sprite, pictures).box;
+            box = {std::min(box.left, drawn.left), std::min(box.top, drawn.top),
+                   std::max(box.right, drawn.right), std::max(box.bottom, drawn.bottom)};
+            any = true;
+        }
+        const auto* control = tov::castTo<const tov::scene::CControlNode>(node);
+        if (control != nullptr && control->getTemplateRoot() != nullptr) {
+            any = parts(control->getTemplateRoot(), box) || any;
+        }
+        for (uint32_t i = 0; i < node->getChildCount(); ++i) {
+            any = parts(node->getChild(i), box) || any;
+        }
+        return any;
+    };
+    // Collects the shown controls below node; true when it found one.
+    std::function<bool(const tov::scene::CBaseNode*)> collect = [&](const tov::scene::CBaseNode* node) {
+        if (!node->isVisible()) {
+            return false;
+        }
+        bool below = false;
+        for (uint32_t i = 0; i < node->getChildCount(); ++i) {
+            below = collect(node->getChild(i)) || below;
+        }
+        const auto* control = tov::castTo<const tov::scene::CControlNode>(node);
+        if (control == nullptr || !control->getCanBeHit() ||
+            tov::castTo<const tov::scene::CSceneNode>(node) != nullptr) {
+            return below;
+        }
+        SBox box{1e9f, 1e9f, -1e9f, -1e9f};
+        if (!below && parts(node, box)) {
+            controls.push_back({control, box});
+            return true;
+        }
+        return below;
+    };
+    collect(current);
+    for (size_t i = 0; i < controls.size(); ++i) {
+        for (size_t j = i + 1; j < controls.size(); ++j) {
+            const tov::scene::CControlNode* a = controls[i].first;
+            const tov::scene::CControlNode* b = controls[j].first;
+            if (holds(a, b) || holds(b, a) || !controls[i].second.intersects(controls[j].second)) {
+                continue;
+            }
+            const auto describe = [](const SBox& box) {
+                return "(" + std::to_string(int(box.left)) + ", " + std::to_string(int(box.top)) + ")-(" +
+                       std::to_string(int(box.right)) + ", " + std::to_string(int(box.bottom)) + ")";
+            };
+            problems.push_back("the controls " + pathOf(a) + " " + describe(controls[i].second) + " and " +
+                               pathOf(b) + " " + describe(controls[j].second) + " overlap");
+        }
+    }
+    return problems;
+}
+
 // The game started on the sample data as the run command gives it: data.tca packed with the
 // default password, the sample game.cfg and an empty "assets", with the null drivers.
 class SampleGame : public ::testing::Test {
 protected:
     void SetUp() override {
-        datagen::SSampleData sample;
+        m_sample.reset(new datagen::SSampleData());
+        datagen::SSampleData& sample = *m_sample;
         datagen::generateSampleData(sample);
         ASSERT_TRUE(sample.problems.empty());
         m_world.game().writeFile(
@@ -209,6 +516,20 @@ protected:
         return level->isLevelRunning();
     }
 
+    // What is wrong with the screen now (auditScreen), each line after the step's name.
+    std::vector<std::string> audit(const std::string& step) {
+        if (!m_pictures) {
+            m_pictures.reset(new CPictures(*m_sample));
+        }
+        std::vector<std::string> problems = auditScreen(m_world.manager(), m_world.current(), *m_pictures);
+        for (std::string& problem : problems) {
+            problem = step + ": " + problem;
+        }
+        return problems;
+    }
+
+    std::unique_ptr<datagen::SSampleData> m_sample;
+    std::unique_ptr<CPictures> m_pictures;
     tov::test::CShellTestWorld m_world;
 };
 
@@ -702,6 +1023,243 @@ TEST_F(SampleGame, PlayAndStoryScenesLoadAsTheirClasses) {
         }
         const std::string lines = log.take();
         EXPECT_EQ(lines.find("ERR"), std::string::npos) << c.file << lines;
+    }
+}
+
+// Every screen as a player meets it: each text it shows fits its box and lies on an opaque
+// backing, and no two of its controls overlap (an overlay is a dialogue over the screen below).
+TEST_F(SampleGame, EveryScreenShowsItsTextsWholeOnOpaqueBackingsAndItsControlsApart) {
+    std::vector<std::string> problems;
+    const auto look = [&](const std::string& step) {
+        m_world.tick(30);
+        const std::vector<std::string> found = audit(step);
+        problems.insert(problems.end(), found.begin(), found.end());
+    };
+    const auto over = [&](const std::string& path, float x, float y) {
+        const tov::core::CVector3d point = screenPoint(tov::test::findPath(m_world.current(), path), x, y);
+        m_world.pointAt(static_cast<int32_t>(point.x), static_cast<int32_t>(point.y));
+    };
+    ASSERT_TRUE(runUntil("GIntroScene", 20000)) << currentClass();
+    look("the intro");
+    ASSERT_TRUE(runUntil("GSelectPlayerInputNameScene", 20000)) << currentClass();
+    look("the first name entry");
+    ASSERT_TRUE(press("Scene/OkButton"));
+    ASSERT_TRUE(runUntil("GSelectPlayerScene", 3000)) << currentClass();
+    look("the player selection");
+    m_world.addPlayers({"Tester"});
+    ASSERT_TRUE(press("Scene/DeletePlayerButton"));
+    ASSERT_TRUE(runUntil("GDeletePlayerScene", 3000)) << currentClass();
+    look("the delete question");
+    ASSERT_TRUE(press("Scene/NoButton"));
+    ASSERT_TRUE(runUntil("GSelectPlayerScene", 3000)) << currentClass();
+    ASSERT_TRUE(press("Scene/NewPlayerButton"));
+    ASSERT_TRUE(runUntil("GSelectPlayerInputNameScene", 3000)) << currentClass();
+    look("a second name entry");
+    ASSERT_TRUE(press("Scene/CancelButton"));
+    ASSERT_TRUE(runUntil("GSelectPlayerScene", 3000)) << currentClass();
+    ASSERT_TRUE(press("Scene/OkButton"));
+    ASSERT_TRUE(runUntil("GChoiceLevelScene", 3000)) << currentClass();
+    look("the main menu");
+    const std::pair<const char*, const char*> menuScreens[] = {{"Scene/OptionsButton", "Scene/BackButton"},
+                                                               {"Scene/AuthorsButton", "Scene/OkButton"},
+                                                               {"Scene/QuitButton", "Scene/NoButton"}};
+    for (const auto& screen : menuScreens) {
+        ASSERT_TRUE(press(screen.first)) << screen.first;
+        m_world.tick(300);
+        look(screen.first);
+        ASSERT_TRUE(press(screen.second)) << screen.second;
+        ASSERT_TRUE(runUntil("GChoiceLevelScene", 3000)) << currentClass();
+    }
+    // The messages and hints over the main menu.
+    for (const char* file :
+         {"scenes/ProfileErrorScene.tscn", "scenes/ScreenErrorScene.tscn", "scenes/MapTutorScene2.tscn"}) {
+        ASSERT_NE(m_world.openOver(file), nullptr) << file;
+        m_world.tick(300);
+        look(file);
+        ASSERT_TRUE(press("Scene/OkButton")) << file;
+        ASSERT_TRUE(runUntil("GChoiceLevelScene", 3000)) << file << " " << currentClass();
+    }
+    ASSERT_TRUE(press("Scene/GameButton"));
+    ASSERT_TRUE(runUntil("GCartoonScene", 5000)) << currentClass();
+    m_world.tick(300);
+    look("the cartoon");
+    ASSERT_TRUE(press("SkipButton"));
+    ASSERT_TRUE(runUntil("GMapScene", 5000)) << currentClass();
+    look("the map");
+    over("Scene/1", 28, 28);
+    look("the map's level bubble");
+    ASSERT_TRUE(press("AchivmentsButton"));
+    ASSERT_TRUE(runUntil("GAchivmentsScene", 3000)) << currentClass();
+    look("the awards");
+    over("Scene/flagAchiv/1_flag/food_farm", 150, 60);
+    look("an award's tooltip");
+    ASSERT_TRUE(press("Scene/2"));
+    look("the journey");
+    over("Scene/2_flag/seg3", 44, 74);
+    look("a piece of the journey");
+    ASSERT_TRUE(press("Scene/3"));
+    look("the hero");
+    ASSERT_TRUE(press("ExitButton"));
+    ASSERT_TRUE(runUntil("GMapScene", 3000)) << currentClass();
+    ASSERT_TRUE(press("Scene/1"));
+    ASSERT_TRUE(runUntil("GIntroScene", 3000)) << currentClass();
+    m_world.tick(300);
+    look("level 1's loading");
+    ASSERT_TRUE(runUntil("GGamePlayScene", 10000)) << currentClass();
+    auto* level = tov::castTo<game::GGamePlayScene>(m_world.current());
+    ASSERT_NE(level, nullptr);
+    look("level 1's start panel");
+    ASSERT_TRUE(startLevel());
+    m_world.tick(30);
+    look("level 1");
+    tov::scene::CBaseNode* site = tov::test::findPath(level, "Scene/level_objects")->getChild(0);
+    m_world.hover(site, true);
+    look("the site's bubble");
+    m_world.hover(site, false);
+    m_world.press(site);
+    look("the build panel");
+    m_world.hover(tov::test::findPath(level->getInterfaceNode(), "active_panel/farm_build"), true);
+    look("the farm's hint");
+    m_world.keyUp(27);
+    ASSERT_TRUE(runUntil("GGameMenuScene", 3000)) << currentClass();
+    look("the pause menu");
+    const std::pair<const char*, const char*> questions[] = {{"Scene/RestartButton", "GQuitScene"},
+                                                             {"Scene/MainMenuButton", "GQuitScene"},
+                                                             {"Scene/ExitButton", "GQuitScene"}};
+    for (const auto& question : questions) {
+        ASSERT_TRUE(press(question.first)) << question.first;
+        ASSERT_TRUE(runUntil(question.second, 3000)) << question.first << " " << currentClass();
+        m_world.tick(300);
+        look(question.first);
+        ASSERT_TRUE(press("Scene/NoButton")) << question.first;
+        ASSERT_TRUE(runUntil("GGameMenuScene", 3000)) << currentClass();
+    }
+    ASSERT_TRUE(press("Scene/ResumeButton"));
+    ASSERT_TRUE(runUntil("GGamePlayScene", 3000)) << currentClass();
+    // A dialogue over the level, its lines from the captions' texts.
+    tov::scene::CBaseNode* loaded =
+        m_world.controller()->getContentManager()->createContent<tov::scene::CBaseNode>(
+            tov::core::CStringW(u"scenes/DialogScene.tscn"), true);
+    auto* dialog = tov::castTo<game::GDialogScene>(loaded);
+    ASSERT_NE(dialog, nullptr);
+    dialog->startDialog(tov::core::CString("Cartoon1"));
+    dialog->setPortraits(tov::core::CStringW(u"hero"), tov::core::CStringW(u"worker"));
+    EXPECT_TRUE(m_world.current()->navigateTo(dialog, true));
+    loaded->release();
+    ASSERT_TRUE(runUntil("GDialogScene", 3000)) << currentClass();
+    look("the dialogue's first line");
+    ASSERT_TRUE(press("Scene/NextButton"));
+    look("the dialogue's second line");
+    ASSERT_TRUE(press("Scene/SkipButton"));
+    ASSERT_TRUE(runUntil("GGamePlayScene", 3000)) << currentClass();
+    m_world.press(tov::test::findPath(level, "Scene/level_objects")->getChild(0));
+    m_world.press(tov::test::findPath(level->getInterfaceNode(), "active_panel/farm_build"));
+    ASSERT_TRUE(runUntil("GLevelResultsScene", 50000)) << currentClass();
+    look("the results");
+    over("Scene/achiv_medal/1", 40, 40);
+    look("an award's tooltip on the results");
+    std::string all;
+    for (const std::string& problem : problems) {
+        all += problem + "\n";
+    }
+    EXPECT_TRUE(problems.empty()) << problems.size() << " problems:\n" << all;
+}
+
+// The interface of a level as its player reads it: each offered kind shows what it costs beside
+// its resource's icon, the kinds not offered their locks, the snow kind (never offered from the
+// panel) no button at all; after the gold time the silver bar takes over, and after the silver
+// time the bronze one, each shrinking as its time runs.
+TEST_F(SampleGame, ALevelsInterfaceShowsCostsLocksAndEveryMedalBar) {
+    ASSERT_NE(newPlayer(), nullptr) << currentClass();
+    ASSERT_TRUE(startFromMap(1)) << currentClass();
+    auto* level = tov::castTo<game::GGamePlayScene>(m_world.current());
+    ASSERT_NE(level, nullptr);
+    ASSERT_TRUE(startLevel());
+    tov::scene::CBaseNode* ui = level->getInterfaceNode();
+    m_world.press(tov::test::findPath(level, "Scene/level_objects")->getChild(0));
+    ASSERT_EQ(tov::test::currentState(tov::test::findPath(ui, "active_panel")), "open");
+    struct Case {
+        const char* kind;
+        bool costsShown;
+        bool locked;
+        const char* food; // "": not compared
+        const char* wood;
+        const char* gold;
+    };
+    const Case cases[] = {{"farm", true, false, "20", "10", "0"},
+                          {"mill", false, true, "", "", ""},
+                          {"sun", false, true, "", "", ""},
+                          {"wind", false, true, "", "", ""}};
+    for (const Case& c : cases) {
+        const std::string kind = c.kind;
+        const tov::scene::CBaseNode* costs = tov::test::findPath(ui, "active_panel/" + kind + "_bubble");
+        ASSERT_NE(costs, nullptr) << kind;
+        EXPECT_EQ(costs->isVisible(), c.costsShown) << kind;
+        EXPECT_EQ(tov::test::findPath(ui, "active_panel/close_" + kind)->isVisible(), c.locked) << kind;
+        if (c.costsShown) {
+            const std::pair<const char*, const char*> amounts[] = {
+                {"food", c.food}, {"wood", c.wood}, {"gold", c.gold}};
+            for (const auto& amount : amounts) {
+                EXPECT_EQ(tov::test::textOf(tov::test::findPath(costs, amount.first)), amount.second)
+                    << kind << " " << amount.first;
+                EXPECT_TRUE(tov::test::findPath(costs, std::string(amount.first) + "_icon")->isVisible())
+                    << kind << " " << amount.first;
+            }
+        }
+    }
+    EXPECT_FALSE(tov::test::findPath(ui, "active_panel/snow_build")->isVisible());
+    // The hint of a hovered kind stands above the row, clear of every button and its costs.
+    m_world.hover(tov::test::findPath(ui, "active_panel/farm_build"), true);
+    m_world.manager()->callUpdateAbsoluteTransform();
+    const auto* hint = tov::castTo<tov::scene::CSpriteNode>(tov::test::findPath(ui, "active_panel/bubble"));
+    ASSERT_TRUE(hint != nullptr && hint->isVisible());
+    CPictures pictures(*m_sample);
+    const SBox hintBox = drawnSprite(hint, pictures).box;
+    const tov::scene::CBaseNode* panel = tov::test::findPath(ui, "active_panel");
+    for (uint32_t i = 0; i < panel->getChildCount(); ++i) {
+        const tov::scene::CBaseNode* part = panel->getChild(i);
+        const auto* sprite = tov::castTo<const tov::scene::CSpriteNode>(part);
+        if (part == hint || !part->isVisible() ||
+            (sprite != nullptr && sprite->getAtlasTexture() == nullptr)) {
+            continue;
+        }
+        const tov::core::CVector3d& bounds = part->getBounds();
+        EXPECT_FALSE(hintBox.intersects(windowBox(part, 0, 0, bounds.x, bounds.y)))
+            << "the hint covers " << part->getName().getString().c_str();
+    }
+    m_world.hover(tov::test::findPath(ui, "active_panel/farm_build"), false);
+    EXPECT_FALSE(tov::test::findPath(ui, "active_panel/close_snow")->isVisible());
+    m_world.click(4, 700);
+    const auto bar = [&](const char* name) { return tov::test::findPath(ui, name); };
+    const auto width = [&](const char* name) { return bar(name)->getBounds().x; };
+    struct Phase {
+        uint32_t atMs;
+        const char* shrinking;
+        std::vector<const char*> shownBehind;
+        std::vector<const char*> gone;
+    };
+    // The sample's timings are the game's defaults: 60, 120 and 180 seconds.
+    const Phase phases[] = {{30000, "timing_gold", {"timing_silver", "timing_bronze"}, {}},
+                            {90000, "timing_silver", {"timing_bronze"}, {"timing_gold"}},
+                            {150000, "timing_bronze", {}, {"timing_gold", "timing_silver"}}};
+    uint32_t elapsed = 0;
+    for (const Phase& phase : phases) {
+        for (; elapsed < phase.atMs; elapsed += 30) {
+            m_world.tick(30);
+        }
+        EXPECT_TRUE(shownOnScreen(bar(phase.shrinking))) << phase.atMs << " " << phase.shrinking;
+        EXPECT_GT(width(phase.shrinking), 100.0f) << phase.atMs << " " << phase.shrinking;
+        EXPECT_LT(width(phase.shrinking), 181.0f) << phase.atMs << " " << phase.shrinking;
+        for (const char* behind : phase.shownBehind) {
+            EXPECT_TRUE(shownOnScreen(bar(behind))) << phase.atMs << " " << behind;
+            EXPECT_FLOAT_EQ(width(behind), 281.0f) << phase.atMs << " " << behind;
+            EXPECT_LT(bar(behind)->getAbsoluteTransform()[14],
+                      bar(phase.shrinking)->getAbsoluteTransform()[14])
+                << phase.atMs << " " << behind << " lies behind " << phase.shrinking;
+        }
+        for (const char* gone : phase.gone) {
+            EXPECT_FALSE(bar(gone)->isVisible()) << phase.atMs << " " << gone;
+        }
     }
 }
 

@@ -10,11 +10,13 @@
 #include "engine/io/ProfileManager.h"
 #include "engine/io/VirtualFileSystem.h"
 #include "engine/platform/Device.h"
+#include "engine/scene/ControlNode.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/video/Driver.h"
 #include "engine/video/PngCodec.h"
 #include "engine/video/SoftwareImage.h"
+#include "game/play/GamePlayScene.h"
 #include "game/shell/GameController.h"
 #include "game/shell/GameSecrets.h"
 #include "game/story/AwardStats.h"
@@ -303,6 +305,77 @@ public:
         }
     }
 
+    // The screen's controls as the window shows them: every control the layout names for the
+    // screen lies inside the window, and the pointer moved onto the middle of each one shown (where
+    // the game shows it: it moves some) hovers it. root holds the screen's nodes (the current
+    // scene, or a play scene's interface).
+    void checkControls(const std::string& step, const std::string& screenFile, tov::scene::CBaseNode* root) {
+        const auto found = m_layout.find(screenFile);
+        ASSERT_NE(found, m_layout.end()) << step << ": the layout has no " << screenFile;
+        ASSERT_NE(root, nullptr) << step;
+        const game::SLetterbox box = letterbox();
+        const tov::core::CSize& screenSize = m_game.device()->getDriver()->getScreenSize();
+        m_game.controller()->getSceneManager()->callUpdateAbsoluteTransform();
+        int pointed = 0;
+        for (const auto& entry : found->second.controls) {
+            const SRect& rect = entry.second;
+            const double left = box.offset + rect.x * box.scale.x;
+            const double right = box.offset + (rect.x + rect.w) * box.scale.x;
+            const double bottom = (rect.y + rect.h) * box.scale.y;
+            EXPECT_TRUE(left >= -0.5 && right <= screenSize.width + 0.5 && rect.y >= 0 &&
+                        bottom <= screenSize.height + 0.5)
+                << step << ": " << entry.first << " lies off the " << screenSize.width << " x "
+                << screenSize.height << " window, from x " << left << " to " << right;
+            auto* control = tov::castTo<tov::scene::CControlNode>(controlAt(root, entry.first, rect));
+            if (control == nullptr || !shownOnScreen(control) || !control->getCanBeHit()) {
+                continue;
+            }
+            // A list's middle may hold no item: its first slot is where a player points.
+            const tov::core::CVector3d& bounds = control->getBounds();
+            const bool list = entry.first.find("PlayersList") != std::string::npos;
+            tov::core::CVector3d middle(bounds.x / 2, list ? 28.0f : bounds.y / 2, 0.0f);
+            control->getAbsoluteTransform().applyToPoint(middle);
+            middle.z = 0.0f;
+            // A control whose middle shows nothing (an award slot with no badge) takes no pointer.
+            if (control->findNodeAtPoint(middle) == nullptr) {
+                continue;
+            }
+            const int x = static_cast<int>(std::lround(middle.x));
+            const int y = static_cast<int>(std::lround(middle.y));
+            EXPECT_TRUE(x >= 0 && y >= 0 && x < screenSize.width && y < screenSize.height)
+                << step << ": " << entry.first << " shows at " << x << ", " << y << ", off the window";
+            move(x, y);
+            EXPECT_TRUE(control->isHovered())
+                << step << ": the pointer at " << x << ", " << y << " does not hover " << entry.first;
+            ++pointed;
+        }
+        EXPECT_GT(pointed, 0) << step << ": no control of " << screenFile << " is shown";
+        report("pointed " + step + " " + std::to_string(pointed));
+    }
+
+    // Moves the pointer to the window pixel and lets the frames it takes pass.
+    void move(int x, int y) {
+        SDL_Event motion{};
+        motion.type = SDL_MOUSEMOTION;
+        motion.motion.x = x;
+        motion.motion.y = y;
+        queue({motion});
+        queue({});
+        drain();
+    }
+
+    // The window's size.
+    tov::core::CSize screenSize() const { return m_game.device()->getDriver()->getScreenSize(); }
+
+    // The current scene, and a play scene's interface; null when there is none.
+    tov::scene::CSceneNode* currentScene() const {
+        return m_game.controller()->getSceneManager()->getCurrentScene();
+    }
+    tov::scene::CBaseNode* interfaceNode() const {
+        auto* level = tov::castTo<game::GGamePlayScene>(currentScene());
+        return level != nullptr ? level->getInterfaceNode() : nullptr;
+    }
+
     // The text of the text node at path below the current scene; empty when none.
     std::string textAt(const std::string& path) const {
         tov::scene::CBaseNode* node =
@@ -344,6 +417,34 @@ public:
     }
 
 private:
+    static bool shownOnScreen(const tov::scene::CBaseNode* node) {
+        for (const tov::scene::CBaseNode* at = node; at != nullptr; at = at->getParent()) {
+            if (!at->isVisible()) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The node at the layout's path below root; a level object, named by its road point once the
+    // level bound it, is the child of its parent that stands where the layout puts it.
+    static tov::scene::CBaseNode* controlAt(tov::scene::CBaseNode* root, const std::string& path,
+                                            const SRect& rect) {
+        if (tov::scene::CBaseNode* node = tov::test::findPath(root, path)) {
+            return node;
+        }
+        const size_t slash = path.rfind('/');
+        tov::scene::CBaseNode* parent =
+            slash == std::string::npos ? nullptr : tov::test::findPath(root, path.substr(0, slash));
+        for (uint32_t i = 0; parent != nullptr && i < parent->getChildCount(); ++i) {
+            const tov::core::CVector3d& at = parent->getChild(i)->getPosition();
+            if (std::fabs(at.x - rect.x) < 0.5f && std::fabs(at.y - rect.y) < 0.5f) {
+                return parent->getChild(i);
+            }
+        }
+        return nullptr;
+    }
+
     game::SLetterbox letterbox() const {
         return game::computeLetterbox(m_game.device()->getDriver()->getScreenSize());
     }
@@ -541,16 +642,147 @@ void playRestart(CPlay& play) {
     }
 }
 
+const char* const kOptions = "scenes/OptionsScene.tscn";
+const char* const kCredits = "scenes/AuthorsScene.tscn";
+const char* const kQuit = "scenes/QuitScene.tscn";
+const char* const kDelete = "scenes/DeletePlayerScene.tscn";
+const char* const kAwards = "scenes/AchivmentsScene.tscn";
+const char* const kPause = "scenes/GameMenuScene.tscn";
+
+// A new player in a 1024 x 768 window: Full screen switched off in the options where the
+// desktop allows a window, then every screen a player meets, each with its controls inside the
+// window and under the pointer where the layout says, into level 1, won, and back to the map.
+void playWindowRun(CPlay& play) {
+    ASSERT_TRUE(play.arrive("intro to name entry", "GSelectPlayerInputNameScene",
+                            kLogosMs + kLoadingMs + kScreenMs, "01-name-entry", kNameEntry, {}));
+    ASSERT_TRUE(play.click(kNameEntry, "Scene/OkButton"));
+    ASSERT_TRUE(play.reach("name entry to selection", "GSelectPlayerScene", kScreenMs));
+    ASSERT_TRUE(play.click(kSelection, "Scene/OkButton"));
+    ASSERT_TRUE(play.arrive("selection to main menu", "GChoiceLevelScene", kScreenMs, "02-main-menu-full",
+                            kMainMenu, {}));
+    const auto isWindow = [&] { return play.screenSize().width == 1024 && play.screenSize().height == 768; };
+    if (!isWindow()) {
+        // A desktop above 800 pixels: the options switch Full screen off for a 1024 x 768 window.
+        ASSERT_TRUE(play.click(kMainMenu, "Scene/OptionsButton"));
+        ASSERT_TRUE(play.reach("main menu to options", "GOptionsScene", kScreenMs));
+        play.settle(kSettleMs);
+        ASSERT_TRUE(play.click(kOptions, "Scene/FullscreenButton"));
+        play.settle(kSettleMs);
+        ASSERT_TRUE(isWindow()) << play.screenSize().width << " x " << play.screenSize().height;
+        ASSERT_TRUE(play.click(kOptions, "Scene/BackButton"));
+        ASSERT_TRUE(play.reach("options to main menu", "GChoiceLevelScene", kScreenMs));
+        play.settle(kSettleMs);
+    }
+    play.report("window " + std::to_string(play.screenSize().width) + " x " +
+                std::to_string(play.screenSize().height));
+    play.checkControls("the main menu", kMainMenu, play.currentScene());
+    play.shoot("03-main-menu", kMainMenu, {});
+    struct SOverlayStep {
+        const char* open;
+        const char* sceneClass;
+        const char* file;
+        const char* shot;
+        const char* close;
+    };
+    const SOverlayStep overlays[] = {
+        {"Scene/OptionsButton", "GOptionsScene", kOptions, "04-options", "Scene/BackButton"},
+        {"Scene/AuthorsButton", "GAuthorsScene", kCredits, "05-credits", "Scene/OkButton"},
+        {"Scene/QuitButton", "GQuitScene", kQuit, "06-quit", "Scene/NoButton"}};
+    for (const SOverlayStep& overlay : overlays) {
+        ASSERT_TRUE(play.click(kMainMenu, overlay.open));
+        ASSERT_TRUE(play.arrive(overlay.open, overlay.sceneClass, kScreenMs, overlay.shot, overlay.file, {}));
+        play.checkControls(overlay.shot, overlay.file, play.currentScene());
+        ASSERT_TRUE(play.click(overlay.file, overlay.close));
+        ASSERT_TRUE(play.reach(overlay.close, "GChoiceLevelScene", kScreenMs));
+        play.settle(kSettleMs);
+    }
+    // The player screens: the selection, a second name entry, the delete question.
+    ASSERT_TRUE(play.click(kMainMenu, "Scene/ChangeLoginButton"));
+    ASSERT_TRUE(play.arrive("main menu to selection", "GSelectPlayerScene", kScreenMs, "07-selection",
+                            kSelection, {}));
+    play.checkControls("the selection", kSelection, play.currentScene());
+    ASSERT_TRUE(play.click(kSelection, "Scene/NewPlayerButton"));
+    ASSERT_TRUE(play.arrive("selection to name entry", "GSelectPlayerInputNameScene", kScreenMs,
+                            "08-name-entry", kNameEntry, {}));
+    play.checkControls("the name entry", kNameEntry, play.currentScene());
+    ASSERT_TRUE(play.click(kNameEntry, "Scene/CancelButton"));
+    ASSERT_TRUE(play.reach("name entry to selection", "GSelectPlayerScene", kScreenMs));
+    play.settle(kSettleMs);
+    ASSERT_TRUE(play.click(kSelection, "Scene/DeletePlayerButton"));
+    ASSERT_TRUE(play.arrive("selection to delete question", "GDeletePlayerScene", kScreenMs, "09-delete",
+                            kDelete, {}));
+    EXPECT_NE(play.textAt("Scene/question").find("Player"), std::string::npos)
+        << play.textAt("Scene/question");
+    play.checkControls("the delete question", kDelete, play.currentScene());
+    ASSERT_TRUE(play.click(kDelete, "Scene/NoButton"));
+    ASSERT_TRUE(play.reach("delete question to selection", "GSelectPlayerScene", kScreenMs));
+    play.settle(kSettleMs);
+    ASSERT_TRUE(play.click(kSelection, "Scene/OkButton"));
+    ASSERT_TRUE(play.reach("selection to main menu", "GChoiceLevelScene", kScreenMs));
+    play.settle(kSettleMs);
+    // The cartoon, the map and the awards.
+    ASSERT_TRUE(play.click(kMainMenu, "Scene/GameButton"));
+    ASSERT_TRUE(play.arrive("main menu to cartoon", "GCartoonScene", kLoadingMs, "10-cartoon", kCartoon, {}));
+    play.checkControls("the cartoon", kCartoon, play.currentScene());
+    ASSERT_TRUE(play.click(kCartoon, "SkipButton"));
+    ASSERT_TRUE(play.arrive("cartoon to map", "GMapScene", kLoadingMs, "11-map", kMap, {"level1=open"}));
+    play.checkControls("the map", kMap, play.currentScene());
+    play.shoot("12-map-bubble", kMap, {});
+    ASSERT_TRUE(play.click(kMap, "AchivmentsButton"));
+    ASSERT_TRUE(play.arrive("map to awards", "GAchivmentsScene", kScreenMs, "13-awards", kAwards, {}));
+    play.checkControls("the awards", kAwards, play.currentScene());
+    ASSERT_TRUE(play.click(kAwards, "Scene/2"));
+    play.settle(kSettleMs);
+    play.checkControls("the journey", kAwards, play.currentScene());
+    play.shoot("14-journey", kAwards, {});
+    ASSERT_TRUE(play.click(kAwards, "Scene/3"));
+    play.settle(kSettleMs);
+    play.checkControls("the hero", kAwards, play.currentScene());
+    play.shoot("15-hero", kAwards, {});
+    ASSERT_TRUE(play.click(kAwards, "ExitButton"));
+    ASSERT_TRUE(play.reach("awards to map", "GMapScene", kScreenMs));
+    play.settle(kSettleMs);
+    // Level 1, its interface, the pause menu and the results.
+    ASSERT_TRUE(play.click(kMap, "Scene/1"));
+    ASSERT_TRUE(play.reach("map to level 1's loading", "GIntroScene", kScreenMs));
+    ASSERT_TRUE(play.arrive("map to level 1", "GGamePlayScene", kLoadingMs, "16-level-start", kLevel1, {}));
+    ASSERT_TRUE(play.click(kInterface, "start_panel"));
+    ASSERT_TRUE(play.click(kLevel1, "field"));
+    play.checkControls("level 1", kLevel1, play.currentScene());
+    play.checkControls("level 1's interface", kInterface, play.interfaceNode());
+    ASSERT_TRUE(play.click(kLevel1, "Scene/level_objects/building_place"));
+    play.settle(300);
+    play.checkControls("the build panel", kInterface, play.interfaceNode());
+    play.shoot("17-build-panel", kLevel1, {});
+    ASSERT_TRUE(play.click(kInterface, "menu_button"));
+    ASSERT_TRUE(play.arrive("level 1 to pause", "GGameMenuScene", kScreenMs, "18-pause", kPause, {}));
+    play.checkControls("the pause menu", kPause, play.currentScene());
+    ASSERT_TRUE(play.click(kPause, "Scene/ResumeButton"));
+    ASSERT_TRUE(play.reach("pause to level 1", "GGamePlayScene", kScreenMs));
+    play.settle(kSettleMs);
+    ASSERT_TRUE(play.click(kLevel1, "Scene/level_objects/building_place"));
+    play.settle(300);
+    ASSERT_TRUE(play.click(kInterface, "active_panel/farm_build"));
+    ASSERT_TRUE(play.arrive("level 1 won", "GLevelResultsScene", kLevelWonMs, "19-results", kResults,
+                            {"medal=gold", "award=bronze"}));
+    play.checkControls("the results", kResults, play.currentScene());
+    ASSERT_TRUE(play.click(kResults, "Scene/ContinueButton"));
+    ASSERT_TRUE(play.arrive("results to map", "GMapScene", kLoadingMs, "20-map-after", kMap,
+                            {"level1=gold", "level2=open"}));
+}
+
 // One run, in the process the parent started: the script the environment names.
 TEST(PlayThroughRun, PlaysTheScript) {
     const char* script = std::getenv(kScriptVariable);
     if (script == nullptr) {
-        GTEST_SKIP() << "started by PlayThrough.FromTheLogosToAWonLevelAndBackAgain";
+        GTEST_SKIP() << "started by the PlayThrough tests";
     }
     CPlay play;
     ASSERT_TRUE(play.game().start());
     if (std::string(script) == "restart") {
         playRestart(play);
+    } else if (std::string(script) == "window") {
+        playWindowRun(play);
     } else {
         playFirstRun(play);
     }
@@ -604,28 +836,44 @@ bool runScript(const SInstallation& where, const std::string& script, const std:
     return false;
 }
 
+// The sample data, generated and its layout written, for the runs of a test.
+class PlayThrough : public ::testing::Test {
+protected:
+    void SetUp() override {
+        datagen::generateSampleData(m_sample);
+        ASSERT_TRUE(m_sample.problems.empty());
+        m_layout = m_folder.file(datagen::kLayoutFileName);
+        ASSERT_TRUE(datagen::writeDiskFile(m_layout, m_sample.layout));
+    }
+
+    // Starts the virtual X server of the size; true when the runs fall back to SDL's offscreen
+    // video instead.
+    bool offscreen(int width, int height) {
+        return !tov::test::CVirtualXServer::isInstalled() || !m_server.start(width, height);
+    }
+
+    // A fresh installation of the sample data under the temporary folder's name.
+    SInstallation install(const char* name) {
+        const std::string root = m_folder.file(name);
+        SInstallation where{root + "/work", tov::test::SGameHomes(root)};
+        EXPECT_TRUE(datagen::writeInstallation(m_sample, where.work));
+        return where;
+    }
+
+    datagen::SSampleData m_sample;
+    tov::test::CTempFolder m_folder;
+    std::string m_layout;
+    tov::test::CVirtualXServer m_server;
+};
+
 // Two first runs from fresh folders and a restart on the first one's folders; the two first runs
 // leave the same profile and see the same probes.
-TEST(PlayThrough, FromTheLogosToAWonLevelAndBackAgain) {
-    datagen::SSampleData sample;
-    datagen::generateSampleData(sample);
-    ASSERT_TRUE(sample.problems.empty());
-    tov::test::CTempFolder folder;
-    const std::string layout = folder.file(datagen::kLayoutFileName);
-    ASSERT_TRUE(datagen::writeDiskFile(layout, sample.layout));
-
-    tov::test::CVirtualXServer server;
-    const bool offscreen = !tov::test::CVirtualXServer::isInstalled() || !server.start(1366, 768);
+TEST_F(PlayThrough, FromTheLogosToAWonLevelAndBackAgain) {
+    const bool headless = offscreen(1366, 768);
     const std::string runs = TOV_PLAY_OUTPUT_DIR;
-    std::vector<SInstallation> installations;
-    for (const char* name : {"a", "b"}) {
-        const std::string root = folder.file(name);
-        SInstallation where{root + "/work", tov::test::SGameHomes(root)};
-        ASSERT_TRUE(datagen::writeInstallation(sample, where.work));
-        installations.push_back(where);
-    }
-    const bool first = runScript(installations[0], "first", runs + "/first", layout, offscreen);
-    const bool second = runScript(installations[1], "first", runs + "/second", layout, offscreen);
+    const std::vector<SInstallation> installations = {install("a"), install("b")};
+    const bool first = runScript(installations[0], "first", runs + "/first", m_layout, headless);
+    const bool second = runScript(installations[1], "first", runs + "/second", m_layout, headless);
     ASSERT_TRUE(first && second);
     EXPECT_EQ(readText(runs + "/first/report.txt"), readText(runs + "/second/report.txt"));
     std::vector<std::string> work;
@@ -634,7 +882,16 @@ TEST(PlayThrough, FromTheLogosToAWonLevelAndBackAgain) {
     }
     std::sort(work.begin(), work.end());
     EXPECT_EQ(work, (std::vector<std::string>{"data.tca", "game.cfg"}));
-    EXPECT_TRUE(runScript(installations[0], "restart", runs + "/restart", layout, offscreen));
+    EXPECT_TRUE(runScript(installations[0], "restart", runs + "/restart", m_layout, headless));
+}
+
+// A new player at a person's screens in a 1024 x 768 window, on a desktop taller than 800
+// pixels so that Full screen may go off: every screen's controls inside the window and each under
+// the pointer where the layout puts it.
+TEST_F(PlayThrough, InAFourByThreeWindow) {
+    const bool headless = offscreen(1600, 900);
+    EXPECT_TRUE(
+        runScript(install("w"), "window", std::string(TOV_PLAY_OUTPUT_DIR) + "/window", m_layout, headless));
 }
 
 } // namespace
