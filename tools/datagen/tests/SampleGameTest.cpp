@@ -1,3 +1,4 @@
+#include "tools/datagen/Campaign.h"
 #include "tools/datagen/Generator.h"
 #include "tools/datagen/Packer.h"
 
@@ -1238,10 +1239,13 @@ TEST_F(SampleGame, ALevelsInterfaceShowsCostsLocksAndEveryMedalBar) {
         std::vector<const char*> shownBehind;
         std::vector<const char*> gone;
     };
-    // The sample's timings are the game's defaults: 60, 120 and 180 seconds.
-    const Phase phases[] = {{30000, "timing_gold", {"timing_silver", "timing_bronze"}, {}},
-                            {90000, "timing_silver", {"timing_bronze"}, {"timing_gold"}},
-                            {150000, "timing_bronze", {}, {"timing_gold", "timing_silver"}}};
+    // Each bar half gone, at the middle of its stretch of level 1's medal times.
+    const datagen::SLevelPlan& first = datagen::campaignPlans().front();
+    const auto middle = [](int from, int to) { return static_cast<uint32_t>((from + to) / 2); };
+    const Phase phases[] = {
+        {middle(0, first.goldMs), "timing_gold", {"timing_silver", "timing_bronze"}, {}},
+        {middle(first.goldMs, first.silverMs), "timing_silver", {"timing_bronze"}, {"timing_gold"}},
+        {middle(first.silverMs, first.bronzeMs), "timing_bronze", {}, {"timing_gold", "timing_silver"}}};
     uint32_t elapsed = 0;
     for (const Phase& phase : phases) {
         for (; elapsed < phase.atMs; elapsed += 30) {

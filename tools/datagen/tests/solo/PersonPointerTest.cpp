@@ -72,6 +72,7 @@ const char* const kMainMenu = "scenes/MainMenuScene.tscn";
 const char* const kOptions = "scenes/OptionsScene.tscn";
 const char* const kMap = "scenes/MapScene.tscn";
 const char* const kInterface = "levels/Interface.tscn";
+const char* const kDialog = "scenes/DialogScene.tscn";
 
 std::string levelFile(int level) {
     return "levels/" + std::to_string(level) + "/Scene.tscn";
@@ -283,13 +284,20 @@ protected:
         note("level");
     }
 
-    // The start panel clicked away and the level begun with a click on the field.
+    // The start panel clicked away (a level's start dialogue skipped) and the level begun with a
+    // click on the field.
     void beginLevel(int level) {
         const SScreenPoint field = controlCentre(levelFile(level), "field");
         click(field);
         frames(10);
+        if (m_game->currentSceneClass() == "GDialogScene" || reach("GDialogScene", 40)) {
+            ASSERT_TRUE(arrive("GDialogScene", 400));
+            click(controlCentre(kDialog, "Scene/SkipButton"));
+            ASSERT_TRUE(arrive("GGamePlayScene", 400)) << m_game->currentSceneClass();
+        }
         click(field);
         frames(10);
+        ASSERT_NE(playScene(), nullptr) << m_game->currentSceneClass();
         ASSERT_TRUE(playScene()->isLevelRunning());
     }
 
