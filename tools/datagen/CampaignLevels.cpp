@@ -224,8 +224,10 @@ SLevelPlan level1() {
 SLevelPlan level2() {
     SLevelPlan plan;
     plan.number = 2;
-    plan.title = "Grain wants a mill. Keep the food coming and watch the road.";
-    plan.novelty = "mill, food deliveries, the ogre";
+    plan.title = "Grain wants a mill. Build one and keep the food coming.";
+    // No enemy yet: one that broke a building here would leave the player nothing to answer it
+    // with, and the level could not be won.
+    plan.novelty = "mill, food deliveries";
     plan.palette = kFarmland;
     CGraph graph;
     const int home = addHome(graph);
@@ -242,7 +244,6 @@ SLevelPlan level2() {
     plan.freeSpot = {1060, 580};
     plan.start = {30, 30, 0};
     plan.buttons[0] = plan.buttons[1] = true;
-    plan.spawns = {{graph.index(edge), 45000, 1, "ogre"}};
     plan.objectives = {universal("building", "mill_stage1", "Level2_Task1"),
                        valued("Obj_collect_food", 40, "Level2_Task2")};
     plan.texts = {{"Level2_Task1", "Build a mill"}, {"Level2_Task2", "Have 40 food"}};

@@ -1089,7 +1089,7 @@ TEST(PersonPlayer, DISABLED_FailsAtTheBuildingSiteWithTheOldCursorWarp) {
     ASSERT_TRUE(p.prepare()) << p.failure();
     ASSERT_TRUE(startAsNewPlayer(p, "Old Warp", true)) << p.failure();
     EXPECT_FALSE(playLevel(p, 1, kLevelSeconds));
-    EXPECT_NE(p.failure().find("the press on building_place opens its panel"), std::string::npos) << p.failure();
+    EXPECT_NE(p.failure().find("the press on building opens its panel"), std::string::npos) << p.failure();
 }
 
 #endif
