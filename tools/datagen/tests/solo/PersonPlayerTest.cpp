@@ -499,23 +499,11 @@ public:
 
     // Waits until a line after the mark holds the text, then marks after it.
     bool waitLog(const std::string& step, const std::string& text, int seconds) {
-        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(seconds);
-        while (true) {
-            const std::vector<std::string> lines = linesOfFile(m_log);
-            for (size_t i = m_logLine; i < lines.size(); ++i) {
-                if (lines[i].find(text) != std::string::npos) {
-                    m_logLine = i + 1;
-                    return true;
-                }
-            }
-            if (!healthy(step)) {
-                return false;
-            }
-            if (Clock::now() > deadline) {
-                return fail(step, "\"" + text + "\" not in the log within " + std::to_string(seconds) + " s");
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (seesLog(step, text, seconds)) {
+            return true;
         }
+        return m_failure.empty() &&
+               fail(step, "\"" + text + "\" not in the log within " + std::to_string(seconds) + " s");
     }
 
     // Whether a line after the mark holds the text within the seconds (then marks after it); no
