@@ -42,6 +42,9 @@ core::CArray<core::CStringW> s_filesLoading;
 uint64_t s_nodesMade = 0;
 uint64_t s_loadFirstNode = 0;
 bool s_loadOverBudget = false;
+// Files that failed within the outermost load running: a cut file included twice at every level
+// would otherwise be read (and named in an error line) once per include, exponentially often.
+core::CArray<core::CStringW> s_filesFailed;
 
 // Whether the load running may make more nodes; the first refusal of a load says so once.
 bool mayMakeMoreNodes() {
@@ -1001,12 +1004,14 @@ bool CBaseNode::loadChildFile(io::IXmlReader* reader, const core::CStringW& path
         const core::CStringW resolved = manager->resolvePath(path);
         if (s_filesLoading.indexOf(resolved) >= 0) {
             core::getLogger()->log("Scene file includes itself: " + resolved, core::LOG_ERROR);
-        } else {
+        } else if (s_filesFailed.indexOf(resolved) < 0) {
             // The file's own load puts it on the list of files being loaded.
             content::IContentObject* content =
                 manager->requestContent(content::CONTENT_TYPE_SCENE_NODE, path, true);
             if (CBaseNode* node = dynamic_cast<CBaseNode*>(content)) {
                 addChild(node);
+            } else if (!s_filesLoading.empty()) {
+                s_filesFailed.push_back(resolved);
             }
             releaseAndClear(content);
         }
@@ -1052,6 +1057,9 @@ CBaseNode* loadSceneFileRoot(io::IXmlReader* reader, CNodeFactory* factory, cont
     const bool loaded = root->loadFromXml(reader, factory);
     manager->popBaseFolder();
     s_filesLoading.erase(s_filesLoading.size() - 1);
+    if (s_filesLoading.empty()) {
+        s_filesFailed.clear();
+    }
     // Nothing found later in the file stands in for its root, and a tree cut at the bound of its
     // load is not kept (nor cached) as if it were the file's.
     if (!loaded || s_loadOverBudget) {

@@ -638,6 +638,33 @@ TEST(SceneFileTest, OneLoadMakesABoundedNumberOfNodes) {
     EXPECT_EQ(tov::test::countTreeNodes(part.get()), (1u << (kLevels - 8)) - 1);
 }
 
+TEST(SceneFileTest, AFileThatFailsIsReadOncePerLoadHoweverOftenItIsIncluded) {
+    // Each file includes the next one twice and is cut before its root's end, 18 levels deep:
+    // read once per include, that is 262,143 reads and as many error lines.
+    constexpr int kLevels = 18;
+    SContentWorld world;
+    for (int level = 0; level < kLevels; ++level) {
+        const std::string next = "F" + std::to_string(level + 1) + ".tscn";
+        std::string text = "<SceneNode Type=\"BaseNode\">";
+        if (level + 1 < kLevels) {
+            text += "<SceneNode File=\"" + next + "\"/><SceneNode File=\"" + next + "\"/>";
+        }
+        const std::string path = "cut/F" + std::to_string(level) + ".tscn";
+        world.fileSystem->files[std::u16string(path.begin(), path.end())] = text;
+    }
+    tov::test::CLogCapture capture;
+    CRefHolder<CBaseNode> root(world.request(u"cut/F0.tscn"));
+    EXPECT_EQ(root.get(), nullptr);
+    const std::vector<std::string> lines = capture.lines();
+    EXPECT_EQ(lines.size(), static_cast<size_t>(kLevels)) << "one line for each cut file";
+
+    // A later load reads a failed file again.
+    tov::test::CLogCapture again;
+    CRefHolder<CBaseNode> last(world.request(u"cut/F17.tscn"));
+    EXPECT_EQ(last.get(), nullptr);
+    EXPECT_EQ(again.lines().size(), 1u);
+}
+
 TEST(SceneFileTest, WithoutAFactoryOrAContentManagerChildrenArePassedOver) {
     CRefHolder<CBaseNode> node(new CBaseNode(CCreationParams(), nullptr, nullptr));
     ASSERT_TRUE(loadSceneText(node.get(), R"(<SceneNode Type="BaseNode">

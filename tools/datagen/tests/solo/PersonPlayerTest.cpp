@@ -509,21 +509,8 @@ public:
     // Whether a line after the mark holds the text within the seconds (then marks after it); no
     // failure when none does.
     bool seesLog(const std::string& step, const std::string& text, int seconds) {
-        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(seconds);
-        while (healthy(step)) {
-            const std::vector<std::string> lines = linesOfFile(m_log);
-            for (size_t i = m_logLine; i < lines.size(); ++i) {
-                if (lines[i].find(text) != std::string::npos) {
-                    m_logLine = i + 1;
-                    return true;
-                }
-            }
-            if (Clock::now() > deadline) {
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+        bool seen = false;
+        return awaitLog(step, text, seconds, seen) && seen;
     }
 
     // Whether the results screen shows a medal.
@@ -535,6 +522,28 @@ public:
             }
         }
         return false;
+    }
+
+    // As waitLog, but running out of time is an answer, not a failure: for what a person tries
+    // again when it does not come (seen tells which).
+    bool awaitLog(const std::string& step, const std::string& text, int seconds, bool& seen) {
+        seen = false;
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(seconds);
+        while (Clock::now() <= deadline) {
+            const std::vector<std::string> lines = linesOfFile(m_log);
+            for (size_t i = m_logLine; i < lines.size(); ++i) {
+                if (lines[i].find(text) != std::string::npos) {
+                    m_logLine = i + 1;
+                    seen = true;
+                    return true;
+                }
+            }
+            if (!healthy(step)) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return true;
     }
 
     // Lets real time pass while watching the program.
@@ -745,16 +754,24 @@ using CLevelPlay = std::function<bool(CPerson&, int level)>;
 
 // Builds the kind on the nth site of the name: the site's press opens the build panel, the kind's
 // button starts the building once a worker has walked there.
-bool build(CPerson& p, int level, const std::string& site, int nth, const std::string& kind) {
-    const std::string step = "level " + std::to_string(level) + ": build a " + kind + " on " + site + " " +
-                             std::to_string(nth);
+std::string buildStep(int level, const std::string& site, int nth, const std::string& kind) {
+    return "level " + std::to_string(level) + ": build a " + kind + " on " + site + " " + std::to_string(nth);
+}
+
+// The site's press opens the build panel and the kind's button is pressed.
+bool orderBuilding(CPerson& p, int level, const std::string& site, int nth, const std::string& kind) {
+    const std::string step = buildStep(level, site, nth, kind);
     p.markLog();
     if (!p.clickObject(step + ": press the site", level, site, nth) ||
         !p.waitLog(step + ": the press on " + site + " opens its panel", "parent name: level_objects", 5)) {
         return false;
     }
-    return p.rest(step, 300) && p.click(step, kInterface, "active_panel/" + kind + "_build") &&
-           p.waitLog(step + ": the building starts", "START " + kind + "_build", 30);
+    return p.rest(step, 300) && p.click(step, kInterface, "active_panel/" + kind + "_build");
+}
+
+bool build(CPerson& p, int level, const std::string& site, int nth, const std::string& kind) {
+    return orderBuilding(p, level, site, nth, kind) &&
+           p.waitLog(buildStep(level, site, nth, kind) + ": the building starts", "START " + kind + "_build", 30);
 }
 
 // Plays the level by its steps in the campaign's scripts' table (the table scripts.xml holds), as
@@ -788,10 +805,11 @@ bool playScript(CPerson& p, int level) {
             }
         } else if (words.size() >= 4 && words[0] == "press" && last) {
             const std::vector<std::string> nths = datagen::scriptWords(words[2], ',');
-            const Clock::time_point deadline = Clock::now() + std::chrono::seconds(kLevelSeconds);
+            // The real clock's time: the level's own clock may run at the game's pace.
+            const Clock::time_point deadline = Clock::now() + std::chrono::seconds(kRealLevelSeconds);
             for (size_t press = 0; !p.resultsShow(); ++press) {
                 if (Clock::now() > deadline) {
-                    return p.fail(step, "no results within " + std::to_string(kLevelSeconds) + " s");
+                    return p.fail(step, "no results within " + std::to_string(kRealLevelSeconds) + " s");
                 }
                 if (!p.clickObject(step, level, words[1], std::atoi(nths[press % nths.size()].c_str())) ||
                     !p.rest(step, 1500)) {
@@ -1026,17 +1044,21 @@ TEST(PersonPlayer, WinsEveryLevelOfTheCampaignAndKeepsTheProgress) {
     ASSERT_TRUE(p.closeProgram("closing the game again")) << p.failure();
 }
 
-// Level 1 on the real clock: the same hand, the game's own time.
-TEST(PersonPlayer, WinsLevel1OnTheRealClock) {
+// Levels 1 and 2 full screen on the real clock: the same hand, the game's own time.
+TEST(PersonPlayer, WinsLevelsOneAndTwoOnTheRealClock) {
     SKIP_WITHOUT_X_SERVER();
     SRunSetup setup;
     setup.steppedClock = false;
     CPerson p(outputFolder("real-clock"), setup, runSeed());
     ASSERT_TRUE(p.prepare()) << p.failure();
     ASSERT_TRUE(startAsNewPlayer(p, "Ana Ö")) << p.failure();
-    const Clock::time_point start = Clock::now();
-    ASSERT_TRUE(playLevel(p, 1, kRealLevelSeconds)) << p.failure();
-    reportTimes(p, {{1, secondsSince(start)}});
+    std::vector<SLevelTime> times;
+    for (int level : {1, 2}) {
+        const Clock::time_point start = Clock::now();
+        ASSERT_TRUE(playLevel(p, level, kRealLevelSeconds)) << p.failure();
+        times.push_back({level, secondsSince(start)});
+    }
+    reportTimes(p, times);
     ASSERT_TRUE(p.closeProgram("closing the game")) << p.failure();
 }
 
