@@ -36,6 +36,8 @@ constexpr int32_t kMusicGroup = 1;
 constexpr int32_t kSmallDesktopHeight = 800;
 // The window of a desktop that has room for one.
 const core::CSize kWindowSize(1024, 768);
+// The message a failed save shows the player.
+const char16_t kSaveErrorScene[] = u"scenes/SaveErrorScene.tscn";
 
 // Whether name may be a file of the user data folder: not empty after trimming blanks, not "."
 // or "..", no folder separator, drive colon or NUL.
