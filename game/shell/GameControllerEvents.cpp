@@ -17,7 +17,11 @@
 #include "engine/video/QuadBatcher.h"
 #include "engine/video/SoftwareImage.h"
 #include "engine/video/VideoTypes.h"
+#include "game/play/GamePlayScene.h"
 #include "game/shell/BaseScene.h"
+#include "game/shell/IntroScene.h"
+#include "game/shell/LoadingLevelScene.h"
+#include "game/shell/LogosScene.h"
 
 #include <cmath>
 
@@ -130,12 +134,9 @@ bool GGameController::showSaveErrorWhenDue() {
         return false;
     }
     // These go on by themselves: covered, their sequences would stop halfway.
-    static const char16_t* const kBusyScenes[] = {u"GLogosScene", u"GIntroScene", u"GLoadingLevelScene",
-                                                  u"GGamePlayScene"};
-    for (const char16_t* busy : kBusyScenes) {
-        if (busy == scene->getClassName()) {
-            return false;
-        }
+    if (isKindOf<GLogosScene>(scene) || isKindOf<GIntroScene>(scene) || isKindOf<GLoadingLevelScene>(scene) ||
+        isKindOf<GGamePlayScene>(scene)) {
+        return false;
     }
     // Tried once: data without the scene must not have it asked for at every tick.
     m_saveErrorShown = true;
