@@ -168,6 +168,23 @@ inline void addGoal(const std::string& comparison, double seconds, const std::st
     goals()[comparison] = SGoal{seconds, itemUnit};
 }
 
+// A comparison run by turns: the rounds' ratios of our time over the peer's, then the COMPARE line
+// with both sides' rates (as text) and the median ratio.
+inline void printRoundsComparison(const std::string& comparison, const std::string& peer,
+                                  const std::vector<double>& ratios, const std::string& ourRate,
+                                  const std::string& peerRate, double ratio) {
+    std::string rounds;
+    for (const double each : ratios) {
+        char chunk[32];
+        std::snprintf(chunk, sizeof(chunk), " %.3f", each);
+        rounds += chunk;
+    }
+    std::printf("%s vs %s: our time over the peer's in %zu rounds:%s\n", comparison.c_str(), peer.c_str(),
+                ratios.size(), rounds.c_str());
+    std::printf("COMPARE %s vs %s, median of %zu rounds by turns | %s | %s | %.2f\n", comparison.c_str(),
+                peer.c_str(), ratios.size(), ourRate.c_str(), peerRate.c_str(), ratio);
+}
+
 // Keeps every finished run besides printing it as the console does.
 class CComparingReporter : public benchmark::ConsoleReporter {
 public:
@@ -237,18 +254,9 @@ public:
                 continue;
             }
             const SAlternation& alternation = alternations()[name];
-            std::string ratios;
-            for (const double ratio : rounds.ratios) {
-                char chunk[32];
-                std::snprintf(chunk, sizeof(chunk), " %.3f", ratio);
-                ratios += chunk;
-            }
-            std::printf("%s: our time over the peer's in %zu rounds:%s\n", alternation.comparison.c_str(),
-                        rounds.ratios.size(), ratios.c_str());
-            std::printf("COMPARE %s vs %s, median of %zu rounds by turns | %s | %s | %.2f\n",
-                        alternation.comparison.c_str(), alternation.peer.c_str(), rounds.ratios.size(),
-                        alternationRate(alternation, rounds.ours).c_str(),
-                        alternationRate(alternation, rounds.peer).c_str(), rounds.ratio);
+            printRoundsComparison(alternation.comparison, alternation.peer, rounds.ratios,
+                                  alternationRate(alternation, rounds.ours),
+                                  alternationRate(alternation, rounds.peer), rounds.ratio);
         }
         std::fflush(stdout);
     }

@@ -60,16 +60,9 @@ public:
                 break;
             case tov::test::FRAME_CALL_CLEAR:
                 if (w[0] & D3DCLEAR_TARGET) {
-                    SPixmanOp op;
-                    op.op = PIXMAN_OP_SRC;
-                    op.texture = kSolid;
-                    op.color = colorOf(w[1] | 0xFF000000u);
                     const SRect area = drawArea();
-                    op.x = area.left;
-                    op.y = area.top;
-                    op.width = area.right - area.left;
-                    op.height = area.bottom - area.top;
-                    ops.push_back(op);
+                    ops.push_back(pixmanClear(w[1] | 0xFF000000u, area.left, area.top, area.right - area.left,
+                                              area.bottom - area.top));
                 }
                 break;
             case tov::test::FRAME_CALL_DRAW:
@@ -95,13 +88,6 @@ private:
         float x, y, u, v;
         uint32_t color;
     };
-
-    static pixman_color_t colorOf(uint32_t argb) {
-        const uint32_t a = argb >> 24;
-        auto premultiplied = [a](uint32_t c) { return uint16_t(((c * a + 127) / 255) * 257); };
-        return {premultiplied((argb >> 16) & 0xFF), premultiplied((argb >> 8) & 0xFF),
-                premultiplied(argb & 0xFF), uint16_t(a * 257)};
-    }
 
     void setTransform(const std::vector<uint32_t>& w) {
         tov::host::d3d::SMatrix m;
@@ -230,7 +216,7 @@ private:
                               m_stage[D3DTSS_COLOROP] != D3DTOP_SELECTARG2;
         if (!textured) {
             op.texture = kSolid;
-            op.color = colorOf(blend ? diffuse : diffuse | 0xFF000000u);
+            op.color = pixmanColorOf(blend ? diffuse : diffuse | 0xFF000000u);
             ops.push_back(op);
             return;
         }

@@ -6,6 +6,7 @@
 // (the stand-in's own worker threads carry them). Sprites keep their bilinear filter; pixman
 // itself turns a transform that only moves by whole pixels into a plain copy.
 
+#include "engine/platform/host/d3d/RasterPixels.h"
 #include "engine/platform/host/d3d/RasterWorkers.h"
 #include "tests/support/D3D9FrameCapture.h"
 
@@ -53,15 +54,19 @@ private:
 // texel (0xAARRGGBB) modulated by tint per channel, then premultiplied: what the peer's OVER
 // takes for what the stand-in blends by source alpha.
 inline uint32_t premultiplyTinted(uint32_t texel, uint32_t tint) {
-    auto mul = [](uint32_t a, uint32_t b) {
-        const uint32_t x = a * b + 128;
-        return (x + (x >> 8)) >> 8;
-    };
-    const uint32_t a = mul(texel >> 24, tint >> 24);
-    const uint32_t r = mul(mul((texel >> 16) & 0xFF, (tint >> 16) & 0xFF), a);
-    const uint32_t g = mul(mul((texel >> 8) & 0xFF, (tint >> 8) & 0xFF), a);
-    const uint32_t b = mul(mul(texel & 0xFF, tint & 0xFF), a);
-    return (a << 24) | (r << 16) | (g << 8) | b;
+    using namespace tov::host::d3d;
+    const uint32_t tinted = modulateColor(texel, tint);
+    const uint32_t a = tinted >> 24;
+    return packColor(a, div255(channel(tinted, 16) * a), div255(channel(tinted, 8) * a),
+                     div255(channel(tinted, 0) * a));
+}
+
+// argb (0xAARRGGBB) as the peer's premultiplied colour.
+inline pixman_color_t pixmanColorOf(uint32_t argb) {
+    const uint32_t a = argb >> 24;
+    auto premultiplied = [a](uint32_t c) { return uint16_t(((c * a + 127) / 255) * 257); };
+    return {premultiplied((argb >> 16) & 0xFF), premultiplied((argb >> 8) & 0xFF), premultiplied(argb & 0xFF),
+            uint16_t(a * 257)};
 }
 
 // Premultiplied, tinted copies of textures, made once and kept as pixman images per thread (a
@@ -136,6 +141,19 @@ struct SPixmanOp {
     int32_t sourceY = 0;
 };
 constexpr uint32_t kSolid = 0xFFFFFFFFu;
+
+// A fill of the rectangle with argb that replaces what the target held (a clear).
+inline SPixmanOp pixmanClear(uint32_t argb, int32_t x, int32_t y, int32_t width, int32_t height) {
+    SPixmanOp op;
+    op.op = PIXMAN_OP_SRC;
+    op.texture = kSolid;
+    op.color = pixmanColorOf(argb);
+    op.x = x;
+    op.y = y;
+    op.width = width;
+    op.height = height;
+    return op;
+}
 
 // Carries out ops over the rows top .. bottom - 1 of target on thread.
 inline void runPixmanOps(const std::vector<SPixmanOp>& ops, const CPixmanTextures& textures,

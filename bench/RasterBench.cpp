@@ -227,7 +227,8 @@ public:
     }
 
     void frame() {
-        SDL_SetRenderDrawColor(m_renderer, 0x30, 0x60, 0x90, 0xFF);
+        SDL_SetRenderDrawColor(m_renderer, uint8_t(kClearColor >> 16), uint8_t(kClearColor >> 8),
+                               uint8_t(kClearColor), uint8_t(kClearColor >> 24));
         SDL_RenderClear(m_renderer);
         for (const SSprite& s : m_sprites) {
             const SDL_Rect source = {(s.cell % 8) * kCell, (s.cell / 8) * kCell, kCell, kCell};
@@ -271,13 +272,7 @@ public:
             m_textures.add(&texels, 0xFFFFFFFFu, texels.data(), kAtlas, kAtlas, kAtlas, true);
         const uint32_t tinted = m_textures.add(&texels, kTint, texels.data(), kAtlas, kAtlas, kAtlas, true);
         const int32_t size = int32_t(std::lround(kCell * scale));
-        SPixmanOp clear;
-        clear.op = PIXMAN_OP_SRC;
-        clear.texture = kSolid;
-        clear.color = {0x3030, 0x6060, 0x9090, 0xFFFF};
-        clear.width = kWidth;
-        clear.height = kHeight;
-        m_ops.push_back(clear);
+        m_ops.push_back(pixmanClear(kClearColor, 0, 0, kWidth, kHeight));
         for (const SSprite& s : makeSprites()) {
             SPixmanOp op;
             op.texture = s.tint == 0xFFFFFFFFu ? plain : tinted;
@@ -356,15 +351,7 @@ public:
     ~CPixmanReplay() { pixman_image_unref(m_target); }
     void frame(size_t index) { run(m_frames.translate(m_capture.frames[index])); }
     // The frame's fill alone.
-    void emptyFrame() {
-        SPixmanOp clear;
-        clear.op = PIXMAN_OP_SRC;
-        clear.texture = kSolid;
-        clear.color = {0x3030, 0x6060, 0x9090, 0xFFFF};
-        clear.width = m_screen.get()->w;
-        clear.height = m_screen.get()->h;
-        run({clear});
-    }
+    void emptyFrame() { run({pixmanClear(kClearColor, 0, 0, m_screen.get()->w, m_screen.get()->h)}); }
     uint32_t skipped() const { return m_frames.skipped(); }
 
 private:

@@ -6,6 +6,8 @@
 // its rounds; a comparison's ratio is the median over the rounds of our time over the peer's, so
 // that a busy moment of the machine sways one round of both sides alike rather than one side.
 
+#include "bench/BenchSupport.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -69,30 +71,21 @@ inline TTurnTimes runByTurns(const std::vector<STurnSide>& sides, int rounds, do
     return times;
 }
 
-// The median over the rounds of ours over peer (seconds per frame of each round).
-inline double medianRatio(const std::vector<double>& ours, const std::vector<double>& peer) {
-    std::vector<double> ratios;
-    for (size_t round = 0; round < ours.size() && round < peer.size(); ++round) {
-        ratios.push_back(peer[round] > 0.0 ? ours[round] / peer[round] : 0.0);
-    }
-    return medianOf(ratios);
-}
-
-// The COMPARE line tools/bench gathers (our frame rate, the peer's, the median ratio) and the
-// rounds' ratios before it.
+// The COMPARE line tools/bench gathers (our frame rate, the peer's, the median over the rounds of
+// our time over the peer's) and the rounds' ratios before it.
 inline void printTurnComparison(const std::string& comparison, const std::string& peer,
                                 const std::vector<double>& ours, const std::vector<double>& peerTimes) {
-    std::string ratios;
+    std::vector<double> ratios;
     for (size_t round = 0; round < ours.size() && round < peerTimes.size(); ++round) {
-        char chunk[32];
-        std::snprintf(chunk, sizeof chunk, " %.3f", ours[round] / peerTimes[round]);
-        ratios += chunk;
+        ratios.push_back(peerTimes[round] > 0.0 ? ours[round] / peerTimes[round] : 0.0);
     }
-    std::printf("%s vs %s: our time over the peer's in %zu rounds:%s\n", comparison.c_str(), peer.c_str(),
-                ours.size(), ratios.c_str());
-    std::printf("COMPARE %s vs %s, median of %zu rounds by turns | %.1f fps | %.1f fps | %.2f\n",
-                comparison.c_str(), peer.c_str(), ours.size(), 1.0 / medianOf(ours),
-                1.0 / medianOf(peerTimes), medianRatio(ours, peerTimes));
+    auto rate = [](const std::vector<double>& seconds) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f fps", 1.0 / medianOf(seconds));
+        return std::string(text);
+    };
+    tov::bench::printRoundsComparison(comparison, peer, ratios, rate(ours), rate(peerTimes),
+                                      medianOf(ratios));
     std::fflush(stdout);
 }
 

@@ -28,6 +28,15 @@ void logImageFileLine(const char* text, const core::CStringW& path, int32_t leve
     core::getLogger()->log(text + path, level);
 }
 
+void logImageLibraryLine(const char* prefix, const char* message, const core::CStringW* path) {
+    core::CStringW line(core::CString(prefix) + message);
+    if (path != nullptr && !path->empty()) {
+        line += u": ";
+        line += *path;
+    }
+    core::getLogger()->log(line, core::LOG_ERROR);
+}
+
 bool checkImageSize(uint64_t width, uint64_t height, const core::CStringW& path) {
     const uint64_t limit = uint64_t(CSoftwareImage::MAX_SIDE);
     if (width > limit || height > limit) {

@@ -51,6 +51,9 @@ CSoftwareImage* createImageToFill(const content::CCreationParams& params, uint32
                                   const core::CSize& size);
 // Logs text followed by path at level (ELogLevel).
 void logImageFileLine(const char* text, const core::CStringW& path, int32_t level);
+// Logs an image library's message at ERR after prefix, then ": " and path where there is one (not
+// null or empty), so that the line names the file.
+void logImageLibraryLine(const char* prefix, const char* message, const core::CStringW* path);
 // True when a picture of the size a file states may be made (at most CSoftwareImage::MAX_SIDE
 // each way); otherwise logs "Image too large: " + path at ERR and gives false.
 bool checkImageSize(uint64_t width, uint64_t height, const core::CStringW& path);

@@ -43,13 +43,7 @@ struct SJpegErrorManager {
 void onJpegMessage(j_common_ptr info) {
     char text[JMSG_LENGTH_MAX];
     (*info->err->format_message)(info, text);
-    const core::CStringW* path = reinterpret_cast<SJpegErrorManager*>(info->err)->path;
-    core::CStringW line(core::CString("JPEG FATAL ERROR: ") + text);
-    if (path != nullptr && !path->empty()) {
-        line += u": ";
-        line += *path;
-    }
-    core::getLogger()->log(line, core::LOG_ERROR);
+    logImageLibraryLine("JPEG FATAL ERROR: ", text, reinterpret_cast<SJpegErrorManager*>(info->err)->path);
 }
 
 [[noreturn]] void onJpegError(j_common_ptr info) {

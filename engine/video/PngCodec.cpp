@@ -25,13 +25,8 @@ constexpr int32_t PNG_SIGNATURE_SIZE = 8;
 
 // The library's message, then the path of the file (the error pointer, when the struct has one).
 void logLibraryMessage(png_structp png, png_const_charp message) {
-    const core::CStringW* path = static_cast<const core::CStringW*>(png_get_error_ptr(png));
-    core::CStringW line(core::CString("PNG FATAL ERROR: ") + message);
-    if (path != nullptr && !path->empty()) {
-        line += u": ";
-        line += *path;
-    }
-    core::getLogger()->log(line, core::LOG_ERROR);
+    logImageLibraryLine("PNG FATAL ERROR: ", message,
+                        static_cast<const core::CStringW*>(png_get_error_ptr(png)));
 }
 
 [[noreturn]] void onPngError(png_structp png, png_const_charp message) {

@@ -121,25 +121,6 @@ bool readFrame(CReader& in, SCapturedFrame& frame) {
     return true;
 }
 
-// Vertices a draw of count primitives of type reads without indices (0: a type it lacks).
-uint64_t verticesOf(uint32_t type, uint32_t count) {
-    switch (type) {
-    case D3DPT_POINTLIST:
-        return count;
-    case D3DPT_LINELIST:
-        return 2ull * count;
-    case D3DPT_LINESTRIP:
-        return count + 1ull;
-    case D3DPT_TRIANGLELIST:
-        return 3ull * count;
-    case D3DPT_TRIANGLESTRIP:
-    case D3DPT_TRIANGLEFAN:
-        return count + 2ull;
-    default:
-        return 0;
-    }
-}
-
 bool failWith(const std::string& path, const char* what) {
     core::getLogger()->log((std::string(what) + path).c_str(), core::LOG_ERROR);
     return false;
@@ -375,7 +356,7 @@ bool replayFrame(IDirect3DDevice9* device, const SCapturedFrame& frame, const CR
             result = device->endScene();
             break;
         case FRAME_CALL_DRAW:
-            if (n != 3 || w[2] == 0 || call.bytes.size() < verticesOf(w[0], w[1]) * w[2]) {
+            if (n != 3 || w[2] == 0 || call.bytes.size() < getPrimitiveVertexCount(w[0], w[1]) * w[2]) {
                 return false;
             }
             result = device->drawPrimitiveUp(w[0], w[1], call.bytes.data(), w[2]);
@@ -386,7 +367,8 @@ bool replayFrame(IDirect3DDevice9* device, const SCapturedFrame& frame, const CR
             }
             const uint64_t indexSize = w[4] == D3DFMT_INDEX16 ? 2 : 4;
             const uint64_t vertexBytes = call.bytes.size() - w[6];
-            if (w[6] < verticesOf(w[0], w[3]) * indexSize || vertexBytes < (uint64_t(w[1]) + w[2]) * w[5]) {
+            if (w[6] < getPrimitiveVertexCount(w[0], w[3]) * indexSize ||
+                vertexBytes < (uint64_t(w[1]) + w[2]) * w[5]) {
                 return false;
             }
             result = device->drawIndexedPrimitiveUp(w[0], w[1], w[2], w[3], call.bytes.data(), w[4],

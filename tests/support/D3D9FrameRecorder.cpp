@@ -17,21 +17,6 @@ const char* const kModule = "d3d9.dll";
 // The installed recorder the entry point serves.
 CD3D9FrameRecorder* s_recorder = nullptr;
 
-uint32_t verticesOf(uint32_t type, uint32_t count) {
-    switch (type) {
-    case D3DPT_POINTLIST:
-        return count;
-    case D3DPT_LINELIST:
-        return 2 * count;
-    case D3DPT_LINESTRIP:
-        return count + 1;
-    case D3DPT_TRIANGLELIST:
-        return 3 * count;
-    default:
-        return count + 2;
-    }
-}
-
 // A texture of the stand-in with its levels' pixels followed into the recorder's shadow.
 class CRecordingTexture9 final : public CCountedObject<IDirect3DTexture9> {
 public:
@@ -261,7 +246,7 @@ public:
                             uint32_t stride) override {
         if (vertices) {
             m_recorder.record(FRAME_CALL_DRAW, {type, primitiveCount, stride}, vertices,
-                              size_t(verticesOf(type, primitiveCount)) * stride);
+                              size_t(getPrimitiveVertexCount(type, primitiveCount)) * stride);
         }
         return m_real->drawPrimitiveUp(type, primitiveCount, vertices, stride);
     }
@@ -269,8 +254,8 @@ public:
                                    uint32_t primitiveCount, const void* indices, uint32_t indexFormat,
                                    const void* vertices, uint32_t stride) override {
         if (indices && vertices) {
-            const size_t indexBytes =
-                size_t(verticesOf(type, primitiveCount)) * (indexFormat == D3DFMT_INDEX16 ? 2 : 4);
+            const size_t indexBytes = size_t(getPrimitiveVertexCount(type, primitiveCount)) *
+                                      (indexFormat == D3DFMT_INDEX16 ? 2 : 4);
             std::vector<uint8_t> bytes(static_cast<const uint8_t*>(indices),
                                        static_cast<const uint8_t*>(indices) + indexBytes);
             const uint8_t* first = static_cast<const uint8_t*>(vertices);

@@ -1149,27 +1149,10 @@ TResult CDeviceCore::drawPrimitiveUp(uint32_t type, uint32_t primitiveCount, con
     if (!vertices || stride == 0) {
         return D3DERR_INVALIDCALL;
     }
-    uint32_t vertexCount = 0;
-    switch (type) {
-    case D3DPT_POINTLIST:
-        vertexCount = primitiveCount;
-        break;
-    case D3DPT_LINELIST:
-        vertexCount = primitiveCount * 2;
-        break;
-    case D3DPT_LINESTRIP:
-        vertexCount = primitiveCount + 1;
-        break;
-    case D3DPT_TRIANGLELIST:
-        vertexCount = primitiveCount * 3;
-        break;
-    case D3DPT_TRIANGLESTRIP:
-    case D3DPT_TRIANGLEFAN:
-        vertexCount = primitiveCount + 2;
-        break;
-    default:
+    if (type < D3DPT_POINTLIST || type > D3DPT_TRIANGLEFAN) {
         return D3DERR_INVALIDCALL;
     }
+    const uint32_t vertexCount = uint32_t(getPrimitiveVertexCount(type, primitiveCount));
     return draw(type, primitiveCount, nullptr, 0, 0, vertexCount, static_cast<const uint8_t*>(vertices),
                 stride);
 }

@@ -137,6 +137,24 @@ bool hasAlphaChannel(uint32_t format) {
     }
 }
 
+uint64_t getPrimitiveVertexCount(uint32_t type, uint32_t count) {
+    switch (type) {
+    case D3DPT_POINTLIST:
+        return count;
+    case D3DPT_LINELIST:
+        return 2ull * count;
+    case D3DPT_LINESTRIP:
+        return count + 1ull;
+    case D3DPT_TRIANGLELIST:
+        return 3ull * count;
+    case D3DPT_TRIANGLESTRIP:
+    case D3DPT_TRIANGLEFAN:
+        return count + 2ull;
+    default:
+        return 0;
+    }
+}
+
 SMatrix multiplyMatrices(const SMatrix& a, const SMatrix& b) {
     SMatrix r;
     for (int i = 0; i < 4; ++i) {

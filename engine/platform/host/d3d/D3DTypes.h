@@ -144,6 +144,10 @@ enum EPrimitiveType : uint32_t {
     D3DPT_TRIANGLEFAN = 6,
 };
 
+// The vertices a draw of count primitives of type reads in order (and the indices an indexed one
+// reads); 0 for a type that is none of the above.
+uint64_t getPrimitiveVertexCount(uint32_t type, uint32_t count);
+
 // Transform states: view, projection, world and the texture matrices of stages 0 to 7.
 enum ETransformState : uint32_t {
     D3DTS_VIEW = 1,

@@ -529,24 +529,7 @@ void CRasterizer::draw(uint32_t type, uint32_t primitiveCount, const uint8_t* in
     const uint8_t* first = vertices + (indices ? size_t(minIndex) * stride : 0);
     m_vertexBytes.insert(m_vertexBytes.end(), first, first + bytes);
     if (indices) {
-        size_t count = primitiveCount;
-        switch (type) {
-        case D3DPT_TRIANGLELIST:
-            count = 3 * size_t(primitiveCount);
-            break;
-        case D3DPT_TRIANGLESTRIP:
-        case D3DPT_TRIANGLEFAN:
-            count = size_t(primitiveCount) + 2;
-            break;
-        case D3DPT_LINELIST:
-            count = 2 * size_t(primitiveCount);
-            break;
-        case D3DPT_LINESTRIP:
-            count = size_t(primitiveCount) + 1;
-            break;
-        default:
-            break;
-        }
+        const size_t count = size_t(getPrimitiveVertexCount(type, primitiveCount));
         record.indexBytes = indexBytes;
         record.indices = m_indexBytes.size();
         m_indexBytes.insert(m_indexBytes.end(), indices, indices + count * indexBytes);
