@@ -78,8 +78,10 @@ const SAchievement* findAchievement(const std::string& key);
 uint32_t awardTierColor(int tier);
 // The size of an award's badge, as a slot of the results screen's award row shows it.
 constexpr int kAwardBadgeSize = 72;
-// Whether text, wrapped at its blanks, fits a box of the font (pixels); a "#p" mark stands for a
-// number of two digits.
+// The marks after which the game's text nodes may break a line, as the strings name them.
+extern const char kPunctuationMarks[];
+// Whether text fits a box of the font (pixels), its lines broken where a word-wrapping text node
+// breaks them; a "#p" mark stands for a number of two digits.
 bool textFitsBox(EFont font, std::string text, int width, int height);
 // An objective's row of the level's objectives panel, where its text shows.
 constexpr int kObjectiveRowWidth = 396;

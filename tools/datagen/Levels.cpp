@@ -50,29 +50,50 @@ bool textFitsBox(EFont font, std::string text, int width, int height) {
     for (size_t mark = text.find("#p"); mark != std::string::npos; mark = text.find("#p")) {
         text.replace(mark, 2, "00");
     }
+    // The text node's walk, one character (UTF-8 sequence) at a time; every glyph of the fonts
+    // advances alike. A break point's line length of 0 counts as none, as the node counts it.
+    std::vector<std::string> chars;
+    for (const char byte : text) {
+        if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80 || chars.empty()) {
+            chars.emplace_back();
+        }
+        chars.back() += byte;
+    }
     const SFontStyle& style = kFonts[font];
-    int lines = 1;
-    std::string line;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find(' ', start);
-        if (end == std::string::npos) {
-            end = text.size();
+    const int advance = fontWrapWidth(style, " ");
+    const std::string marks = kPunctuationMarks;
+    std::vector<int> lines(1, 0); // each line's length in characters
+    int lineWidth = 0;
+    int breakLength = 0;
+    size_t breakIndex = 0;
+    size_t t = 0;
+    while (t < chars.size()) {
+        const std::string& c = chars[t];
+        lineWidth += advance;
+        if (width < lineWidth && breakLength != 0) {
+            lines.back() = breakLength + 1;
+            lines.push_back(0);
+            lineWidth = breakLength = 0;
+            t = breakIndex + ((breakIndex + 1 < chars.size() && chars[breakIndex + 1] == " ") ? 2 : 1);
+            continue;
         }
-        const std::string word = text.substr(start, end - start);
-        const std::string longer = line.empty() ? word : line + " " + word;
-        if (fontWrapWidth(style, longer) <= width || line.empty()) {
-            line = longer;
-        } else {
-            ++lines;
-            line = word;
+        if (c == " ") {
+            breakLength = lines.back() - 1;
+            breakIndex = t;
+        } else if (c.size() == 1 && marks.find(c[0]) != std::string::npos) {
+            breakLength = lines.back();
+            breakIndex = t;
         }
-        if (fontWrapWidth(style, line) > width) {
+        ++lines.back();
+        ++t;
+    }
+    // A word longer than the line stays on it, past the box.
+    for (const int length : lines) {
+        if (length * advance > width) {
             return false;
         }
-        start = end + 1;
     }
-    return lines * fontLineHeight(style) <= height;
+    return static_cast<int>(lines.size()) * fontLineHeight(style) <= height;
 }
 
 namespace {

@@ -4,6 +4,8 @@
 
 namespace datagen {
 
+const char kPunctuationMarks[] = ".,!?:;";
+
 namespace {
 
 // The English texts, written for this game. "#p" marks where an argument goes.
@@ -78,7 +80,7 @@ const char* const kTexts[][2] = {
     {"seg10", "The stone bridge."},
     {"seg11", "Home again."},
     {"IsCharWrapOn", "false"},
-    {"PunctuationMarks", ".,!?:;"},
+    {"PunctuationMarks", kPunctuationMarks},
 };
 
 // What each level's loading screen says about it.

@@ -801,6 +801,8 @@ TEST(GeneratedData, OverlaysLieInFrontOfTheScreensTheyOpenOver) {
 
 #include "tools/datagen/Canvas.h"
 #include "tools/datagen/Fonts.h"
+#include "engine/gui/TextNode.h"
+#include "engine/platform/EngineServices.h"
 
 namespace {
 
@@ -1014,6 +1016,66 @@ TEST(GeneratedFonts, DescendersReachBelowTheBaselineAndBoldKeepsItsGaps) {
             EXPECT_EQ(gaps(expected.first), expected.second) << style.path << " " << shown(expected.first);
         }
     }
+}
+
+// The fit check breaks lines where a word-wrapping text node breaks them, in each font and with
+// the game's strings: at every width up to the whole text's, it finds a word longer than the line
+// when the node's widest line is wider than the box, and otherwise a box as tall as the node's
+// lines fits and one a pixel lower does not.
+TEST(GeneratedFonts, TheFitCheckBreaksLinesWhereTheTextNodeDoes) {
+    tov::test::SLoaderWorld world;
+    for (const auto& file : sampleFiles()) {
+        world.addFile(tov::test::widePath(file.first).c_str(), file.second);
+    }
+    tov::CDictionary* dictionary = tov::getEngineServices()->getDictionary();
+    CRefHolder<tov::io::CXmlReader> reader(
+        tov::test::readerOf(sampleData().kit.data.file("strings/strings.xml")));
+    ASSERT_TRUE(dictionary->load(reader.get()));
+    // One-letter words, whose following blank is no break point at a line's start; marks to break
+    // after; two-byte letters.
+    const std::string kTexts[] = {"Build a farm and gather 40 food", "Zo\u00eb's mill: a farm, a well. Go!",
+                                  "Drag the rain cloud onto the dry field before the sun sets",
+                                  "\u0416\u0434\u0438 \u0443 \u043c\u0435\u043b\u044c\u043d\u0438\u0446\u044b"};
+    for (int font = datagen::FONT_DARK; font <= datagen::FONT_WHITE; ++font) {
+        const datagen::SFontStyle& style = datagen::kFonts[font];
+        CRefHolder<tov::content::IContentObject> content(
+            world.request(tov::content::CONTENT_TYPE_FONT, tov::test::widePath(style.path).c_str()));
+        auto* loaded = dynamic_cast<tov::video::CFont*>(content.get());
+        ASSERT_NE(loaded, nullptr) << style.path;
+        const int lineHeight = datagen::fontLineHeight(style);
+        for (const std::string& text : kTexts) {
+            CRefHolder<tov::scene::CTextNode> node(
+                new tov::scene::CTextNode(tov::content::CCreationParams(), nullptr, nullptr));
+            node->setFont(loaded);
+            node->setWordWrap(true);
+            node->setText(tov::test::widePath(text));
+            int checked = 0;
+            // Every glyph advances alike: a line of k glyphs fits from k advances on.
+            const int advance = datagen::fontWrapWidth(style, " ");
+            for (int width = advance - 1; width <= datagen::fontWrapWidth(style, text);
+                 width += (width % advance == 0) ? advance - 1 : 1) {
+                node->setBounds(tov::core::CVector3d(static_cast<float>(width), 1000.0f, 0.0f));
+                node->rewrapLines();
+                node->layoutGlyphs();
+                const bool overflows = node->getTextWidth() > static_cast<float>(width);
+                EXPECT_EQ(datagen::textFitsBox(static_cast<datagen::EFont>(font), text, width, 1 << 20), !overflows)
+                    << style.path << " " << text << " at " << width;
+                if (overflows) {
+                    continue;
+                }
+                const int lines = static_cast<int>(node->getLineCount());
+                ASSERT_EQ(node->getTextHeight(), static_cast<float>(lines * lineHeight)) << style.path;
+                EXPECT_TRUE(datagen::textFitsBox(static_cast<datagen::EFont>(font), text, width, lines * lineHeight))
+                    << style.path << " " << text << " at " << width << ": " << lines << " lines";
+                EXPECT_FALSE(
+                    datagen::textFitsBox(static_cast<datagen::EFont>(font), text, width, lines * lineHeight - 1))
+                    << style.path << " " << text << " at " << width << ": " << lines << " lines";
+                ++checked;
+            }
+            EXPECT_GT(checked, 5) << style.path << " " << text;
+        }
+    }
+    dictionary->clear();
 }
 
 } // namespace
