@@ -336,12 +336,14 @@ void writeInterface(CKit& kit) {
     for (int i = 1; i <= 6; ++i) {
         CCanvas frame(kSlotSize, kSlotSize);
         frame.panel(0, 0, kSlotSize, kSlotSize, 10, 3, rgb(60, 40, 24), rgb(120, 88, 56), rgb(96, 68, 42));
+        // The count's label under the picture: a light band the dark font reads on.
+        frame.fillRect(6, 37, kSlotSize - 12, 20, rgb(236, 222, 190));
         SSceneNode slot("ControlNode", std::to_string(i));
         slot.at(0, (i - 1) * kSlotStep, 0).state("open");
         slot.add(kit.picture("frame", kInterface, "slot_frame", frame, 0, 0, 0));
-        slot.add(hidden(SSceneNode("SpriteNode", "hg").at(6, 6, 1).size(48, 48)));
-        slot.add(hidden(kit.text("count_text", "x", FONT_WHITE, 22, 36, 16, 24)));
-        slot.add(hidden(kit.text("count", "0", FONT_WHITE, 38, 36, 22, 24, 1)));
+        slot.add(hidden(SSceneNode("SpriteNode", "hg").at(13, 3, 1).size(34, 34)));
+        slot.add(hidden(kit.text("count_text", "x", FONT_DARK, 8, 36, 14, 22)));
+        slot.add(hidden(kit.text("count", "0", FONT_DARK, 22, 36, 30, 22, 1)));
         // Empty until an object comes in: the game opens the slot then.
         objects.add(hidden(slot));
     }

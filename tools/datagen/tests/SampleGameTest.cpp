@@ -1119,6 +1119,16 @@ TEST_F(SampleGame, EveryScreenShowsItsTextsWholeOnOpaqueBackingsAndItsControlsAp
     ASSERT_TRUE(startLevel());
     m_world.tick(30);
     look("level 1");
+    // The objects panel with two kinds in it, one of them counted in two figures.
+    const std::vector<std::string> kinds = datagen::inventoryObjectNames();
+    level->showInventoryIcon(tov::core::CString(kinds[0].c_str()), 12);
+    level->showInventoryIcon(tov::core::CString(kinds[1].c_str()), 1);
+    level->showInventoryIcon(tov::core::CString(kinds[1].c_str()), 1);
+    m_world.tick(600);
+    look("the objects panel");
+    level->removeInventoryIcon(tov::core::CString(kinds[0].c_str()), 12);
+    level->removeInventoryIcon(tov::core::CString(kinds[1].c_str()), 2);
+    m_world.tick(600);
     tov::scene::CBaseNode* site = tov::test::findPath(level, "Scene/level_objects")->getChild(0);
     m_world.hover(site, true);
     look("the site's bubble");
