@@ -916,7 +916,7 @@ bool startAsNewPlayer(CPerson& p, const std::string& name, bool windowed = false
 }
 
 std::string outputFolder(const std::string& name) {
-    const std::string folder = std::string(TOV_PERSON_PLAY_OUTPUT_DIR) + "/" + name;
+    const std::string folder = std::string(TOV_TEST_OUTPUT_DIR) + "/" + name;
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;

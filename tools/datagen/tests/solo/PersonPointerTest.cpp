@@ -306,7 +306,7 @@ protected:
 
     // Saves the screen as name.png in the test's folder of pictures (kept beside the build).
     void saveScreenshot(const std::string& name) {
-        const std::string folder = std::string(TOV_PERSON_OUTPUT_DIR) + "/" +
+        const std::string folder = std::string(TOV_TEST_OUTPUT_DIR) + "/" +
                                    ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::create_directories(folder);
         tov::core::CRefHolder<tov::video::CSoftwareImage> image(

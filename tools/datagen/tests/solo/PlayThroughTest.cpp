@@ -870,7 +870,7 @@ protected:
 // leave the same profile and see the same probes.
 TEST_F(PlayThrough, FromTheLogosToAWonLevelAndBackAgain) {
     const bool headless = offscreen(1366, 768);
-    const std::string runs = TOV_PLAY_OUTPUT_DIR;
+    const std::string runs = TOV_TEST_OUTPUT_DIR;
     const std::vector<SInstallation> installations = {install("a"), install("b")};
     const bool first = runScript(installations[0], "first", runs + "/first", m_layout, headless);
     const bool second = runScript(installations[1], "first", runs + "/second", m_layout, headless);
@@ -891,7 +891,7 @@ TEST_F(PlayThrough, FromTheLogosToAWonLevelAndBackAgain) {
 TEST_F(PlayThrough, InAFourByThreeWindow) {
     const bool headless = offscreen(1600, 900);
     EXPECT_TRUE(
-        runScript(install("w"), "window", std::string(TOV_PLAY_OUTPUT_DIR) + "/window", m_layout, headless));
+        runScript(install("w"), "window", std::string(TOV_TEST_OUTPUT_DIR) + "/window", m_layout, headless));
 }
 
 } // namespace

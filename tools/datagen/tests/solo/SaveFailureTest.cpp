@@ -127,7 +127,7 @@ void writeOldProfile(const std::string& userFolder) {
 }
 
 std::string shotPath(const std::string& name) {
-    return std::string(TOV_SAVE_OUTPUT_DIR) + "/" + name;
+    return std::string(TOV_TEST_OUTPUT_DIR) + "/" + name;
 }
 
 // The game, with each frame noting whether the save error is on the screen.
