@@ -382,17 +382,25 @@ public:
 
     void savePicture(const std::string& name) { writePng(m_folder + "/" + name + ".png", picture()); }
 
-    // The screen point of the design point, through the window's letterbox.
-    bool toScreen(double x, double y, SScreenPoint& point) {
-        SWindowPlace place;
-        if (!window(place)) {
-            return false;
-        }
+    // The screen point of the design point in the window at place, through its letterbox.
+    static SScreenPoint onScreen(const SWindowPlace& place, double x, double y) {
         const game::SLetterbox box = game::computeLetterbox(tov::core::CSize(place.width, place.height));
-        point.x = place.x + static_cast<int>(std::lround(box.offset + x * box.scale.x));
-        point.y = place.y + static_cast<int>(std::lround(y * box.scale.y));
+        return SScreenPoint{place.x + static_cast<int>(std::lround(box.offset + x * box.scale.x)),
+                            place.y + static_cast<int>(std::lround(y * box.scale.y))};
+    }
+
+    // As onScreen; false when the point lies outside the window.
+    static bool inWindow(const SWindowPlace& place, double x, double y, SScreenPoint& point) {
+        point = onScreen(place, x, y);
         return point.x >= place.x && point.y >= place.y && point.x < place.x + place.width &&
                point.y < place.y + place.height;
+    }
+
+    // The screen point of the design point, through the window's letterbox; false when it lies
+    // outside the window.
+    bool toScreen(double x, double y, SScreenPoint& point) {
+        SWindowPlace place;
+        return window(place) && inWindow(place, x, y, point);
     }
 
     // Whether the screen's probes of no state and of the states given ("probe=state") show their
@@ -409,24 +417,21 @@ public:
             wrong = "no picture";
             return false;
         }
-        const game::SLetterbox box = game::computeLetterbox(tov::core::CSize(place.width, place.height));
         bool any = false;
         for (const tov::test::SLayoutProbe& probe : screen->second.probes) {
             const std::string named = probe.name + "=" + probe.state;
             if (!probe.state.empty() && std::find(states.begin(), states.end(), named) == states.end()) {
                 continue;
             }
-            const int x0 = place.x + static_cast<int>(std::lround(box.offset + probe.rect.x * box.scale.x));
-            const int y0 = place.y + static_cast<int>(std::lround(probe.rect.y * box.scale.y));
-            const int x1 = place.x + static_cast<int>(std::lround(box.offset + (probe.rect.x + probe.rect.w) * box.scale.x));
-            const int y1 = place.y + static_cast<int>(std::lround((probe.rect.y + probe.rect.h) * box.scale.y));
-            if (x0 < place.x || x1 > place.x + place.width) {
+            const SScreenPoint from = onScreen(place, probe.rect.x, probe.rect.y);
+            const SScreenPoint to = onScreen(place, probe.rect.x + probe.rect.w, probe.rect.y + probe.rect.h);
+            if (from.x < place.x || to.x > place.x + place.width) {
                 continue; // cropped by a narrower window
             }
             double sum[3] = {0, 0, 0};
             int count = 0;
-            for (int y = std::max(y0, 0); y < std::min(y1, shot.height); ++y) {
-                for (int x = std::max(x0, 0); x < std::min(x1, shot.width); ++x) {
+            for (int y = std::max(from.y, 0); y < std::min(to.y, shot.height); ++y) {
+                for (int x = std::max(from.x, 0); x < std::min(to.x, shot.width); ++x) {
                     const uint32_t pixel = shot.at(x, y);
                     sum[0] += (pixel >> 16) & 0xFF;
                     sum[1] += (pixel >> 8) & 0xFF;
@@ -455,17 +460,16 @@ public:
 
     // ---- Waiting ----
 
-    // Waits until the screen's probes show; the step fails with the last wrong probe when the time
-    // runs out.
-    bool waitScreen(const std::string& step, const std::string& screenFile, const std::vector<std::string>& states,
-                    int seconds) {
+    // Waits until shows holds (it names what is wrong meanwhile); the step fails with the last
+    // wrong when the time runs out.
+    bool waitFor(const std::string& step, int seconds, const std::function<bool(std::string& wrong)>& shows) {
         std::string wrong;
         const Clock::time_point deadline = Clock::now() + std::chrono::seconds(seconds);
         while (Clock::now() < deadline) {
             if (!healthy(step)) {
                 return false;
             }
-            if (probesShow(screenFile, states, wrong)) {
+            if (shows(wrong)) {
                 return true;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -473,47 +477,36 @@ public:
         return fail(step, "not there within " + std::to_string(seconds) + " s: " + wrong);
     }
 
+    // Waits until the screen's probes show.
+    bool waitScreen(const std::string& step, const std::string& screenFile, const std::vector<std::string>& states,
+                    int seconds) {
+        return waitFor(step, seconds, [&](std::string& wrong) { return probesShow(screenFile, states, wrong); });
+    }
+
+    // Whether the results screen shows, with a medal of any colour.
+    bool resultsShow(std::string& wrong) {
+        for (const char* medal : {"medal=gold", "medal=silver", "medal=bronze"}) {
+            if (probesShow(kResults, {medal}, wrong)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     // Waits for the results screen with a medal of any colour: on the stepped clock the game's
     // time runs ahead of the hand's real pauses, so the medal's colour is no measure of the play.
     bool waitResults(const std::string& step, int seconds) {
-        std::string wrong;
-        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(seconds);
-        while (Clock::now() < deadline) {
-            if (!healthy(step)) {
-                return false;
-            }
-            for (const char* medal : {"medal=gold", "medal=silver", "medal=bronze"}) {
-                if (probesShow(kResults, {medal}, wrong)) {
-                    return true;
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return fail(step, "not there within " + std::to_string(seconds) + " s: " + wrong);
+        return waitFor(step, seconds, [this](std::string& wrong) { return resultsShow(wrong); });
     }
 
-    // Marks the log's end: waitLog looks at what comes after.
+    // Marks the log's end: waitLog and awaitLog look at what comes after.
     void markLog() { m_logLine = linesOfFile(m_log).size(); }
 
     // Waits until a line after the mark holds the text, then marks after it.
     bool waitLog(const std::string& step, const std::string& text, int seconds) {
-        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(seconds);
-        while (true) {
-            const std::vector<std::string> lines = linesOfFile(m_log);
-            for (size_t i = m_logLine; i < lines.size(); ++i) {
-                if (lines[i].find(text) != std::string::npos) {
-                    m_logLine = i + 1;
-                    return true;
-                }
-            }
-            if (!healthy(step)) {
-                return false;
-            }
-            if (Clock::now() > deadline) {
-                return fail(step, "\"" + text + "\" not in the log within " + std::to_string(seconds) + " s");
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        bool seen = false;
+        return awaitLog(step, text, seconds, seen) &&
+               (seen || fail(step, "\"" + text + "\" not in the log within " + std::to_string(seconds) + " s"));
     }
 
     // As waitLog, but running out of time is an answer, not a failure: for what a person tries
@@ -521,7 +514,7 @@ public:
     bool awaitLog(const std::string& step, const std::string& text, int seconds, bool& seen) {
         seen = false;
         const Clock::time_point deadline = Clock::now() + std::chrono::seconds(seconds);
-        while (Clock::now() <= deadline) {
+        while (true) {
             const std::vector<std::string> lines = linesOfFile(m_log);
             for (size_t i = m_logLine; i < lines.size(); ++i) {
                 if (lines[i].find(text) != std::string::npos) {
@@ -533,9 +526,11 @@ public:
             if (!healthy(step)) {
                 return false;
             }
+            if (Clock::now() > deadline) {
+                return true;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        return true;
     }
 
     // Lets real time pass while watching the program.
@@ -576,7 +571,7 @@ public:
         const double shownRight = std::min(rect.x + rect.w, (place.width - static_cast<double>(box.offset)) / box.scale.x);
         SScreenPoint point;
         if (shownRight <= shownLeft ||
-            !toScreen(shownLeft + (shownRight - shownLeft) * fx, rect.y + rect.h * fy, point)) {
+            !inWindow(place, shownLeft + (shownRight - shownLeft) * fx, rect.y + rect.h * fy, point)) {
             return fail(step, "the target lies outside the window");
         }
         if (!healthy(step)) {
@@ -999,44 +994,46 @@ TEST(PersonPlayer, DISABLED_WinsEveryLevelOfTheCampaignAndKeepsTheProgress) {
     ASSERT_TRUE(p.closeProgram("closing the game again")) << p.failure();
 }
 
-// Levels 1 and 2 full screen on the real clock: the same hand, the game's own time.
-TEST(PersonPlayer, WinsLevelsOneAndTwoOnTheRealClock) {
-    SKIP_WITHOUT_X_SERVER();
-    SRunSetup setup;
-    setup.steppedClock = false;
-    CPerson p(outputFolder("real-clock"), setup, runSeed());
+// A new player, the name typed, wins levels 1 and 2 from the map, each within seconds; the times
+// are printed and kept.
+void winLevelsOneAndTwo(const std::string& run, const SRunSetup& setup, const std::string& name, bool windowed,
+                        int seconds) {
+    CPerson p(outputFolder(run), setup, runSeed());
     ASSERT_TRUE(p.prepare()) << p.failure();
-    ASSERT_TRUE(startAsNewPlayer(p, "Ana Ö")) << p.failure();
+    ASSERT_TRUE(startAsNewPlayer(p, name, windowed)) << p.failure();
     std::vector<SLevelTime> times;
     for (int level : {1, 2}) {
         const Clock::time_point start = Clock::now();
-        ASSERT_TRUE(playLevel(p, level, kRealLevelSeconds)) << p.failure();
+        ASSERT_TRUE(playLevel(p, level, seconds)) << p.failure();
         times.push_back({level, secondsSince(start)});
     }
     reportTimes(p, times);
     ASSERT_TRUE(p.closeProgram("closing the game")) << p.failure();
 }
 
-// On a desktop larger than the window: Full screen switched off in the options, then the window
-// of 1024 x 768 on 1920 x 1080 plays levels 1 and 2, the pointer warped point by point as input
-// scripts move it.
-TEST(PersonPlayer, WinsInAWindowSmallerThanTheDesktop) {
-    SKIP_WITHOUT_X_SERVER();
+// A desktop of 1920 x 1080, larger than the window, and the pointer warped point by point as
+// input scripts move it.
+SRunSetup windowSetup() {
     SRunSetup setup;
     setup.screenWidth = 1920;
     setup.screenHeight = 1080;
     setup.motion = tov::test::EPointerMotion::Warp;
-    CPerson p(outputFolder("window"), setup, runSeed());
-    ASSERT_TRUE(p.prepare()) << p.failure();
-    ASSERT_TRUE(startAsNewPlayer(p, "Li Wei", true)) << p.failure();
-    std::vector<SLevelTime> times;
-    for (int level : {1, 2}) {
-        const Clock::time_point start = Clock::now();
-        ASSERT_TRUE(playLevel(p, level, kLevelSeconds)) << p.failure();
-        times.push_back({level, secondsSince(start)});
-    }
-    reportTimes(p, times);
-    ASSERT_TRUE(p.closeProgram("closing the game")) << p.failure();
+    return setup;
+}
+
+// Levels 1 and 2 full screen on the real clock: the same hand, the game's own time.
+TEST(PersonPlayer, WinsLevelsOneAndTwoOnTheRealClock) {
+    SKIP_WITHOUT_X_SERVER();
+    SRunSetup setup;
+    setup.steppedClock = false;
+    winLevelsOneAndTwo("real-clock", setup, "Ana Ö", false, kRealLevelSeconds);
+}
+
+// On a desktop larger than the window: Full screen switched off in the options, then the window
+// of 1024 x 768 plays levels 1 and 2.
+TEST(PersonPlayer, WinsInAWindowSmallerThanTheDesktop) {
+    SKIP_WITHOUT_X_SERVER();
+    winLevelsOneAndTwo("window", windowSetup(), "Li Wei", true, kLevelSeconds);
 }
 
 // The player catches the fault it exists for: with the cursor handling that threw the pointer
@@ -1045,11 +1042,8 @@ TEST(PersonPlayer, WinsInAWindowSmallerThanTheDesktop) {
 // back (the real program reads the pointer where the hand put it either way), so level 1 is won.
 TEST(PersonPlayer, DISABLED_FailsAtTheBuildingSiteWithTheOldCursorWarp) {
     SKIP_WITHOUT_X_SERVER();
-    SRunSetup setup;
-    setup.screenWidth = 1920;
-    setup.screenHeight = 1080;
+    SRunSetup setup = windowSetup();
     setup.extra.push_back("TOV_TEST_OLD_CURSOR_WARP=1");
-    setup.motion = tov::test::EPointerMotion::Warp;
     CPerson p(outputFolder("old-cursor-warp"), setup, runSeed());
     ASSERT_TRUE(p.prepare()) << p.failure();
     ASSERT_TRUE(startAsNewPlayer(p, "Old Warp", true)) << p.failure();
@@ -1107,11 +1101,9 @@ std::string shownScreen(CPerson& p) {
             return screen;
         }
     }
-    for (const char* medal : {"medal=gold", "medal=silver", "medal=bronze"}) {
-        std::string wrong;
-        if (p.probesShow(kResults, {medal}, wrong)) {
-            return kResults;
-        }
+    std::string wrong;
+    if (p.resultsShow(wrong)) {
+        return kResults;
     }
     const std::vector<std::string> lines = linesOfFile(p.logPath());
     const std::string marker = "Node was focused: ";
