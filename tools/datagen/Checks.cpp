@@ -2,6 +2,7 @@
 
 #include "tools/datagen/Generator.h"
 #include "tools/datagen/Kit.h"
+#include "tools/datagen/ScreenFiles.h"
 
 #include "engine/io/MemoryFiles.h"
 #include "engine/io/XmlReader.h"
@@ -224,7 +225,7 @@ std::vector<std::string> checkBubbles(const CKit& kit) {
         }
     }
     for (const CLayout::SScreen& screen : kit.layout.screens()) {
-        if (screen.file != "scenes/MapScene.tscn") {
+        if (screen.file != screens::kMap) {
             continue;
         }
         const CLayout::SFigure* bubble = nullptr;

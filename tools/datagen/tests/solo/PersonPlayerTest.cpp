@@ -8,6 +8,7 @@
 // with a picture and the log's tail beside it. The soak plays the same hand at random.
 
 #include "tools/datagen/Generator.h"
+#include "tools/datagen/ScreenFiles.h"
 
 #include "game/shell/GameController.h"
 #include "tests/support/ChildProcess.h"
@@ -45,6 +46,7 @@
 
 namespace {
 
+using namespace datagen::screens;
 using tov::test::SLayoutRect;
 using tov::test::SScreenPoint;
 using Clock = std::chrono::steady_clock;
@@ -96,7 +98,7 @@ std::vector<double> numbersOf(const std::string& text) {
 // The level objects of the level's scene file, in the file's order.
 std::vector<SLevelObject> levelObjects(int level) {
     const auto& files = sampleData().kit.data.files();
-    const auto found = files.find("levels/" + std::to_string(level) + "/Scene.tscn");
+    const auto found = files.find(levelScene(level));
     std::vector<SLevelObject> objects;
     if (found == files.end()) {
         return objects;
@@ -218,22 +220,6 @@ std::vector<std::string> linesOfFile(const std::string& path) {
 bool isForgivenError(const std::string& line) {
     return line.find("OpenAL") != std::string::npos || line.find("audio device") != std::string::npos ||
            line.find("sound device") != std::string::npos;
-}
-
-const char* const kIntro = "scenes/IntroScene.tscn";
-const char* const kLogos = "scenes/LogosScene.tscn";
-const char* const kNameEntry = "scenes/SelectPlayerInputNameScene.tscn";
-const char* const kSelection = "scenes/SelectPlayerScene.tscn";
-const char* const kMainMenu = "scenes/MainMenuScene.tscn";
-const char* const kOptions = "scenes/OptionsScene.tscn";
-const char* const kCartoon = "scenes/CartoonScene.tscn";
-const char* const kMap = "scenes/MapScene.tscn";
-const char* const kInterface = "levels/Interface.tscn";
-const char* const kGameMenu = "scenes/GameMenuScene.tscn";
-const char* const kResults = "scenes/LevelResultsScene.tscn";
-
-std::string levelScreen(int level) {
-    return "levels/" + std::to_string(level) + "/Scene.tscn";
 }
 
 // How a run is made.
@@ -812,7 +798,7 @@ bool readMapHint(CPerson& p, const std::string& name) {
         return true;
     }
     p.savePicture("map-hint");
-    return p.click(name + ": the map's hint, OK", "scenes/MapTutorScene2.tscn", "Scene/OkButton") &&
+    return p.click(name + ": the map's hint, OK", kMapHint, "Scene/OkButton") &&
            p.waitScreen(name + ": the map after the hint", kMap, {"level1=gold"}, 10) && p.rest(name, 500);
 }
 
@@ -820,7 +806,7 @@ bool readMapHint(CPerson& p, const std::string& name) {
 // with its flag gold.
 bool playLevel(CPerson& p, int level, int seconds, bool pauseOnce = false) {
     const std::string name = "level " + std::to_string(level);
-    const std::string screen = levelScreen(level);
+    const std::string screen = levelScene(level);
     if (!p.click(name + ": open it on the map", kMap, "Scene/" + std::to_string(level)) ||
         !p.waitScreen(name + ": the level shows", screen, {}, 40) || !p.rest(name, 800)) {
         return false;
@@ -837,7 +823,7 @@ bool playLevel(CPerson& p, int level, int seconds, bool pauseOnce = false) {
             return false;
         }
         p.savePicture("pause-menu");
-        if (!p.click(name + ": resume", kGameMenu, "Scene/ResumeButton") || !p.rest(name, 800)) {
+        if (!p.click(name + ": resume", kPauseMenu, "Scene/ResumeButton") || !p.rest(name, 800)) {
             return false;
         }
     }
@@ -962,18 +948,18 @@ TEST(PersonPlayer, DISABLED_WinsEveryLevelOfTheCampaignAndKeepsTheProgress) {
             // A restart from the pause menu, then the level left for the map and opened again.
             const std::string name = "level 2";
             ASSERT_TRUE(p.click(name + ": open it", kMap, "Scene/2") &&
-                        p.waitScreen(name + ": the level shows", levelScreen(2), {}, 40) && p.rest(name, 800) &&
+                        p.waitScreen(name + ": the level shows", levelScene(2), {}, 40) && p.rest(name, 800) &&
                         p.click(name + ": the start panel", kInterface, "start_panel") && p.rest(name, 400) &&
                         p.click(name + ": the menu", kInterface, "menu_button") &&
                         p.waitLog(name + ": the pause menu", "OnEventSceneNotifyNavigatePreview", 10) && p.rest(name, 500) &&
-                        p.click(name + ": restart", kGameMenu, "Scene/RestartButton") && p.rest(name, 800) &&
-                        p.click(name + ": restart, sure", "scenes/ReplayScene.tscn", "Scene/ReplayButton") &&
-                        p.waitScreen(name + ": restarted", levelScreen(2), {}, 40) && p.rest(name, 800) &&
+                        p.click(name + ": restart", kPauseMenu, "Scene/RestartButton") && p.rest(name, 800) &&
+                        p.click(name + ": restart, sure", kReplay, "Scene/ReplayButton") &&
+                        p.waitScreen(name + ": restarted", levelScene(2), {}, 40) && p.rest(name, 800) &&
                         p.click(name + ": the start panel again", kInterface, "start_panel") && p.rest(name, 400) &&
                         p.click(name + ": the menu again", kInterface, "menu_button") &&
                         p.waitLog(name + ": the pause menu again", "OnEventSceneNotifyNavigatePreview", 10) && p.rest(name, 500) &&
-                        p.click(name + ": to the map", kGameMenu, "Scene/MainMenuButton") && p.rest(name, 800) &&
-                        p.click(name + ": to the map, sure", "scenes/GoToMapScene.tscn", "Scene/MapButton") &&
+                        p.click(name + ": to the map", kPauseMenu, "Scene/MainMenuButton") && p.rest(name, 800) &&
+                        p.click(name + ": to the map, sure", kGoToMap, "Scene/MapButton") &&
                         p.waitScreen(name + ": back on the map", kMap, {"level1=gold", "level2=open"}, 30) &&
                         p.rest(name, 800))
                 << p.failure();
@@ -1093,9 +1079,9 @@ long processorTicks(pid_t process) {
 // The screen the probes say is shown; else the screen that holds the control the log last named
 // as focused (hovering a control focuses it); empty when neither tells.
 std::string shownScreen(CPerson& p) {
-    static const char* const kScreens[] = {kLogos, kIntro, kMainMenu, kMap, "scenes/AchivmentsScene.tscn",
-                                           "levels/1/Scene.tscn", "levels/2/Scene.tscn", "levels/3/Scene.tscn"};
-    for (const char* screen : kScreens) {
+    static const std::string kScreens[] = {kLogos,  kIntro,        kMainMenu,     kMap,
+                                           kAwards, levelScene(1), levelScene(2), levelScene(3)};
+    for (const std::string& screen : kScreens) {
         std::string wrong;
         if (p.probesShow(screen, {}, wrong)) {
             return screen;

@@ -6,6 +6,7 @@
 // video keeps its first X server).
 
 #include "tools/datagen/Generator.h"
+#include "tools/datagen/ScreenFiles.h"
 
 #include "engine/core/Strings.h"
 #include "engine/gui/SpriteNode.h"
@@ -56,6 +57,7 @@ void PrintTo(EPointerMotion motion, std::ostream* out) {
 
 namespace {
 
+using namespace datagen::screens;
 using tov::test::EPointerMotion;
 using tov::test::SScreenPoint;
 
@@ -65,17 +67,6 @@ constexpr int kScreenHeight = 768;
 constexpr int kGlideMoves = 12;
 // The frames a screen is given after its transition before the hand goes on.
 constexpr int kRestFrames = 10;
-
-const char* const kNameEntry = "scenes/SelectPlayerInputNameScene.tscn";
-const char* const kSelection = "scenes/SelectPlayerScene.tscn";
-const char* const kMainMenu = "scenes/MainMenuScene.tscn";
-const char* const kOptions = "scenes/OptionsScene.tscn";
-const char* const kMap = "scenes/MapScene.tscn";
-const char* const kInterface = "levels/Interface.tscn";
-
-std::string levelFile(int level) {
-    return "levels/" + std::to_string(level) + "/Scene.tscn";
-}
 
 // How the pointer comes onto its target.
 enum class EArrival { Jump, JumpAndSmallMoves, Glide };
@@ -285,7 +276,7 @@ protected:
 
     // The start panel clicked away and the level begun with a click on the field.
     void beginLevel(int level) {
-        const SScreenPoint field = controlCentre(levelFile(level), "field");
+        const SScreenPoint field = controlCentre(levelScene(level), "field");
         click(field);
         frames(10);
         click(field);
@@ -339,8 +330,8 @@ protected:
 TEST_P(PersonPointer, TheBuildingSiteOfLevelOneOpensTheBuildPanelHoweverThePointerComes) {
     enterMainMenu();
     enterLevel(1);
-    const SScreenPoint site = controlCentre(levelFile(1), "Scene/level_objects/building_place");
-    const SScreenPoint field = controlCentre(levelFile(1), "field");
+    const SScreenPoint site = controlCentre(levelScene(1), "Scene/level_objects/building_place");
+    const SScreenPoint field = controlCentre(levelScene(1), "field");
     const SScreenPoint panelMiddle = controlCentre(kInterface, "start_panel");
     ASSERT_TRUE(interfacePart("start_panel")->isVisible());
     saveScreenshot("1-start-panel");
@@ -376,8 +367,8 @@ TEST_P(PersonPointer, AFarmOfLevelTwoIsSelectedHoweverThePointerComes) {
     enterMainMenu();
     enterLevel(2);
     beginLevel(2);
-    const SScreenPoint site = controlCentre(levelFile(2), "Scene/level_objects/building_place", 0);
-    const SScreenPoint field = controlCentre(levelFile(2), "field");
+    const SScreenPoint site = controlCentre(levelScene(2), "Scene/level_objects/building_place", 0);
+    const SScreenPoint field = controlCentre(levelScene(2), "field");
     click(site);
     ASSERT_TRUE(runUntil(40, [this] { return buildPanelOpen(); }));
     frames(30);
@@ -500,7 +491,7 @@ protected:
     void checkEveryLook(int level) {
         game::GGamePlayScene* scene = playScene();
         ASSERT_NE(scene, nullptr) << level;
-        const SScreenPoint rest = controlCentre(levelFile(level), "field");
+        const SScreenPoint rest = controlCentre(levelScene(level), "field");
         ASSERT_GT(scene->getLevelObjectCount(), 0u) << level;
         for (uint32_t i = 0; i < scene->getLevelObjectCount(); ++i) {
             game::CUniversalObjectNode* object = scene->getLevelObject(i);
