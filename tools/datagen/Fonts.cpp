@@ -47,6 +47,10 @@ int fontLineHeight(const SFontStyle& style) {
     return cellHeight(style) + lineGap(style);
 }
 
+std::string fontSheetPath(const SFontStyle& style) {
+    return style.path.substr(0, style.path.size() - 5) + ".png";
+}
+
 int fontTextWidth(const SFontStyle& style, const std::string& text) {
     if (text.empty()) {
         return 0;
@@ -84,7 +88,7 @@ void writeFonts(CDataSet& data) {
         const int count = static_cast<int>(glyphs.size());
         const int rows = (count + kColumns - 1) / kColumns;
         CCanvas sheet(kColumns * (w + 2), rows * (h + 2));
-        const std::string sheetPath = style.path.substr(0, style.path.size() - 5) + ".png";
+        const std::string sheetPath = fontSheetPath(style);
         const std::string sheetName = sheetPath.substr(sheetPath.rfind('/') + 1);
 
         SXmlElement root("Font", true);
