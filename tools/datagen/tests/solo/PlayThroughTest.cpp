@@ -24,6 +24,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/GameHomes.h"
 #include "tests/support/HostForms.h"
+#include "tests/support/Joined.h"
 #include "tests/support/SampleLayout.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/SdlEventSupport.h"
@@ -530,14 +531,10 @@ const std::string kLevel1 = levelScene(1);
             ++next;
         }
     }
-    std::string all;
-    for (const std::string& scene : seen) {
-        all += scene + " ";
-    }
     if (next == expected.size()) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "missing " << expected[next] << " among " << all;
+    return ::testing::AssertionFailure() << "missing " << expected[next] << " among " << tov::test::joined(seen, " ");
 }
 
 void playFirstRun(CPlay& play) {
