@@ -26,6 +26,8 @@ constexpr const char* kPauseMenu = "scenes/GameMenuScene.tscn";
 constexpr const char* kReplay = "scenes/ReplayScene.tscn";
 constexpr const char* kGoToMap = "scenes/GoToMapScene.tscn";
 constexpr const char* kResults = "scenes/LevelResultsScene.tscn";
+// The dialogue a level may open with or end on, over its field.
+constexpr const char* kDialog = "scenes/DialogScene.tscn";
 // The play interface over every level's field.
 constexpr const char* kInterface = "levels/Interface.tscn";
 

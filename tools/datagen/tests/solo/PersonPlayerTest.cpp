@@ -7,6 +7,7 @@
 // its time, a crash, an ERR line or a probe of the wrong colour fails the run, naming the step,
 // with a picture and the log's tail beside it. The soak plays the same hand at random.
 
+#include "tools/datagen/Campaign.h"
 #include "tools/datagen/Generator.h"
 #include "tools/datagen/ScreenFiles.h"
 
@@ -469,30 +470,59 @@ public:
         return waitFor(step, seconds, [&](std::string& wrong) { return probesShow(screenFile, states, wrong); });
     }
 
-    // Whether the results screen shows, with a medal of any colour.
-    bool resultsShow(std::string& wrong) {
-        for (const char* medal : {"medal=gold", "medal=silver", "medal=bronze"}) {
-            if (probesShow(kResults, {medal}, wrong)) {
-                return true;
+    // The colour of the medal the results screen shows; empty when it shows none.
+    std::string resultsMedal(std::string& wrong) {
+        for (const char* medal : {"gold", "silver", "bronze"}) {
+            if (probesShow(kResults, {std::string("medal=") + medal}, wrong)) {
+                return medal;
             }
         }
-        return false;
+        return std::string();
+    }
+
+    // Whether the results screen shows a medal.
+    bool resultsShow() {
+        std::string wrong;
+        return !resultsMedal(wrong).empty();
     }
 
     // Waits for the results screen with a medal of any colour: on the stepped clock the game's
     // time runs ahead of the hand's real pauses, so the medal's colour is no measure of the play.
-    bool waitResults(const std::string& step, int seconds) {
-        return waitFor(step, seconds, [this](std::string& wrong) { return resultsShow(wrong); });
+    // The medal shown is kept for the level: the map must show that flag.
+    bool waitResults(const std::string& step, int level, int seconds) {
+        return waitFor(step, seconds, [this, level](std::string& wrong) {
+            const std::string medal = resultsMedal(wrong);
+            if (medal.empty()) {
+                return false;
+            }
+            m_medals[level] = medal;
+            return true;
+        });
     }
 
-    // Marks the log's end: waitLog and awaitLog look at what comes after.
+    // The map's probe of the level's flag as its last win left it ("open" before any).
+    std::string mapFlag(int level) const {
+        const auto medal = m_medals.find(level);
+        return "level" + std::to_string(level) + "=" + (medal != m_medals.end() ? medal->second : "open");
+    }
+
+    // Marks the log's end: waitLog, seesLog and awaitLog look at what comes after.
     void markLog() { m_logLine = linesOfFile(m_log).size(); }
 
     // Waits until a line after the mark holds the text, then marks after it.
     bool waitLog(const std::string& step, const std::string& text, int seconds) {
+        if (seesLog(step, text, seconds)) {
+            return true;
+        }
+        return m_failure.empty() &&
+               fail(step, "\"" + text + "\" not in the log within " + std::to_string(seconds) + " s");
+    }
+
+    // Whether a line after the mark holds the text within the seconds (then marks after it); no
+    // failure when none does.
+    bool seesLog(const std::string& step, const std::string& text, int seconds) {
         bool seen = false;
-        return awaitLog(step, text, seconds, seen) &&
-               (seen || fail(step, "\"" + text + "\" not in the log within " + std::to_string(seconds) + " s"));
+        return awaitLog(step, text, seconds, seen) && seen;
     }
 
     // As waitLog, but running out of time is an answer, not a failure: for what a person tries
@@ -711,11 +741,17 @@ private:
     std::string m_log;
     size_t m_logLine = 0;
     std::string m_failure;
+    // The medal of each level's last win, as its results showed it.
+    std::map<int, std::string> m_medals;
     int m_inputs = 0;
     bool m_endAllowed = false;
 };
 
 // ---- The per-level plays -------------------------------------------------------------------------
+
+// The seconds of real time a level may take on the stepped clock and on the real one.
+constexpr int kLevelSeconds = 90;
+constexpr int kRealLevelSeconds = 150;
 
 // What a player who reads the level's objectives does, once the level runs: steps in terms of the
 // level's objects (by name and order) and the interface's controls.
@@ -743,45 +779,82 @@ bool build(CPerson& p, int level, const std::string& site, int nth, const std::s
            p.waitLog(buildStep(level, site, nth, kind) + ": the building starts", "START " + kind + "_build", 30);
 }
 
-// Builds the kind on the site until the building stands, ordering it again when its workers never
-// came or left it, as often as a person would try.
-bool buildUntilItStands(CPerson& p, int level, const std::string& site, int nth, const std::string& kind) {
-    const std::string step = "level " + std::to_string(level) + ": the " + kind + " stands";
-    constexpr int kTries = 4;
-    for (int attempt = 0; attempt < kTries; ++attempt) {
-        bool started = false;
-        bool stands = false;
-        if (!orderBuilding(p, level, site, nth, kind) ||
-            !p.awaitLog(step, "START " + kind + "_build", 60, started)) {
-            return false;
-        }
-        if (started && !p.awaitLog(step, "FINISH " + kind + "_build", 45, stands)) {
-            return false;
-        }
-        if (stands) {
-            return true;
+// Plays the level by its steps in the campaign's scripts' table (the table scripts.xml holds), as
+// far as a player outside the program can follow them: what it waits for it reads in the log.
+//   build SITE NTH KIND             as build does
+//   wait MS stage SITE NTH K_stage1 the building of K on the site stands ("FINISH K_build")
+//   press OBJECT N,N.. MS ...       the objects pressed in turn every 1.5 s until the results show
+//                                   (the level's last step: the stock it waits for wins the level)
+// Any other step fails the play, named.
+bool playScript(CPerson& p, int level) {
+    const datagen::SLevelScript* script = datagen::findLevelScript(level);
+    const std::string name = "level " + std::to_string(level);
+    if (script == nullptr) {
+        return p.fail(name, "no script in the table");
+    }
+    for (size_t i = 0; i < script->steps.size(); ++i) {
+        const std::string& text = script->steps[i];
+        const std::vector<std::string> words = datagen::scriptWords(text);
+        const std::string step = name + ": " + text;
+        const bool last = i + 1 == script->steps.size();
+        if (words.size() == 4 && words[0] == "build") {
+            if (!build(p, level, words[1], std::atoi(words[2].c_str()), words[3])) {
+                return false;
+            }
+        } else if (words.size() == 6 && words[0] == "wait" && words[2] == "stage" && words[5].size() > 7 &&
+                   words[5].compare(words[5].size() - 7, 7, "_stage1") == 0) {
+            const std::string kind = words[5].substr(0, words[5].size() - 7);
+            const int seconds = std::max(10, std::atoi(words[1].c_str()) / 1000 * 4);
+            if (!p.waitLog(step, "FINISH " + kind + "_build", seconds)) {
+                return false;
+            }
+        } else if (words.size() >= 4 && words[0] == "press" && last) {
+            const std::vector<std::string> nths = datagen::scriptWords(words[2], ',');
+            // The real clock's time: the level's own clock may run at the game's pace.
+            const Clock::time_point deadline = Clock::now() + std::chrono::seconds(kRealLevelSeconds);
+            for (size_t press = 0; !p.resultsShow(); ++press) {
+                if (Clock::now() > deadline) {
+                    return p.fail(step, "no results within " + std::to_string(kRealLevelSeconds) + " s");
+                }
+                if (!p.clickObject(step, level, words[1], std::atoi(nths[press % nths.size()].c_str())) ||
+                    !p.rest(step, 1500)) {
+                    return false;
+                }
+            }
+        } else {
+            return p.fail(step, "a step this player cannot follow");
         }
     }
-    return p.fail(step, "\"FINISH " + kind + "_build\" not in the log after " + std::to_string(kTries) + " tries");
+    return true;
 }
 
+// The levels this player plays, each by its script.
 const std::map<int, CLevelPlay>& levelPlays() {
-    static const std::map<int, CLevelPlay> plays = {
-        {1, [](CPerson& p, int level) { return build(p, level, "building_place", 0, "farm"); }},
-        {2,
-         [](CPerson& p, int level) {
-             // The mill's site lies by the lair of the ogre that comes after 30 s and walks the
-             // road to the home, sending workers back: a person builds it first and orders it
-             // again if the workers left it. The start's food already meets the food objective.
-             return buildUntilItStands(p, level, "building_place", 1, "mill");
-         }},
-    };
+    static const std::map<int, CLevelPlay> plays = {{1, playScript}, {2, playScript}};
     return plays;
 }
 
-// The seconds of real time a level may take on the stepped clock and on the real one.
-constexpr int kLevelSeconds = 90;
-constexpr int kRealLevelSeconds = 150;
+// The start panel taken away; a start dialogue the level opens with is skipped.
+bool takeStartPanel(CPerson& p, int level, const std::string& name) {
+    p.markLog();
+    if (!p.click(name + ": the start panel", kInterface, "start_panel") || !p.rest(name, 400)) {
+        return false;
+    }
+    if (datagen::campaignPlans()[static_cast<size_t>(level - 1)].startDialog.key.empty()) {
+        return true;
+    }
+    // The dialogue shows its skip button focused.
+    if (!p.seesLog(name + ": the start dialogue", "Node was focused: SkipButton", 8)) {
+        return p.failure().empty();
+    }
+    if (!p.rest(name, 600) || !p.click(name + ": skip the dialogue", kDialog, "Scene/SkipButton") ||
+        !p.rest(name, 800)) {
+        return false;
+    }
+    // What the dialogue's closing logged is no sign of what comes next.
+    p.markLog();
+    return true;
+}
 
 struct SLevelTime {
     int level;
@@ -793,17 +866,19 @@ bool readMapHint(CPerson& p, const std::string& name) {
     if (!p.rest(name, 1500)) {
         return false;
     }
+    // Level 1's flag, won by then, shows the map is there and not covered.
+    const std::string flag = p.mapFlag(1);
     std::string wrong;
-    if (p.probesShow(kMap, {"level1=gold"}, wrong)) {
+    if (p.probesShow(kMap, {flag}, wrong)) {
         return true;
     }
     p.savePicture("map-hint");
     return p.click(name + ": the map's hint, OK", kMapHint, "Scene/OkButton") &&
-           p.waitScreen(name + ": the map after the hint", kMap, {"level1=gold"}, 10) && p.rest(name, 500);
+           p.waitScreen(name + ": the map after the hint", kMap, {flag}, 10) && p.rest(name, 500);
 }
 
 // From the map: the level opened, begun, played by its script to the results and back to the map
-// with its flag gold.
+// with the flag of the medal its results showed.
 bool playLevel(CPerson& p, int level, int seconds, bool pauseOnce = false) {
     const std::string name = "level " + std::to_string(level);
     const std::string screen = levelScene(level);
@@ -813,8 +888,8 @@ bool playLevel(CPerson& p, int level, int seconds, bool pauseOnce = false) {
     }
     p.savePicture("level" + std::to_string(level) + "-start");
     // The first press takes the start panel away, the next on a free spot begins the level.
-    if (!p.click(name + ": the start panel", kInterface, "start_panel") || !p.rest(name, 400) ||
-        !p.click(name + ": begin on the field", screen, "field") || !p.rest(name, 400)) {
+    if (!takeStartPanel(p, level, name) || !p.click(name + ": begin on the field", screen, "field") ||
+        !p.rest(name, 400)) {
         return false;
     }
     if (pauseOnce) {
@@ -831,11 +906,10 @@ bool playLevel(CPerson& p, int level, int seconds, bool pauseOnce = false) {
     if (play == levelPlays().end()) {
         return p.fail(name, "no play for it");
     }
-    if (!play->second(p, level) || !p.waitResults(name + ": won", seconds) || !p.rest(name, 1500)) {
+    if (!play->second(p, level) || !p.waitResults(name + ": won", level, seconds) || !p.rest(name, 1500)) {
         return false;
     }
     p.savePicture("level" + std::to_string(level) + "-results");
-    const std::string flag = "level" + std::to_string(level) + "=gold";
     // The map may come with a hint over it at once: its arrival is read in the log.
     p.markLog();
     return p.click(name + ": continue from the results", kResults, "Scene/ContinueButton") &&
@@ -930,10 +1004,7 @@ void reportTimes(const CPerson& p, const std::vector<SLevelTime>& times) {
 // Every level in map order to a win, on the stepped clock; the pause menu once, a restart, a
 // level left for the map and won again; then a start again on the same folders keeps the
 // progress.
-// Disabled: here level 2's mill is ordered later than in the window run below, and its cost comes
-// straight back with no worker setting out, as when an enemy blocks the road from the home: the
-// mill's road branches beside the ogre's lair, so the level is won only before the ogre comes.
-TEST(PersonPlayer, DISABLED_WinsEveryLevelOfTheCampaignAndKeepsTheProgress) {
+TEST(PersonPlayer, WinsEveryLevelOfTheCampaignAndKeepsTheProgress) {
     SKIP_WITHOUT_X_SERVER();
     ASSERT_TRUE(sampleData().problems.empty());
     CPerson p(outputFolder("campaign"), SRunSetup(), runSeed());
@@ -949,18 +1020,17 @@ TEST(PersonPlayer, DISABLED_WinsEveryLevelOfTheCampaignAndKeepsTheProgress) {
             const std::string name = "level 2";
             ASSERT_TRUE(p.click(name + ": open it", kMap, "Scene/2") &&
                         p.waitScreen(name + ": the level shows", levelScene(2), {}, 40) && p.rest(name, 800) &&
-                        p.click(name + ": the start panel", kInterface, "start_panel") && p.rest(name, 400) &&
-                        p.click(name + ": the menu", kInterface, "menu_button") &&
+                        takeStartPanel(p, 2, name) && p.click(name + ": the menu", kInterface, "menu_button") &&
                         p.waitLog(name + ": the pause menu", "OnEventSceneNotifyNavigatePreview", 10) && p.rest(name, 500) &&
                         p.click(name + ": restart", kPauseMenu, "Scene/RestartButton") && p.rest(name, 800) &&
                         p.click(name + ": restart, sure", kReplay, "Scene/ReplayButton") &&
                         p.waitScreen(name + ": restarted", levelScene(2), {}, 40) && p.rest(name, 800) &&
-                        p.click(name + ": the start panel again", kInterface, "start_panel") && p.rest(name, 400) &&
+                        takeStartPanel(p, 2, name + " again") &&
                         p.click(name + ": the menu again", kInterface, "menu_button") &&
                         p.waitLog(name + ": the pause menu again", "OnEventSceneNotifyNavigatePreview", 10) && p.rest(name, 500) &&
                         p.click(name + ": to the map", kPauseMenu, "Scene/MainMenuButton") && p.rest(name, 800) &&
                         p.click(name + ": to the map, sure", kGoToMap, "Scene/MapButton") &&
-                        p.waitScreen(name + ": back on the map", kMap, {"level1=gold", "level2=open"}, 30) &&
+                        p.waitScreen(name + ": back on the map", kMap, {p.mapFlag(1), p.mapFlag(2)}, 30) &&
                         p.rest(name, 800))
                 << p.failure();
         }
@@ -968,13 +1038,13 @@ TEST(PersonPlayer, DISABLED_WinsEveryLevelOfTheCampaignAndKeepsTheProgress) {
         times.push_back({level, secondsSince(start)});
     }
     reportTimes(p, times);
-    ASSERT_TRUE(p.waitScreen("the map after the campaign", kMap, {"level1=gold"}, 10)) << p.failure();
+    ASSERT_TRUE(p.waitScreen("the map after the campaign", kMap, {p.mapFlag(1), p.mapFlag(2)}, 10)) << p.failure();
     ASSERT_TRUE(p.closeProgram("closing the game")) << p.failure();
 
     // Again on the same folders: the player is greeted, the map keeps the medals.
     ASSERT_TRUE(p.startProgram("again") && p.waitScreen("again: the main menu", kMainMenu, {}, 60) &&
                 p.rest("again", 800) && p.click("again: PLAY", kMainMenu, "Scene/GameButton") &&
-                p.waitScreen("again: the map keeps the progress", kMap, {"level1=gold"}, 30))
+                p.waitScreen("again: the map keeps the progress", kMap, {p.mapFlag(1), p.mapFlag(2)}, 30))
         << p.failure();
     p.savePicture("again-map");
     ASSERT_TRUE(p.closeProgram("closing the game again")) << p.failure();
@@ -1034,7 +1104,7 @@ TEST(PersonPlayer, DISABLED_FailsAtTheBuildingSiteWithTheOldCursorWarp) {
     ASSERT_TRUE(p.prepare()) << p.failure();
     ASSERT_TRUE(startAsNewPlayer(p, "Old Warp", true)) << p.failure();
     EXPECT_FALSE(playLevel(p, 1, kLevelSeconds));
-    EXPECT_NE(p.failure().find("the press on building_place opens its panel"), std::string::npos) << p.failure();
+    EXPECT_NE(p.failure().find("the press on building opens its panel"), std::string::npos) << p.failure();
 }
 
 #endif
@@ -1087,8 +1157,7 @@ std::string shownScreen(CPerson& p) {
             return screen;
         }
     }
-    std::string wrong;
-    if (p.resultsShow(wrong)) {
+    if (p.resultsShow()) {
         return kResults;
     }
     const std::vector<std::string> lines = linesOfFile(p.logPath());
