@@ -2,6 +2,7 @@
 
 #include "tools/datagen/Generator.h"
 #include "tools/datagen/Kit.h"
+#include "tools/datagen/ScreenFiles.h"
 
 #include "engine/io/MemoryFiles.h"
 #include "engine/io/XmlReader.h"
@@ -47,21 +48,19 @@ bool figureRect(const CLayout& layout, const CLayout::SFigure& figure, SRect& re
     return false;
 }
 
+std::string lastName(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 // Files that only hold templates: their parts stand at the origin until a screen uses them.
 bool holdsTemplates(const CLayout::SScreen& screen) {
-    const size_t slash = screen.file.rfind('/');
-    const std::string name = slash == std::string::npos ? screen.file : screen.file.substr(slash + 1);
-    return screen.rootType == "TemplateCollectionNode" || name.rfind("Template", 0) == 0;
+    return screen.rootType == "TemplateCollectionNode" || lastName(screen.file).rfind("Template", 0) == 0;
 }
 
 bool isLevelScene(const std::string& file) {
     return file.rfind("levels/", 0) == 0 && file.size() > 11 &&
            file.compare(file.size() - 11, 11, "/Scene.tscn") == 0;
-}
-
-std::string lastName(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 bool insideMiddle(const SRect& rect) {
@@ -224,7 +223,7 @@ std::vector<std::string> checkBubbles(const CKit& kit) {
         }
     }
     for (const CLayout::SScreen& screen : kit.layout.screens()) {
-        if (screen.file != "scenes/MapScene.tscn") {
+        if (screen.file != screens::kMap) {
             continue;
         }
         const CLayout::SFigure* bubble = nullptr;

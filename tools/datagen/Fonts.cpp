@@ -47,6 +47,10 @@ int fontLineHeight(const SFontStyle& style) {
     return cellHeight(style) + lineGap(style);
 }
 
+std::string fontSheetPath(const SFontStyle& style) {
+    return style.path.substr(0, style.path.size() - 5) + ".png";
+}
+
 int fontWrapWidth(const SFontStyle& style, const std::string& text) {
     int characters = 0;
     for (const char byte : text) {
@@ -57,34 +61,20 @@ int fontWrapWidth(const SFontStyle& style, const std::string& text) {
 
 namespace {
 
-// The UTF-8 form of a character, as the font file names it.
-std::string utf8Of(char32_t c) {
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
-}
-
-// Every character of the fonts with its rows: printable ASCII, then the extra table.
-std::vector<std::pair<char32_t, std::array<uint8_t, kGlyphHeight>>> fontGlyphs() {
-    std::vector<std::pair<char32_t, std::array<uint8_t, kGlyphHeight>>> glyphs;
+// Every character of the fonts, as the font file names it (UTF-8), with its rows: printable
+// ASCII, then the extra table.
+std::vector<std::pair<std::string, std::array<uint8_t, kGlyphHeight>>> fontGlyphs() {
+    std::vector<std::pair<std::string, std::array<uint8_t, kGlyphHeight>>> glyphs;
     std::array<uint8_t, kGlyphHeight> rows{};
     for (int c = 32; c < 127; ++c) {
         std::copy(glyphRows(static_cast<char>(c)), glyphRows(static_cast<char>(c)) + kGlyphHeight,
                   rows.begin());
-        glyphs.emplace_back(static_cast<char32_t>(c), rows);
+        glyphs.emplace_back(std::string(1, static_cast<char>(c)), rows);
     }
     for (char32_t c : extraGlyphCharacters()) {
         extraGlyphRows(c, rows.data());
-        glyphs.emplace_back(c, rows);
+        // The table stays inside the basic plane: one UTF-16 unit a character.
+        glyphs.emplace_back(toUtf8(std::u16string(1, static_cast<char16_t>(c))), rows);
     }
     return glyphs;
 }
@@ -99,7 +89,7 @@ void writeFonts(CDataSet& data) {
         const int count = static_cast<int>(glyphs.size());
         const int rows = (count + kColumns - 1) / kColumns;
         CCanvas sheet(kColumns * (w + 2), rows * (h + 2));
-        const std::string sheetPath = style.path.substr(0, style.path.size() - 5) + ".png";
+        const std::string sheetPath = fontSheetPath(style);
         const std::string sheetName = sheetPath.substr(sheetPath.rfind('/') + 1);
 
         SXmlElement root("Font", true);
@@ -123,7 +113,7 @@ void writeFonts(CDataSet& data) {
             sheet.glyph(cells, x + (outlined ? 1 : 0), y + (outlined ? 1 : 0), style.scale, style.color,
                         style.bold);
             root.add("c")
-                .set("c", utf8Of(glyphs[static_cast<size_t>(index)].first))
+                .set("c", glyphs[static_cast<size_t>(index)].first)
                 .set("r", std::to_string(x) + ";" + std::to_string(y) + ";" + std::to_string(x + w) + ";" +
                               std::to_string(y + h))
                 .set("b", "0;0")

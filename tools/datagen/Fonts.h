@@ -18,6 +18,8 @@ struct SFontStyle {
 // The four fonts the game loads, in the order it loads them.
 extern const SFontStyle kFonts[4];
 
+// The font's sheet of glyphs: its path with ".png" for ".tfnt".
+std::string fontSheetPath(const SFontStyle& style);
 // The height of one line of the font, in pixels.
 int fontLineHeight(const SFontStyle& style);
 // The width a word-wrapping text node counts for the UTF-8 text in the font, in pixels: every

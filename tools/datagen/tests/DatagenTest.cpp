@@ -816,7 +816,7 @@ struct SGlyphPicture {
 };
 
 std::vector<SGlyphPicture> glyphPictures(const datagen::SFontStyle& style) {
-    const std::string sheetPath = style.path.substr(0, style.path.size() - 5) + ".png";
+    const std::string sheetPath = datagen::fontSheetPath(style);
     CRefHolder<tov::io::CMemoryFile> file(tov::test::memoryFileOf(sampleData().kit.data.file(sheetPath)));
     CRefHolder<tov::video::CSoftwareImage> sheet(
         tov::video::decodePngImage(file.get(), tov::content::CCreationParams()));

@@ -29,6 +29,7 @@
 #include "engine/video/PngCodec.h"
 #include "engine/video/SoftwareImage.h"
 #include "tests/support/HostForms.h"
+#include "tests/support/Joined.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/PlaySceneSupport.h"
 #include "tests/support/ShellSupport.h"
@@ -1175,11 +1176,7 @@ TEST_F(SampleGame, EveryScreenShowsItsTextsWholeOnOpaqueBackingsAndItsControlsAp
     look("the results");
     over("Scene/achiv_medal/1", 40, 40);
     look("an award's tooltip on the results");
-    std::string all;
-    for (const std::string& problem : problems) {
-        all += problem + "\n";
-    }
-    EXPECT_TRUE(problems.empty()) << problems.size() << " problems:\n" << all;
+    EXPECT_TRUE(problems.empty()) << problems.size() << " problems:\n" << tov::test::joined(problems, "\n");
 }
 
 // The interface of a level as its player reads it: each offered kind shows what it costs beside

@@ -50,7 +50,7 @@ bool holdsHalfACharacter(const CStringW& text) {
 
 // Where a screenshot goes: the build's folder for them.
 std::string shotPath(const std::string& name) {
-    return std::string(TOV_TYPING_OUTPUT_DIR) + "/" + name;
+    return std::string(TOV_TEST_OUTPUT_DIR) + "/" + name;
 }
 
 tov::scene::CEditNode* editOf(const tov::test::CSampleGameDriver& typist) {

@@ -9,6 +9,7 @@
 
 #include "tools/datagen/Campaign.h"
 #include "tools/datagen/Generator.h"
+#include "tools/datagen/ScreenFiles.h"
 
 #include "game/shell/GameController.h"
 #include "tests/support/ChildProcess.h"
@@ -46,6 +47,7 @@
 
 namespace {
 
+using namespace datagen::screens;
 using tov::test::SLayoutRect;
 using tov::test::SScreenPoint;
 using Clock = std::chrono::steady_clock;
@@ -97,7 +99,7 @@ std::vector<double> numbersOf(const std::string& text) {
 // The level objects of the level's scene file, in the file's order.
 std::vector<SLevelObject> levelObjects(int level) {
     const auto& files = sampleData().kit.data.files();
-    const auto found = files.find("levels/" + std::to_string(level) + "/Scene.tscn");
+    const auto found = files.find(levelScene(level));
     std::vector<SLevelObject> objects;
     if (found == files.end()) {
         return objects;
@@ -219,23 +221,6 @@ std::vector<std::string> linesOfFile(const std::string& path) {
 bool isForgivenError(const std::string& line) {
     return line.find("OpenAL") != std::string::npos || line.find("audio device") != std::string::npos ||
            line.find("sound device") != std::string::npos;
-}
-
-const char* const kIntro = "scenes/IntroScene.tscn";
-const char* const kLogos = "scenes/LogosScene.tscn";
-const char* const kNameEntry = "scenes/SelectPlayerInputNameScene.tscn";
-const char* const kSelection = "scenes/SelectPlayerScene.tscn";
-const char* const kMainMenu = "scenes/MainMenuScene.tscn";
-const char* const kOptions = "scenes/OptionsScene.tscn";
-const char* const kCartoon = "scenes/CartoonScene.tscn";
-const char* const kMap = "scenes/MapScene.tscn";
-const char* const kInterface = "levels/Interface.tscn";
-const char* const kGameMenu = "scenes/GameMenuScene.tscn";
-const char* const kResults = "scenes/LevelResultsScene.tscn";
-const char* const kDialog = "scenes/DialogScene.tscn";
-
-std::string levelScreen(int level) {
-    return "levels/" + std::to_string(level) + "/Scene.tscn";
 }
 
 // How a run is made.
@@ -384,17 +369,25 @@ public:
 
     void savePicture(const std::string& name) { writePng(m_folder + "/" + name + ".png", picture()); }
 
-    // The screen point of the design point, through the window's letterbox.
-    bool toScreen(double x, double y, SScreenPoint& point) {
-        SWindowPlace place;
-        if (!window(place)) {
-            return false;
-        }
+    // The screen point of the design point in the window at place, through its letterbox.
+    static SScreenPoint onScreen(const SWindowPlace& place, double x, double y) {
         const game::SLetterbox box = game::computeLetterbox(tov::core::CSize(place.width, place.height));
-        point.x = place.x + static_cast<int>(std::lround(box.offset + x * box.scale.x));
-        point.y = place.y + static_cast<int>(std::lround(y * box.scale.y));
+        return SScreenPoint{place.x + static_cast<int>(std::lround(box.offset + x * box.scale.x)),
+                            place.y + static_cast<int>(std::lround(y * box.scale.y))};
+    }
+
+    // As onScreen; false when the point lies outside the window.
+    static bool inWindow(const SWindowPlace& place, double x, double y, SScreenPoint& point) {
+        point = onScreen(place, x, y);
         return point.x >= place.x && point.y >= place.y && point.x < place.x + place.width &&
                point.y < place.y + place.height;
+    }
+
+    // The screen point of the design point, through the window's letterbox; false when it lies
+    // outside the window.
+    bool toScreen(double x, double y, SScreenPoint& point) {
+        SWindowPlace place;
+        return window(place) && inWindow(place, x, y, point);
     }
 
     // Whether the screen's probes of no state and of the states given ("probe=state") show their
@@ -411,24 +404,21 @@ public:
             wrong = "no picture";
             return false;
         }
-        const game::SLetterbox box = game::computeLetterbox(tov::core::CSize(place.width, place.height));
         bool any = false;
         for (const tov::test::SLayoutProbe& probe : screen->second.probes) {
             const std::string named = probe.name + "=" + probe.state;
             if (!probe.state.empty() && std::find(states.begin(), states.end(), named) == states.end()) {
                 continue;
             }
-            const int x0 = place.x + static_cast<int>(std::lround(box.offset + probe.rect.x * box.scale.x));
-            const int y0 = place.y + static_cast<int>(std::lround(probe.rect.y * box.scale.y));
-            const int x1 = place.x + static_cast<int>(std::lround(box.offset + (probe.rect.x + probe.rect.w) * box.scale.x));
-            const int y1 = place.y + static_cast<int>(std::lround((probe.rect.y + probe.rect.h) * box.scale.y));
-            if (x0 < place.x || x1 > place.x + place.width) {
+            const SScreenPoint from = onScreen(place, probe.rect.x, probe.rect.y);
+            const SScreenPoint to = onScreen(place, probe.rect.x + probe.rect.w, probe.rect.y + probe.rect.h);
+            if (from.x < place.x || to.x > place.x + place.width) {
                 continue; // cropped by a narrower window
             }
             double sum[3] = {0, 0, 0};
             int count = 0;
-            for (int y = std::max(y0, 0); y < std::min(y1, shot.height); ++y) {
-                for (int x = std::max(x0, 0); x < std::min(x1, shot.width); ++x) {
+            for (int y = std::max(from.y, 0); y < std::min(to.y, shot.height); ++y) {
+                for (int x = std::max(from.x, 0); x < std::min(to.x, shot.width); ++x) {
                     const uint32_t pixel = shot.at(x, y);
                     sum[0] += (pixel >> 16) & 0xFF;
                     sum[1] += (pixel >> 8) & 0xFF;
@@ -457,17 +447,16 @@ public:
 
     // ---- Waiting ----
 
-    // Waits until the screen's probes show; the step fails with the last wrong probe when the time
-    // runs out.
-    bool waitScreen(const std::string& step, const std::string& screenFile, const std::vector<std::string>& states,
-                    int seconds) {
+    // Waits until shows holds (it names what is wrong meanwhile); the step fails with the last
+    // wrong when the time runs out.
+    bool waitFor(const std::string& step, int seconds, const std::function<bool(std::string& wrong)>& shows) {
         std::string wrong;
         const Clock::time_point deadline = Clock::now() + std::chrono::seconds(seconds);
         while (Clock::now() < deadline) {
             if (!healthy(step)) {
                 return false;
             }
-            if (probesShow(screenFile, states, wrong)) {
+            if (shows(wrong)) {
                 return true;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -475,24 +464,40 @@ public:
         return fail(step, "not there within " + std::to_string(seconds) + " s: " + wrong);
     }
 
+    // Waits until the screen's probes show.
+    bool waitScreen(const std::string& step, const std::string& screenFile, const std::vector<std::string>& states,
+                    int seconds) {
+        return waitFor(step, seconds, [&](std::string& wrong) { return probesShow(screenFile, states, wrong); });
+    }
+
+    // The colour of the medal the results screen shows; empty when it shows none.
+    std::string resultsMedal(std::string& wrong) {
+        for (const char* medal : {"gold", "silver", "bronze"}) {
+            if (probesShow(kResults, {std::string("medal=") + medal}, wrong)) {
+                return medal;
+            }
+        }
+        return std::string();
+    }
+
+    // Whether the results screen shows a medal.
+    bool resultsShow() {
+        std::string wrong;
+        return !resultsMedal(wrong).empty();
+    }
+
     // Waits for the results screen with a medal of any colour: on the stepped clock the game's
     // time runs ahead of the hand's real pauses, so the medal's colour is no measure of the play.
     // The medal shown is kept for the level: the map must show that flag.
     bool waitResults(const std::string& step, int level, int seconds) {
-        std::string wrong;
-        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(seconds);
-        while (Clock::now() < deadline) {
-            if (!healthy(step)) {
+        return waitFor(step, seconds, [this, level](std::string& wrong) {
+            const std::string medal = resultsMedal(wrong);
+            if (medal.empty()) {
                 return false;
             }
-            const std::string medal = resultsMedal(wrong);
-            if (!medal.empty()) {
-                m_medals[level] = medal;
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return fail(step, "not there within " + std::to_string(seconds) + " s: " + wrong);
+            m_medals[level] = medal;
+            return true;
+        });
     }
 
     // The map's probe of the level's flag as its last win left it ("open" before any).
@@ -501,7 +506,7 @@ public:
         return "level" + std::to_string(level) + "=" + (medal != m_medals.end() ? medal->second : "open");
     }
 
-    // Marks the log's end: waitLog looks at what comes after.
+    // Marks the log's end: waitLog, seesLog and awaitLog look at what comes after.
     void markLog() { m_logLine = linesOfFile(m_log).size(); }
 
     // Waits until a line after the mark holds the text, then marks after it.
@@ -520,28 +525,12 @@ public:
         return awaitLog(step, text, seconds, seen) && seen;
     }
 
-    // Whether the results screen shows a medal.
-    bool resultsShow() {
-        std::string wrong;
-        return !resultsMedal(wrong).empty();
-    }
-
-    // The colour of the medal the results screen shows; empty when it shows none.
-    std::string resultsMedal(std::string& wrong) {
-        for (const char* medal : {"gold", "silver", "bronze"}) {
-            if (probesShow(kResults, {std::string("medal=") + medal}, wrong)) {
-                return medal;
-            }
-        }
-        return std::string();
-    }
-
     // As waitLog, but running out of time is an answer, not a failure: for what a person tries
     // again when it does not come (seen tells which).
     bool awaitLog(const std::string& step, const std::string& text, int seconds, bool& seen) {
         seen = false;
         const Clock::time_point deadline = Clock::now() + std::chrono::seconds(seconds);
-        while (Clock::now() <= deadline) {
+        while (true) {
             const std::vector<std::string> lines = linesOfFile(m_log);
             for (size_t i = m_logLine; i < lines.size(); ++i) {
                 if (lines[i].find(text) != std::string::npos) {
@@ -553,9 +542,11 @@ public:
             if (!healthy(step)) {
                 return false;
             }
+            if (Clock::now() > deadline) {
+                return true;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        return true;
     }
 
     // Lets real time pass while watching the program.
@@ -596,7 +587,7 @@ public:
         const double shownRight = std::min(rect.x + rect.w, (place.width - static_cast<double>(box.offset)) / box.scale.x);
         SScreenPoint point;
         if (shownRight <= shownLeft ||
-            !toScreen(shownLeft + (shownRight - shownLeft) * fx, rect.y + rect.h * fy, point)) {
+            !inWindow(place, shownLeft + (shownRight - shownLeft) * fx, rect.y + rect.h * fy, point)) {
             return fail(step, "the target lies outside the window");
         }
         if (!healthy(step)) {
@@ -882,7 +873,7 @@ bool readMapHint(CPerson& p, const std::string& name) {
         return true;
     }
     p.savePicture("map-hint");
-    return p.click(name + ": the map's hint, OK", "scenes/MapTutorScene2.tscn", "Scene/OkButton") &&
+    return p.click(name + ": the map's hint, OK", kMapHint, "Scene/OkButton") &&
            p.waitScreen(name + ": the map after the hint", kMap, {flag}, 10) && p.rest(name, 500);
 }
 
@@ -890,7 +881,7 @@ bool readMapHint(CPerson& p, const std::string& name) {
 // with the flag of the medal its results showed.
 bool playLevel(CPerson& p, int level, int seconds, bool pauseOnce = false) {
     const std::string name = "level " + std::to_string(level);
-    const std::string screen = levelScreen(level);
+    const std::string screen = levelScene(level);
     if (!p.click(name + ": open it on the map", kMap, "Scene/" + std::to_string(level)) ||
         !p.waitScreen(name + ": the level shows", screen, {}, 40) || !p.rest(name, 800)) {
         return false;
@@ -907,7 +898,7 @@ bool playLevel(CPerson& p, int level, int seconds, bool pauseOnce = false) {
             return false;
         }
         p.savePicture("pause-menu");
-        if (!p.click(name + ": resume", kGameMenu, "Scene/ResumeButton") || !p.rest(name, 800)) {
+        if (!p.click(name + ": resume", kPauseMenu, "Scene/ResumeButton") || !p.rest(name, 800)) {
             return false;
         }
     }
@@ -980,7 +971,7 @@ bool startAsNewPlayer(CPerson& p, const std::string& name, bool windowed = false
 }
 
 std::string outputFolder(const std::string& name) {
-    const std::string folder = std::string(TOV_PERSON_PLAY_OUTPUT_DIR) + "/" + name;
+    const std::string folder = std::string(TOV_TEST_OUTPUT_DIR) + "/" + name;
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;
@@ -1028,17 +1019,17 @@ TEST(PersonPlayer, WinsEveryLevelOfTheCampaignAndKeepsTheProgress) {
             // A restart from the pause menu, then the level left for the map and opened again.
             const std::string name = "level 2";
             ASSERT_TRUE(p.click(name + ": open it", kMap, "Scene/2") &&
-                        p.waitScreen(name + ": the level shows", levelScreen(2), {}, 40) && p.rest(name, 800) &&
+                        p.waitScreen(name + ": the level shows", levelScene(2), {}, 40) && p.rest(name, 800) &&
                         takeStartPanel(p, 2, name) && p.click(name + ": the menu", kInterface, "menu_button") &&
                         p.waitLog(name + ": the pause menu", "OnEventSceneNotifyNavigatePreview", 10) && p.rest(name, 500) &&
-                        p.click(name + ": restart", kGameMenu, "Scene/RestartButton") && p.rest(name, 800) &&
-                        p.click(name + ": restart, sure", "scenes/ReplayScene.tscn", "Scene/ReplayButton") &&
-                        p.waitScreen(name + ": restarted", levelScreen(2), {}, 40) && p.rest(name, 800) &&
+                        p.click(name + ": restart", kPauseMenu, "Scene/RestartButton") && p.rest(name, 800) &&
+                        p.click(name + ": restart, sure", kReplay, "Scene/ReplayButton") &&
+                        p.waitScreen(name + ": restarted", levelScene(2), {}, 40) && p.rest(name, 800) &&
                         takeStartPanel(p, 2, name + " again") &&
                         p.click(name + ": the menu again", kInterface, "menu_button") &&
                         p.waitLog(name + ": the pause menu again", "OnEventSceneNotifyNavigatePreview", 10) && p.rest(name, 500) &&
-                        p.click(name + ": to the map", kGameMenu, "Scene/MainMenuButton") && p.rest(name, 800) &&
-                        p.click(name + ": to the map, sure", "scenes/GoToMapScene.tscn", "Scene/MapButton") &&
+                        p.click(name + ": to the map", kPauseMenu, "Scene/MainMenuButton") && p.rest(name, 800) &&
+                        p.click(name + ": to the map, sure", kGoToMap, "Scene/MapButton") &&
                         p.waitScreen(name + ": back on the map", kMap, {p.mapFlag(1), p.mapFlag(2)}, 30) &&
                         p.rest(name, 800))
                 << p.failure();
@@ -1059,44 +1050,46 @@ TEST(PersonPlayer, WinsEveryLevelOfTheCampaignAndKeepsTheProgress) {
     ASSERT_TRUE(p.closeProgram("closing the game again")) << p.failure();
 }
 
-// Levels 1 and 2 full screen on the real clock: the same hand, the game's own time.
-TEST(PersonPlayer, WinsLevelsOneAndTwoOnTheRealClock) {
-    SKIP_WITHOUT_X_SERVER();
-    SRunSetup setup;
-    setup.steppedClock = false;
-    CPerson p(outputFolder("real-clock"), setup, runSeed());
+// A new player, the name typed, wins levels 1 and 2 from the map, each within seconds; the times
+// are printed and kept.
+void winLevelsOneAndTwo(const std::string& run, const SRunSetup& setup, const std::string& name, bool windowed,
+                        int seconds) {
+    CPerson p(outputFolder(run), setup, runSeed());
     ASSERT_TRUE(p.prepare()) << p.failure();
-    ASSERT_TRUE(startAsNewPlayer(p, "Ana Ö")) << p.failure();
+    ASSERT_TRUE(startAsNewPlayer(p, name, windowed)) << p.failure();
     std::vector<SLevelTime> times;
     for (int level : {1, 2}) {
         const Clock::time_point start = Clock::now();
-        ASSERT_TRUE(playLevel(p, level, kRealLevelSeconds)) << p.failure();
+        ASSERT_TRUE(playLevel(p, level, seconds)) << p.failure();
         times.push_back({level, secondsSince(start)});
     }
     reportTimes(p, times);
     ASSERT_TRUE(p.closeProgram("closing the game")) << p.failure();
 }
 
-// On a desktop larger than the window: Full screen switched off in the options, then the window
-// of 1024 x 768 on 1920 x 1080 plays levels 1 and 2, the pointer warped point by point as input
-// scripts move it.
-TEST(PersonPlayer, WinsInAWindowSmallerThanTheDesktop) {
-    SKIP_WITHOUT_X_SERVER();
+// A desktop of 1920 x 1080, larger than the window, and the pointer warped point by point as
+// input scripts move it.
+SRunSetup windowSetup() {
     SRunSetup setup;
     setup.screenWidth = 1920;
     setup.screenHeight = 1080;
     setup.motion = tov::test::EPointerMotion::Warp;
-    CPerson p(outputFolder("window"), setup, runSeed());
-    ASSERT_TRUE(p.prepare()) << p.failure();
-    ASSERT_TRUE(startAsNewPlayer(p, "Li Wei", true)) << p.failure();
-    std::vector<SLevelTime> times;
-    for (int level : {1, 2}) {
-        const Clock::time_point start = Clock::now();
-        ASSERT_TRUE(playLevel(p, level, kLevelSeconds)) << p.failure();
-        times.push_back({level, secondsSince(start)});
-    }
-    reportTimes(p, times);
-    ASSERT_TRUE(p.closeProgram("closing the game")) << p.failure();
+    return setup;
+}
+
+// Levels 1 and 2 full screen on the real clock: the same hand, the game's own time.
+TEST(PersonPlayer, WinsLevelsOneAndTwoOnTheRealClock) {
+    SKIP_WITHOUT_X_SERVER();
+    SRunSetup setup;
+    setup.steppedClock = false;
+    winLevelsOneAndTwo("real-clock", setup, "Ana Ö", false, kRealLevelSeconds);
+}
+
+// On a desktop larger than the window: Full screen switched off in the options, then the window
+// of 1024 x 768 plays levels 1 and 2.
+TEST(PersonPlayer, WinsInAWindowSmallerThanTheDesktop) {
+    SKIP_WITHOUT_X_SERVER();
+    winLevelsOneAndTwo("window", windowSetup(), "Li Wei", true, kLevelSeconds);
 }
 
 // The player catches the fault it exists for: with the cursor handling that threw the pointer
@@ -1105,11 +1098,8 @@ TEST(PersonPlayer, WinsInAWindowSmallerThanTheDesktop) {
 // back (the real program reads the pointer where the hand put it either way), so level 1 is won.
 TEST(PersonPlayer, DISABLED_FailsAtTheBuildingSiteWithTheOldCursorWarp) {
     SKIP_WITHOUT_X_SERVER();
-    SRunSetup setup;
-    setup.screenWidth = 1920;
-    setup.screenHeight = 1080;
+    SRunSetup setup = windowSetup();
     setup.extra.push_back("TOV_TEST_OLD_CURSOR_WARP=1");
-    setup.motion = tov::test::EPointerMotion::Warp;
     CPerson p(outputFolder("old-cursor-warp"), setup, runSeed());
     ASSERT_TRUE(p.prepare()) << p.failure();
     ASSERT_TRUE(startAsNewPlayer(p, "Old Warp", true)) << p.failure();
@@ -1159,9 +1149,9 @@ long processorTicks(pid_t process) {
 // The screen the probes say is shown; else the screen that holds the control the log last named
 // as focused (hovering a control focuses it); empty when neither tells.
 std::string shownScreen(CPerson& p) {
-    static const char* const kScreens[] = {kLogos, kIntro, kMainMenu, kMap, "scenes/AchivmentsScene.tscn",
-                                           "levels/1/Scene.tscn", "levels/2/Scene.tscn", "levels/3/Scene.tscn"};
-    for (const char* screen : kScreens) {
+    static const std::string kScreens[] = {kLogos,  kIntro,        kMainMenu,     kMap,
+                                           kAwards, levelScene(1), levelScene(2), levelScene(3)};
+    for (const std::string& screen : kScreens) {
         std::string wrong;
         if (p.probesShow(screen, {}, wrong)) {
             return screen;

@@ -6,6 +6,7 @@
 // video keeps its first X server).
 
 #include "tools/datagen/Generator.h"
+#include "tools/datagen/ScreenFiles.h"
 
 #include "engine/core/Strings.h"
 #include "engine/gui/SpriteNode.h"
@@ -56,6 +57,7 @@ void PrintTo(EPointerMotion motion, std::ostream* out) {
 
 namespace {
 
+using namespace datagen::screens;
 using tov::test::EPointerMotion;
 using tov::test::SScreenPoint;
 
@@ -65,18 +67,6 @@ constexpr int kScreenHeight = 768;
 constexpr int kGlideMoves = 12;
 // The frames a screen is given after its transition before the hand goes on.
 constexpr int kRestFrames = 10;
-
-const char* const kNameEntry = "scenes/SelectPlayerInputNameScene.tscn";
-const char* const kSelection = "scenes/SelectPlayerScene.tscn";
-const char* const kMainMenu = "scenes/MainMenuScene.tscn";
-const char* const kOptions = "scenes/OptionsScene.tscn";
-const char* const kMap = "scenes/MapScene.tscn";
-const char* const kInterface = "levels/Interface.tscn";
-const char* const kDialog = "scenes/DialogScene.tscn";
-
-std::string levelFile(int level) {
-    return "levels/" + std::to_string(level) + "/Scene.tscn";
-}
 
 // How the pointer comes onto its target.
 enum class EArrival { Jump, JumpAndSmallMoves, Glide };
@@ -287,7 +277,7 @@ protected:
     // The start panel clicked away (a level's start dialogue skipped) and the level begun with a
     // click on the field.
     void beginLevel(int level) {
-        const SScreenPoint field = controlCentre(levelFile(level), "field");
+        const SScreenPoint field = controlCentre(levelScene(level), "field");
         click(field);
         frames(10);
         if (m_game->currentSceneClass() == "GDialogScene" || reach("GDialogScene", 40)) {
@@ -314,7 +304,7 @@ protected:
 
     // Saves the screen as name.png in the test's folder of pictures (kept beside the build).
     void saveScreenshot(const std::string& name) {
-        const std::string folder = std::string(TOV_PERSON_OUTPUT_DIR) + "/" +
+        const std::string folder = std::string(TOV_TEST_OUTPUT_DIR) + "/" +
                                    ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::create_directories(folder);
         tov::core::CRefHolder<tov::video::CSoftwareImage> image(
@@ -347,8 +337,8 @@ protected:
 TEST_P(PersonPointer, TheBuildingSiteOfLevelOneOpensTheBuildPanelHoweverThePointerComes) {
     enterMainMenu();
     enterLevel(1);
-    const SScreenPoint site = controlCentre(levelFile(1), "Scene/level_objects/building");
-    const SScreenPoint field = controlCentre(levelFile(1), "field");
+    const SScreenPoint site = controlCentre(levelScene(1), "Scene/level_objects/building");
+    const SScreenPoint field = controlCentre(levelScene(1), "field");
     const SScreenPoint panelMiddle = controlCentre(kInterface, "start_panel");
     ASSERT_TRUE(interfacePart("start_panel")->isVisible());
     saveScreenshot("1-start-panel");
@@ -384,8 +374,8 @@ TEST_P(PersonPointer, AFarmOfLevelTwoIsSelectedHoweverThePointerComes) {
     enterMainMenu();
     enterLevel(2);
     beginLevel(2);
-    const SScreenPoint site = controlCentre(levelFile(2), "Scene/level_objects/building", 0);
-    const SScreenPoint field = controlCentre(levelFile(2), "field");
+    const SScreenPoint site = controlCentre(levelScene(2), "Scene/level_objects/building", 0);
+    const SScreenPoint field = controlCentre(levelScene(2), "field");
     click(site);
     ASSERT_TRUE(runUntil(40, [this] { return buildPanelOpen(); }));
     frames(30);
@@ -508,7 +498,7 @@ protected:
     void checkEveryLook(int level) {
         game::GGamePlayScene* scene = playScene();
         ASSERT_NE(scene, nullptr) << level;
-        const SScreenPoint rest = controlCentre(levelFile(level), "field");
+        const SScreenPoint rest = controlCentre(levelScene(level), "field");
         ASSERT_GT(scene->getLevelObjectCount(), 0u) << level;
         for (uint32_t i = 0; i < scene->getLevelObjectCount(); ++i) {
             game::CUniversalObjectNode* object = scene->getLevelObject(i);

@@ -4,6 +4,7 @@
 // in-process on a stepped clock, driven only by input pushed into SDL's event queue.
 
 #include "tools/datagen/Generator.h"
+#include "tools/datagen/ScreenFiles.h"
 
 #include "engine/core/Strings.h"
 #include "engine/gui/TextNode.h"
@@ -23,6 +24,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/GameHomes.h"
 #include "tests/support/HostForms.h"
+#include "tests/support/Joined.h"
 #include "tests/support/SampleLayout.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/SdlEventSupport.h"
@@ -47,6 +49,7 @@
 
 namespace {
 
+using namespace datagen::screens;
 using tov::core::CRefHolder;
 using tov::core::CString;
 using tov::core::CStringW;
@@ -517,15 +520,7 @@ constexpr uint32_t kLoadingMs = 8 * 250 + 3000;
 constexpr uint32_t kScreenMs = 3000;
 constexpr uint32_t kLevelWonMs = 40000;
 
-const char* const kIntro = "scenes/IntroScene.tscn";
-const char* const kNameEntry = "scenes/SelectPlayerInputNameScene.tscn";
-const char* const kSelection = "scenes/SelectPlayerScene.tscn";
-const char* const kMainMenu = "scenes/MainMenuScene.tscn";
-const char* const kCartoon = "scenes/CartoonScene.tscn";
-const char* const kMap = "scenes/MapScene.tscn";
-const char* const kLevel1 = "levels/1/Scene.tscn";
-const char* const kInterface = "levels/Interface.tscn";
-const char* const kResults = "scenes/LevelResultsScene.tscn";
+const std::string kLevel1 = levelScene(1);
 
 // Whether the classes come in this order among the scenes seen.
 ::testing::AssertionResult cameInOrder(const std::vector<std::string>& seen,
@@ -536,20 +531,16 @@ const char* const kResults = "scenes/LevelResultsScene.tscn";
             ++next;
         }
     }
-    std::string all;
-    for (const std::string& scene : seen) {
-        all += scene + " ";
-    }
     if (next == expected.size()) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "missing " << expected[next] << " among " << all;
+    return ::testing::AssertionFailure() << "missing " << expected[next] << " among " << tov::test::joined(seen, " ");
 }
 
 void playFirstRun(CPlay& play) {
     ASSERT_TRUE(play.reach("logos", "GLogosScene", kScreenMs));
     play.settle(600);
-    play.shoot("01-logos", "scenes/LogosScene.tscn", {"slide=1"});
+    play.shoot("01-logos", kLogos, {"slide=1"});
     ASSERT_TRUE(play.reach("logos to intro", "GIntroScene", kLogosMs));
     play.shoot("02-intro", kIntro, {"backdrop=common", "track=common"});
     // No player yet: the main menu opens the player selection and the name entry over itself.
@@ -642,13 +633,6 @@ void playRestart(CPlay& play) {
     }
 }
 
-const char* const kOptions = "scenes/OptionsScene.tscn";
-const char* const kCredits = "scenes/AuthorsScene.tscn";
-const char* const kQuit = "scenes/QuitScene.tscn";
-const char* const kDelete = "scenes/DeletePlayerScene.tscn";
-const char* const kAwards = "scenes/AchivmentsScene.tscn";
-const char* const kPause = "scenes/GameMenuScene.tscn";
-
 // A new player in a 1024 x 768 window: Full screen switched off in the options where the
 // desktop allows a window, then every screen a player meets, each with its controls inside the
 // window and under the pointer where the layout says, into level 1, won, and back to the map.
@@ -710,11 +694,11 @@ void playWindowRun(CPlay& play) {
     play.settle(kSettleMs);
     ASSERT_TRUE(play.click(kSelection, "Scene/DeletePlayerButton"));
     ASSERT_TRUE(play.arrive("selection to delete question", "GDeletePlayerScene", kScreenMs, "09-delete",
-                            kDelete, {}));
+                            kDeletePlayer, {}));
     EXPECT_NE(play.textAt("Scene/question").find("Player"), std::string::npos)
         << play.textAt("Scene/question");
-    play.checkControls("the delete question", kDelete, play.currentScene());
-    ASSERT_TRUE(play.click(kDelete, "Scene/NoButton"));
+    play.checkControls("the delete question", kDeletePlayer, play.currentScene());
+    ASSERT_TRUE(play.click(kDeletePlayer, "Scene/NoButton"));
     ASSERT_TRUE(play.reach("delete question to selection", "GSelectPlayerScene", kScreenMs));
     play.settle(kSettleMs);
     ASSERT_TRUE(play.click(kSelection, "Scene/OkButton"));
@@ -755,9 +739,9 @@ void playWindowRun(CPlay& play) {
     play.checkControls("the build panel", kInterface, play.interfaceNode());
     play.shoot("17-build-panel", kLevel1, {});
     ASSERT_TRUE(play.click(kInterface, "menu_button"));
-    ASSERT_TRUE(play.arrive("level 1 to pause", "GGameMenuScene", kScreenMs, "18-pause", kPause, {}));
-    play.checkControls("the pause menu", kPause, play.currentScene());
-    ASSERT_TRUE(play.click(kPause, "Scene/ResumeButton"));
+    ASSERT_TRUE(play.arrive("level 1 to pause", "GGameMenuScene", kScreenMs, "18-pause", kPauseMenu, {}));
+    play.checkControls("the pause menu", kPauseMenu, play.currentScene());
+    ASSERT_TRUE(play.click(kPauseMenu, "Scene/ResumeButton"));
     ASSERT_TRUE(play.reach("pause to level 1", "GGamePlayScene", kScreenMs));
     play.settle(kSettleMs);
     ASSERT_TRUE(play.click(kLevel1, "Scene/level_objects/building"));
@@ -870,7 +854,7 @@ protected:
 // leave the same profile and see the same probes.
 TEST_F(PlayThrough, FromTheLogosToAWonLevelAndBackAgain) {
     const bool headless = offscreen(1366, 768);
-    const std::string runs = TOV_PLAY_OUTPUT_DIR;
+    const std::string runs = TOV_TEST_OUTPUT_DIR;
     const std::vector<SInstallation> installations = {install("a"), install("b")};
     const bool first = runScript(installations[0], "first", runs + "/first", m_layout, headless);
     const bool second = runScript(installations[1], "first", runs + "/second", m_layout, headless);
@@ -891,7 +875,7 @@ TEST_F(PlayThrough, FromTheLogosToAWonLevelAndBackAgain) {
 TEST_F(PlayThrough, InAFourByThreeWindow) {
     const bool headless = offscreen(1600, 900);
     EXPECT_TRUE(
-        runScript(install("w"), "window", std::string(TOV_PLAY_OUTPUT_DIR) + "/window", m_layout, headless));
+        runScript(install("w"), "window", std::string(TOV_TEST_OUTPUT_DIR) + "/window", m_layout, headless));
 }
 
 } // namespace

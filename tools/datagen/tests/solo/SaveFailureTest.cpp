@@ -12,6 +12,7 @@
 #include "game/shell/GameSecrets.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/HostForms.h"
+#include "tests/support/Joined.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/SampleGameDriver.h"
 
@@ -88,14 +89,6 @@ private:
     std::string m_problem;
 };
 
-std::string joined(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) {
-        text += line + "\n";
-    }
-    return text;
-}
-
 bool remountReadOnly(const std::string& folder) {
     return mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
 }
@@ -127,7 +120,7 @@ void writeOldProfile(const std::string& userFolder) {
 }
 
 std::string shotPath(const std::string& name) {
-    return std::string(TOV_SAVE_OUTPUT_DIR) + "/" + name;
+    return std::string(TOV_TEST_OUTPUT_DIR) + "/" + name;
 }
 
 // The game, with each frame noting whether the save error is on the screen.
@@ -255,7 +248,7 @@ TEST(SaveFailure, AFirstStartOnAReadOnlyFolderSaysSoOnceAndPlaysOn) {
     const std::string folder = installation.userDataFolder();
     const SErrors errors = errorsOf(lines, folder + "/profile.dat", "Read-only file system");
     // The window mode's, the new player's and the selection's saves.
-    EXPECT_GE(errors.saves.size(), 3u) << joined(errors.others);
+    EXPECT_GE(errors.saves.size(), 3u) << tov::test::joined(errors.others, "\n");
     EXPECT_EQ(errors.others, std::vector<std::string>{"ERR: Could not create the user data folder " + folder +
                                                       ": Read-only file system"});
     EXPECT_FALSE(std::filesystem::exists(folder));
@@ -284,8 +277,8 @@ void checkAnExistingProfileStays(bool full, const char* reason) {
     const std::string shot = std::string(full ? "full" : "read-only") + "-profile.png";
     const std::vector<std::string> lines = logOf([&shot] { playSavedPlayer(shot); });
     const SErrors errors = errorsOf(lines, file, reason);
-    EXPECT_GE(errors.saves.size(), 2u) << joined(errors.others);
-    EXPECT_TRUE(errors.others.empty()) << joined(errors.others);
+    EXPECT_GE(errors.saves.size(), 2u) << tov::test::joined(errors.others, "\n");
+    EXPECT_TRUE(errors.others.empty()) << tov::test::joined(errors.others, "\n");
     EXPECT_EQ(tov::test::readFileBytes(file), old) << "the old profile is intact";
     EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
 }
