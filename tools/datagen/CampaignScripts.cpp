@@ -18,7 +18,10 @@ const std::vector<SLevelScript>& campaignScripts() {
         {2,
          {"build building 0 farm", "wait 15000 stage building 0 farm_stage1", "build building 1 mill",
           "wait 15000 stage building 1 mill_stage1", "press building 0 60000 food 40"}},
-        {3, {"build building_place 0 sun", "drag sun field 0", "wait 8000 stage field 0 field_green", "warrior"}},
+        // The warrior first: the goblin on the road would turn back the builder of a slow hand.
+        {3,
+         {"warrior", "build building_place 0 sun", "drag sun field 0",
+          "wait 8000 stage field 0 field_green"}},
         {4,
          {"build building_place 0 lumbercamp", "wait 15000 stage building_place 0 lumbercamp_stage1",
           "button upgrade_button", "check stage building_place 0 lumbercamp_stage2", "press tr_field 0 60000 wood 45"}},

@@ -469,10 +469,10 @@ void writeMap(CKit& kit) {
         level.pressable();
         scene.add(i < shown ? level : hidden(level));
     }
-    // The badges of the first two levels, as the player's medals leave them.
+    // The badges of the campaign's levels, as the player's medals leave them.
     const std::pair<const char*, EBadge> kBadgeStates[] = {
         {"open", BADGE_OPEN}, {"gold", BADGE_GOLD}, {"silver", BADGE_SILVER}, {"bronze", BADGE_BRONZE}};
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < shown; ++i) {
         for (const auto& state : kBadgeStates) {
             SProbe probe =
                 badgeProbe("level" + std::to_string(i + 1), 56, badgeColor(state.second), state.first);

@@ -96,28 +96,76 @@ std::vector<double> numbersOf(const std::string& text) {
     return numbers;
 }
 
-// The level objects of the level's scene file, in the file's order.
-std::vector<SLevelObject> levelObjects(int level) {
-    const auto& files = sampleData().kit.data.files();
-    const auto found = files.find(levelScene(level));
-    std::vector<SLevelObject> objects;
-    if (found == files.end()) {
-        return objects;
-    }
-    const std::string& text = found->second;
-    const std::string marker = "Type=\"CUniversalObjectNode\"";
+// The nodes of the type in the scene file's text, in the file's order: their names and places
+// (a size of 0 where the node has no bounds).
+std::vector<SLevelObject> sceneNodes(const std::string& text, const std::string& type) {
+    std::vector<SLevelObject> nodes;
+    const std::string marker = "Type=\"" + type + "\"";
     for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1)) {
         const size_t end = text.find("</Properties>", at);
-        SLevelObject object;
-        object.name = attributeAfter(text, at, end, "Name");
+        SLevelObject node;
+        node.name = attributeAfter(text, at, end, "Name");
         const std::vector<double> position = numbersOf(attributeAfter(text, at, end, "Position"));
         const std::vector<double> bounds = numbersOf(attributeAfter(text, at, end, "Bounds"));
-        if (position.size() >= 2 && bounds.size() >= 2) {
-            object.rect = SLayoutRect{position[0], position[1], bounds[0], bounds[1]};
+        if (position.size() >= 2) {
+            node.rect = SLayoutRect{position[0], position[1], bounds.size() >= 2 ? bounds[0] : 0,
+                                    bounds.size() >= 2 ? bounds[1] : 0};
+            nodes.push_back(node);
+        }
+    }
+    return nodes;
+}
+
+const std::string& dataFile(const std::string& path) {
+    static const std::string kNone;
+    const auto& files = sampleData().kit.data.files();
+    const auto found = files.find(path);
+    return found != files.end() ? found->second : kNone;
+}
+
+// The level objects of the level's scene file, in the file's order.
+std::vector<SLevelObject> levelObjects(int level) {
+    std::vector<SLevelObject> objects;
+    for (const SLevelObject& object : sceneNodes(dataFile(levelScene(level)), "CUniversalObjectNode")) {
+        if (object.rect.w > 0 && object.rect.h > 0) {
             objects.push_back(object);
         }
     }
     return objects;
+}
+
+// The level's button beside the home that buys a warrior: its place in the home's template,
+// moved with the home to where the level file puts it.
+bool warriorButton(int level, SLayoutRect& rect) {
+    const std::vector<SLevelObject> homes = sceneNodes(dataFile(levelScene(level)), "CHumanControllerNode");
+    const std::string& templates = dataFile("levels/TemplateCollection.tscn");
+    const size_t home = templates.find("<string Name=\"Name\" Value=\"home\" />");
+    const size_t button = templates.find("Value=\"add_warrior_button\"", home == std::string::npos ? 0 : home);
+    if (homes.empty() || home == std::string::npos || button == std::string::npos) {
+        return false;
+    }
+    const size_t end = templates.find("</Properties>", button);
+    const std::vector<double> position = numbersOf(attributeAfter(templates, button, end, "Position"));
+    const std::vector<double> bounds = numbersOf(attributeAfter(templates, button, end, "Bounds"));
+    if (position.size() < 2 || bounds.size() < 2) {
+        return false;
+    }
+    rect = SLayoutRect{homes[0].rect.x + position[0], homes[0].rect.y + position[1], bounds[0], bounds[1]};
+    return true;
+}
+
+// Where the charged cloud of the weather hangs: above the foot of its tower.
+constexpr double kCloudRise = 45.0;
+
+bool cloudSpot(int level, const std::string& weather, double& x, double& y) {
+    for (const SLevelObject& tower : sceneNodes(dataFile(levelScene(level)), "GWeatherTowerNode")) {
+        if (tower.name == "altar_" + weather) {
+            x = tower.rect.x;
+            y = tower.rect.y - kCloudRise;
+            return true;
+        }
+    }
+    return false;
 }
 
 // ---- The hand's pace ---------------------------------------------------------------------------
@@ -486,11 +534,29 @@ public:
         return !resultsMedal(wrong).empty();
     }
 
+    // Whether the results screen is up: its Continue button has the focus (a line after the
+    // mark), and its medal shows. The medal's probe alone is no sign: a level's ground of a like
+    // colour shows through it before the screen comes.
+    bool resultsUp() {
+        std::string wrong;
+        return !lastLog("Node was focused: ContinueButton").empty() && !resultsMedal(wrong).empty();
+    }
+
     // Waits for the results screen with a medal of any colour: on the stepped clock the game's
     // time runs ahead of the hand's real pauses, so the medal's colour is no measure of the play.
     // The medal shown is kept for the level: the map must show that flag.
     bool waitResults(const std::string& step, int level, int seconds) {
-        return waitFor(step, seconds, [this, level](std::string& wrong) {
+        bool settled = false;
+        return waitFor(step, seconds, [this, level, &settled](std::string& wrong) {
+            if (lastLog("Node was focused: ContinueButton").empty()) {
+                wrong = "the results' Continue button has no focus";
+                return false;
+            }
+            // The screen may still be coming in over the level.
+            if (!settled) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(800));
+                settled = true;
+            }
             const std::string medal = resultsMedal(wrong);
             if (medal.empty()) {
                 return false;
@@ -504,6 +570,15 @@ public:
     std::string mapFlag(int level) const {
         const auto medal = m_medals.find(level);
         return "level" + std::to_string(level) + "=" + (medal != m_medals.end() ? medal->second : "open");
+    }
+
+    // The map's probes of the flags of every level won so far.
+    std::vector<std::string> wonFlags() const {
+        std::vector<std::string> flags;
+        for (const auto& medal : m_medals) {
+            flags.push_back(mapFlag(medal.first));
+        }
+        return flags;
     }
 
     // Marks the log's end: waitLog, seesLog and awaitLog look at what comes after.
@@ -523,6 +598,17 @@ public:
     bool seesLog(const std::string& step, const std::string& text, int seconds) {
         bool seen = false;
         return awaitLog(step, text, seconds, seen) && seen;
+    }
+
+    // The last line after the mark that holds the text; empty when none does.
+    std::string lastLog(const std::string& text) {
+        const std::vector<std::string> lines = linesOfFile(m_log);
+        for (size_t i = lines.size(); i > m_logLine; --i) {
+            if (lines[i - 1].find(text) != std::string::npos) {
+                return lines[i - 1];
+            }
+        }
+        return std::string();
     }
 
     // As waitLog, but running out of time is an answer, not a failure: for what a person tries
@@ -573,6 +659,13 @@ public:
         m_pace.whilePressed();
         m_hand.buttonUp(1);
         ++m_inputs;
+    }
+
+    // Moves the held button's pointer as a hand drags: in steps, a frame or two apart.
+    void dragTo(SScreenPoint to) {
+        const SScreenPoint from = m_hand.pointer();
+        m_hand.moveAlong(tov::test::glidePath(from, to, 16),
+                         [this] { std::this_thread::sleep_for(std::chrono::milliseconds(m_pace.between(20, 50))); });
     }
 
     // Clicks the design rectangle at the fractions of its part the window shows (a narrower
@@ -779,12 +872,84 @@ bool build(CPerson& p, int level, const std::string& site, int nth, const std::s
            p.waitLog(buildStep(level, site, nth, kind) + ": the building starts", "START " + kind + "_build", 30);
 }
 
+// The stage of the object's kind that goes on to the named one: its FINISH line in the log tells
+// that the object has reached the named stage. Empty when none leads there.
+std::string stageBefore(const std::string& kind, const std::string& stage) {
+    const datagen::SObjectKind* found = datagen::findObjectKind(kind);
+    for (size_t i = 0; found != nullptr && i < found->stages.size(); ++i) {
+        if (found->stages[i].next == stage && found->stages[i].name != stage) {
+            return found->stages[i].name;
+        }
+    }
+    return std::string();
+}
+
+// Takes the charged cloud of the weather from above its tower and drags it, the button held, in
+// steps onto the foot of the level's nth object of the name, and lets it go. A charging cloud
+// takes no pointer: the hand rests on it, stirring, until the game hovers it ("hover set -
+// weather..."); the press takes it ("weather press").
+bool dragCloud(CPerson& p, int level, const std::string& step, const std::string& weather, const std::string& object,
+               int nth) {
+    double cloudX = 0;
+    double cloudY = 0;
+    SLayoutRect target;
+    if (!cloudSpot(level, weather, cloudX, cloudY)) {
+        return p.fail(step, "the level has no tower of " + weather);
+    }
+    if (!p.levelObject(step, level, object, nth, target)) {
+        return false;
+    }
+    SScreenPoint from;
+    SScreenPoint to;
+    if (!p.toScreen(cloudX, cloudY, from) ||
+        !p.toScreen(target.x + target.w * kObjectAimX, target.y + target.h * kObjectAimY, to)) {
+        return p.fail(step, "the cloud or its target lies outside the window");
+    }
+    p.markLog();
+    p.glideTo(from);
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(40);
+    while (p.lastLog("hover set - ").find("hover set - weather") == std::string::npos) {
+        if (Clock::now() > deadline) {
+            return p.fail(step, "the cloud over the " + weather + " tower took no pointer within 40 s");
+        }
+        if (!p.rest(step, p.pace().between(250, 450))) {
+            return false;
+        }
+        p.glideTo(SScreenPoint{from.x + p.pace().between(-3, 3), from.y + p.pace().between(-3, 3)});
+    }
+    p.pace().beforePress();
+    p.hand().buttonDown(1);
+    if (!p.waitLog(step + ": the press takes the cloud", "weather press", 5)) {
+        p.hand().buttonUp(1);
+        return false;
+    }
+    p.pace().whilePressed();
+    p.dragTo(to);
+    p.pace().pause(150, 300);
+    p.hand().buttonUp(1);
+    return p.rest(step, 300);
+}
+
+// Presses the button beside the home; a warrior comes ("people node constructor").
+bool buyWarrior(CPerson& p, int level, const std::string& step) {
+    SLayoutRect button;
+    if (!warriorButton(level, button)) {
+        return p.fail(step, "the level's files show no warrior button");
+    }
+    p.markLog();
+    return p.clickRect(step, button) && p.waitLog(step + ": the press", "OnEventSceneNotifyPress", 5) &&
+           p.waitLog(step + ": the press on the warrior button", "add_warrior_button", 2) &&
+           p.waitLog(step + ": a warrior comes", "people node constructor", 5);
+}
+
 // Plays the level by its steps in the campaign's scripts' table (the table scripts.xml holds), as
 // far as a player outside the program can follow them: what it waits for it reads in the log.
-//   build SITE NTH KIND             as build does
-//   wait MS stage SITE NTH K_stage1 the building of K on the site stands ("FINISH K_build")
-//   press OBJECT N,N.. MS ...       the objects pressed in turn every 1.5 s until the results show
-//                                   (the level's last step: the stock it waits for wins the level)
+//   build SITE NTH KIND           as build does
+//   drag WEATHER OBJECT NTH       as dragCloud does
+//   warrior                       as buyWarrior does
+//   wait MS stage OBJECT NTH S    the FINISH line of the stage of OBJECT's kind that leads to S
+//   press OBJECT N,N.. MS ...     the objects pressed in turn every 1.5 s until the results show
+//                                 (the level's last step: the stock it waits for wins the level)
 // Any other step fails the play, named.
 bool playScript(CPerson& p, int level) {
     const datagen::SLevelScript* script = datagen::findLevelScript(level);
@@ -801,18 +966,25 @@ bool playScript(CPerson& p, int level) {
             if (!build(p, level, words[1], std::atoi(words[2].c_str()), words[3])) {
                 return false;
             }
-        } else if (words.size() == 6 && words[0] == "wait" && words[2] == "stage" && words[5].size() > 7 &&
-                   words[5].compare(words[5].size() - 7, 7, "_stage1") == 0) {
-            const std::string kind = words[5].substr(0, words[5].size() - 7);
+        } else if (words.size() == 4 && words[0] == "drag" && words[2] != "warrior") {
+            if (!dragCloud(p, level, step, words[1], words[2], std::atoi(words[3].c_str()))) {
+                return false;
+            }
+        } else if (words.size() == 1 && words[0] == "warrior") {
+            if (!buyWarrior(p, level, step)) {
+                return false;
+            }
+        } else if (words.size() == 6 && words[0] == "wait" && words[2] == "stage" &&
+                   !stageBefore(words[3], words[5]).empty()) {
             const int seconds = std::max(10, std::atoi(words[1].c_str()) / 1000 * 4);
-            if (!p.waitLog(step, "FINISH " + kind + "_build", seconds)) {
+            if (!p.waitLog(step, "FINISH " + stageBefore(words[3], words[5]), seconds)) {
                 return false;
             }
         } else if (words.size() >= 4 && words[0] == "press" && last) {
             const std::vector<std::string> nths = datagen::scriptWords(words[2], ',');
             // The real clock's time: the level's own clock may run at the game's pace.
             const Clock::time_point deadline = Clock::now() + std::chrono::seconds(kRealLevelSeconds);
-            for (size_t press = 0; !p.resultsShow(); ++press) {
+            for (size_t press = 0; !p.resultsUp(); ++press) {
                 if (Clock::now() > deadline) {
                     return p.fail(step, "no results within " + std::to_string(kRealLevelSeconds) + " s");
                 }
@@ -830,7 +1002,7 @@ bool playScript(CPerson& p, int level) {
 
 // The levels this player plays, each by its script.
 const std::map<int, CLevelPlay>& levelPlays() {
-    static const std::map<int, CLevelPlay> plays = {{1, playScript}, {2, playScript}};
+    static const std::map<int, CLevelPlay> plays = {{1, playScript}, {2, playScript}, {3, playScript}};
     return plays;
 }
 
@@ -1038,13 +1210,13 @@ TEST(PersonPlayer, WinsEveryLevelOfTheCampaignAndKeepsTheProgress) {
         times.push_back({level, secondsSince(start)});
     }
     reportTimes(p, times);
-    ASSERT_TRUE(p.waitScreen("the map after the campaign", kMap, {p.mapFlag(1), p.mapFlag(2)}, 10)) << p.failure();
+    ASSERT_TRUE(p.waitScreen("the map after the campaign", kMap, p.wonFlags(), 10)) << p.failure();
     ASSERT_TRUE(p.closeProgram("closing the game")) << p.failure();
 
     // Again on the same folders: the player is greeted, the map keeps the medals.
     ASSERT_TRUE(p.startProgram("again") && p.waitScreen("again: the main menu", kMainMenu, {}, 60) &&
                 p.rest("again", 800) && p.click("again: PLAY", kMainMenu, "Scene/GameButton") &&
-                p.waitScreen("again: the map keeps the progress", kMap, {p.mapFlag(1), p.mapFlag(2)}, 30))
+                p.waitScreen("again: the map keeps the progress", kMap, p.wonFlags(), 30))
         << p.failure();
     p.savePicture("again-map");
     ASSERT_TRUE(p.closeProgram("closing the game again")) << p.failure();
