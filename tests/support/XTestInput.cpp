@@ -197,24 +197,29 @@ unsigned CXTestInput::spareKeyCode() {
     return m_spareKey;
 }
 
+void CXTestInput::strike(unsigned keyCode, unsigned shift) {
+    if (shift != 0) {
+        sendKey(shift, true);
+    }
+    sendKey(keyCode, true);
+    sendKey(keyCode, false);
+    if (shift != 0) {
+        sendKey(shift, false);
+    }
+}
+
 bool CXTestInput::typeCharacter(char32_t character, const std::function<void()>& between) {
     const unsigned long symbol = keySymbolOf(character);
+    unsigned shift = 0;
+    bool unused = false;
+    const bool shiftFound = findKey(XK_Shift_L, shift, unused);
     unsigned code = 0;
     bool shifted = false;
     if (findKey(symbol, code, shifted)) {
-        unsigned shift = 0;
-        bool unused = false;
-        if (shifted && !findKey(XK_Shift_L, shift, unused)) {
+        if (shifted && !shiftFound) {
             return false;
         }
-        if (shifted) {
-            sendKey(shift, true);
-        }
-        sendKey(code, true);
-        sendKey(code, false);
-        if (shifted) {
-            sendKey(shift, false);
-        }
+        strike(code, shifted ? shift : 0);
         if (between) {
             between();
         }
@@ -224,9 +229,7 @@ bool CXTestInput::typeCharacter(char32_t character, const std::function<void()>&
     // Shift (the server takes a key of one letter twice for the small one, a capital so lent
     // would type small).
     const unsigned spare = spareKeyCode();
-    unsigned shift = 0;
-    bool unused = false;
-    if (spare == 0 || !findKey(XK_Shift_L, shift, unused)) {
+    if (spare == 0 || !shiftFound) {
         return false;
     }
     KeySym lower = 0;
@@ -236,14 +239,7 @@ bool CXTestInput::typeCharacter(char32_t character, const std::function<void()>&
     KeySym lent[2] = {lower, upper};
     XChangeKeyboardMapping(m_display, static_cast<int>(spare), 2, lent, 1);
     XSync(m_display, False);
-    if (capital) {
-        sendKey(shift, true);
-    }
-    sendKey(spare, true);
-    sendKey(spare, false);
-    if (capital) {
-        sendKey(shift, false);
-    }
+    strike(spare, capital ? shift : 0);
     // Taken back only once the clients read the stroke: they look its symbol up when they do.
     if (between) {
         between();

@@ -76,6 +76,8 @@ private:
     void sendKey(unsigned keyCode, bool down);
     // The same for the key that gives the symbol, without Shift; false when there is none.
     bool sendSymbol(unsigned long keySymbol, bool down);
+    // Presses and releases the key code, inside a press of the key code shift (0: none).
+    void strike(unsigned keyCode, unsigned shift);
     // The key code and the Shift it needs for the symbol; false when no key gives it.
     bool findKey(unsigned long keySymbol, unsigned& keyCode, bool& shifted) const;
     // Types one character, then calls between; false when it cannot.
