@@ -56,10 +56,6 @@ unsigned long keySymbolOf(char32_t character) {
 
 } // namespace
 
-bool operator==(const SScreenPoint& a, const SScreenPoint& b) {
-    return a.x == b.x && a.y == b.y;
-}
-
 std::vector<SScreenPoint> glidePath(SScreenPoint from, SScreenPoint to, int steps) {
     std::vector<SScreenPoint> points;
     const int count = std::max(steps, 1);

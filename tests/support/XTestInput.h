@@ -22,8 +22,6 @@ struct SScreenPoint {
     int y = 0;
 };
 
-bool operator==(const SScreenPoint& a, const SScreenPoint& b);
-
 // The points of a straight glide from `from` to `to` in `steps` moves, evenly spaced: the end is
 // the last point, the start is not among them. One step is a jump.
 std::vector<SScreenPoint> glidePath(SScreenPoint from, SScreenPoint to, int steps);
