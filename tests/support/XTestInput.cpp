@@ -1,5 +1,7 @@
 #include "tests/support/XTestInput.h"
 
+#include "engine/platform/host/HostText.h"
+
 #include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/Xlib.h>
@@ -16,29 +18,6 @@ namespace {
 
 // Key symbols of characters outside Latin-1 are the code point with this bit set.
 constexpr unsigned long kUnicodeKeySymbol = 0x01000000ul;
-
-// The next code point of the UTF-8 text from index on; false on a bad sequence.
-bool nextCodePoint(const std::string& text, size_t& index, char32_t& point) {
-    const unsigned char lead = static_cast<unsigned char>(text[index]);
-    const int length = lead < 0x80           ? 1
-                       : (lead >> 5) == 0x6  ? 2
-                       : (lead >> 4) == 0xE  ? 3
-                       : (lead >> 3) == 0x1E ? 4
-                                             : 0;
-    if (length == 0 || index + static_cast<size_t>(length) > text.size()) {
-        return false;
-    }
-    point = length == 1 ? lead : lead & (0x7F >> length);
-    for (int i = 1; i < length; ++i) {
-        const unsigned char next = static_cast<unsigned char>(text[index + static_cast<size_t>(i)]);
-        if ((next & 0xC0) != 0x80) {
-            return false;
-        }
-        point = (point << 6) | (next & 0x3F);
-    }
-    index += static_cast<size_t>(length);
-    return true;
-}
 
 unsigned long keySymbolOf(char32_t character) {
     if (character == U'\n') {
@@ -247,10 +226,18 @@ bool CXTestInput::typeCharacter(char32_t character, const std::function<void()>&
 }
 
 bool CXTestInput::typeText(const std::string& text, const std::function<void()>& between) {
-    size_t index = 0;
-    while (index < text.size()) {
-        char32_t character = 0;
-        if (!nextCodePoint(text, index, character) || !typeCharacter(character, between)) {
+    const core::CStringW units = host::fromUtf8(text.c_str(), text.size());
+    // The reader takes a bad sequence for U+FFFD: only whole text reads back as it was.
+    if (host::toUtf8(units.c_str(), units.length()) != text) {
+        return false;
+    }
+    for (uint32_t i = 0; i < units.length(); ++i) {
+        char32_t character = units.c_str()[i];
+        // The reader gives whole pairs only.
+        if (host::isHighSurrogate(character)) {
+            character = host::joinSurrogates(character, units.c_str()[++i]);
+        }
+        if (!typeCharacter(character, between)) {
             return false;
         }
     }

@@ -63,7 +63,8 @@ public:
     // Types the UTF-8 text one character at a time, each a press and a release (with Shift where
     // its key asks for it), calling between after each stroke. A character no key of the layout
     // gives is lent a spare key, taken back after between: between should let the clients read
-    // the stroke (run a frame). False at the first character that cannot be typed or on bad UTF-8.
+    // the stroke (run a frame). False at the first character that cannot be typed, or before any
+    // stroke on bad UTF-8.
     bool typeText(const std::string& text, const std::function<void()>& between);
 
     // Where the server has the pointer now.
