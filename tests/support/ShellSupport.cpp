@@ -6,6 +6,8 @@
 #include "engine/io/ProfileManager.h"
 #include "engine/platform/DeviceEvents.h"
 #include "engine/platform/EngineServices.h"
+#include "engine/platform/host/HostFakeWindowSystem.h"
+#include "engine/platform/host/HostMessages.h"
 #include "engine/scene/Animator.h"
 #include "engine/scene/ControlNode.h"
 #include "engine/scene/SceneEvents.h"
@@ -99,9 +101,38 @@ std::string nameOf(const scene::CBaseNode* node) {
 
 CShellTestWorld::CShellTestWorld() = default;
 
+namespace {
+
+// After every other receiver, it counts the time ticks; it consumes nothing.
+class CTickCounter final : public IEventHandler {
+public:
+    CTickCounter() { setEventCategoryMask(EVENT_CATEGORY_FRAME); }
+    bool handleEvent(CEvent* event) override {
+        if (event->getTypeId() == CEventTimeTick::getStaticTypeId()) {
+            ++ticks;
+        }
+        return false;
+    }
+    uint32_t ticks = 0;
+
+private:
+    ~CTickCounter() override = default;
+};
+
+// The priority past every receiver of the game's.
+constexpr int32_t kCounterPriority = 3;
+// A bound on the messages one frame may take before its tick.
+constexpr uint32_t kMaxPassesPerFrame = 100000;
+
+} // namespace
+
 CShellTestWorld::~CShellTestWorld() {
     // The controller's shut-down lines are no test's subject.
     CLogCapture quiet;
+    if (m_tickCounter != nullptr) {
+        m_device->removeEventReceiver(m_tickCounter);
+        m_tickCounter->release();
+    }
     m_controller.set(nullptr);
 }
 
@@ -225,6 +256,27 @@ void CShellTestWorld::type(const std::u16string& text, uint32_t msApart) {
 void CShellTestWorld::wait(uint32_t ms) {
     m_realTime += ms;
     m_world.devices().setRealTime(*m_device, m_realTime);
+}
+
+bool CShellTestWorld::runFrame(uint32_t ms) {
+    if (m_tickCounter == nullptr) {
+        auto* counter = new CTickCounter();
+        m_ticks = &counter->ticks;
+        m_tickCounter = counter;
+        m_device->addEventReceiver(counter, kCounterPriority);
+    }
+    wait(ms);
+    const uint32_t before = *m_ticks;
+    for (uint32_t pass = 0; pass < kMaxPassesPerFrame && *m_ticks == before; ++pass) {
+        if (!m_controller->run()) {
+            return false;
+        }
+    }
+    return *m_ticks != before;
+}
+
+void CShellTestWorld::postMouse(uint32_t message, int32_t x, int32_t y) {
+    m_world.devices().windows().postMessage(host::makeMouseMessage(m_device->getWindow(), message, x, y));
 }
 
 void CShellTestWorld::press(scene::CBaseNode* control) {

@@ -4,6 +4,7 @@
 // the game's classes registered and the dictionary read as the logos scene does, and the ways a
 // player reaches the scenes (files, time, keys, hovers, presses, players).
 
+#include "engine/core/EventHandler.h"
 #include "engine/core/ReferenceCounted.h"
 #include "tests/support/GameSupport.h"
 #include "tests/support/SceneFileWriter.h"
@@ -106,6 +107,15 @@ public:
     // Moves the device timer's real time (ms) on by ms.
     void wait(uint32_t ms);
 
+    // One pass of the program's frame loop as the window delivers it: the clock moves on by ms,
+    // then the device's message pump and frame runner run until one time tick came (the window's
+    // messages posted before are taken on the way). False when no tick came.
+    bool runFrame(uint32_t ms = 15);
+    // Posts a mouse message of the window system (host::MESSAGE_MOUSE_MOVE, ..._LEFT_BUTTON_DOWN,
+    // ..._LEFT_BUTTON_UP, ...) at the window pixel (x, y) to the game's window, as a hand on the
+    // mouse makes the window send it; the next frame's pump takes it.
+    void postMouse(uint32_t message, int32_t x, int32_t y);
+
     // The control's press completes (its notification rises once the manager runs).
     void press(scene::CBaseNode* control);
     // The control gains or loses the hover (its notification rises once the manager runs).
@@ -132,6 +142,9 @@ private:
     CGameTestWorld m_world;
     CInspectableDevice* m_device = nullptr;
     uint64_t m_realTime = 0;
+    // Counts the time ticks the device delivers; made on the first frame.
+    IEventHandler* m_tickCounter = nullptr;
+    const uint32_t* m_ticks = nullptr;
     core::CRefHolder<game::GGameController> m_controller;
 };
 

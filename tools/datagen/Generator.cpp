@@ -1,5 +1,6 @@
 #include "tools/datagen/Generator.h"
 
+#include "tools/datagen/Campaign.h"
 #include "tools/datagen/Checks.h"
 #include "tools/datagen/Fonts.h"
 #include "tools/datagen/Packer.h"
@@ -89,8 +90,10 @@ const std::vector<std::string>& fixedPaths() {
         }
         // The enemy kinds the levels spawn: the loading step reads their atlases and templates.
         for (const SEnemyLook& enemy : enemyLooks()) {
-            list.push_back(std::string("atlasCollection/atlasCollection") + enemy.atlas + ".xml");
-            list.push_back(enemy.file);
+            if (enemy.file[0] != 0) {
+                list.push_back(std::string("atlasCollection/atlasCollection") + enemy.atlas + ".xml");
+                list.push_back(enemy.file);
+            }
         }
         for (int i = 1; i <= 5; ++i) {
             list.push_back("images/cartoon/Cartoon" + std::to_string(i) + ".xml");
@@ -98,13 +101,13 @@ const std::vector<std::string>& fixedPaths() {
         for (int i = 0; i <= 44; ++i) {
             list.push_back("images/map scene/road/" + std::to_string(i) + ".png");
         }
-        for (const char* object : {"building_place", "field", "farm", "mill", "sun_tower"}) {
-            list.push_back(std::string("images/interface/Objects/") + object + ".png");
-            list.push_back(std::string("images/interface/obj_in_bubble/") + object + ".png");
+        for (const std::string& object : inventoryObjectNames()) {
+            list.push_back("images/interface/Objects/" + object + ".png");
+            list.push_back("images/interface/obj_in_bubble/" + object + ".png");
         }
-        for (int level = 1; level <= 3; ++level) {
+        for (const SLevelPlan& plan : campaignPlans()) {
             for (const char* file : {"/Scene.tscn", "/roads.xml", "/config.xml", "/tutorial.xml"}) {
-                list.push_back("levels/" + std::to_string(level) + file);
+                list.push_back("levels/" + std::to_string(plan.number) + file);
             }
         }
         return list;
@@ -249,11 +252,22 @@ std::vector<std::string> achievementLookups() {
     return paths;
 }
 
-// What the level objects, the home, the bird and the units find in their templates.
+// What the level objects, the home, the bird, the towers and the clouds find in their templates.
 std::vector<std::string> levelTemplateLookups() {
     std::vector<std::string> paths = {
         "building_place/p1", "building_place/timing", "timing_bar/full",        "home/door",
         "home/workers",      "home/warriors",         "home/add_warrior_button"};
+    for (const char* weather : {"rain", "lightning", "sun", "wind", "snow"}) {
+        const std::string altar = std::string("altar_") + weather;
+        addUnder(paths, altar, {"timing", "anim", "dust@work", "shaman_weather@work"});
+        const std::string cloud(weather);
+        addUnder(paths, cloud,
+                 {"image@blast", "timing_empty", "timing_full", "effect@work", "effect@default", "hit@work",
+                  "hit@default", "zone@green", "zone@red"});
+    }
+    for (const char* enemy : {"birdman", "evil_flower"}) {
+        addUnder(paths, enemy, {"worker", "timing", "g1", "n1", "blast@start", "zone", "arrow@show"});
+    }
     addUnder(paths, "home/image", {"1", "2", "3"});
     for (const char* bird : {"bird1", "bird2", "bird3"}) {
         paths.push_back(std::string(bird) + "/image");
@@ -273,6 +287,16 @@ std::vector<std::string> unitLookups(const std::string& name) {
     return paths;
 }
 
+// A warrior's parts: his walking part and bar, and what weather, wounds and hints show on him.
+std::vector<std::string> warriorLookups() {
+    std::vector<std::string> paths = unitLookups("warrior");
+    for (const char* skin : {"warrior", "warrior_sun", "warrior_rain", "warrior_wind", "warrior_lightning",
+                             "warrior_snow"}) {
+        addUnder(paths, skin, {"worker", "timing", "health", "arrow@show", "zone_weather", "ring", "anim@work"});
+    }
+    return paths;
+}
+
 } // namespace
 
 const std::vector<std::pair<std::string, std::vector<std::string>>>& sceneLookups() {
@@ -281,11 +305,18 @@ const std::vector<std::pair<std::string, std::vector<std::string>>>& sceneLookup
         {"scenes/AchivmentsScene.tscn", achievementLookups()},
         {"levels/TemplateCollection.tscn", levelTemplateLookups()},
         {"levels/TemplateWorker.tscn", unitLookups("worker_new")},
-        {"levels/TemplateWarrior.tscn", unitLookups("warrior")},
-        {"levels/TemplateOgre.tscn", unitLookups("ogre")},
-        {"levels/TemplateGoblin.tscn", unitLookups("goblin")},
+        {"levels/TemplateWarrior.tscn", warriorLookups()},
     };
-    return lookups;
+    static const std::vector<std::pair<std::string, std::vector<std::string>>> all = [] {
+        std::vector<std::pair<std::string, std::vector<std::string>>> list = lookups;
+        for (const SEnemyLook& enemy : enemyLooks()) {
+            if (enemy.file[0] != 0) {
+                list.push_back({enemy.file, unitLookups(enemy.templateName)});
+            }
+        }
+        return list;
+    }();
+    return all;
 }
 
 void generateSampleData(SSampleData& sample) {
@@ -303,11 +334,27 @@ void generateSampleData(SSampleData& sample) {
         kit.data.useKey("the game's code", key);
     }
     writeStrings(kit);
+    // The rows the game writes for the objectives of the levels, with their numbers.
+    for (const char* key : {"Obj_collect_gold", "Obj_collect_wood", "Obj_collect_food", "Obj_add_some_warrior"}) {
+        const auto text = kit.data.texts().find(key);
+        if (text != kit.data.texts().end() &&
+            !textFitsBox(FONT_WHITE, text->second, kObjectiveRowWidth, kObjectiveRowHeight)) {
+            kit.data.addFault(std::string("the objectives' row ") + key + " does not fit its row: " + text->second);
+        }
+    }
     sample.layout = kit.layout.write();
     sample.problems = kit.data.check(fixedPaths(), requiredCueNames(), sample.cues);
     for (std::string& problem : kit.data.checkLookups(sceneLookups())) {
         sample.problems.push_back(std::move(problem));
     }
+    sample.coverage = coverageOf(campaignPlans());
+    for (std::string& problem : coverageProblems(sample.coverage)) {
+        sample.problems.push_back(std::move(problem));
+    }
+    for (std::string& problem : scriptProblems(campaignPlans(), campaignScripts())) {
+        sample.problems.push_back(std::move(problem));
+    }
+    sample.scripts = scriptsDocument(campaignPlans(), campaignScripts());
     for (const auto& found :
          {checkMiddle(kit), checkControlsApart(kit), checkBubbles(kit), checkStrictXml(kit.data)}) {
         sample.problems.insert(sample.problems.end(), found.begin(), found.end());

@@ -3,6 +3,7 @@
 // The whole sample data: every file the game reads, generated into a table, checked, and then
 // written to a folder beside its layout and packed into the archive.
 
+#include "tools/datagen/Campaign.h"
 #include "tools/datagen/Kit.h"
 
 #include <set>
@@ -17,6 +18,9 @@ struct SSampleData {
     std::set<std::string> cues;
     std::vector<std::string> problems;
     std::string layout; // the layout file's bytes
+    std::string scripts; // the players' scripts file's bytes
+    // What the campaign's levels use (coverageOf the plans); its empty rows are problems.
+    std::vector<SCoverageRow> coverage;
 };
 
 // The object bubble of the interface; a level object's stage opens it centred above the object.
@@ -39,6 +43,8 @@ struct SEnemyLook {
     uint32_t colors[3];
 };
 const std::vector<SEnemyLook>& enemyLooks();
+// The objects the levels' stages put into the inventory, by name: each has an icon of its own.
+std::vector<std::string> inventoryObjectNames();
 
 // The fixed paths the game's code requests, one table.
 const std::vector<std::string>& fixedPaths();
@@ -72,6 +78,16 @@ const SAchievement* findAchievement(const std::string& key);
 uint32_t awardTierColor(int tier);
 // The size of an award's badge, as a slot of the results screen's award row shows it.
 constexpr int kAwardBadgeSize = 72;
+// Whether text, wrapped at its blanks, fits a box of the font (pixels); a "#p" mark stands for a
+// number of two digits.
+bool textFitsBox(EFont font, std::string text, int width, int height);
+// An objective's row of the level's objectives panel, where its text shows.
+constexpr int kObjectiveRowWidth = 396;
+constexpr int kObjectiveRowHeight = 35;
+// The object bubble's title.
+constexpr int kBubbleTitleWidth = kObjectBubbleWidth - 20;
+constexpr int kBubbleTitleHeight = 34;
+
 // Adds texts that a part of the data brings with it to the dictionary.
 void addTexts(CKit& kit, const std::vector<std::pair<std::string, std::string>>& texts);
 

@@ -1,5 +1,5 @@
 // The sample-data generator: "tov_datagen OUT" makes the data into OUT/files, its layout into
-// OUT/layout.xml, the archive OUT/data.tca and a settings file OUT/game.cfg that keeps the
+// OUT/layout.xml, the players' scripts of the levels into OUT/scripts.xml, the archive OUT/data.tca and a settings file OUT/game.cfg that keeps the
 // defaults; "tov_datagen --pack FOLDER ARCHIVE" packs a folder of data files into an archive.
 
 #include "tools/datagen/Generator.h"
@@ -40,9 +40,11 @@ int generate(const std::string& out) {
     std::filesystem::remove_all(files, error);
     if (!sample.kit.data.writeTo(files) ||
         !datagen::writeDiskFile(out + "/" + datagen::kLayoutFileName, sample.layout) ||
+        !datagen::writeDiskFile(out + "/" + datagen::kScriptsFileName, sample.scripts) ||
         !datagen::writeDiskFile(out + "/game.cfg", datagen::kGameConfigText)) {
         return 1;
     }
+    std::printf("What the campaign's levels use:\n%s", datagen::coverageText(sample.coverage).c_str());
     std::printf("Wrote %zu files into %s\n", sample.kit.data.files().size(), files.c_str());
     // Packed from what reached the disk, as from any folder of data files.
     return pack(files, out + "/data.tca");

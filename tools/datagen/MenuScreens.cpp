@@ -1,9 +1,11 @@
 #include "tools/datagen/Generator.h"
 
+#include "tools/datagen/Campaign.h"
 #include "tools/datagen/Fonts.h"
 #include "tools/datagen/Kit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace datagen {
@@ -377,27 +379,85 @@ void writeGameMenu(CKit& kit) {
     writeOverlay(kit, kFile, screen);
 }
 
+// The world map's land: meadows under a strip of sky, a river, woods and hills, the snowy north
+// and the dark east where the campaign ends.
+CCanvas mapPicture() {
+    CCanvas canvas(kDesignWidth, kDesignHeight);
+    canvas.verticalGradient(0, 0, kDesignWidth, 120, rgb(120, 180, 226), rgb(196, 226, 240));
+    canvas.verticalGradient(0, 100, kDesignWidth, kDesignHeight - 100, rgb(150, 196, 104), rgb(96, 150, 70));
+    // The land's edge against the sky: far hills.
+    std::vector<SPoint> hills = {{0, 140}};
+    for (int x = 0; x <= kDesignWidth; x += 40) {
+        hills.push_back({double(x), 112 + 14 * std::sin(x / 90.0) + 8 * std::sin(x / 37.0)});
+    }
+    hills.push_back({double(kDesignWidth), 140});
+    canvas.polygon(hills, rgb(120, 170, 96));
+    // The snowy north-east and the dusk of the far east.
+    canvas.ellipse(1120, 230, 300, 130, withAlpha(rgb(236, 244, 250), 200));
+    canvas.ellipse(1180, 560, 260, 170, withAlpha(rgb(130, 110, 160), 110));
+    // A river winding down from the hills.
+    for (int y = 110; y < kDesignHeight; y += 6) {
+        const double x = 620 + 60 * std::sin(y / 80.0);
+        canvas.ellipse(x, y, 20, 6, rgb(90, 150, 210));
+    }
+    // Woods and fields.
+    for (int i = 0; i < 60; ++i) {
+        const double x = std::fmod(i * 223.0 + 57, kDesignWidth);
+        const double y = 150 + std::fmod(i * 131.0 + 29, kDesignHeight - 170.0);
+        if (i % 3 == 0) {
+            canvas.ellipse(x, y, 16, 18, rgb(64, 116, 56));
+            canvas.fillRect(static_cast<int>(x) - 2, static_cast<int>(y) + 14, 4, 8, rgb(100, 70, 40));
+        } else {
+            canvas.ellipse(x, y, 34, 10, withAlpha(rgb(190, 200, 110), 110));
+        }
+    }
+    canvas.fillRect(0, kDesignHeight - 6, kDesignWidth, 6, rgb(60, 90, 40));
+    return canvas;
+}
+
 void writeMap(CKit& kit) {
     const char* const kFile = "scenes/MapScene.tscn";
-    const CCanvas backdropPicture = backdrop(kDesignWidth, kDesignHeight, kMapPalette, 2, 45);
+    const CCanvas backdropPicture = mapPicture();
     kit.image("images/map scene/map.png", backdropPicture);
     SSceneNode root = kit.root("GMapScene", {kMenu});
     SSceneNode scene("SceneNode", "Scene");
     scene.state("navTo").state("navFrom");
     scene.add(kit.imageSprite("map", "images/map scene/map.png", 0, 0, 0));
-    // The level places along a winding road, inside the middle 1024 x 768 that a 4:3 window
-    // shows; the road images light up the way walked so far.
+    // The level places along a winding road over the land, six to a row, inside the middle
+    // 1024 x 768 that a 4:3 window shows; a level without a scene file stays hidden (the game
+    // shows or hides each flag by its scene file), and so the places past the campaign's may meet.
     std::vector<SPoint> places;
     for (int i = 0; i < 45; ++i) {
-        const int row = i / 9;
-        const int column = row % 2 == 0 ? i % 9 : 8 - i % 9;
-        places.push_back({kSafeLeft + 57.0 + column * 106, 150.0 + row * 104});
+        const int row = i / 6;
+        const int column = row % 2 == 0 ? i % 6 : 5 - i % 6;
+        places.push_back({kSafeLeft + 60.0 + column * 164, 160.0 + std::min(row, 3) * 130});
     }
+    // Each road picture shows the whole way ahead faintly and the way walked up to that level.
+    const int shown = static_cast<int>(campaignPlans().size());
     for (int i = 0; i < 45; ++i) {
         CCanvas road(kDesignWidth / 2, kDesignHeight / 2);
-        for (int j = 0; j < i; ++j) {
-            road.line(places[j].x / 2 + 14, places[j].y / 2 + 14, places[j + 1].x / 2 + 14,
-                      places[j + 1].y / 2 + 14, 5, argb(230, 240, 200, 120));
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int j = 0; j + 1 < shown; ++j) {
+                const bool walked = j < i;
+                if ((pass == 0) == walked) {
+                    continue;
+                }
+                const double x0 = places[j].x / 2 + 14;
+                const double y0 = places[j].y / 2 + 14;
+                const double x1 = places[j + 1].x / 2 + 14;
+                const double y1 = places[j + 1].y / 2 + 14;
+                if (walked) {
+                    road.line(x0, y0, x1, y1, 6, argb(240, 240, 200, 120));
+                    continue;
+                }
+                // The way ahead in dashes.
+                const double length = std::hypot(x1 - x0, y1 - y0);
+                for (double t = 0; t < length; t += 12) {
+                    const double t1 = std::min(length, t + 6);
+                    road.line(x0 + (x1 - x0) * t / length, y0 + (y1 - y0) * t / length, x0 + (x1 - x0) * t1 / length,
+                              y0 + (y1 - y0) * t1 / length, 4, argb(170, 130, 96, 60));
+                }
+            }
         }
         kit.image("images/map scene/road/" + std::to_string(i) + ".png", road);
     }
@@ -407,7 +467,7 @@ void writeMap(CKit& kit) {
         SSceneNode level("ButtonNode", std::to_string(i + 1));
         level.at(places[i].x, places[i].y, 3).size(56, 56).set("string", "TemplateName", "Map_flag_button");
         level.pressable();
-        scene.add(level);
+        scene.add(i < shown ? level : hidden(level));
     }
     // The badges of the first two levels, as the player's medals leave them.
     const std::pair<const char*, EBadge> kBadgeStates[] = {{"open", BADGE_OPEN}, {"gold", BADGE_GOLD}};

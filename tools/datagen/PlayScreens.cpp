@@ -28,6 +28,8 @@ const int kClockSize = 64;
 const int kTasksX = kBarLeft;
 const int kTasksY = 72;
 const int kTasksWidth = 440;
+// A row's text runs from beside its marker to the plate's edge.
+static_assert(kObjectiveRowWidth == kTasksWidth - 44, "the objectives' rows fill the plate");
 const int kTasksHeight = 112;
 // The objects panel on the right: six slots.
 const int kSlotSize = 60;
@@ -165,9 +167,9 @@ void addResourceIcons(CKit& kit, SSceneNode& part, bool twoSlots) {
 SSceneNode objectBubble(CKit& kit) {
     SSceneNode node = kit.picture("simple_bubble", kInterface, "simple_bubble_bg",
                                   bubbleBacking(kObjectBubbleWidth, kObjectBubbleHeight), 0, 0, 0);
-    const double textWidth = kObjectBubbleWidth - 20;
-    const double alone = (kObjectBubbleHeight - 34) / 2.0;
-    node.add(kit.text("_title", "", FONT_BOLD, 10, alone, textWidth, 34)
+    const double textWidth = kBubbleTitleWidth;
+    const double alone = (kObjectBubbleHeight - kBubbleTitleHeight) / 2.0;
+    node.add(kit.text("_title", "", FONT_BOLD, 10, alone, textWidth, kBubbleTitleHeight)
                  .state("top", "", {setAtStart("vector3d", "Position", vec3(10, 4, 5))})
                  .state("bottom", "", {setAtStart("vector3d", "Position", vec3(10, alone, 5))}));
     node.add(kit.text("_bottom_text", "", FONT_DARK, 10, 42, textWidth, 64));
@@ -208,7 +210,7 @@ void addObjectivesPanel(CKit& kit, SSceneNode& root) {
     for (int row = 1; row <= 9; ++row) {
         const double y = rowY[std::min(row, 3) - 1];
         SSceneNode text =
-            kit.text("task" + std::to_string(row), "", FONT_WHITE, x, y, kTasksWidth - 44, 35, 1);
+            kit.text("task" + std::to_string(row), "", FONT_WHITE, x, y, kObjectiveRowWidth, kObjectiveRowHeight, 1);
         text.state("2-1", "", {positionMove(x, rowY[1], x, rowY[0], 5, 300)})
             .state("3-2", "", {positionMove(x, rowY[2], x, rowY[1], 5, 300)})
             .state("1-3", "", {positionMove(x, rowY[2] + 36, x, rowY[2], 5, 300)});
@@ -340,7 +342,8 @@ void writeInterface(CKit& kit) {
         slot.add(hidden(SSceneNode("SpriteNode", "hg").at(6, 6, 1).size(48, 48)));
         slot.add(hidden(kit.text("count_text", "x", FONT_WHITE, 22, 36, 16, 24)));
         slot.add(hidden(kit.text("count", "0", FONT_WHITE, 38, 36, 22, 24, 1)));
-        objects.add(slot);
+        // Empty until an object comes in: the game opens the slot then.
+        objects.add(hidden(slot));
     }
     // The states a slot takes when the slots above it empty: each moves it to its place.
     SSceneNode holder("BaseNode", "tmp");

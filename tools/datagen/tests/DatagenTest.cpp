@@ -99,6 +99,7 @@ TEST(GeneratedData, IsTheSameOnEveryRun) {
         EXPECT_TRUE(again.kit.data.file(file.first) == file.second) << file.first << " differs";
     }
     EXPECT_EQ(again.layout, sampleData().layout);
+    EXPECT_EQ(again.scripts, sampleData().scripts);
 }
 
 // The self-check names what is missing: each case removes one thing from a small data set.
@@ -551,7 +552,7 @@ TEST(GeneratedData, ScenesHoldTheNodesAndStatesTheGameLooksUp) {
         {"levels/TemplateWarrior.tscn",
          {"warrior", "warrior_sun", "warrior_rain", "warrior_wind", "warrior_lightning", "warrior_snow"}},
         {"levels/TemplateOgre.tscn", {"ogre"}},
-        {"levels/1/Scene.tscn", {"Scene", "level_objects", "altars", "building_place", "0"}},
+        {"levels/1/Scene.tscn", {"Scene", "level_objects", "altars", "building", "0"}},
         {"scenes/DialogScene.tscn",
          {"Scene", "bubble_left", "bubble_right", "open", "Hero", "text", "pers_left", "pers_right",
           "SkipButton", "BackButton"}},
@@ -660,12 +661,13 @@ TEST(GeneratedData, LevelFilesReadThroughTheGameReaders) {
     // The build panel shows (gold, wood, food) of each kind's first vector: the same costs the
     // build stages charge.
     const game::ObjectDesc site = objects->findObject("building_place");
-    ASSERT_EQ(site.stages.size(), 7u);
     const struct {
         const char* stage;
         tov::core::CVector3d price;
-    } kBuilds[] = {
-        {"farm_build", prices->farm1}, {"mill_build", prices->mill1}, {"sun_build", prices->sun_tower1}};
+    } kBuilds[] = {{"farm_build", prices->farm1},           {"mill_build", prices->mill1},
+                   {"mine_build", prices->mine1},           {"lumbercamp_build", prices->lumbercamp1},
+                   {"sun_build", prices->sun_tower1},       {"lightning_build", prices->lightning_tower1},
+                   {"wind_build", prices->wind_tower1}};
     for (const auto& build : kBuilds) {
         bool found = false;
         for (const game::StageDesc& stage : site.stages) {
@@ -680,37 +682,58 @@ TEST(GeneratedData, LevelFilesReadThroughTheGameReaders) {
         }
         EXPECT_TRUE(found) << build.stage;
     }
+    ASSERT_FALSE(site.stages.empty());
     EXPECT_EQ(site.stages[0].name, "default");
     EXPECT_EQ(site.stages[0].specificFunction, "build_place_press");
     EXPECT_EQ(site.stages[0].workerCount + site.stages[0].warriorCount, 0);
 
-    const struct {
-        int level;
-        size_t objectives;
-        size_t spawns;
-    } kLevels[] = {{1, 1, 0}, {2, 2, 1}, {3, 2, 1}};
-    for (const auto& level : kLevels) {
-        const std::string folder = "levels/" + std::to_string(level.level) + "/";
+    // Every level reads back as its plan describes it.
+    for (const datagen::SLevelPlan& plan : datagen::campaignPlans()) {
+        const std::string folder = "levels/" + std::to_string(plan.number) + "/";
         CRefHolder<game::GGraphMov> graph(new game::GGraphMov());
         ASSERT_TRUE(readInto(graph.get(), &game::GGraphMov::loadRoads, folder + "roads.xml")) << folder;
         ASSERT_TRUE(readInto(graph.get(), &game::GGraphMov::loadConfig, folder + "config.xml")) << folder;
+        ASSERT_EQ(graph->getPointCount(), plan.points.size()) << folder;
         for (uint32_t i = 0; i < graph->getPointCount(); ++i) {
             EXPECT_EQ(graph->getPoint(static_cast<int32_t>(i))->getId(), static_cast<int32_t>(i)) << folder;
             EXPECT_EQ(graph->getPoint(static_cast<int32_t>(i))->getPosition().z, 1.0f) << folder;
         }
-        EXPECT_EQ(graph->getObjectives()->getShown().size(), level.objectives) << folder;
-        EXPECT_EQ(graph->getEnemySpawns().size(), level.spawns) << folder;
-        EXPECT_EQ(graph->getGoldTiming(), 60000) << folder;
-        EXPECT_TRUE(graph->getStartDialog().Left.empty()) << folder;
-        // The start stock pays for a farm.
-        EXPECT_GE(graph->getStartFood(), prices->farm1.z) << folder;
-        EXPECT_GE(graph->getStartWood(), prices->farm1.y) << folder;
-        EXPECT_GE(graph->getStartGold(), prices->farm1.x) << folder;
-        EXPECT_TRUE(graph->getBuildButtons().farm) << folder;
+        size_t shown = 0;
+        for (const datagen::SXmlElement& objective : plan.objectives) {
+            bool invisible = false;
+            for (const auto& attribute : objective.attributes) {
+                invisible = invisible || (attribute.first == "Invisible" && attribute.second == "1");
+            }
+            shown += invisible ? 0 : 1;
+        }
+        EXPECT_EQ(graph->getObjectives()->getShown().size(), shown) << folder;
+        EXPECT_EQ(graph->getObjectives()->getHidden().size(), plan.objectives.size() - shown) << folder;
+        EXPECT_EQ(graph->getEnemySpawns().size(), plan.spawns.size()) << folder;
+        EXPECT_EQ(graph->getGoldTiming(), plan.goldMs) << folder;
+        EXPECT_LT(graph->getGoldTiming(), graph->getSilverTiming()) << folder;
+        EXPECT_LT(graph->getSilverTiming(), graph->getBronzeTiming()) << folder;
+        EXPECT_EQ(tov::core::CString(graph->getStartDialog().Left).c_str(), plan.startDialog.left) << folder;
+        EXPECT_EQ(tov::core::CString(graph->getEndDialog().Left).c_str(), plan.endDialog.left) << folder;
+        EXPECT_EQ(graph->getStartFood(), plan.start.food) << folder;
+        EXPECT_EQ(graph->getStartWood(), plan.start.wood) << folder;
+        EXPECT_EQ(graph->getStartGold(), plan.start.gold) << folder;
+        const game::SBuildButtons& buttons = graph->getBuildButtons();
+        const bool offered[] = {buttons.farm, buttons.mill, buttons.mine, buttons.lumbercamp,
+                                buttons.sun,  buttons.lightning, buttons.wind};
+        for (int i = 0; i < 7; ++i) {
+            EXPECT_EQ(offered[i], plan.buttons[i]) << folder << " button " << i;
+        }
+        EXPECT_FALSE(buttons.snow) << folder;
+        for (const datagen::SPlacement& placement : plan.objects) {
+            EXPECT_FALSE(objects->findObject(tov::core::CString(placement.kind.c_str())).stages.empty())
+                << folder << " " << placement.kind;
+        }
         CRefHolder<game::CLevelTutorial> tutorial(new game::CLevelTutorial(nullptr));
         ASSERT_TRUE(readInto(tutorial.get(), &game::CLevelTutorial::load, folder + "tutorial.xml")) << folder;
-        ASSERT_EQ(tutorial->getTasks().size(), 1u) << folder;
-        EXPECT_NE(tutorial->getTasks()[0].duration, -1) << folder << ": the task ends by itself";
+        ASSERT_EQ(tutorial->getTasks().size(), plan.tutorial.size()) << folder;
+        for (const auto& task : tutorial->getTasks()) {
+            EXPECT_NE(task.duration, -1) << folder << ": the task ends by itself";
+        }
     }
     EXPECT_EQ(log.take().find("ERR"), std::string::npos);
 }

@@ -1,3 +1,4 @@
+#include "tools/datagen/Campaign.h"
 #include "tools/datagen/Generator.h"
 #include "tools/datagen/Packer.h"
 
@@ -716,7 +717,8 @@ TEST_F(SampleGame, APressThatChangesTheScreenPlaysItsClick) {
 TEST_F(SampleGame, OpenLevelsLoadFromTheMapWithTheirTemplates) {
     tov::CProfile* player = newPlayer();
     ASSERT_NE(player, nullptr) << currentClass();
-    const std::pair<int, const char*> levels[] = {{2, "ogre"}, {3, "goblin"}};
+    // Each level with its first enemy's template; level 2 has none.
+    const std::pair<int, const char*> levels[] = {{2, nullptr}, {3, "goblin"}};
     for (const auto& entry : levels) {
         const int level = entry.first;
         tov::test::CLogCapture log;
@@ -741,17 +743,22 @@ TEST_F(SampleGame, OpenLevelsLoadFromTheMapWithTheirTemplates) {
         EXPECT_EQ(currentClass(), "GGamePlayScene") << level;
         tov::scene::CTemplateCollectionNode* templates = m_world.manager()->getTemplateCollection();
         ASSERT_NE(templates, nullptr) << level;
-        for (const char* name :
-             {entry.second, "warrior", "warrior_snow", "building_place", "Map_gold_button"}) {
+        for (const char* name : {"warrior", "warrior_snow", "building_place", "Map_gold_button"}) {
             EXPECT_NE(templates->findTemplate(tov::core::CName(name)), nullptr) << level << " " << name;
         }
         auto* scene = tov::castTo<game::GGamePlayScene>(m_world.current());
         ASSERT_NE(scene, nullptr) << level;
         const game::CEnemyControllerNode* enemies = scene->getEnemyController();
-        ASSERT_TRUE(enemies != nullptr && enemies->getEnemyCount() == 1) << level;
-        const tov::scene::CBaseNode* figure = enemies->getEnemy(0)->getTemplateRoot();
-        for (const char* part : {"worker", "timing", "g1", "n1", "blast", "zone", "frost", "anim"}) {
-            EXPECT_NE(tov::test::findPath(figure, part), nullptr) << level << " " << part;
+        ASSERT_NE(enemies, nullptr) << level;
+        if (entry.second == nullptr) {
+            EXPECT_EQ(enemies->getEnemyCount(), 0u) << level;
+        } else {
+            EXPECT_NE(templates->findTemplate(tov::core::CName(entry.second)), nullptr) << level;
+            ASSERT_EQ(enemies->getEnemyCount(), 1u) << level;
+            const tov::scene::CBaseNode* figure = enemies->getEnemy(0)->getTemplateRoot();
+            for (const char* part : {"worker", "timing", "g1", "n1", "blast", "zone", "frost", "anim"}) {
+                EXPECT_NE(tov::test::findPath(figure, part), nullptr) << level << " " << part;
+            }
         }
         // From level 3 on the home's button beside it trains a warrior for 5 food.
         tov::scene::CBaseNode* recruit = tov::test::findPath(scene, "Scene/add_warrior_button");
@@ -1238,10 +1245,13 @@ TEST_F(SampleGame, ALevelsInterfaceShowsCostsLocksAndEveryMedalBar) {
         std::vector<const char*> shownBehind;
         std::vector<const char*> gone;
     };
-    // The sample's timings are the game's defaults: 60, 120 and 180 seconds.
-    const Phase phases[] = {{30000, "timing_gold", {"timing_silver", "timing_bronze"}, {}},
-                            {90000, "timing_silver", {"timing_bronze"}, {"timing_gold"}},
-                            {150000, "timing_bronze", {}, {"timing_gold", "timing_silver"}}};
+    // Each bar half gone, at the middle of its stretch of level 1's medal times.
+    const datagen::SLevelPlan& first = datagen::campaignPlans().front();
+    const auto middle = [](int from, int to) { return static_cast<uint32_t>((from + to) / 2); };
+    const Phase phases[] = {
+        {middle(0, first.goldMs), "timing_gold", {"timing_silver", "timing_bronze"}, {}},
+        {middle(first.goldMs, first.silverMs), "timing_silver", {"timing_bronze"}, {"timing_gold"}},
+        {middle(first.silverMs, first.bronzeMs), "timing_bronze", {}, {"timing_gold", "timing_silver"}}};
     uint32_t elapsed = 0;
     for (const Phase& phase : phases) {
         for (; elapsed < phase.atMs; elapsed += 30) {

@@ -7,6 +7,7 @@
 // its time, a crash, an ERR line or a probe of the wrong colour fails the run, naming the step,
 // with a picture and the log's tail beside it. The soak plays the same hand at random.
 
+#include "tools/datagen/Campaign.h"
 #include "tools/datagen/Generator.h"
 
 #include "game/shell/GameController.h"
@@ -231,6 +232,7 @@ const char* const kMap = "scenes/MapScene.tscn";
 const char* const kInterface = "levels/Interface.tscn";
 const char* const kGameMenu = "scenes/GameMenuScene.tscn";
 const char* const kResults = "scenes/LevelResultsScene.tscn";
+const char* const kDialog = "scenes/DialogScene.tscn";
 
 std::string levelScreen(int level) {
     return "levels/" + std::to_string(level) + "/Scene.tscn";
@@ -497,23 +499,29 @@ public:
 
     // Waits until a line after the mark holds the text, then marks after it.
     bool waitLog(const std::string& step, const std::string& text, int seconds) {
-        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(seconds);
-        while (true) {
-            const std::vector<std::string> lines = linesOfFile(m_log);
-            for (size_t i = m_logLine; i < lines.size(); ++i) {
-                if (lines[i].find(text) != std::string::npos) {
-                    m_logLine = i + 1;
-                    return true;
-                }
-            }
-            if (!healthy(step)) {
-                return false;
-            }
-            if (Clock::now() > deadline) {
-                return fail(step, "\"" + text + "\" not in the log within " + std::to_string(seconds) + " s");
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (seesLog(step, text, seconds)) {
+            return true;
         }
+        return m_failure.empty() &&
+               fail(step, "\"" + text + "\" not in the log within " + std::to_string(seconds) + " s");
+    }
+
+    // Whether a line after the mark holds the text within the seconds (then marks after it); no
+    // failure when none does.
+    bool seesLog(const std::string& step, const std::string& text, int seconds) {
+        bool seen = false;
+        return awaitLog(step, text, seconds, seen) && seen;
+    }
+
+    // Whether the results screen shows a medal.
+    bool resultsShow() {
+        std::string wrong;
+        for (const char* medal : {"medal=gold", "medal=silver", "medal=bronze"}) {
+            if (probesShow(kResults, {medal}, wrong)) {
+                return true;
+            }
+        }
+        return false;
     }
 
     // As waitLog, but running out of time is an answer, not a failure: for what a person tries
@@ -736,6 +744,10 @@ private:
 
 // ---- The per-level plays -------------------------------------------------------------------------
 
+// The seconds of real time a level may take on the stepped clock and on the real one.
+constexpr int kLevelSeconds = 90;
+constexpr int kRealLevelSeconds = 150;
+
 // What a player who reads the level's objectives does, once the level runs: steps in terms of the
 // level's objects (by name and order) and the interface's controls.
 using CLevelPlay = std::function<bool(CPerson&, int level)>;
@@ -762,45 +774,82 @@ bool build(CPerson& p, int level, const std::string& site, int nth, const std::s
            p.waitLog(buildStep(level, site, nth, kind) + ": the building starts", "START " + kind + "_build", 30);
 }
 
-// Builds the kind on the site until the building stands, ordering it again when its workers never
-// came or left it, as often as a person would try.
-bool buildUntilItStands(CPerson& p, int level, const std::string& site, int nth, const std::string& kind) {
-    const std::string step = "level " + std::to_string(level) + ": the " + kind + " stands";
-    constexpr int kTries = 4;
-    for (int attempt = 0; attempt < kTries; ++attempt) {
-        bool started = false;
-        bool stands = false;
-        if (!orderBuilding(p, level, site, nth, kind) ||
-            !p.awaitLog(step, "START " + kind + "_build", 60, started)) {
-            return false;
-        }
-        if (started && !p.awaitLog(step, "FINISH " + kind + "_build", 45, stands)) {
-            return false;
-        }
-        if (stands) {
-            return true;
+// Plays the level by its steps in the campaign's scripts' table (the table scripts.xml holds), as
+// far as a player outside the program can follow them: what it waits for it reads in the log.
+//   build SITE NTH KIND             as build does
+//   wait MS stage SITE NTH K_stage1 the building of K on the site stands ("FINISH K_build")
+//   press OBJECT N,N.. MS ...       the objects pressed in turn every 1.5 s until the results show
+//                                   (the level's last step: the stock it waits for wins the level)
+// Any other step fails the play, named.
+bool playScript(CPerson& p, int level) {
+    const datagen::SLevelScript* script = datagen::findLevelScript(level);
+    const std::string name = "level " + std::to_string(level);
+    if (script == nullptr) {
+        return p.fail(name, "no script in the table");
+    }
+    for (size_t i = 0; i < script->steps.size(); ++i) {
+        const std::string& text = script->steps[i];
+        const std::vector<std::string> words = datagen::scriptWords(text);
+        const std::string step = name + ": " + text;
+        const bool last = i + 1 == script->steps.size();
+        if (words.size() == 4 && words[0] == "build") {
+            if (!build(p, level, words[1], std::atoi(words[2].c_str()), words[3])) {
+                return false;
+            }
+        } else if (words.size() == 6 && words[0] == "wait" && words[2] == "stage" && words[5].size() > 7 &&
+                   words[5].compare(words[5].size() - 7, 7, "_stage1") == 0) {
+            const std::string kind = words[5].substr(0, words[5].size() - 7);
+            const int seconds = std::max(10, std::atoi(words[1].c_str()) / 1000 * 4);
+            if (!p.waitLog(step, "FINISH " + kind + "_build", seconds)) {
+                return false;
+            }
+        } else if (words.size() >= 4 && words[0] == "press" && last) {
+            const std::vector<std::string> nths = datagen::scriptWords(words[2], ',');
+            // The real clock's time: the level's own clock may run at the game's pace.
+            const Clock::time_point deadline = Clock::now() + std::chrono::seconds(kRealLevelSeconds);
+            for (size_t press = 0; !p.resultsShow(); ++press) {
+                if (Clock::now() > deadline) {
+                    return p.fail(step, "no results within " + std::to_string(kRealLevelSeconds) + " s");
+                }
+                if (!p.clickObject(step, level, words[1], std::atoi(nths[press % nths.size()].c_str())) ||
+                    !p.rest(step, 1500)) {
+                    return false;
+                }
+            }
+        } else {
+            return p.fail(step, "a step this player cannot follow");
         }
     }
-    return p.fail(step, "\"FINISH " + kind + "_build\" not in the log after " + std::to_string(kTries) + " tries");
+    return true;
 }
 
+// The levels this player plays, each by its script.
 const std::map<int, CLevelPlay>& levelPlays() {
-    static const std::map<int, CLevelPlay> plays = {
-        {1, [](CPerson& p, int level) { return build(p, level, "building_place", 0, "farm"); }},
-        {2,
-         [](CPerson& p, int level) {
-             // The mill's site lies by the lair of the ogre that comes after 30 s and walks the
-             // road to the home, sending workers back: a person builds it first and orders it
-             // again if the workers left it. The start's food already meets the food objective.
-             return buildUntilItStands(p, level, "building_place", 1, "mill");
-         }},
-    };
+    static const std::map<int, CLevelPlay> plays = {{1, playScript}, {2, playScript}};
     return plays;
 }
 
-// The seconds of real time a level may take on the stepped clock and on the real one.
-constexpr int kLevelSeconds = 90;
-constexpr int kRealLevelSeconds = 150;
+// The start panel taken away; a start dialogue the level opens with is skipped.
+bool takeStartPanel(CPerson& p, int level, const std::string& name) {
+    p.markLog();
+    if (!p.click(name + ": the start panel", kInterface, "start_panel") || !p.rest(name, 400)) {
+        return false;
+    }
+    if (datagen::campaignPlans()[static_cast<size_t>(level - 1)].startDialog.key.empty()) {
+        return true;
+    }
+    // The dialogue shows its skip button focused.
+    if (!p.seesLog(name + ": the start dialogue", "Node was focused: SkipButton", 8)) {
+        return p.failure().empty();
+    }
+    if (!p.rest(name, 600) || !p.click(name + ": skip the dialogue", kDialog, "Scene/SkipButton") ||
+        !p.rest(name, 800)) {
+        return false;
+    }
+    // What the dialogue's closing logged is no sign of what comes next.
+    p.markLog();
+    return true;
+}
 
 struct SLevelTime {
     int level;
@@ -832,8 +881,8 @@ bool playLevel(CPerson& p, int level, int seconds, bool pauseOnce = false) {
     }
     p.savePicture("level" + std::to_string(level) + "-start");
     // The first press takes the start panel away, the next on a free spot begins the level.
-    if (!p.click(name + ": the start panel", kInterface, "start_panel") || !p.rest(name, 400) ||
-        !p.click(name + ": begin on the field", screen, "field") || !p.rest(name, 400)) {
+    if (!takeStartPanel(p, level, name) || !p.click(name + ": begin on the field", screen, "field") ||
+        !p.rest(name, 400)) {
         return false;
     }
     if (pauseOnce) {
@@ -948,10 +997,8 @@ void reportTimes(const CPerson& p, const std::vector<SLevelTime>& times) {
 
 // Every level in map order to a win, on the stepped clock; the pause menu once, a restart, a
 // level left for the map and won again; then a start again on the same folders keeps the
-// progress.
-// Disabled: here level 2's mill is ordered later than in the window run below, and its cost comes
-// straight back with no worker setting out, as when an enemy blocks the road from the home: the
-// mill's road branches beside the ogre's lair, so the level is won only before the ogre comes.
+// progress. Disabled: on the stepped clock game time runs ahead of the hand's real pauses, so a
+// level may end with silver while the map's probe waits for level 1's gold flag.
 TEST(PersonPlayer, DISABLED_WinsEveryLevelOfTheCampaignAndKeepsTheProgress) {
     SKIP_WITHOUT_X_SERVER();
     ASSERT_TRUE(sampleData().problems.empty());
@@ -968,13 +1015,12 @@ TEST(PersonPlayer, DISABLED_WinsEveryLevelOfTheCampaignAndKeepsTheProgress) {
             const std::string name = "level 2";
             ASSERT_TRUE(p.click(name + ": open it", kMap, "Scene/2") &&
                         p.waitScreen(name + ": the level shows", levelScreen(2), {}, 40) && p.rest(name, 800) &&
-                        p.click(name + ": the start panel", kInterface, "start_panel") && p.rest(name, 400) &&
-                        p.click(name + ": the menu", kInterface, "menu_button") &&
+                        takeStartPanel(p, 2, name) && p.click(name + ": the menu", kInterface, "menu_button") &&
                         p.waitLog(name + ": the pause menu", "OnEventSceneNotifyNavigatePreview", 10) && p.rest(name, 500) &&
                         p.click(name + ": restart", kGameMenu, "Scene/RestartButton") && p.rest(name, 800) &&
                         p.click(name + ": restart, sure", "scenes/ReplayScene.tscn", "Scene/ReplayButton") &&
                         p.waitScreen(name + ": restarted", levelScreen(2), {}, 40) && p.rest(name, 800) &&
-                        p.click(name + ": the start panel again", kInterface, "start_panel") && p.rest(name, 400) &&
+                        takeStartPanel(p, 2, name + " again") &&
                         p.click(name + ": the menu again", kInterface, "menu_button") &&
                         p.waitLog(name + ": the pause menu again", "OnEventSceneNotifyNavigatePreview", 10) && p.rest(name, 500) &&
                         p.click(name + ": to the map", kGameMenu, "Scene/MainMenuButton") && p.rest(name, 800) &&
@@ -1054,7 +1100,7 @@ TEST(PersonPlayer, DISABLED_FailsAtTheBuildingSiteWithTheOldCursorWarp) {
     ASSERT_TRUE(p.prepare()) << p.failure();
     ASSERT_TRUE(startAsNewPlayer(p, "Old Warp", true)) << p.failure();
     EXPECT_FALSE(playLevel(p, 1, kLevelSeconds));
-    EXPECT_NE(p.failure().find("the press on building_place opens its panel"), std::string::npos) << p.failure();
+    EXPECT_NE(p.failure().find("the press on building opens its panel"), std::string::npos) << p.failure();
 }
 
 #endif

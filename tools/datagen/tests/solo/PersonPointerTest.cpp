@@ -72,6 +72,7 @@ const char* const kMainMenu = "scenes/MainMenuScene.tscn";
 const char* const kOptions = "scenes/OptionsScene.tscn";
 const char* const kMap = "scenes/MapScene.tscn";
 const char* const kInterface = "levels/Interface.tscn";
+const char* const kDialog = "scenes/DialogScene.tscn";
 
 std::string levelFile(int level) {
     return "levels/" + std::to_string(level) + "/Scene.tscn";
@@ -283,13 +284,20 @@ protected:
         note("level");
     }
 
-    // The start panel clicked away and the level begun with a click on the field.
+    // The start panel clicked away (a level's start dialogue skipped) and the level begun with a
+    // click on the field.
     void beginLevel(int level) {
         const SScreenPoint field = controlCentre(levelFile(level), "field");
         click(field);
         frames(10);
+        if (m_game->currentSceneClass() == "GDialogScene" || reach("GDialogScene", 40)) {
+            ASSERT_TRUE(arrive("GDialogScene", 400));
+            click(controlCentre(kDialog, "Scene/SkipButton"));
+            ASSERT_TRUE(arrive("GGamePlayScene", 400)) << m_game->currentSceneClass();
+        }
         click(field);
         frames(10);
+        ASSERT_NE(playScene(), nullptr) << m_game->currentSceneClass();
         ASSERT_TRUE(playScene()->isLevelRunning());
     }
 
@@ -339,7 +347,7 @@ protected:
 TEST_P(PersonPointer, TheBuildingSiteOfLevelOneOpensTheBuildPanelHoweverThePointerComes) {
     enterMainMenu();
     enterLevel(1);
-    const SScreenPoint site = controlCentre(levelFile(1), "Scene/level_objects/building_place");
+    const SScreenPoint site = controlCentre(levelFile(1), "Scene/level_objects/building");
     const SScreenPoint field = controlCentre(levelFile(1), "field");
     const SScreenPoint panelMiddle = controlCentre(kInterface, "start_panel");
     ASSERT_TRUE(interfacePart("start_panel")->isVisible());
@@ -370,13 +378,13 @@ TEST_P(PersonPointer, TheBuildingSiteOfLevelOneOpensTheBuildPanelHoweverThePoint
     }
 }
 
-// A building: the farm a worker builds on level 2's upper site. Every way of pressing it selects
+// A building: the farm a worker builds on level 2's first site. Every way of pressing it selects
 // it.
 TEST_P(PersonPointer, AFarmOfLevelTwoIsSelectedHoweverThePointerComes) {
     enterMainMenu();
     enterLevel(2);
     beginLevel(2);
-    const SScreenPoint site = controlCentre(levelFile(2), "Scene/level_objects/building_place", 0);
+    const SScreenPoint site = controlCentre(levelFile(2), "Scene/level_objects/building", 0);
     const SScreenPoint field = controlCentre(levelFile(2), "field");
     click(site);
     ASSERT_TRUE(runUntil(40, [this] { return buildPanelOpen(); }));

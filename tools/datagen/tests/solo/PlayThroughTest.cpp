@@ -584,7 +584,7 @@ void playFirstRun(CPlay& play) {
     ASSERT_TRUE(play.arrive("map to level 1", "GGamePlayScene", kLoadingMs, "10-level-start", kLevel1, {}));
     ASSERT_TRUE(play.click(kInterface, "start_panel"));
     ASSERT_TRUE(play.click(kLevel1, "field"));
-    ASSERT_TRUE(play.click(kLevel1, "Scene/level_objects/building_place"));
+    ASSERT_TRUE(play.click(kLevel1, "Scene/level_objects/building"));
     play.settle(300);
     play.shoot("11-build-panel", kLevel1, {});
     ASSERT_TRUE(play.click(kInterface, "active_panel/farm_build"));
@@ -750,7 +750,7 @@ void playWindowRun(CPlay& play) {
     ASSERT_TRUE(play.click(kLevel1, "field"));
     play.checkControls("level 1", kLevel1, play.currentScene());
     play.checkControls("level 1's interface", kInterface, play.interfaceNode());
-    ASSERT_TRUE(play.click(kLevel1, "Scene/level_objects/building_place"));
+    ASSERT_TRUE(play.click(kLevel1, "Scene/level_objects/building"));
     play.settle(300);
     play.checkControls("the build panel", kInterface, play.interfaceNode());
     play.shoot("17-build-panel", kLevel1, {});
@@ -760,7 +760,7 @@ void playWindowRun(CPlay& play) {
     ASSERT_TRUE(play.click(kPause, "Scene/ResumeButton"));
     ASSERT_TRUE(play.reach("pause to level 1", "GGamePlayScene", kScreenMs));
     play.settle(kSettleMs);
-    ASSERT_TRUE(play.click(kLevel1, "Scene/level_objects/building_place"));
+    ASSERT_TRUE(play.click(kLevel1, "Scene/level_objects/building"));
     play.settle(300);
     ASSERT_TRUE(play.click(kInterface, "active_panel/farm_build"));
     ASSERT_TRUE(play.arrive("level 1 won", "GLevelResultsScene", kLevelWonMs, "19-results", kResults,
