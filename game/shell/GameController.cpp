@@ -28,8 +28,6 @@ namespace game {
 
 using namespace tov;
 
-const char16_t* const kSaveErrorScene = u"scenes/SaveErrorScene.tscn";
-
 namespace {
 
 const char16_t kArchiveName[] = u"data.tca";

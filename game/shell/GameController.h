@@ -69,9 +69,6 @@ void setProfileDefaults(tov::CProfileManager* profiles);
 // for the levels 0, 16, 29, 42 and 44, "images/cartoon/Cartoon.xml" for any other. Static storage.
 const char16_t* getCartoonFile(int32_t levelIndex);
 
-// The message a failed save shows the player: "scenes/SaveErrorScene.tscn".
-extern const char16_t* const kSaveErrorScene;
-
 // The application object: brings the engine up in the game's order, keeps the managers every
 // scene uses, answers the device's events (frames, focus, window size), fits the design into the
 // window and keeps loaded content alive for the loading steps. Reference counted (count 1 for the
@@ -137,12 +134,10 @@ public:
     // configuration; a missing file leaves it as it is.
     void loadCartoonConfig();
     // Once a profile save has failed (each failure logged by the profile manager), the player is
-    // told once per run: kSaveErrorScene opens over the current scene as soon as that is a game
-    // scene that waits for the player (arrived and running, not the logos, loading or play
-    // scene), tried once. Whether it opened now.
+    // told once per run: "scenes/SaveErrorScene.tscn" opens over the current scene as soon as
+    // that is a game scene that waits for the player (arrived and running, not the logos, intro,
+    // loading or play scene), tried once. Whether it opened now.
     bool showSaveErrorWhenDue();
-    // Whether the save error was shown in this run.
-    bool isSaveErrorShown() const { return m_saveErrorShown; }
 
     // Handlers of the device's events; each answers whether it consumed the event.
     // 11: texture flag 4 of the new driver off, the caption from "TitleCaption", the letterbox.

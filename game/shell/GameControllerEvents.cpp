@@ -17,7 +17,11 @@
 #include "engine/video/QuadBatcher.h"
 #include "engine/video/SoftwareImage.h"
 #include "engine/video/VideoTypes.h"
+#include "game/play/GamePlayScene.h"
 #include "game/shell/BaseScene.h"
+#include "game/shell/IntroScene.h"
+#include "game/shell/LoadingLevelScene.h"
+#include "game/shell/LogosScene.h"
 
 #include <cmath>
 
@@ -36,6 +40,8 @@ constexpr int32_t kMusicGroup = 1;
 constexpr int32_t kSmallDesktopHeight = 800;
 // The window of a desktop that has room for one.
 const core::CSize kWindowSize(1024, 768);
+// The message a failed save shows the player.
+const char16_t kSaveErrorScene[] = u"scenes/SaveErrorScene.tscn";
 
 // Whether name may be a file of the user data folder: not empty after trimming blanks, not "."
 // or "..", no folder separator, drive colon or NUL.
@@ -128,12 +134,9 @@ bool GGameController::showSaveErrorWhenDue() {
         return false;
     }
     // These go on by themselves: covered, their sequences would stop halfway.
-    static const char16_t* const kBusyScenes[] = {u"GLogosScene", u"GIntroScene", u"GLoadingLevelScene",
-                                                  u"GGamePlayScene"};
-    for (const char16_t* busy : kBusyScenes) {
-        if (busy == scene->getClassName()) {
-            return false;
-        }
+    if (isKindOf<GLogosScene>(scene) || isKindOf<GIntroScene>(scene) || isKindOf<GLoadingLevelScene>(scene) ||
+        isKindOf<GGamePlayScene>(scene)) {
+        return false;
     }
     // Tried once: data without the scene must not have it asked for at every tick.
     m_saveErrorShown = true;

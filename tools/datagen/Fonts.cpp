@@ -47,11 +47,12 @@ int fontLineHeight(const SFontStyle& style) {
     return cellHeight(style) + lineGap(style);
 }
 
-int fontTextWidth(const SFontStyle& style, const std::string& text) {
-    if (text.empty()) {
-        return 0;
+int fontWrapWidth(const SFontStyle& style, const std::string& text) {
+    int characters = 0;
+    for (const char byte : text) {
+        characters += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
     }
-    return static_cast<int>(text.size()) * (cellWidth(style) + advanceGap(style)) - advanceGap(style);
+    return characters * (cellWidth(style) + advanceGap(style));
 }
 
 namespace {

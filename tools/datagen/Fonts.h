@@ -20,8 +20,10 @@ extern const SFontStyle kFonts[4];
 
 // The height of one line of the font, in pixels.
 int fontLineHeight(const SFontStyle& style);
-// The width of text in the font, in pixels, as the engine measures it (advances and spacing).
-int fontTextWidth(const SFontStyle& style, const std::string& text);
+// The width a word-wrapping text node counts for the UTF-8 text in the font, in pixels: every
+// character's advance with its spacing, the last one's too (a line breaks where this passes its
+// box's width).
+int fontWrapWidth(const SFontStyle& style, const std::string& text);
 
 // Writes the fonts and their sheets.
 void writeFonts(CDataSet& data);

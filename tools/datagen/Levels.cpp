@@ -61,13 +61,13 @@ bool textFitsBox(EFont font, std::string text, int width, int height) {
         }
         const std::string word = text.substr(start, end - start);
         const std::string longer = line.empty() ? word : line + " " + word;
-        if (fontTextWidth(style, longer) <= width || line.empty()) {
+        if (fontWrapWidth(style, longer) <= width || line.empty()) {
             line = longer;
         } else {
             ++lines;
             line = word;
         }
-        if (fontTextWidth(style, line) > width) {
+        if (fontWrapWidth(style, line) > width) {
             return false;
         }
         start = end + 1;

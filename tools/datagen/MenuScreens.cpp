@@ -470,7 +470,8 @@ void writeMap(CKit& kit) {
         scene.add(i < shown ? level : hidden(level));
     }
     // The badges of the first two levels, as the player's medals leave them.
-    const std::pair<const char*, EBadge> kBadgeStates[] = {{"open", BADGE_OPEN}, {"gold", BADGE_GOLD}};
+    const std::pair<const char*, EBadge> kBadgeStates[] = {
+        {"open", BADGE_OPEN}, {"gold", BADGE_GOLD}, {"silver", BADGE_SILVER}, {"bronze", BADGE_BRONZE}};
     for (int i = 0; i < 2; ++i) {
         for (const auto& state : kBadgeStates) {
             SProbe probe =

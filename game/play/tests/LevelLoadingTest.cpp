@@ -50,13 +50,18 @@ std::string nameOf(const scene::CBaseNode* node) {
 
 class LevelLoadingTest : public testing::Test {
 protected:
-    // The pictures every level asks for, as the game's data holds them: the cursors and the
-    // first level's start panel.
-    void writeLevelPictures() {
+    // The six cursors of every level, as the game's data holds them.
+    void writeCursorImages() {
         for (const char* file : {"cursor_take.png", "cursor.png", "cursor_hit.png", "cursor_build.png",
                                  "cursor_attack.png", "cursor_heal.png"}) {
             world.writeImage(std::string("levels/common/") + file);
         }
+    }
+
+    // The pictures every level asks for, as the game's data holds them: the cursors and the
+    // first level's start panel.
+    void writeLevelPictures() {
+        writeCursorImages();
         const test::Bytes jpeg = test::writeSampleJpeg(8, 8, 3, false, 1);
         world.files.writeFile("assets/images/loading scene/11.jpg", std::string(jpeg.begin(), jpeg.end()));
     }
@@ -192,10 +197,7 @@ TEST_F(LevelLoadingTest, OnlyLevelObjectsUnderLevelObjectsAreListedAndBound) {
 TEST_F(LevelLoadingTest, TheInterfaceTitleWorkerTemplateTutorialAndCursorsComeWithTheLevel) {
     world.controller->setLevelIndex(6);
     getEngineServices()->getDictionary()->setText("Level", u"Level #p");
-    for (const char* file : {"cursor_take.png", "cursor.png", "cursor_hit.png", "cursor_build.png",
-                             "cursor_attack.png", "cursor_heal.png"}) {
-        world.writeImage(std::string("levels/common/") + file);
-    }
+    writeCursorImages();
     // The cursor choice does not keep the images from loading.
     world.player()->setBool("WindowsCursor", true);
     test::SPlayLevel level;

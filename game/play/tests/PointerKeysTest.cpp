@@ -30,7 +30,7 @@ using namespace tov;
 
 namespace {
 
-// Counts the left button's presses and releases offered to it; consumes nothing.
+// Counts the left button's presses and releases and the moves offered to it; consumes nothing.
 class CButtonCounter : public scene::CBaseNode {
 public:
     CButtonCounter() : scene::CBaseNode(content::CCreationParams(), nullptr, nullptr) {
@@ -41,11 +41,14 @@ public:
         if (event->isKindOf(CEventMouseLeftButtonDown::getStaticTypeId()) ||
             event->isKindOf(CEventMouseLeftButtonUp::getStaticTypeId())) {
             ++count;
+        } else if (event->isKindOf(CEventMouseMove::getStaticTypeId())) {
+            ++moves;
         }
         return scene::CBaseNode::handleEvent(event);
     }
 
     int count = 0;
+    int moves = 0;
 };
 
 class PointerKeysTest : public testing::Test {
@@ -160,8 +163,10 @@ TEST_F(PointerKeysTest, UntilTheLevelRunsTheLeftButtonReachesTheInterfaceButNotT
     core::CRefHolder<CButtonCounter> panel(new CButtonCounter());
     field->setParent(scene->getLevelSceneNode());
     panel->setParent(scene->getInterfaceNode());
-    const auto pressAndRelease = [this] {
-        for (CEvent* event : {static_cast<CEvent*>(new CEventMouseLeftButtonDown(5, 5)),
+    // A move, then a press and its release.
+    const auto moveAndPress = [this] {
+        for (CEvent* event : {static_cast<CEvent*>(new CEventMouseMove(5, 5)),
+                              static_cast<CEvent*>(new CEventMouseLeftButtonDown(5, 5)),
                               static_cast<CEvent*>(new CEventMouseLeftButtonUp(5, 5))}) {
             scene->dispatch(EVENT_PHASE_CHILDREN_THEN_HANDLER, event);
             event->release();
@@ -179,17 +184,17 @@ TEST_F(PointerKeysTest, UntilTheLevelRunsTheLeftButtonReachesTheInterfaceButNotT
         {"the press that begins the level", false, true, 0, 4},
         {"a press in the running level", false, true, 2, 6},
     };
+    int moves = 0;
     for (const Step& step : steps) {
-        pressAndRelease();
+        moveAndPress();
+        ++moves;
         EXPECT_EQ(scene->isStartPanelShown(), step.panelShown) << step.name;
         EXPECT_EQ(scene->isLevelRunning(), step.running) << step.name;
         EXPECT_EQ(field->count, step.field) << step.name << ": the field's presses";
         EXPECT_EQ(panel->count, step.panel) << step.name << ": the interface's presses";
+        // Moves reach the field all along: its objects show their bubbles before the level runs.
+        EXPECT_EQ(field->moves, moves) << step.name << ": the field's moves";
     }
-    // Moves reach the field all along: its objects show their bubbles before the level runs.
-    CEvent* move = new CEventMouseMove(5, 5);
-    EXPECT_TRUE(scene->dispatch(EVENT_PHASE_CHILDREN_THEN_HANDLER, move));
-    move->release();
 }
 
 TEST_F(PointerKeysTest, TheReleaseThatDismissesTheStartPanelOpensTheStartDialogueOnlyWithALeftSpeaker) {

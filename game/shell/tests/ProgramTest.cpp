@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace tov;
@@ -35,24 +36,27 @@ protected:
     int runGame(std::vector<std::string> arguments = {"tov"}) {
         // The pointer the game shows from its start.
         m_world.writeFile("assets/levels/common/cursor.png", test::pngFileBytes(16, 16));
-        m_world.makeDevice();
-        m_world.devices().windows().postQuitMessage(0);
+        return runOn(m_world, std::move(arguments), m_instance);
+    }
+
+    // Main's body on a new device of another world, the quit message waiting; the exit code.
+    static int runGameIn(test::CGameTestWorld& world) {
+        os::CSingleInstance instance(kInstanceName);
+        return runOn(world, {"tov"}, instance);
+    }
+
+    // Main's body with the arguments on a new device of world, the quit message waiting, as the
+    // copy that holds instance; the exit code.
+    static int runOn(test::CGameTestWorld& world, std::vector<std::string> arguments,
+                     os::CSingleInstance& instance) {
+        world.makeDevice();
+        world.devices().windows().postQuitMessage(0);
         std::vector<char*> argv;
         for (std::string& argument : arguments) {
             argv.push_back(&argument[0]);
         }
         argv.push_back(nullptr);
-        return game::runProgram(static_cast<int>(arguments.size()), argv.data(), m_instance);
-    }
-
-    // Main's body on a new device of another world, the quit message waiting; the exit code.
-    int runGameIn(test::CGameTestWorld& world) {
-        world.makeDevice();
-        world.devices().windows().postQuitMessage(0);
-        char program[] = "tov";
-        char* argv[] = {program, nullptr};
-        os::CSingleInstance instance(kInstanceName);
-        return game::runProgram(1, argv, instance);
+        return game::runProgram(static_cast<int>(arguments.size()), argv.data(), instance);
     }
 
     test::CGameTestWorld m_world;
@@ -118,12 +122,10 @@ TEST_F(ProgramTest, AStartThatFailsOnTheArchiveNamesItAndTheCauseFirst) {
     const Case cases[] = {
         {"cut short", whole.substr(0, whole.size() * 2 / 3),
          "ERR: The archive data.tca cannot be read: its directory lies past its end (the file is cut short "
-         "or "
-         "damaged, or was packed with another password)"},
+         "or damaged, or was packed with another password)"},
         {"cut inside its directory", whole.substr(0, whole.size() - 3),
          "ERR: The archive data.tca cannot be read: its directory breaks off after 1 of 2 entries (the file "
-         "is cut "
-         "short or damaged, or was packed with another password)"},
+         "is cut short or damaged, or was packed with another password)"},
         {"a damaged header", "TCB" + whole.substr(3),
          "ERR: The archive data.tca cannot be read: its header is not that of a packed archive"},
         {"a damaged directory", flipped,
@@ -154,9 +156,10 @@ TEST_F(ProgramTest, AStartThatFailsOnTheArchiveNamesItAndTheCauseFirst) {
     // The whole archive starts the game; with the pointer it shows from its start, it says nothing.
     test::CGameTestWorld world;
     world.removeFile("assets");
-    world.writeFile("data.tca",
-                    test::writePackedArchive({files[0], files[1], {"levels/common/cursor.png", test::pngFileBytes(16, 16)}},
-                                             options));
+    world.writeFile(
+        "data.tca",
+        test::writePackedArchive(
+            {files[0], files[1], {"levels/common/cursor.png", test::pngFileBytes(16, 16)}}, options));
     CLogCapture log;
     EXPECT_EQ(runGameIn(world), 0);
     EXPECT_EQ(test::countErrorLines(log.lines()), 0u) << log.take();

@@ -477,21 +477,28 @@ public:
 
     // Waits for the results screen with a medal of any colour: on the stepped clock the game's
     // time runs ahead of the hand's real pauses, so the medal's colour is no measure of the play.
-    bool waitResults(const std::string& step, int seconds) {
+    // The medal shown is kept for the level: the map must show that flag.
+    bool waitResults(const std::string& step, int level, int seconds) {
         std::string wrong;
         const Clock::time_point deadline = Clock::now() + std::chrono::seconds(seconds);
         while (Clock::now() < deadline) {
             if (!healthy(step)) {
                 return false;
             }
-            for (const char* medal : {"medal=gold", "medal=silver", "medal=bronze"}) {
-                if (probesShow(kResults, {medal}, wrong)) {
-                    return true;
-                }
+            const std::string medal = resultsMedal(wrong);
+            if (!medal.empty()) {
+                m_medals[level] = medal;
+                return true;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return fail(step, "not there within " + std::to_string(seconds) + " s: " + wrong);
+    }
+
+    // The map's probe of the level's flag as its last win left it ("open" before any).
+    std::string mapFlag(int level) const {
+        const auto medal = m_medals.find(level);
+        return "level" + std::to_string(level) + "=" + (medal != m_medals.end() ? medal->second : "open");
     }
 
     // Marks the log's end: waitLog looks at what comes after.
@@ -516,12 +523,17 @@ public:
     // Whether the results screen shows a medal.
     bool resultsShow() {
         std::string wrong;
-        for (const char* medal : {"medal=gold", "medal=silver", "medal=bronze"}) {
-            if (probesShow(kResults, {medal}, wrong)) {
-                return true;
+        return !resultsMedal(wrong).empty();
+    }
+
+    // The colour of the medal the results screen shows; empty when it shows none.
+    std::string resultsMedal(std::string& wrong) {
+        for (const char* medal : {"gold", "silver", "bronze"}) {
+            if (probesShow(kResults, {std::string("medal=") + medal}, wrong)) {
+                return medal;
             }
         }
-        return false;
+        return std::string();
     }
 
     // As waitLog, but running out of time is an answer, not a failure: for what a person tries
@@ -738,6 +750,8 @@ private:
     std::string m_log;
     size_t m_logLine = 0;
     std::string m_failure;
+    // The medal of each level's last win, as its results showed it.
+    std::map<int, std::string> m_medals;
     int m_inputs = 0;
     bool m_endAllowed = false;
 };
@@ -861,17 +875,19 @@ bool readMapHint(CPerson& p, const std::string& name) {
     if (!p.rest(name, 1500)) {
         return false;
     }
+    // Level 1's flag, won by then, shows the map is there and not covered.
+    const std::string flag = p.mapFlag(1);
     std::string wrong;
-    if (p.probesShow(kMap, {"level1=gold"}, wrong)) {
+    if (p.probesShow(kMap, {flag}, wrong)) {
         return true;
     }
     p.savePicture("map-hint");
     return p.click(name + ": the map's hint, OK", "scenes/MapTutorScene2.tscn", "Scene/OkButton") &&
-           p.waitScreen(name + ": the map after the hint", kMap, {"level1=gold"}, 10) && p.rest(name, 500);
+           p.waitScreen(name + ": the map after the hint", kMap, {flag}, 10) && p.rest(name, 500);
 }
 
 // From the map: the level opened, begun, played by its script to the results and back to the map
-// with its flag gold.
+// with the flag of the medal its results showed.
 bool playLevel(CPerson& p, int level, int seconds, bool pauseOnce = false) {
     const std::string name = "level " + std::to_string(level);
     const std::string screen = levelScreen(level);
@@ -899,11 +915,10 @@ bool playLevel(CPerson& p, int level, int seconds, bool pauseOnce = false) {
     if (play == levelPlays().end()) {
         return p.fail(name, "no play for it");
     }
-    if (!play->second(p, level) || !p.waitResults(name + ": won", seconds) || !p.rest(name, 1500)) {
+    if (!play->second(p, level) || !p.waitResults(name + ": won", level, seconds) || !p.rest(name, 1500)) {
         return false;
     }
     p.savePicture("level" + std::to_string(level) + "-results");
-    const std::string flag = "level" + std::to_string(level) + "=gold";
     // The map may come with a hint over it at once: its arrival is read in the log.
     p.markLog();
     return p.click(name + ": continue from the results", kResults, "Scene/ContinueButton") &&
@@ -997,9 +1012,8 @@ void reportTimes(const CPerson& p, const std::vector<SLevelTime>& times) {
 
 // Every level in map order to a win, on the stepped clock; the pause menu once, a restart, a
 // level left for the map and won again; then a start again on the same folders keeps the
-// progress. Disabled: on the stepped clock game time runs ahead of the hand's real pauses, so a
-// level may end with silver while the map's probe waits for level 1's gold flag.
-TEST(PersonPlayer, DISABLED_WinsEveryLevelOfTheCampaignAndKeepsTheProgress) {
+// progress.
+TEST(PersonPlayer, WinsEveryLevelOfTheCampaignAndKeepsTheProgress) {
     SKIP_WITHOUT_X_SERVER();
     ASSERT_TRUE(sampleData().problems.empty());
     CPerson p(outputFolder("campaign"), SRunSetup(), runSeed());
@@ -1025,7 +1039,7 @@ TEST(PersonPlayer, DISABLED_WinsEveryLevelOfTheCampaignAndKeepsTheProgress) {
                         p.waitLog(name + ": the pause menu again", "OnEventSceneNotifyNavigatePreview", 10) && p.rest(name, 500) &&
                         p.click(name + ": to the map", kGameMenu, "Scene/MainMenuButton") && p.rest(name, 800) &&
                         p.click(name + ": to the map, sure", "scenes/GoToMapScene.tscn", "Scene/MapButton") &&
-                        p.waitScreen(name + ": back on the map", kMap, {"level1=gold", "level2=open"}, 30) &&
+                        p.waitScreen(name + ": back on the map", kMap, {p.mapFlag(1), p.mapFlag(2)}, 30) &&
                         p.rest(name, 800))
                 << p.failure();
         }
@@ -1033,13 +1047,13 @@ TEST(PersonPlayer, DISABLED_WinsEveryLevelOfTheCampaignAndKeepsTheProgress) {
         times.push_back({level, secondsSince(start)});
     }
     reportTimes(p, times);
-    ASSERT_TRUE(p.waitScreen("the map after the campaign", kMap, {"level1=gold"}, 10)) << p.failure();
+    ASSERT_TRUE(p.waitScreen("the map after the campaign", kMap, {p.mapFlag(1), p.mapFlag(2)}, 10)) << p.failure();
     ASSERT_TRUE(p.closeProgram("closing the game")) << p.failure();
 
     // Again on the same folders: the player is greeted, the map keeps the medals.
     ASSERT_TRUE(p.startProgram("again") && p.waitScreen("again: the main menu", kMainMenu, {}, 60) &&
                 p.rest("again", 800) && p.click("again: PLAY", kMainMenu, "Scene/GameButton") &&
-                p.waitScreen("again: the map keeps the progress", kMap, {"level1=gold"}, 30))
+                p.waitScreen("again: the map keeps the progress", kMap, {p.mapFlag(1), p.mapFlag(2)}, 30))
         << p.failure();
     p.savePicture("again-map");
     ASSERT_TRUE(p.closeProgram("closing the game again")) << p.failure();
@@ -1153,11 +1167,8 @@ std::string shownScreen(CPerson& p) {
             return screen;
         }
     }
-    for (const char* medal : {"medal=gold", "medal=silver", "medal=bronze"}) {
-        std::string wrong;
-        if (p.probesShow(kResults, {medal}, wrong)) {
-            return kResults;
-        }
+    if (p.resultsShow()) {
+        return kResults;
     }
     const std::vector<std::string> lines = linesOfFile(p.logPath());
     const std::string marker = "Node was focused: ";
