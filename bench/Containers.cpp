@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -89,7 +90,9 @@ void lookUpAllOurs(core::CNameTableBase<core::CString>& table, const std::vector
 // Interning count new names into empty tables, and looking them up once known, in interning
 // order and shuffled; ours by turns with each peer.
 void addNameComparisons(uint32_t count) {
-    SNameSide* side = new SNameSide; // lives as long as the benchmarks
+    // Lives as long as the benchmarks, and is freed at exit like the other inputs.
+    static std::vector<std::unique_ptr<SNameSide>> sides;
+    SNameSide* side = sides.emplace_back(std::make_unique<SNameSide>()).get();
     side->inOrder = sampleNames(count);
     side->shuffled = side->inOrder;
     std::mt19937 random(count);

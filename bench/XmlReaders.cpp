@@ -24,7 +24,7 @@ namespace {
 
 using namespace tov;
 
-// What a walk saw; kept so that no walk can be optimised away and the three can be compared.
+// What a walk saw; kept so that no walk can be optimised away and the walks can be compared.
 struct SWalk {
     size_t elements = 0;
     size_t characters = 0;
@@ -261,8 +261,9 @@ bool sameWalks(const SDocumentSet& set) {
         ours.elements += one.elements;
         ok = walkExpat(d, expat) && walkPugi(d, pugi) && (!set.rapid || walkRapid(d, rapid)) && ok;
     }
-    std::printf("%s: elements ours %zu, expat %zu, pugixml %zu, RapidXML %zu%s\n", set.label.c_str(),
-                ours.elements, expat.elements, pugi.elements, set.rapid ? rapid.elements : ours.elements,
+    const std::string rapidCount = set.rapid ? std::to_string(rapid.elements) : "(not run)";
+    std::printf("%s: elements ours %zu, expat %zu, pugixml %zu, RapidXML %s%s\n", set.label.c_str(),
+                ours.elements, expat.elements, pugi.elements, rapidCount.c_str(),
                 ok ? "" : " (a peer failed)");
     return ok && expat.elements == ours.elements && pugi.elements == ours.elements &&
            (!set.rapid || rapid.elements == ours.elements);

@@ -21,7 +21,6 @@ template <class TString> class CNameTableBase {
 
 public:
     CNameTableBase() : m_slots(kFirstSlots) {
-        m_nameToId.insert(TString(), -1);
         m_idToName.insert(static_cast<uint32_t>(-1), TString());
         const SKey key = keyOf(nullptr, 0);
         addToIndex(key, nullptr, -1);
@@ -60,7 +59,7 @@ public:
     }
 
     // Texts interned so far, the empty one included.
-    uint32_t size() const { return m_nameToId.size(); }
+    uint32_t size() const { return uint32_t(m_indexed); }
 
 private:
     // What a look-up compares: the text's length in bytes, its first sixteen bytes as two words
@@ -169,10 +168,6 @@ private:
 
     // Enters a text the index does not hold.
     int32_t add(const TString& text, const SKey& key) {
-        auto inserted = m_nameToId.insert(text, m_lastId + 1);
-        if (!inserted.second) {
-            return inserted.first.getNode()->getValue();
-        }
         ++m_lastId;
         m_idToName.insert(static_cast<uint32_t>(m_lastId), text);
         addToIndex(key, reinterpret_cast<const uint8_t*>(text.c_str()), m_lastId);
@@ -213,12 +208,11 @@ private:
         m_slots[i] = slot;
     }
 
-    CMap<TString, int32_t> m_nameToId;
     // Keyed by the id as an unsigned value, so -1 sorts last.
     CMap<uint32_t, TString> m_idToName;
     int32_t m_lastId = 0;
-    // Finds a known text without walking the tree's string comparisons: open addressing by the
-    // texts' hash over a power of two of slots. It holds exactly the pairs of the maps.
+    // Finds a known text's id: open addressing by the texts' hash over a power of two of slots.
+    // It holds exactly the pairs of m_idToName.
     std::vector<SSlot> m_slots;
     // The bytes after the sixteenth of every longer text, one after another.
     std::vector<uint8_t> m_tails;

@@ -606,17 +606,17 @@ void CDeviceWin32::postCharacter(char16_t unit) {
         m_highSurrogate = 0;
         return;
     }
-    if (unit >= 0xD800 && unit <= 0xDBFF) {
+    if (host::isHighSurrogate(unit)) {
         m_highSurrogate = unit;
         return;
     }
     char32_t codePoint = unit;
-    if (unit >= 0xDC00 && unit <= 0xDFFF) {
+    if (host::isLowSurrogate(unit)) {
         // Half a character is no character.
         if (m_highSurrogate == 0) {
             return;
         }
-        codePoint = 0x10000 + ((static_cast<char32_t>(m_highSurrogate) - 0xD800) << 10) + (unit - 0xDC00);
+        codePoint = host::joinSurrogates(m_highSurrogate, unit);
     }
     m_highSurrogate = 0;
     if (codePoint < 0x20 || (codePoint >= 0x7F && codePoint < 0xA0)) {

@@ -1,13 +1,11 @@
 #include "tests/support/FaultyFileSystem.h"
 
+#include "tests/support/HostForms.h"
+
 namespace tov {
 namespace test {
 
 namespace {
-
-std::string narrow(const core::CStringW& text) {
-    return core::CString(text).c_str();
-}
 
 // A written file that passes the first budget bytes to the disk file when told to fail its
 // writes, fails its flush when told so, and notes its flush and its close.
@@ -30,13 +28,13 @@ public:
     int32_t getPosition() const override { return m_file->getPosition(); }
     const core::CStringW& getPath() const override { return m_file->getPath(); }
     bool flushToDisk() override {
-        m_steps->push_back("flush " + narrow(getPath()));
+        m_steps->push_back("flush " + utf8(getPath()));
         return m_fault != EWriteFault::FlushFails && m_file->flushToDisk();
     }
 
 protected:
     ~CFaultyOutputFile() override {
-        m_steps->push_back("close " + narrow(getPath()));
+        m_steps->push_back("close " + utf8(getPath()));
         m_file->release();
     }
 
@@ -50,7 +48,7 @@ private:
 } // namespace
 
 io::IOutputFile* CFaultyFileSystem::openWriteFile(const core::CStringW& path, bool append) {
-    steps.push_back("open " + narrow(path));
+    steps.push_back("open " + utf8(path));
     if (fault == EWriteFault::OpenFails) {
         return nullptr;
     }
@@ -59,12 +57,12 @@ io::IOutputFile* CFaultyFileSystem::openWriteFile(const core::CStringW& path, bo
 }
 
 bool CFaultyFileSystem::renameFile(const core::CStringW& oldPath, const core::CStringW& newPath) {
-    steps.push_back("rename " + narrow(oldPath) + " " + narrow(newPath));
+    steps.push_back("rename " + utf8(oldPath) + " " + utf8(newPath));
     return fault != EWriteFault::RenameFails && CVirtualFileSystem::renameFile(oldPath, newPath);
 }
 
 bool CFaultyFileSystem::flushFolderToDisk(const core::CStringW& folder) {
-    steps.push_back("flush folder " + narrow(folder));
+    steps.push_back("flush folder " + utf8(folder));
     return CVirtualFileSystem::flushFolderToDisk(folder);
 }
 

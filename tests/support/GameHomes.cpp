@@ -25,5 +25,9 @@ std::vector<std::string> SGameHomes::settings() const {
     return settings;
 }
 
+std::string gameUserDataFolder(const std::string& dataHome) {
+    return dataHome + "/BriskoEntertainment/BriskoNorth/Veltrane_Ostrelmark";
+}
+
 } // namespace test
 } // namespace tov

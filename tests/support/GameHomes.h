@@ -22,5 +22,8 @@ struct SGameHomes {
     std::string runtime;
 };
 
+// The folder under the user data home dataHome that the game keeps its profile file in.
+std::string gameUserDataFolder(const std::string& dataHome);
+
 } // namespace test
 } // namespace tov

@@ -1,6 +1,7 @@
 #include "tests/support/GameSupport.h"
 
 #include "game/shell/GameSecrets.h"
+#include "tests/support/GameHomes.h"
 #include "tests/support/PackedArchiveWriter.h"
 #include "tests/support/RecordingDriver.h"
 #include "tests/support/SceneFileWriter.h"
@@ -53,7 +54,7 @@ void CGameTestWorld::removeFile(const std::string& path) {
 }
 
 std::string CGameTestWorld::userDataFolder() const {
-    return m_devices.folder().file("data") + "/BriskoEntertainment/BriskoNorth/Veltrane_Ostrelmark";
+    return gameUserDataFolder(m_devices.folder().file("data"));
 }
 
 void CGameTestWorld::withoutVideoDriver() {

@@ -40,7 +40,7 @@ CSampleInstallation::CSampleInstallation() : m_homes(m_folder.path()) {
 CSampleInstallation::~CSampleInstallation() = default;
 
 std::string CSampleInstallation::userDataFolder() const {
-    return m_homes.data + "/BriskoEntertainment/BriskoNorth/Veltrane_Ostrelmark";
+    return gameUserDataFolder(m_homes.data);
 }
 
 CSampleGameDriver::CSampleGameDriver() : m_game(true) {

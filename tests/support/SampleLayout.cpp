@@ -2,6 +2,7 @@
 
 #include "engine/core/Strings.h"
 #include "engine/io/XmlReader.h"
+#include "tests/support/HostForms.h"
 #include "tests/support/XmlSupport.h"
 
 #include <cmath>
@@ -12,10 +13,6 @@ namespace tov {
 namespace test {
 
 namespace {
-
-std::string narrow(const core::CStringW& text) {
-    return core::CString(text).c_str();
-}
 
 SLayoutRect parseRect(const std::string& text) {
     SLayoutRect rect;
@@ -40,19 +37,19 @@ std::map<std::string, SLayoutScreen> readSampleLayout(const std::string& bytes) 
         if (reader->getNodeType() != io::XML_NODE_ELEMENT) {
             continue;
         }
-        const std::string element = narrow(reader->getNodeName());
+        const std::string element = utf8(reader->getNodeName());
         if (element == "Screen") {
-            screen = &screens[narrow(reader->getAttributeValue(u"File"))];
+            screen = &screens[utf8(reader->getAttributeValue(u"File"))];
         } else if (element == "Control" && screen) {
-            screen->controls[narrow(reader->getAttributeValue(u"Path"))] =
-                parseRect(narrow(reader->getAttributeValue(u"Rect")));
+            screen->controls[utf8(reader->getAttributeValue(u"Path"))] =
+                parseRect(utf8(reader->getAttributeValue(u"Rect")));
         } else if (element == "Probe" && screen) {
             SLayoutProbe probe;
-            probe.name = narrow(reader->getAttributeValue(u"Name"));
-            probe.state = narrow(reader->getAttributeValue(u"State"));
-            probe.rect = parseRect(narrow(reader->getAttributeValue(u"Rect")));
+            probe.name = utf8(reader->getAttributeValue(u"Name"));
+            probe.state = utf8(reader->getAttributeValue(u"State"));
+            probe.rect = parseRect(utf8(reader->getAttributeValue(u"Rect")));
             probe.color =
-                static_cast<uint32_t>(std::stoul(narrow(reader->getAttributeValue(u"Color")), nullptr, 16));
+                static_cast<uint32_t>(std::stoul(utf8(reader->getAttributeValue(u"Color")), nullptr, 16));
             screen->probes.push_back(probe);
         }
     }

@@ -1,5 +1,7 @@
 #include "tests/support/XTestInput.h"
 
+#include "engine/platform/host/HostText.h"
+
 #include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/Xlib.h>
@@ -17,29 +19,6 @@ namespace {
 // Key symbols of characters outside Latin-1 are the code point with this bit set.
 constexpr unsigned long kUnicodeKeySymbol = 0x01000000ul;
 
-// The next code point of the UTF-8 text from index on; false on a bad sequence.
-bool nextCodePoint(const std::string& text, size_t& index, char32_t& point) {
-    const unsigned char lead = static_cast<unsigned char>(text[index]);
-    const int length = lead < 0x80           ? 1
-                       : (lead >> 5) == 0x6  ? 2
-                       : (lead >> 4) == 0xE  ? 3
-                       : (lead >> 3) == 0x1E ? 4
-                                             : 0;
-    if (length == 0 || index + static_cast<size_t>(length) > text.size()) {
-        return false;
-    }
-    point = length == 1 ? lead : lead & (0x7F >> length);
-    for (int i = 1; i < length; ++i) {
-        const unsigned char next = static_cast<unsigned char>(text[index + static_cast<size_t>(i)]);
-        if ((next & 0xC0) != 0x80) {
-            return false;
-        }
-        point = (point << 6) | (next & 0x3F);
-    }
-    index += static_cast<size_t>(length);
-    return true;
-}
-
 unsigned long keySymbolOf(char32_t character) {
     if (character == U'\n') {
         return XK_Return;
@@ -55,10 +34,6 @@ unsigned long keySymbolOf(char32_t character) {
 }
 
 } // namespace
-
-bool operator==(const SScreenPoint& a, const SScreenPoint& b) {
-    return a.x == b.x && a.y == b.y;
-}
 
 std::vector<SScreenPoint> glidePath(SScreenPoint from, SScreenPoint to, int steps) {
     std::vector<SScreenPoint> points;
@@ -197,24 +172,29 @@ unsigned CXTestInput::spareKeyCode() {
     return m_spareKey;
 }
 
+void CXTestInput::strike(unsigned keyCode, unsigned shift) {
+    if (shift != 0) {
+        sendKey(shift, true);
+    }
+    sendKey(keyCode, true);
+    sendKey(keyCode, false);
+    if (shift != 0) {
+        sendKey(shift, false);
+    }
+}
+
 bool CXTestInput::typeCharacter(char32_t character, const std::function<void()>& between) {
     const unsigned long symbol = keySymbolOf(character);
+    unsigned shift = 0;
+    bool unused = false;
+    const bool shiftFound = findKey(XK_Shift_L, shift, unused);
     unsigned code = 0;
     bool shifted = false;
     if (findKey(symbol, code, shifted)) {
-        unsigned shift = 0;
-        bool unused = false;
-        if (shifted && !findKey(XK_Shift_L, shift, unused)) {
+        if (shifted && !shiftFound) {
             return false;
         }
-        if (shifted) {
-            sendKey(shift, true);
-        }
-        sendKey(code, true);
-        sendKey(code, false);
-        if (shifted) {
-            sendKey(shift, false);
-        }
+        strike(code, shifted ? shift : 0);
         if (between) {
             between();
         }
@@ -224,9 +204,7 @@ bool CXTestInput::typeCharacter(char32_t character, const std::function<void()>&
     // Shift (the server takes a key of one letter twice for the small one, a capital so lent
     // would type small).
     const unsigned spare = spareKeyCode();
-    unsigned shift = 0;
-    bool unused = false;
-    if (spare == 0 || !findKey(XK_Shift_L, shift, unused)) {
+    if (spare == 0 || !shiftFound) {
         return false;
     }
     KeySym lower = 0;
@@ -236,14 +214,7 @@ bool CXTestInput::typeCharacter(char32_t character, const std::function<void()>&
     KeySym lent[2] = {lower, upper};
     XChangeKeyboardMapping(m_display, static_cast<int>(spare), 2, lent, 1);
     XSync(m_display, False);
-    if (capital) {
-        sendKey(shift, true);
-    }
-    sendKey(spare, true);
-    sendKey(spare, false);
-    if (capital) {
-        sendKey(shift, false);
-    }
+    strike(spare, capital ? shift : 0);
     // Taken back only once the clients read the stroke: they look its symbol up when they do.
     if (between) {
         between();
@@ -255,10 +226,18 @@ bool CXTestInput::typeCharacter(char32_t character, const std::function<void()>&
 }
 
 bool CXTestInput::typeText(const std::string& text, const std::function<void()>& between) {
-    size_t index = 0;
-    while (index < text.size()) {
-        char32_t character = 0;
-        if (!nextCodePoint(text, index, character) || !typeCharacter(character, between)) {
+    const core::CStringW units = host::fromUtf8(text.c_str(), text.size());
+    // The reader takes a bad sequence for U+FFFD: only whole text reads back as it was.
+    if (host::toUtf8(units.c_str(), units.length()) != text) {
+        return false;
+    }
+    for (uint32_t i = 0; i < units.length(); ++i) {
+        char32_t character = units.c_str()[i];
+        // The reader gives whole pairs only.
+        if (host::isHighSurrogate(character)) {
+            character = host::joinSurrogates(character, units.c_str()[++i]);
+        }
+        if (!typeCharacter(character, between)) {
             return false;
         }
     }

@@ -22,8 +22,6 @@ struct SScreenPoint {
     int y = 0;
 };
 
-bool operator==(const SScreenPoint& a, const SScreenPoint& b);
-
 // The points of a straight glide from `from` to `to` in `steps` moves, evenly spaced: the end is
 // the last point, the start is not among them. One step is a jump.
 std::vector<SScreenPoint> glidePath(SScreenPoint from, SScreenPoint to, int steps);
@@ -65,7 +63,8 @@ public:
     // Types the UTF-8 text one character at a time, each a press and a release (with Shift where
     // its key asks for it), calling between after each stroke. A character no key of the layout
     // gives is lent a spare key, taken back after between: between should let the clients read
-    // the stroke (run a frame). False at the first character that cannot be typed or on bad UTF-8.
+    // the stroke (run a frame). False at the first character that cannot be typed, or before any
+    // stroke on bad UTF-8.
     bool typeText(const std::string& text, const std::function<void()>& between);
 
     // Where the server has the pointer now.
@@ -76,6 +75,8 @@ private:
     void sendKey(unsigned keyCode, bool down);
     // The same for the key that gives the symbol, without Shift; false when there is none.
     bool sendSymbol(unsigned long keySymbol, bool down);
+    // Presses and releases the key code, inside a press of the key code shift (0: none).
+    void strike(unsigned keyCode, unsigned shift);
     // The key code and the Shift it needs for the symbol; false when no key gives it.
     bool findKey(unsigned long keySymbol, unsigned& keyCode, bool& shifted) const;
     // Types one character, then calls between; false when it cannot.

@@ -227,10 +227,9 @@ bool CSdlEventTranslator::translateKey(const SDL_KeyboardEvent& key, const SDL_E
     }
     const core::CStringW units = fromUtf8(next->text.text, std::strlen(next->text.text));
     // The press carries its own text: presses of one key in one batch each keep theirs. A key-down
-    // carries one UTF-16 unit: text of more (a surrogate pair, a dead key's two characters) comes
-    // by the character messages alone.
-    const bool oneUnit = units.length() == 1 && (units.c_str()[0] < 0xD800 || units.c_str()[0] > 0xDFFF);
-    out.back().typed = oneUnit ? units.c_str()[0] : 0;
+    // carries one UTF-16 unit (fromUtf8 gives no lone surrogate half): text of more (a surrogate
+    // pair, a dead key's two characters) comes by the character messages alone.
+    out.back().typed = units.length() == 1 ? units.c_str()[0] : 0;
     const uint32_t characterId = system ? MESSAGE_SYSTEM_CHARACTER : MESSAGE_CHARACTER;
     for (uint32_t i = 0; i < units.length(); ++i) {
         out.push_back(makeKeyMessage(state.window, characterId, units.c_str()[i], stroke));

@@ -25,13 +25,6 @@ void appendUtf8(std::string& out, char32_t c) {
     }
 }
 
-bool isHighSurrogate(char32_t c) {
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-bool isLowSurrogate(char32_t c) {
-    return c >= 0xDC00 && c <= 0xDFFF;
-}
-
 } // namespace
 
 std::string toUtf8(const char16_t* text, ptrdiff_t count) {
@@ -49,7 +42,7 @@ std::string toUtf8(const char16_t* text, ptrdiff_t count) {
     for (ptrdiff_t i = 0; i < count; ++i) {
         char32_t c = text[i];
         if (isHighSurrogate(c) && i + 1 < count && isLowSurrogate(text[i + 1])) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(text[i + 1]) - 0xDC00);
+            c = joinSurrogates(c, text[i + 1]);
             ++i;
         } else if (isHighSurrogate(c) || isLowSurrogate(c)) {
             c = kReplacement;

@@ -8,6 +8,18 @@
 namespace tov {
 namespace host {
 
+// The first and the second half of a UTF-16 surrogate pair.
+inline bool isHighSurrogate(char32_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+inline bool isLowSurrogate(char32_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+// The character of a surrogate pair.
+inline char32_t joinSurrogates(char32_t high, char32_t low) {
+    return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
+}
+
 // UTF-8 of count UTF-16 units (count -1: up to the terminator). A lone surrogate becomes U+FFFD.
 std::string toUtf8(const char16_t* text, ptrdiff_t count = -1);
 

@@ -9,9 +9,7 @@ CHostWindowPresenter::CHostWindowPresenter(const CSdlWindowSystem& system, HostW
     : m_system(system), m_window(window) {}
 
 CHostWindowPresenter::~CHostWindowPresenter() {
-    if (m_open) {
-        endPresent();
-    }
+    endPresent();
 }
 
 d3d::CSdlWindowPresenter* CHostWindowPresenter::makeSdlPresenter(d3d::HostWindowHandle window) const {

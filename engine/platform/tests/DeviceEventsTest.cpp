@@ -32,6 +32,11 @@ std::string keyText(CEvent* event) {
            flag(key->isAltDown());
 }
 
+std::string characterText(CEvent* event) {
+    return keyText(event) + " code " +
+           std::to_string(tov::castTo<tov::CEventCharacter>(event)->getCodePoint());
+}
+
 std::string pointerText(CEvent* event) {
     const tov::CEventMouse* mouse = tov::castTo<tov::CEventMouse>(event);
     return "x " + std::to_string(mouse->getX()) + " y " + std::to_string(mouse->getY());
@@ -106,16 +111,10 @@ TEST(DeviceEvents, EveryClassWithItsKindsCategoryAndPayload) {
          4, 4, keyText, "char 0 key 13 shift 0 control 1 alt 0"},
         {"CEventKeyUp", [] { return new CEventKeyUp(u'a', 65, false, true, true); }, 38, 4, 4, keyText,
          "char 97 key 65 shift 0 control 1 alt 1"},
-        {"CEventCharacter", [] { return new CEventCharacter(0x416); }, 39, 4, 4,
-         [](CEvent* e) {
-             return keyText(e) + " code " + std::to_string(castTo<CEventCharacter>(e)->getCodePoint());
-         },
+        {"CEventCharacter", [] { return new CEventCharacter(0x416); }, 39, 4, 4, characterText,
          "char 1046 key 0 shift 0 control 0 alt 0 code 1046"},
         {"CEventCharacter beyond one unit", [] { return new CEventCharacter(0x1F600); }, 39, 4, 4,
-         [](CEvent* e) {
-             return keyText(e) + " code " + std::to_string(castTo<CEventCharacter>(e)->getCodePoint());
-         },
-         "char 0 key 0 shift 0 control 0 alt 0 code 128512"},
+         characterText, "char 0 key 0 shift 0 control 0 alt 0 code 128512"},
     };
     for (const Case& c : cases) {
         tov::core::CRefHolder<CEvent> event(c.create());

@@ -389,6 +389,7 @@ TEST_F(X11FullscreenWindow, ThePointerStaysWhereTheHandPutItWhenTheCursorImageCh
 
 // The test's hand types into a window of SDL's own every character a layout gives, and those no
 // key of the server's layout gives (lent a spare key for the stroke): SDL reads them all as text.
+// Text that is not whole UTF-8 types nothing.
 TEST_F(X11FullscreenWindow, TheHandTypesEveryCharacterAsText) {
     test::CXTestInput hand;
     ASSERT_TRUE(hand.open()) << "the X server has no test extension";
@@ -410,6 +411,10 @@ TEST_F(X11FullscreenWindow, TheHandTypesEveryCharacterAsText) {
     read();
     const std::string text = "aB1 %\xc3\xb6\xc3\x9f\xd0\x96\xe2\x82\xac\xf0\x9f\x98\x80z";
     EXPECT_TRUE(hand.typeText(text, read));
+    read();
+    EXPECT_EQ(typed, text);
+    // A cut sequence is no text: nothing of it is typed.
+    EXPECT_FALSE(hand.typeText("x\xc3", read));
     read();
     EXPECT_EQ(typed, text);
     SDL_DestroyWindow(window);
