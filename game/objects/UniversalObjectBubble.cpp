@@ -170,6 +170,9 @@ void CUniversalObjectNode::upgradeBuilding() {
         tov::core::getLogger()->log(CString("CUniversalObjectNode ") + m_desc.name +
                                         " has no upgraded stage " + upgraded,
                                     tov::core::LOG_ERROR);
+    } else {
+        // A stage set by a command logs no START or FINISH: this line shows the upgrade.
+        tov::core::getLogger()->log(CString("UPGRADE ") + upgraded, tov::core::LOG_INFO);
     }
     setPartVisible("num1", false);
     setPartVisible("num2", true);

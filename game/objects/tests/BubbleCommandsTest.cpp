@@ -133,8 +133,11 @@ TEST(BubbleCommandsTest, AnUpgradeSpendsItsCostsAndMakesTheStageEndingIn2Current
     CBaseNode* remove = world.sceneLayer->findChildByName(CName("remove_button1"), 1);
     ASSERT_TRUE(upgrade != nullptr && remove != nullptr);
 
+    tov::test::CLogCapture log;
     mill->executeBubbleCommand("upgrade_button1");
     EXPECT_EQ(mill->getStageName(), "mill_stage2");
+    // A stage set by the command logs no START or FINISH: this line tells an onlooker.
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"INF: UPGRADE mill_stage2"});
     EXPECT_EQ(world.takeCalls(),
               (Calls{"hideBuildingBubble", "spendFood 10", "spendWood 20", "spendGold 30"}));
     EXPECT_EQ(world.scene.getResources().wood, 5);
@@ -168,8 +171,10 @@ TEST(BubbleCommandsTest, AnUpgradeTheStockDoesNotCoverIsRefusedSilently) {
         world.scene.gold = c.gold;
         CProbedLevelObject* mill = finishedBuilding(world, "mill", "mill_stage1");
         ASSERT_NE(mill, nullptr) << c.label;
+        tov::test::CLogCapture log;
         mill->executeBubbleCommand("upgrade_button1");
         EXPECT_EQ(mill->getStageName(), "mill_stage1") << c.label;
+        EXPECT_EQ(log.lines(), std::vector<std::string>{}) << c.label;
         EXPECT_EQ(world.takeCalls(), Calls{}) << "the bubble stays open, " << c.label;
         EXPECT_EQ(sounds.playingCount("Building_Ready"), 0) << c.label;
         EXPECT_TRUE(partOf(mill, "num1")->isVisible()) << c.label;

@@ -134,23 +134,39 @@ std::vector<SLevelObject> levelObjects(int level) {
     return objects;
 }
 
+// The place of the part of the template (a node of the level templates' file) relative to the
+// template's origin; false when the template has no such part.
+bool templatePart(const std::string& templateName, const std::string& part, SLayoutRect& rect) {
+    const std::string& templates = dataFile("levels/TemplateCollection.tscn");
+    const size_t start = templates.find("<string Name=\"Name\" Value=\"" + templateName + "\" />");
+    if (start == std::string::npos) {
+        return false;
+    }
+    // The next template begins one level in from the collection.
+    const size_t next = templates.find("\n\t<SceneNode", start);
+    const size_t at = templates.find("<string Name=\"Name\" Value=\"" + part + "\" />", start);
+    if (at == std::string::npos || at > next) {
+        return false;
+    }
+    const size_t end = templates.find("</Properties>", at);
+    const std::vector<double> position = numbersOf(attributeAfter(templates, at, end, "Position"));
+    const std::vector<double> bounds = numbersOf(attributeAfter(templates, at, end, "Bounds"));
+    if (position.size() < 2 || bounds.size() < 2) {
+        return false;
+    }
+    rect = SLayoutRect{position[0], position[1], bounds[0], bounds[1]};
+    return true;
+}
+
 // The level's button beside the home that buys a warrior: its place in the home's template,
 // moved with the home to where the level file puts it.
 bool warriorButton(int level, SLayoutRect& rect) {
     const std::vector<SLevelObject> homes = sceneNodes(dataFile(levelScene(level)), "CHumanControllerNode");
-    const std::string& templates = dataFile("levels/TemplateCollection.tscn");
-    const size_t home = templates.find("<string Name=\"Name\" Value=\"home\" />");
-    const size_t button = templates.find("Value=\"add_warrior_button\"", home == std::string::npos ? 0 : home);
-    if (homes.empty() || home == std::string::npos || button == std::string::npos) {
+    if (homes.empty() || !templatePart("home", "add_warrior_button", rect)) {
         return false;
     }
-    const size_t end = templates.find("</Properties>", button);
-    const std::vector<double> position = numbersOf(attributeAfter(templates, button, end, "Position"));
-    const std::vector<double> bounds = numbersOf(attributeAfter(templates, button, end, "Bounds"));
-    if (position.size() < 2 || bounds.size() < 2) {
-        return false;
-    }
-    rect = SLayoutRect{homes[0].rect.x + position[0], homes[0].rect.y + position[1], bounds[0], bounds[1]};
+    rect.x += homes[0].rect.x;
+    rect.y += homes[0].rect.y;
     return true;
 }
 
@@ -600,6 +616,31 @@ public:
         return awaitLog(step, text, seconds, seen) && seen;
     }
 
+    // How many lines after the mark hold the text.
+    size_t countLog(const std::string& text) {
+        const std::vector<std::string> lines = linesOfFile(m_log);
+        size_t count = 0;
+        for (size_t i = m_logLine; i < lines.size(); ++i) {
+            count += lines[i].find(text) != std::string::npos ? 1 : 0;
+        }
+        return count;
+    }
+
+    // Whether holds comes true within the seconds (seen tells); false only when the run failed.
+    bool awaitFor(const std::string& step, int seconds, const std::function<bool()>& holds, bool& seen) {
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(seconds);
+        while (!(seen = holds())) {
+            if (!healthy(step)) {
+                return false;
+            }
+            if (Clock::now() > deadline) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return true;
+    }
+
     // The last line after the mark that holds the text; empty when none does.
     std::string lastLog(const std::string& text) {
         const std::vector<std::string> lines = linesOfFile(m_log);
@@ -867,9 +908,38 @@ bool orderBuilding(CPerson& p, int level, const std::string& site, int nth, cons
     return p.rest(step, 300) && p.click(step, kInterface, "active_panel/" + kind + "_build");
 }
 
+// The order given, the building starts once its builder has walked there. When none comes (an
+// enemy on the road turns a builder back, the costs given back), the site is pressed again: a site
+// given back opens its panel again ("FINISH default") and takes the order anew.
 bool build(CPerson& p, int level, const std::string& site, int nth, const std::string& kind) {
-    return orderBuilding(p, level, site, nth, kind) &&
-           p.waitLog(buildStep(level, site, nth, kind) + ": the building starts", "START " + kind + "_build", 30);
+    const std::string step = buildStep(level, site, nth, kind);
+    if (!orderBuilding(p, level, site, nth, kind)) {
+        return false;
+    }
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(60);
+    while (true) {
+        bool started = false;
+        if (!p.awaitLog(step + ": the building starts", "START " + kind + "_build", 12, started)) {
+            return false;
+        }
+        if (started) {
+            return true;
+        }
+        if (Clock::now() > deadline) {
+            return p.fail(step + ": the building starts",
+                          "\"START " + kind + "_build\" not in the log within 60 s");
+        }
+        const size_t opened = p.countLog("FINISH default");
+        const auto panelOpens = [&] { return p.countLog("FINISH default") > opened; };
+        bool again = false;
+        if (!p.clickObject(step + ": press the site again", level, site, nth) ||
+            !p.awaitFor(step, 3, panelOpens, again)) {
+            return false;
+        }
+        if (again && !(p.rest(step, 300) && p.click(step, kInterface, "active_panel/" + kind + "_build"))) {
+            return false;
+        }
+    }
 }
 
 // The stage of the object's kind that goes on to the named one: its FINISH line in the log tells
@@ -942,12 +1012,53 @@ bool buyWarrior(CPerson& p, int level, const std::string& step) {
            p.waitLog(step + ": a warrior comes", "people node constructor", 5);
 }
 
+// Presses the field's button of the name that a level object put there from its own parts (an
+// upgrade, a remove button): the first whose place the pointer finds it at, as the game hovers it.
+bool pressFieldButton(CPerson& p, int level, const std::string& step, const std::string& button) {
+    for (const SLevelObject& object : levelObjects(level)) {
+        SLayoutRect rect;
+        if (!templatePart(object.name, button, rect)) {
+            continue;
+        }
+        rect.x += object.rect.x;
+        rect.y += object.rect.y;
+        SScreenPoint point;
+        if (!p.toScreen(rect.x + rect.w / 2, rect.y + rect.h / 2, point)) {
+            continue;
+        }
+        p.markLog();
+        p.glideTo(point);
+        if (!p.rest(step, p.pace().between(300, 500))) {
+            return false;
+        }
+        if (p.lastLog("hover set - ").find("hover set - " + button) == std::string::npos) {
+            continue;
+        }
+        p.pace().beforePress();
+        p.hand().buttonDown(1);
+        p.pace().whilePressed();
+        p.hand().buttonUp(1);
+        return p.waitLog(step + ": the press", "OnEventSceneNotifyPress", 5) &&
+               p.waitLog(step + ": the press on " + button, button, 2);
+    }
+    return p.fail(step, "no " + button + " on the field where the level's objects put it");
+}
+
+// The log's sign that the object of the kind has reached the stage: the FINISH of the stage that
+// leads there, or for a built stage upgraded, its UPGRADE line.
+std::string stageSign(const std::string& kind, const std::string& stage) {
+    const std::string before = stageBefore(kind, stage);
+    return before.empty() ? "UPGRADE " + stage : "FINISH " + before;
+}
+
 // Plays the level by its steps in the campaign's scripts' table (the table scripts.xml holds), as
 // far as a player outside the program can follow them: what it waits for it reads in the log.
 //   build SITE NTH KIND           as build does
 //   drag WEATHER OBJECT NTH       as dragCloud does
 //   warrior                       as buyWarrior does
-//   wait MS stage OBJECT NTH S    the FINISH line of the stage of OBJECT's kind that leads to S
+//   button NAME                   as pressFieldButton does
+//   wait MS stage OBJECT NTH S    the stage's sign in the log (see stageSign)
+//   check stage OBJECT NTH S      the same, come with the step before
 //   press OBJECT N,N.. MS ...     the objects pressed in turn every 1.5 s until the results show
 //                                 (the level's last step: the stock it waits for wins the level)
 // Any other step fails the play, named.
@@ -974,10 +1085,17 @@ bool playScript(CPerson& p, int level) {
             if (!buyWarrior(p, level, step)) {
                 return false;
             }
-        } else if (words.size() == 6 && words[0] == "wait" && words[2] == "stage" &&
-                   !stageBefore(words[3], words[5]).empty()) {
+        } else if (words.size() == 2 && words[0] == "button") {
+            if (!pressFieldButton(p, level, step, words[1])) {
+                return false;
+            }
+        } else if (words.size() == 6 && words[0] == "wait" && words[2] == "stage") {
             const int seconds = std::max(10, std::atoi(words[1].c_str()) / 1000 * 4);
-            if (!p.waitLog(step, "FINISH " + stageBefore(words[3], words[5]), seconds)) {
+            if (!p.waitLog(step, stageSign(words[3], words[5]), seconds)) {
+                return false;
+            }
+        } else if (words.size() == 5 && words[0] == "check" && words[1] == "stage") {
+            if (!p.waitLog(step, stageSign(words[2], words[4]), 3)) {
                 return false;
             }
         } else if (words.size() >= 4 && words[0] == "press" && last) {
@@ -1002,7 +1120,8 @@ bool playScript(CPerson& p, int level) {
 
 // The levels this player plays, each by its script.
 const std::map<int, CLevelPlay>& levelPlays() {
-    static const std::map<int, CLevelPlay> plays = {{1, playScript}, {2, playScript}, {3, playScript}};
+    static const std::map<int, CLevelPlay> plays = {
+        {1, playScript}, {2, playScript}, {3, playScript}, {4, playScript}};
     return plays;
 }
 
