@@ -116,6 +116,7 @@ std::vector<SLevelObject> sceneNodes(const std::string& text, const std::string&
     return nodes;
 }
 
+// The text of the sample data's file; empty when there is none.
 const std::string& dataFile(const std::string& path) {
     static const std::string kNone;
     const auto& files = sampleData().kit.data.files();
