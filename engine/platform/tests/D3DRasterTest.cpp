@@ -1272,3 +1272,77 @@ TEST(D3DRasterTest, WordFillsAndCopiesTouchExactlyTheirWords) {
 }
 
 } // namespace
+
+TEST(D3DRasterTest, EachBandDrawsTheCommandsReachingItInDrawOrder) {
+    // A tall target cut into many bands, and draws over many setup chunks: quads across many bands,
+    // within one, over none (above, below or beside the target), with clears of whole rows and of
+    // parts between them and opaque quads that hide the clears in some bands. Every pixel must
+    // hold the last thing drawn over it, whatever the workers and whichever path draws.
+    constexpr uint32_t kWidth = 24;
+    constexpr uint32_t kHeight = 200;
+    struct SDraw {
+        bool clear;
+        int32_t x0, y0, x1, y1;
+        uint32_t color;
+    };
+    std::mt19937 random(31);
+    std::vector<SDraw> draws;
+    draws.push_back({true, 0, 0, int32_t(kWidth), int32_t(kHeight), 0xFF000000u});
+    for (int i = 0; i < 90; ++i) {
+        SDraw d;
+        d.clear = i % 17 == 8;
+        d.color = (random() & 0x00FFFFFFu) | 0xFF000000u;
+        const int32_t tall[] = {1, 3, 9, 40, 120, 230};
+        const int32_t h = tall[random() % 6];
+        d.y0 = int32_t(random() % (kHeight + 40)) - 20 - (h > 100 ? h / 2 : 0);
+        d.y1 = d.y0 + h;
+        const bool wide = d.clear ? i % 2 == 0 : i % 7 == 3;
+        d.x0 = wide ? 0 : int32_t(random() % (kWidth + 8)) - 4;
+        d.x1 = wide ? int32_t(kWidth) : d.x0 + 1 + int32_t(random() % 12);
+        if (i % 13 == 6) {
+            // Rows that no band holds.
+            d.y0 = i % 2 ? -30 : int32_t(kHeight) + 5;
+            d.y1 = d.y0 + 10;
+        }
+        draws.push_back(d);
+    }
+    std::vector<uint32_t> expected(kWidth * kHeight);
+    for (const SDraw& d : draws) {
+        for (int32_t y = std::max(d.y0, 0); y < std::min(d.y1, int32_t(kHeight)); ++y) {
+            for (int32_t x = std::max(d.x0, 0); x < std::min(d.x1, int32_t(kWidth)); ++x) {
+                expected[size_t(y) * kWidth + size_t(x)] = d.color;
+            }
+        }
+    }
+    for (bool sprites : {true, false}) {
+        for (uint32_t threads : {1u, 3u, 7u, 16u}) {
+            CD3DTestDevice t(kWidth, kHeight, threads);
+            t.core().getRasterizer().setSpritePathEnabled(sprites);
+            t.device()->setRenderState(D3DRS_ZENABLE, 0);
+            IDirect3DTexture9* white = t.makeTexture(4, 4, std::vector<uint32_t>(16, kWhite));
+            t.useTexture(white);
+            t.blend(false);
+            for (const SDraw& d : draws) {
+                if (d.clear) {
+                    const SRect rect = {d.x0, d.y0, d.x1, d.y1};
+                    t.device()->clear(1, &rect, D3DCLEAR_TARGET, d.color, 1.0f, 0);
+                } else {
+                    t.quad(float(d.x0), float(d.y0), float(d.x1), float(d.y1), d.color);
+                }
+            }
+            const std::vector<uint32_t> pixels = t.readTarget();
+            white->release();
+            ASSERT_EQ(expected.size(), pixels.size());
+            size_t differing = 0;
+            size_t first = 0;
+            for (size_t i = 0; i < pixels.size(); ++i) {
+                if (pixels[i] != expected[i] && differing++ == 0) {
+                    first = i;
+                }
+            }
+            EXPECT_EQ(0u, differing) << (sprites ? "sprite path" : "triangles") << ", " << threads
+                                     << " threads, first at row " << first / kWidth << " column "
+                                     << first % kWidth;
+        }
+    }
+}

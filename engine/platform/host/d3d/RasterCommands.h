@@ -35,6 +35,10 @@ constexpr double kUvUnitsPerPixel = double(kSubPixel) / double(kUvOne);
 // enough that a sprite crosses only a few of them. A band of at most 32 rows keeps the target
 // rows that its sprites blend into in the processor's cache, even on one worker.
 constexpr int32_t kBandsPerWorker = 4;
+// A flush of many primitives a worker spends more on entering each of them once per band it
+// crosses than it loses to bands of unequal work: it takes fewer, taller bands.
+constexpr uint64_t kTallBandPrimitives = 64;
+constexpr int32_t kTallBandsPerWorker = 2;
 constexpr int32_t kMinBandRows = 8;
 constexpr int32_t kMaxBandRows = 32;
 // Screen positions are kept within this many pixels of the origin by clipping.
@@ -309,6 +313,11 @@ struct CRasterizer::SChunk {
     size_t firstPiece = 0;
     size_t endPiece = 0;
     SCommandList list;
+    // The list's commands by the bands they reach, in draw order: band b's are the commands at
+    // bandCommands[bandStarts[b]] .. bandCommands[bandStarts[b + 1] - 1], so that a band walks
+    // only its own.
+    std::vector<uint32_t> bandStarts;
+    std::vector<uint32_t> bandCommands;
     // The number of the flush once its list is complete.
     std::atomic<uint32_t> done{0};
 };

@@ -559,9 +559,14 @@ void CRasterizer::flush(const std::function<void(const SBandRows&)>* rows, bool 
     }
     if (m_color.bits) {
         const int32_t workers = int32_t(m_workers->getCount());
-        m_bandRows =
-            std::min(kMaxBandRows,
-                     std::max(kMinBandRows, int32_t(ceilDiv(m_color.height, kBandsPerWorker * workers))));
+        uint64_t primitives = 0;
+        for (const SRecord& record : m_records) {
+            primitives += record.primitiveCount;
+        }
+        const int32_t perWorker =
+            primitives >= kTallBandPrimitives * uint64_t(workers) ? kTallBandsPerWorker : kBandsPerWorker;
+        m_bandRows = std::min(kMaxBandRows,
+                              std::max(kMinBandRows, int32_t(ceilDiv(m_color.height, perWorker * workers))));
         m_bandCount = uint32_t(ceilDiv(m_color.height, m_bandRows));
         m_nextChunk.store(0);
         m_nextBand.store(0);
@@ -570,6 +575,7 @@ void CRasterizer::flush(const std::function<void(const SBandRows&)>* rows, bool 
             // The draws' setup first, chunk by chunk; a band waits only for chunks still being set up.
             for (uint32_t c = m_nextChunk.fetch_add(1); c < m_chunkCount; c = m_nextChunk.fetch_add(1)) {
                 setUpChunk(*m_chunks[c], *m_setupScratch[thread]);
+                binChunk(*m_chunks[c]);
                 m_chunks[c]->done.store(m_flushNumber, std::memory_order_release);
             }
             for (uint32_t band = m_nextBand.fetch_add(1); band < m_bandCount;
@@ -600,20 +606,57 @@ void CRasterizer::flush(const std::function<void(const SBandRows&)>* rows, bool 
     m_setups.clear();
 }
 
-bool CRasterizer::runBand(const SBand& band, bool fills, uint32_t& color) {
-    auto reaches = [&band](const SCommand& command) {
-        return command.bottom >= band.top && command.top <= band.bottom;
+void CRasterizer::binChunk(SChunk& chunk) const {
+    const std::vector<SCommand>& commands = chunk.list.commands;
+    std::vector<uint32_t>& starts = chunk.bandStarts;
+    starts.assign(size_t(m_bandCount) + 1, 0);
+    // The bands of a command's rows, false for a command that reaches none.
+    auto bands = [this](const SCommand& command, uint32_t& first, uint32_t& last) {
+        const int32_t top = std::max(command.top, 0);
+        const int32_t bottom = std::min(command.bottom, m_color.height - 1);
+        if (top > bottom) {
+            return false;
+        }
+        first = uint32_t(top / m_bandRows);
+        last = uint32_t(bottom / m_bandRows);
+        return true;
     };
+    uint32_t first = 0;
+    uint32_t last = 0;
+    for (const SCommand& command : commands) {
+        if (bands(command, first, last)) {
+            for (uint32_t b = first; b <= last; ++b) {
+                ++starts[b];
+            }
+        }
+    }
+    uint32_t total = 0;
+    for (uint32_t b = 0; b < m_bandCount; ++b) {
+        total += starts[b];
+        starts[b] = total;
+    }
+    starts[m_bandCount] = total;
+    chunk.bandCommands.resize(total);
+    // Backwards, each band's end counted down to its start, so that every band keeps draw order.
+    for (size_t i = commands.size(); i-- > 0;) {
+        if (bands(commands[i], first, last)) {
+            for (uint32_t b = first; b <= last; ++b) {
+                chunk.bandCommands[--starts[b]] = uint32_t(i);
+            }
+        }
+    }
+}
+
+bool CRasterizer::runBand(const SBand& band, bool fills, uint32_t& color) {
+    const uint32_t b = uint32_t(band.top / m_bandRows);
     // The clear whose colour the whole band would end with, when nothing else reaches the band.
     const SClear* fill = nullptr;
     for (uint32_t c = 0; fills && c < m_chunkCount; ++c) {
         const SChunk& chunk = *m_chunks[c];
         waitForChunk(chunk);
         bool ends = false;
-        for (const SCommand& command : chunk.list.commands) {
-            if (!reaches(command)) {
-                continue;
-            }
+        for (uint32_t k = chunk.bandStarts[b]; k < chunk.bandStarts[b + 1]; ++k) {
+            const SCommand& command = chunk.list.commands[chunk.bandCommands[k]];
             if (command.kind != COMMAND_CLEAR) {
                 fill = nullptr;
                 ends = true;
@@ -642,17 +685,15 @@ bool CRasterizer::runBand(const SBand& band, bool fills, uint32_t& color) {
         waitForChunk(chunk);
         const SCommandList& list = chunk.list;
         const SCommand* commands = list.commands.data();
-        const size_t count = list.commands.size();
-        for (size_t i = 0; i < count; ++i) {
-            const SCommand& command = commands[i];
-            if (!reaches(command)) {
-                continue;
-            }
+        const uint32_t* ids = chunk.bandCommands.data();
+        const uint32_t end = chunk.bandStarts[b + 1];
+        for (uint32_t k = chunk.bandStarts[b]; k < end; ++k) {
+            const SCommand& command = commands[ids[k]];
             // The sprites of a frame do not stay in the cache from one band to the next: the next
             // one's record is asked for while this one draws.
-            for (size_t next = i + 1; next < count && next < i + 8; ++next) {
-                const SCommand& ahead = commands[next];
-                if (ahead.kind == COMMAND_SPRITE && reaches(ahead)) {
+            for (uint32_t next = k + 1; next < end && next < k + 8; ++next) {
+                const SCommand& ahead = commands[ids[next]];
+                if (ahead.kind == COMMAND_SPRITE) {
                     __builtin_prefetch(&list.sprites[ahead.index]);
                     __builtin_prefetch(reinterpret_cast<const char*>(&list.sprites[ahead.index]) + 64);
                     break;
@@ -660,7 +701,8 @@ bool CRasterizer::runBand(const SBand& band, bool fills, uint32_t& color) {
             }
             switch (command.kind) {
             case COMMAND_CLEAR:
-                rasterClear(list.clears[command.index], band, fill != nullptr || isClearHidden(c, i, band));
+                rasterClear(list.clears[command.index], band,
+                            fill != nullptr || isClearHidden(c, k, b, band));
                 break;
             case COMMAND_TRIANGLE:
                 rasterTriangle(list.triangles[command.index], band);
@@ -731,25 +773,27 @@ struct SDepthClear {
 
 } // namespace
 
-bool CRasterizer::isClearHidden(uint32_t chunk, size_t index, const SBand& band) const {
-    const SClear& c = m_chunks[chunk]->list.clears[m_chunks[chunk]->list.commands[index].index];
-    const int32_t top = std::max(c.rect.top, band.top);
-    const int32_t bottom = std::min(c.rect.bottom - 1, band.bottom);
-    for (size_t i = index + 1; chunk < m_chunkCount; ++chunk, i = 0) {
-        const SCommandList& list = m_chunks[chunk]->list;
-        waitForChunk(*m_chunks[chunk]);
-        for (; i < list.commands.size(); ++i) {
-            const SCommand& next = list.commands[i];
-            if (next.bottom < band.top || next.top > band.bottom) {
-                continue;
-            }
-            if (next.kind != COMMAND_SPRITE) {
-                return false;
-            }
-            const SSprite& s = list.sprites[next.index];
-            return s.covers && s.pixelLeft <= c.rect.left && s.pixelRight >= c.rect.right &&
-                   s.pixelTop <= top && s.pixelBottom > bottom;
+bool CRasterizer::isClearHidden(uint32_t chunk, uint32_t position, uint32_t band, const SBand& rows) const {
+    const SChunk& own = *m_chunks[chunk];
+    const SClear& c = own.list.clears[own.list.commands[own.bandCommands[position]].index];
+    const int32_t top = std::max(c.rect.top, rows.top);
+    const int32_t bottom = std::min(c.rect.bottom - 1, rows.bottom);
+    for (uint32_t k = position + 1; chunk < m_chunkCount; ++chunk) {
+        const SChunk& next = *m_chunks[chunk];
+        waitForChunk(next);
+        if (&next != &own) {
+            k = next.bandStarts[band];
         }
+        if (k >= next.bandStarts[band + 1]) {
+            continue;
+        }
+        const SCommand& command = next.list.commands[next.bandCommands[k]];
+        if (command.kind != COMMAND_SPRITE) {
+            return false;
+        }
+        const SSprite& s = next.list.sprites[command.index];
+        return s.covers && s.pixelLeft <= c.rect.left && s.pixelRight >= c.rect.right && s.pixelTop <= top &&
+               s.pixelBottom > bottom;
     }
     return false;
 }

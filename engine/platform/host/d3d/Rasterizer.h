@@ -256,6 +256,8 @@ private:
     void addLine(SRasterVertex a, SRasterVertex b, uint32_t state, const SDrawParams& params,
                  SCommandList& out);
 
+    // Sorts the commands of a chunk just set up into the flush's bands.
+    void binChunk(SChunk& chunk) const;
     // Cuts the recorded draws into chunks of setup work (whole draws or runs of their primitives).
     void makeChunks();
     // fills: a band of clears alone is handed over filled (its colour part left undone) and true
@@ -267,9 +269,10 @@ private:
     void rasterPoint(const SPoint& p, const SBand& band);
     // Clears the band's part of c; without its colour part where the next command hides it.
     void rasterClear(const SClear& c, const SBand& band, bool hidden);
-    // True when the first command after the clear at index of chunk that reaches the band covers
-    // every colour pixel the clear leaves there with values of its own (an opaque sprite).
-    bool isClearHidden(uint32_t chunk, size_t index, const SBand& band) const;
+    // True when the first command after the clear at position of chunk's commands in the band
+    // (band) covers every colour pixel the clear leaves there with values of its own (an opaque
+    // sprite).
+    bool isClearHidden(uint32_t chunk, uint32_t position, uint32_t band, const SBand& rows) const;
     // Returns once chunk is set up, its commands complete.
     void waitForChunk(const SChunk& chunk) const;
 
