@@ -51,12 +51,8 @@ std::string fontSheetPath(const SFontStyle& style) {
     return style.path.substr(0, style.path.size() - 5) + ".png";
 }
 
-int fontWrapWidth(const SFontStyle& style, const std::string& text) {
-    int characters = 0;
-    for (const char byte : text) {
-        characters += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
-    }
-    return characters * (cellWidth(style) + advanceGap(style));
+int fontAdvance(const SFontStyle& style) {
+    return cellWidth(style) + advanceGap(style);
 }
 
 namespace {

@@ -22,10 +22,9 @@ extern const SFontStyle kFonts[4];
 std::string fontSheetPath(const SFontStyle& style);
 // The height of one line of the font, in pixels.
 int fontLineHeight(const SFontStyle& style);
-// The width a word-wrapping text node counts for the UTF-8 text in the font, in pixels: every
-// character's advance with its spacing, the last one's too (a line breaks where this passes its
-// box's width).
-int fontWrapWidth(const SFontStyle& style, const std::string& text);
+// How far one character moves the pen, its spacing included; every glyph of the fonts advances
+// alike.
+int fontAdvance(const SFontStyle& style);
 
 // Writes the fonts and their sheets.
 void writeFonts(CDataSet& data);

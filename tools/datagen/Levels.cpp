@@ -50,8 +50,8 @@ bool textFitsBox(EFont font, std::string text, int width, int height) {
     for (size_t mark = text.find("#p"); mark != std::string::npos; mark = text.find("#p")) {
         text.replace(mark, 2, "00");
     }
-    // The text node's walk, one character (UTF-8 sequence) at a time; every glyph of the fonts
-    // advances alike. A break point's line length of 0 counts as none, as the node counts it.
+    // The text node's walk, one character (UTF-8 sequence) at a time. A break point's line length
+    // of 0 counts as none, as the node counts it.
     std::vector<std::string> chars;
     for (const char byte : text) {
         if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80 || chars.empty()) {
@@ -60,20 +60,19 @@ bool textFitsBox(EFont font, std::string text, int width, int height) {
         chars.back() += byte;
     }
     const SFontStyle& style = kFonts[font];
-    const int advance = fontWrapWidth(style, " ");
+    const int advance = fontAdvance(style);
     const std::string marks = kPunctuationMarks;
     std::vector<int> lines(1, 0); // each line's length in characters
-    int lineWidth = 0;
     int breakLength = 0;
     size_t breakIndex = 0;
     size_t t = 0;
     while (t < chars.size()) {
         const std::string& c = chars[t];
-        lineWidth += advance;
-        if (width < lineWidth && breakLength != 0) {
+        // The line's width with this character on it.
+        if (width < (lines.back() + 1) * advance && breakLength != 0) {
             lines.back() = breakLength + 1;
             lines.push_back(0);
-            lineWidth = breakLength = 0;
+            breakLength = 0;
             t = breakIndex + ((breakIndex + 1 < chars.size() && chars[breakIndex + 1] == " ") ? 2 : 1);
             continue;
         }

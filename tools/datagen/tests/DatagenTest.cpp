@@ -1050,10 +1050,14 @@ TEST(GeneratedFonts, TheFitCheckBreaksLinesWhereTheTextNodeDoes) {
             node->setWordWrap(true);
             node->setText(tov::test::widePath(text));
             int checked = 0;
+            // The whole text on one line, as the node measures it.
+            node->setBounds(tov::core::CVector3d(1e6f, 1000.0f, 0.0f));
+            node->rewrapLines();
+            node->layoutGlyphs();
+            const int whole = static_cast<int>(node->getTextWidth());
             // Every glyph advances alike: a line of k glyphs fits from k advances on.
-            const int advance = datagen::fontWrapWidth(style, " ");
-            for (int width = advance - 1; width <= datagen::fontWrapWidth(style, text);
-                 width += (width % advance == 0) ? advance - 1 : 1) {
+            const int advance = datagen::fontAdvance(style);
+            for (int width = advance - 1; width <= whole; width += (width % advance == 0) ? advance - 1 : 1) {
                 node->setBounds(tov::core::CVector3d(static_cast<float>(width), 1000.0f, 0.0f));
                 node->rewrapLines();
                 node->layoutGlyphs();
