@@ -118,10 +118,7 @@ std::vector<SLevelObject> sceneNodes(const std::string& text, const std::string&
 
 // The text of the sample data's file; empty when there is none.
 const std::string& dataFile(const std::string& path) {
-    static const std::string kNone;
-    const auto& files = sampleData().kit.data.files();
-    const auto found = files.find(path);
-    return found != files.end() ? found->second : kNone;
+    return sampleData().kit.data.file(path);
 }
 
 // The level objects of the level's scene file, in the file's order.
