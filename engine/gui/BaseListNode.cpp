@@ -107,6 +107,9 @@ void CBaseListNode::copyFrom(const CBaseNode* source, CSceneManager* sceneManage
     m_orientation = list->m_orientation;
     m_selectWhileListing = list->m_selectWhileListing;
     for (const SListItem* item : list->m_items) {
+        if (!countSceneLoadPart()) {
+            break;
+        }
         m_items.push_back(new SListItem(*item));
     }
 }

@@ -602,7 +602,7 @@ void CListNode::showItemInSlot(CBaseNode* slot, uint32_t item) {
 
 void CListNode::setItemCount(int32_t count) {
     const int32_t target = count < 0 ? 0 : (count > MAX_ITEMS ? MAX_ITEMS : count);
-    while (getItemCount() < target) {
+    while (getItemCount() < target && countSceneLoadPart()) {
         m_items.push_back(new SListItem());
     }
     while (getItemCount() > target) {

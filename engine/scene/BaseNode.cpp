@@ -61,6 +61,18 @@ bool mayMakeMoreNodes() {
     return false;
 }
 
+} // namespace
+
+bool countSceneLoadPart() {
+    if (!mayMakeMoreNodes()) {
+        return false;
+    }
+    ++s_nodesMade;
+    return true;
+}
+
+namespace {
+
 // The watch channels' counters.
 uint32_t s_watchCounts[8] = {};
 

@@ -59,6 +59,10 @@ const core::CStringW& getTypeAttributeName();
 // load that would make more fails with one ERR line naming its outermost file.
 constexpr uint64_t MAX_NODES_PER_SCENE_LOAD = 100000;
 
+// Counts a part as costly as a node (a list's item) against the scene-file load running, if any:
+// false, as for a node past the bound, when that load may make no more.
+bool countSceneLoadPart();
+
 // The root of the scene file that reader reads, as the scene-file processor builds it: the first
 // "SceneNode" element alone, made by factory from "ClassOverride" or else "Type" with params, read
 // with the file's path (the reader's) as manager's base folder. One reference for the caller; null,

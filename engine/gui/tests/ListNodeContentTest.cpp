@@ -7,7 +7,9 @@
 #include "engine/gui/TextNode.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/video/AtlasTexture.h"
+#include "tests/support/ContentLoaderSupport.h"
 #include "tests/support/GuiSupport.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/ListSupport.h"
 #include "tests/support/MathPrinters.h"
 #include "tests/support/PropertySupport.h"
@@ -345,6 +347,30 @@ TEST(ListNodeContentTest, TheKeysAreWrittenWhereTheyDifferFromTheDefaults) {
                                 "\t\t\t<stringw Value=\"\" />\r\n\t\t\t<stringw Value=\"\" />\r\n"
                                 "\t\t</stringwArray>";
     EXPECT_NE(text.find(strings), std::string::npos) << text;
+}
+
+// A list's items cost a scene file's load as nodes do: a small file that includes a long list
+// twice (the second a copy from the cache) stops at the load's bound.
+TEST(ListNodeContentTest, AFileOfLongListsStopsAtTheLoadsBound) {
+    const std::string list = "<SceneNode Type=\"BaseNode\"><SceneNode Type=\"ListNode\"><Properties>"
+                             "<int Name=\"ItemsCount\" Value=\"2147483647\"/></Properties></SceneNode></SceneNode>";
+    tov::test::SLoaderWorld world;
+    world.addFile(u"lists/long.tscn", list);
+    world.addFile(u"lists/top.tscn", "<SceneNode Type=\"BaseNode\"><SceneNode File=\"long.tscn\"/>"
+                                     "<SceneNode File=\"long.tscn\"/></SceneNode>");
+    {
+        CRefHolder<CBaseNode> alone(
+            dynamic_cast<CBaseNode*>(world.request(tov::content::CONTENT_TYPE_SCENE_NODE, u"lists/long.tscn")));
+        ASSERT_NE(alone.get(), nullptr) << "a list of the most items fits one load";
+        EXPECT_EQ(tov::castTo<CListNode>(alone->getChild(0))->getItemCount(), CListNode::MAX_ITEMS);
+    }
+    tov::test::CLogCapture capture;
+    tov::content::IContentObject* top = world.request(tov::content::CONTENT_TYPE_SCENE_NODE, u"lists/top.tscn");
+    EXPECT_EQ(top, nullptr) << "two lists of the most items are past the bound";
+    EXPECT_EQ(capture.lines(), std::vector<std::string>{"ERR: Scene file makes more than 100000 nodes: lists/top.tscn"});
+    if (top != nullptr) {
+        top->release();
+    }
 }
 
 TEST(ListNodeContentTest, AFileSetsTheListInKeyOrder) {
