@@ -11,10 +11,16 @@
 #include "tools/datagen/Generator.h"
 #include "tools/datagen/ScreenFiles.h"
 
+#include "engine/core/ReferenceCounted.h"
+#include "engine/io/ProfileManager.h"
+#include "engine/io/VirtualFileSystem.h"
 #include "game/shell/GameController.h"
+#include "game/shell/GameSecrets.h"
+#include "game/story/MedalType.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/GameHomes.h"
 #include "tests/support/SampleLayout.h"
+#include "tests/support/HostForms.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/VirtualXServer.h"
 #include "tests/support/XTestInput.h"
@@ -842,6 +848,9 @@ public:
     int inputs() const { return m_inputs; }
     const std::string& logPath() const { return m_log; }
     const std::string& folder() const { return m_folder; }
+    const tov::test::SGameHomes& homes() const { return m_homes; }
+    // A medal won outside this run (a progress written into the player's file).
+    void keepMedal(int level, const std::string& medal) { m_medals[level] = medal; }
     pid_t child() const { return m_child; }
     bool running() const { return m_running; }
 
@@ -884,10 +893,6 @@ private:
 // The seconds of real time a level may take on the stepped clock and on the real one.
 constexpr int kLevelSeconds = 90;
 constexpr int kRealLevelSeconds = 150;
-
-// What a player who reads the level's objectives does, once the level runs: steps in terms of the
-// level's objects (by name and order) and the interface's controls.
-using CLevelPlay = std::function<bool(CPerson&, int level)>;
 
 // Builds the kind on the nth site of the name: the site's press opens the build panel, the kind's
 // button starts the building once a worker has walked there.
@@ -1116,12 +1121,8 @@ bool playScript(CPerson& p, int level) {
     return true;
 }
 
-// The levels this player plays, each by its script.
-const std::map<int, CLevelPlay>& levelPlays() {
-    static const std::map<int, CLevelPlay> plays = {
-        {1, playScript}, {2, playScript}, {3, playScript}, {4, playScript}};
-    return plays;
-}
+// The campaign's levels this player wins, from the first in map order: each by its script.
+constexpr int kLevelsPlayed = 4;
 
 // The start panel taken away; a start dialogue the level opens with is skipped.
 bool takeStartPanel(CPerson& p, int level, const std::string& name) {
@@ -1191,11 +1192,7 @@ bool playLevel(CPerson& p, int level, int seconds, bool pauseOnce = false) {
             return false;
         }
     }
-    const auto play = levelPlays().find(level);
-    if (play == levelPlays().end()) {
-        return p.fail(name, "no play for it");
-    }
-    if (!play->second(p, level) || !p.waitResults(name + ": won", level, seconds) || !p.rest(name, 1500)) {
+    if (!playScript(p, level) || !p.waitResults(name + ": won", level, seconds) || !p.rest(name, 1500)) {
         return false;
     }
     p.savePicture("level" + std::to_string(level) + "-results");
@@ -1301,8 +1298,7 @@ TEST(PersonPlayer, WinsEveryLevelOfTheCampaignAndKeepsTheProgress) {
     ASSERT_TRUE(startAsNewPlayer(p, "Zoë Ray")) << p.failure();
 
     std::vector<SLevelTime> times;
-    for (const auto& play : levelPlays()) {
-        const int level = play.first;
+    for (int level = 1; level <= kLevelsPlayed; ++level) {
         const Clock::time_point start = Clock::now();
         if (level == 2) {
             // A restart from the pause menu, then the level left for the map and opened again.
@@ -1379,6 +1375,62 @@ TEST(PersonPlayer, WinsLevelsOneAndTwoOnTheRealClock) {
 TEST(PersonPlayer, WinsInAWindowSmallerThanTheDesktop) {
     SKIP_WITHOUT_X_SERVER();
     winLevelsOneAndTwo("window", windowSetup(), "Li Wei", true, kLevelSeconds);
+}
+
+// The player's file written as if the levels before first had been won with gold and first were
+// open, the cartoon seen: the progress a player of the whole campaign brings to that level.
+bool writeProgress(CPerson& p, const std::string& player, int first) {
+    const std::string folder = tov::test::gameUserDataFolder(p.homes().data);
+    tov::core::CRefHolder<tov::io::CVirtualFileSystem> files(new tov::io::CVirtualFileSystem(nullptr));
+    files->setUserDataFolder(tov::test::wide(folder));
+    tov::core::CRefHolder<tov::CProfileManager> profiles(new tov::CProfileManager(files.get(), nullptr));
+    profiles->setCipherKey(tov::core::CString(game::kDefaultProfilesCryptKey));
+    game::setProfileDefaults(profiles.get());
+    profiles->load();
+    tov::CProfile* profile = profiles->findProfile(tov::test::wide(player));
+    if (profile == nullptr) {
+        return p.fail("the progress", "no player " + player + " in " + folder);
+    }
+    for (int level = 1; level < first; ++level) {
+        profile->setInt(tov::core::CString(("Level" + std::to_string(level)).c_str()), game::MEDAL_GOLD);
+        p.keepMedal(level, "gold");
+    }
+    profile->setInt(tov::core::CString(("Level" + std::to_string(first)).c_str()), game::MEDAL_OPEN);
+    profile->setBool("Cartoon", true);
+    profile->setBool("Level2MapTutor", true);
+    return profiles->saveUserProfiles() || p.fail("the progress", "the player's file could not be written");
+}
+
+// For work on a part of the campaign: TOV_PLAYER_LEVELS=FIRST-LAST (or one level) plays those
+// levels in map order from a player file that holds the wins before them. Not a test of the
+// campaign (that is the run above, from a fresh player); run it with
+// --gtest_also_run_disabled_tests --gtest_filter=*FromKeptProgress.
+TEST(PersonPlayer, DISABLED_WinsLevelsFromKeptProgress) {
+    SKIP_WITHOUT_X_SERVER();
+    const char* range = std::getenv("TOV_PLAYER_LEVELS");
+    int first = 1;
+    int last = 0;
+    if (range == nullptr || std::sscanf(range, "%d-%d", &first, &last) < 1) {
+        GTEST_SKIP() << "TOV_PLAYER_LEVELS names no levels";
+    }
+    last = last < first ? first : last;
+    CPerson p(outputFolder("from-level-" + std::to_string(first)), SRunSetup(), runSeed());
+    ASSERT_TRUE(p.prepare()) << p.failure();
+    ASSERT_TRUE(startAsNewPlayer(p, "Zoë Ray")) << p.failure();
+    ASSERT_TRUE(p.closeProgram("closing the game")) << p.failure();
+    ASSERT_TRUE(writeProgress(p, "Zoë Ray", first)) << p.failure();
+    ASSERT_TRUE(p.startProgram("kept") && p.waitScreen("the main menu", kMainMenu, {}, 60) &&
+                p.rest("the main menu", 800) && p.click("the main menu: PLAY", kMainMenu, "Scene/GameButton") &&
+                p.waitScreen("the map", kMap, p.wonFlags(), 30) && p.rest("the map", 800))
+        << p.failure();
+    std::vector<SLevelTime> times;
+    for (int level = first; level <= last; ++level) {
+        const Clock::time_point start = Clock::now();
+        ASSERT_TRUE(playLevel(p, level, kLevelSeconds)) << p.failure();
+        times.push_back({level, secondsSince(start)});
+    }
+    reportTimes(p, times);
+    ASSERT_TRUE(p.closeProgram("closing the game")) << p.failure();
 }
 
 // The player catches the fault it exists for: with the cursor handling that threw the pointer
