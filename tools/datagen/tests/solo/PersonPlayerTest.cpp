@@ -1047,6 +1047,43 @@ bool pressFieldButton(CPerson& p, int level, const std::string& step, const std:
     return p.fail(step, "no " + button + " on the field where the level's objects put it");
 }
 
+// The stage signs of a level's log: the line the level began at and how many of each sign the
+// steps have taken so far.
+struct SStageSigns {
+    size_t levelLine = 0;
+    std::map<std::string, size_t> taken;
+};
+
+// Waits for one more of the sign in the level's log than the steps before took: a stage reached
+// while another step looked at the log (a builder done during the press on a warrior's button)
+// still counts.
+bool reachStage(CPerson& p, SStageSigns& signs, const std::string& step, const std::string& sign, int seconds) {
+    const auto seen = [&] {
+        const std::vector<std::string> lines = linesOfFile(p.logPath());
+        size_t count = 0;
+        for (size_t i = signs.levelLine; i < lines.size(); ++i) {
+            count += lines[i].find(sign) != std::string::npos ? 1 : 0;
+        }
+        return count > signs.taken[sign];
+    };
+    bool reached = false;
+    if (!p.awaitFor(step, seconds, seen, reached)) {
+        return false;
+    }
+    if (!reached) {
+        return p.fail(step, "\"" + sign + "\" not in the log within " + std::to_string(seconds) + " s");
+    }
+    ++signs.taken[sign];
+    return true;
+}
+
+// Presses the level's nth object of the name where its picture stands.
+bool pressObject(CPerson& p, int level, const std::string& step, const std::string& name, int nth) {
+    p.markLog();
+    return p.clickObject(step, level, name, nth) && p.waitLog(step + ": the press", "OnEventSceneNotifyPress", 5) &&
+           p.rest(step, 300);
+}
+
 // The log's sign that the object of the kind has reached the stage: the FINISH of the stage that
 // leads there, or for a built stage upgraded, its UPGRADE line.
 std::string stageSign(const std::string& kind, const std::string& stage) {
@@ -1060,7 +1097,8 @@ std::string stageSign(const std::string& kind, const std::string& stage) {
 //   drag WEATHER OBJECT NTH       as dragCloud does
 //   warrior                       as buyWarrior does
 //   button NAME                   as pressFieldButton does
-//   wait MS stage OBJECT NTH S    the stage's sign in the log (see stageSign)
+//   click OBJECT NTH              as pressObject does
+//   wait MS stage OBJECT NTH S    the stage's sign in the log (see stageSign, reachStage)
 //   check stage OBJECT NTH S      the same, come with the step before
 //   press OBJECT N,N.. MS ...     the objects pressed in turn every 1.5 s until the results show
 //                                 (the level's last step: the stock it waits for wins the level)
@@ -1071,6 +1109,7 @@ bool playScript(CPerson& p, int level) {
     if (script == nullptr) {
         return p.fail(name, "no script in the table");
     }
+    SStageSigns signs{linesOfFile(p.logPath()).size(), {}};
     for (size_t i = 0; i < script->steps.size(); ++i) {
         const std::string& text = script->steps[i];
         const std::vector<std::string> words = datagen::scriptWords(text);
@@ -1094,11 +1133,15 @@ bool playScript(CPerson& p, int level) {
             }
         } else if (words.size() == 6 && words[0] == "wait" && words[2] == "stage") {
             const int seconds = std::max(10, std::atoi(words[1].c_str()) / 1000 * 4);
-            if (!p.waitLog(step, stageSign(words[3], words[5]), seconds)) {
+            if (!reachStage(p, signs, step, stageSign(words[3], words[5]), seconds)) {
                 return false;
             }
         } else if (words.size() == 5 && words[0] == "check" && words[1] == "stage") {
-            if (!p.waitLog(step, stageSign(words[2], words[4]), 3)) {
+            if (!reachStage(p, signs, step, stageSign(words[2], words[4]), 3)) {
+                return false;
+            }
+        } else if (words.size() == 3 && words[0] == "click") {
+            if (!pressObject(p, level, step, words[1], std::atoi(words[2].c_str()))) {
                 return false;
             }
         } else if (words.size() >= 4 && words[0] == "press" && last) {
