@@ -1047,12 +1047,50 @@ bool pressFieldButton(CPerson& p, int level, const std::string& step, const std:
     return p.fail(step, "no " + button + " on the field where the level's objects put it");
 }
 
+// The level's line when a scene comes over it (the results, a dialogue, the pause menu).
+const char* const kSceneOver = "OnEventSceneNotifyNavigatePreview";
+
+// Presses the level object as clickObject does, unless a scene has come over the level while the
+// hand moved there (more lines of kSceneOver than covered): a person does not press the results
+// away with a press meant for the field.
+bool pressWhilePlaying(CPerson& p, int level, const std::string& step, const std::string& name, int nth,
+                       size_t covered) {
+    SLayoutRect rect;
+    SScreenPoint point;
+    if (!p.levelObject(step, level, name, nth, rect)) {
+        return false;
+    }
+    if (!p.toScreen(rect.x + rect.w * kObjectAimX, rect.y + rect.h * kObjectAimY, point)) {
+        return p.fail(step, "the target lies outside the window");
+    }
+    p.glideTo(point);
+    p.pace().beforePress();
+    if (p.countLog(kSceneOver) > covered || !p.healthy(step)) {
+        return p.failure().empty();
+    }
+    p.hand().buttonDown(1);
+    p.pace().whilePressed();
+    p.hand().buttonUp(1);
+    return true;
+}
+
 // The stage signs of a level's log: the line the level began at and how many of each sign the
 // steps have taken so far.
 struct SStageSigns {
     size_t levelLine = 0;
     std::map<std::string, size_t> taken;
 };
+
+// Whether the log's line is the sign or one of its alternatives ("A|B"): it ends with it, so that
+// "FINISH default" is not "FINISH default_stage".
+bool isSign(const std::string& line, const std::string& sign) {
+    for (const std::string& one : datagen::scriptWords(sign, '|')) {
+        if (line.size() >= one.size() && line.compare(line.size() - one.size(), one.size(), one) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
 
 // Waits for one more of the sign in the level's log than the steps before took: a stage reached
 // while another step looked at the log (a builder done during the press on a warrior's button)
@@ -1062,7 +1100,7 @@ bool reachStage(CPerson& p, SStageSigns& signs, const std::string& step, const s
         const std::vector<std::string> lines = linesOfFile(p.logPath());
         size_t count = 0;
         for (size_t i = signs.levelLine; i < lines.size(); ++i) {
-            count += lines[i].find(sign) != std::string::npos ? 1 : 0;
+            count += isSign(lines[i], sign) ? 1 : 0;
         }
         return count > signs.taken[sign];
     };
@@ -1077,18 +1115,47 @@ bool reachStage(CPerson& p, SStageSigns& signs, const std::string& step, const s
     return true;
 }
 
-// Presses the level's nth object of the name where its picture stands.
+// The road point of the level object the last press took: the game names it in the line before
+// "parent name: level_objects"; empty when no press took one.
+std::string pressedPoint(CPerson& p) {
+    const std::vector<std::string> lines = linesOfFile(p.logPath());
+    for (size_t i = lines.size(); i > 1; --i) {
+        if (lines[i - 1].find("parent name: level_objects") != std::string::npos) {
+            const std::string& named = lines[i - 2];
+            return named.rfind("INF: ", 0) == 0 ? named.substr(5) : std::string();
+        }
+    }
+    return std::string();
+}
+
+// Presses the level's nth object of the name where its picture stands until a unit heads there
+// ("continue to_ POINT from_"): an object busy with a stage of its own (a boss throwing fire)
+// lets a press go by, and a person presses again.
 bool pressObject(CPerson& p, int level, const std::string& step, const std::string& name, int nth) {
-    p.markLog();
-    return p.clickObject(step, level, name, nth) && p.waitLog(step + ": the press", "OnEventSceneNotifyPress", 5) &&
-           p.rest(step, 300);
+    for (int press = 0; press < 8; ++press) {
+        p.markLog();
+        if (!p.clickObject(step, level, name, nth) ||
+            !p.waitLog(step + ": the press on " + name, "parent name: level_objects", 5)) {
+            return false;
+        }
+        const std::string point = pressedPoint(p);
+        bool sent = false;
+        if (!p.awaitLog(step, "continue to_ " + point + " from_", 4, sent)) {
+            return false;
+        }
+        if (sent) {
+            return p.rest(step, 300);
+        }
+    }
+    return p.fail(step, "no one heads for " + name + " after 8 presses");
 }
 
 // The log's sign that the object of the kind has reached the stage: the FINISH of the stage that
-// leads there, or for a built stage upgraded, its UPGRADE line.
+// leads there; else the stage's own START (a command set it) or, for a built stage upgraded, its
+// UPGRADE line.
 std::string stageSign(const std::string& kind, const std::string& stage) {
     const std::string before = stageBefore(kind, stage);
-    return before.empty() ? "UPGRADE " + stage : "FINISH " + before;
+    return before.empty() ? "UPGRADE " + stage + "|START " + stage : "FINISH " + before;
 }
 
 // Plays the level by its steps in the campaign's scripts' table (the table scripts.xml holds), as
@@ -1148,11 +1215,12 @@ bool playScript(CPerson& p, int level) {
             const std::vector<std::string> nths = datagen::scriptWords(words[2], ',');
             // The real clock's time: the level's own clock may run at the game's pace.
             const Clock::time_point deadline = Clock::now() + std::chrono::seconds(kRealLevelSeconds);
+            const size_t covered = p.countLog(kSceneOver);
             for (size_t press = 0; !p.resultsUp(); ++press) {
                 if (Clock::now() > deadline) {
                     return p.fail(step, "no results within " + std::to_string(kRealLevelSeconds) + " s");
                 }
-                if (!p.clickObject(step, level, words[1], std::atoi(nths[press % nths.size()].c_str())) ||
+                if (!pressWhilePlaying(p, level, step, words[1], std::atoi(nths[press % nths.size()].c_str()), covered) ||
                     !p.rest(step, 1500)) {
                     return false;
                 }
