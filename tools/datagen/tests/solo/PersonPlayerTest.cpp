@@ -958,11 +958,11 @@ std::string stageBefore(const std::string& kind, const std::string& stage) {
 }
 
 // Takes the charged cloud of the weather from above its tower and drags it, the button held, in
-// steps onto the foot of the level's nth object of the name, and lets it go. A charging cloud
-// takes no pointer: the hand rests on it, stirring, until the game hovers it ("hover set -
+// steps onto the foot of the level's nth object of the name; the button stays down. A charging
+// cloud takes no pointer: the hand rests on it, stirring, until the game hovers it ("hover set -
 // weather..."); the press takes it ("weather press").
-bool dragCloud(CPerson& p, int level, const std::string& step, const std::string& weather, const std::string& object,
-               int nth) {
+bool carryCloud(CPerson& p, int level, const std::string& step, const std::string& weather, const std::string& object,
+                int nth) {
     double cloudX = 0;
     double cloudY = 0;
     SLayoutRect target;
@@ -998,6 +998,15 @@ bool dragCloud(CPerson& p, int level, const std::string& step, const std::string
     }
     p.pace().whilePressed();
     p.dragTo(to);
+    return true;
+}
+
+// As carryCloud, and the cloud let go.
+bool dragCloud(CPerson& p, int level, const std::string& step, const std::string& weather, const std::string& object,
+               int nth) {
+    if (!carryCloud(p, level, step, weather, object, nth)) {
+        return false;
+    }
     p.pace().pause(150, 300);
     p.hand().buttonUp(1);
     return p.rest(step, 300);
@@ -1079,6 +1088,8 @@ bool pressWhilePlaying(CPerson& p, int level, const std::string& step, const std
 struct SStageSigns {
     size_t levelLine = 0;
     std::map<std::string, size_t> taken;
+    // For each kind, the line after the last START or FINISH of it a step took.
+    std::map<std::string, size_t> kindLine;
 };
 
 // Whether the log's line is the sign or one of its alternatives ("A|B"): it ends with it, so that
@@ -1092,18 +1103,21 @@ bool isSign(const std::string& line, const std::string& sign) {
     return false;
 }
 
+// How many lines of the level's log are the sign.
+size_t signCount(CPerson& p, const SStageSigns& signs, const std::string& sign) {
+    const std::vector<std::string> lines = linesOfFile(p.logPath());
+    size_t count = 0;
+    for (size_t i = signs.levelLine; i < lines.size(); ++i) {
+        count += isSign(lines[i], sign) ? 1 : 0;
+    }
+    return count;
+}
+
 // Waits for one more of the sign in the level's log than the steps before took: a stage reached
 // while another step looked at the log (a builder done during the press on a warrior's button)
 // still counts.
 bool reachStage(CPerson& p, SStageSigns& signs, const std::string& step, const std::string& sign, int seconds) {
-    const auto seen = [&] {
-        const std::vector<std::string> lines = linesOfFile(p.logPath());
-        size_t count = 0;
-        for (size_t i = signs.levelLine; i < lines.size(); ++i) {
-            count += isSign(lines[i], sign) ? 1 : 0;
-        }
-        return count > signs.taken[sign];
-    };
+    const auto seen = [&] { return signCount(p, signs, sign) > signs.taken[sign]; };
     bool reached = false;
     if (!p.awaitFor(step, seconds, seen, reached)) {
         return false;
@@ -1150,6 +1164,171 @@ bool pressObject(CPerson& p, int level, const std::string& step, const std::stri
     return p.fail(step, "no one heads for " + name + " after 8 presses");
 }
 
+// The places on the field where the level's objects put the button of the name from their own
+// parts, in design pixels.
+std::vector<SLayoutRect> fieldButtonPlaces(int level, const std::string& button) {
+    std::vector<SLayoutRect> places;
+    for (const SLevelObject& object : levelObjects(level)) {
+        SLayoutRect rect;
+        if (templatePart(object.name, button, rect)) {
+            places.push_back(SLayoutRect{rect.x + object.rect.x, rect.y + object.rect.y, rect.w, rect.h});
+        }
+    }
+    return places;
+}
+
+// Waits until a field button of the name shows: the hand goes to where the objects put it, now
+// and again, until the game hovers it ("hover set - NAME"), and then moves off it.
+bool waitFieldButton(CPerson& p, int level, const std::string& step, const std::string& button, int seconds) {
+    const std::vector<SLayoutRect> places = fieldButtonPlaces(level, button);
+    if (places.empty()) {
+        return p.fail(step, "no object of the level puts a " + button + " on the field");
+    }
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(seconds);
+    p.markLog();
+    while (Clock::now() < deadline) {
+        for (const SLayoutRect& rect : places) {
+            SScreenPoint point;
+            if (!p.toScreen(rect.x + rect.w / 2, rect.y + rect.h / 2, point)) {
+                continue;
+            }
+            p.glideTo(point);
+            if (!p.rest(step, p.pace().between(300, 500))) {
+                return false;
+            }
+            const bool shown = p.lastLog("hover set - ").find("hover set - " + button) != std::string::npos;
+            p.glideTo(SScreenPoint{point.x, point.y + static_cast<int>(rect.h * 2) + 20});
+            if (shown) {
+                return p.rest(step, p.pace().between(200, 400));
+            }
+        }
+        if (!p.rest(step, p.pace().between(400, 800))) {
+            return false;
+        }
+    }
+    return p.fail(step, "no " + button + " hovered where the level's objects put it within " + std::to_string(seconds) +
+                            " s");
+}
+
+// The weathers the dark lord wears, in the order he changes them, each at the end of his wait.
+const char* const kLordWeathers[] = {"sun", "lightning", "rain", "wind"};
+
+// The stage of the kind that ends with the finish command; empty when none does.
+std::string stageEndingWith(const std::string& kind, const std::string& command) {
+    const datagen::SObjectKind* found = datagen::findObjectKind(kind);
+    for (size_t i = 0; found != nullptr && i < found->stages.size(); ++i) {
+        if (found->stages[i].finishCommand == command) {
+            return found->stages[i].name;
+        }
+    }
+    return std::string();
+}
+
+// Waits until the object of the kind wears the weather: the kind's own weather at first, the next
+// of kLordWeathers at each FINISH of its stage that ends with "dark_boss_next".
+bool waitObjectWeather(CPerson& p, SStageSigns& signs, const std::string& step, const std::string& kind,
+                       const std::string& weather, int seconds) {
+    const datagen::SObjectKind* found = datagen::findObjectKind(kind);
+    const std::string changing = stageEndingWith(kind, "dark_boss_next");
+    const auto own = std::find(std::begin(kLordWeathers), std::end(kLordWeathers), found ? found->warriorType : "");
+    const auto wanted = std::find(std::begin(kLordWeathers), std::end(kLordWeathers), weather);
+    if (changing.empty() || own == std::end(kLordWeathers) || wanted == std::end(kLordWeathers)) {
+        return p.fail(step, "no " + kind + " that changes its weather to " + weather);
+    }
+    const size_t count = std::size(kLordWeathers);
+    const size_t changes = static_cast<size_t>((wanted - own + static_cast<long>(count)) % static_cast<long>(count));
+    const std::string sign = "FINISH " + changing;
+    const auto wears = [&] {
+        const size_t seen = signCount(p, signs, sign);
+        return seen >= changes && (seen - changes) % count == 0;
+    };
+    bool worn = false;
+    if (!p.awaitFor(step, seconds, wears, worn)) {
+        return false;
+    }
+    if (!worn) {
+        return p.fail(step, "the " + kind + " did not take the " + weather + " within " + std::to_string(seconds) + " s");
+    }
+    signs.taken[sign] = signCount(p, signs, sign);
+    return true;
+}
+
+// Waits until the player's warriors are struck down: the FINISH of a level object's stage that
+// ends with the strike on every warrior ("attack_object_dark", a blow no warrior stands).
+bool waitStruck(CPerson& p, int level, SStageSigns& signs, const std::string& step, int seconds) {
+    for (const SLevelObject& object : levelObjects(level)) {
+        const std::string striking = stageEndingWith(object.name, "attack_object_dark");
+        if (!striking.empty()) {
+            return reachStage(p, signs, step, "FINISH " + striking, seconds);
+        }
+    }
+    return p.fail(step, "no object of the level strikes the warriors");
+}
+
+// Waits until a stage of the object of the kind has started (counting) or finished (resting), by
+// its START and FINISH lines after those the steps before took.
+bool waitStageRuns(CPerson& p, SStageSigns& signs, const std::string& step, const std::string& kind, bool counting,
+                   int seconds) {
+    const datagen::SObjectKind* found = datagen::findObjectKind(kind);
+    if (found == nullptr) {
+        return p.fail(step, "no kind " + kind);
+    }
+    std::string sign;
+    for (const datagen::SStagePlan& stage : found->stages) {
+        sign += (sign.empty() ? "" : "|") + std::string(counting ? "START " : "FINISH ") + stage.name;
+    }
+    size_t& from = signs.kindLine[kind];
+    from = std::max(from, signs.levelLine);
+    const auto seen = [&] {
+        const std::vector<std::string> lines = linesOfFile(p.logPath());
+        for (size_t i = from; i < lines.size(); ++i) {
+            if (isSign(lines[i], sign)) {
+                from = i + 1;
+                return true;
+            }
+        }
+        return false;
+    };
+    bool reached = false;
+    if (!p.awaitFor(step, seconds, seen, reached)) {
+        return false;
+    }
+    return reached || p.fail(step, "\"" + sign + "\" not in the log within " + std::to_string(seconds) + " s");
+}
+
+// The real seconds a wait of the script's game ms may take.
+int waitSeconds(const std::string& ms) {
+    return std::max(10, std::atoi(ms.c_str()) / 1000 * 4);
+}
+
+// Whether the step drags a cloud onto the object of the kind and number.
+bool isDragOnto(const std::string& step, const std::string& kind, const std::string& nth) {
+    const std::vector<std::string> words = datagen::scriptWords(step);
+    return words.size() == 4 && words[0] == "drag" && words[2] == kind && words[3] == nth;
+}
+
+// A wait for an object's stage and a cloud dropped on it then, as a person does it when the stage
+// is short: the cloud taken and held over the object, and let go at a fresh sign of the stage.
+bool dropWhenReady(CPerson& p, int level, SStageSigns& signs, const std::string& step, const std::string& weather,
+                   const std::string& kind, int nth, const std::string& sign, int seconds) {
+    if (!carryCloud(p, level, step, weather, kind, nth)) {
+        return false;
+    }
+    const auto count = [&] { return signCount(p, signs, sign); };
+    const size_t before = count();
+    bool fresh = false;
+    const bool watched = p.awaitFor(step, seconds, [&] { return count() > before; }, fresh);
+    p.hand().buttonUp(1);
+    if (!watched) {
+        return false;
+    }
+    if (!fresh) {
+        return p.fail(step, "\"" + sign + "\" not in the log within " + std::to_string(seconds) + " s");
+    }
+    signs.taken[sign] = count();
+    return p.rest(step, 300);
+}
+
 // The log's sign that the object of the kind has reached the stage: the FINISH of the stage that
 // leads there; else the stage's own START (a command set it) or, for a built stage upgraded, its
 // UPGRADE line.
@@ -1165,7 +1344,13 @@ std::string stageSign(const std::string& kind, const std::string& stage) {
 //   warrior                       as buyWarrior does
 //   button NAME                   as pressFieldButton does
 //   click OBJECT NTH              as pressObject does
-//   wait MS stage OBJECT NTH S    the stage's sign in the log (see stageSign, reachStage)
+//   wait MS stage OBJECT NTH S    the stage's sign in the log (see stageSign, reachStage); followed
+//                                 by a drag onto the object, as dropWhenReady does
+//   wait MS button NAME           as waitFieldButton does
+//   check weather warrior N W     the START of the skill's work that gives every warrior W
+//   wait MS weather OBJECT N W    as waitObjectWeather does
+//   wait MS wounded N             as waitStruck does
+//   wait MS counting|resting O N  as waitStageRuns does
 //   check stage OBJECT NTH S      the same, come with the step before
 //   press OBJECT N,N.. MS ...     the objects pressed in turn every 1.5 s until the results show
 //                                 (the level's last step: the stock it waits for wins the level)
@@ -1176,7 +1361,7 @@ bool playScript(CPerson& p, int level) {
     if (script == nullptr) {
         return p.fail(name, "no script in the table");
     }
-    SStageSigns signs{linesOfFile(p.logPath()).size(), {}};
+    SStageSigns signs{linesOfFile(p.logPath()).size(), {}, {}};
     for (size_t i = 0; i < script->steps.size(); ++i) {
         const std::string& text = script->steps[i];
         const std::vector<std::string> words = datagen::scriptWords(text);
@@ -1198,6 +1383,13 @@ bool playScript(CPerson& p, int level) {
             if (!pressFieldButton(p, level, step, words[1])) {
                 return false;
             }
+        } else if (words.size() == 6 && words[0] == "wait" && words[2] == "stage" && !last &&
+                   isDragOnto(script->steps[i + 1], words[3], words[4])) {
+            const std::vector<std::string> drag = datagen::scriptWords(script->steps[++i]);
+            if (!dropWhenReady(p, level, signs, step + ", " + script->steps[i], drag[1], words[3],
+                               std::atoi(words[4].c_str()), stageSign(words[3], words[5]), waitSeconds(words[1]))) {
+                return false;
+            }
         } else if (words.size() == 6 && words[0] == "wait" && words[2] == "stage") {
             const int seconds = std::max(10, std::atoi(words[1].c_str()) / 1000 * 4);
             if (!reachStage(p, signs, step, stageSign(words[3], words[5]), seconds)) {
@@ -1209,6 +1401,26 @@ bool playScript(CPerson& p, int level) {
             }
         } else if (words.size() == 3 && words[0] == "click") {
             if (!pressObject(p, level, step, words[1], std::atoi(words[2].c_str()))) {
+                return false;
+            }
+        } else if (words.size() == 4 && words[0] == "wait" && words[2] == "button") {
+            if (!waitFieldButton(p, level, step, words[3], waitSeconds(words[1]))) {
+                return false;
+            }
+        } else if (words.size() == 5 && words[0] == "check" && words[1] == "weather" && words[2] == "warrior") {
+            if (!reachStage(p, signs, step, "START " + words[4] + "_up_work", 3)) {
+                return false;
+            }
+        } else if (words.size() == 6 && words[0] == "wait" && words[2] == "weather" && words[3] != "warrior") {
+            if (!waitObjectWeather(p, signs, step, words[3], words[5], waitSeconds(words[1]))) {
+                return false;
+            }
+        } else if (words.size() == 4 && words[0] == "wait" && words[2] == "wounded") {
+            if (!waitStruck(p, level, signs, step, waitSeconds(words[1]))) {
+                return false;
+            }
+        } else if (words.size() == 5 && words[0] == "wait" && (words[2] == "counting" || words[2] == "resting")) {
+            if (!waitStageRuns(p, signs, step, words[3], words[2] == "counting", waitSeconds(words[1]))) {
                 return false;
             }
         } else if (words.size() >= 4 && words[0] == "press" && last) {
