@@ -1083,12 +1083,11 @@ bool pressWhilePlaying(CPerson& p, int level, const std::string& step, const std
     return true;
 }
 
-// The stage signs of a level's log: the line the level began at and how many of each sign the
-// steps have taken so far.
+// Where the steps of a level have read its log: the line the level began at, and the line after
+// the last one a step took, for each sign and for each kind of object.
 struct SStageSigns {
     size_t levelLine = 0;
-    std::map<std::string, size_t> taken;
-    // For each kind, the line after the last START or FINISH of it a step took.
+    std::map<std::string, size_t> signLine;
     std::map<std::string, size_t> kindLine;
 };
 
@@ -1103,30 +1102,27 @@ bool isSign(const std::string& line, const std::string& sign) {
     return false;
 }
 
-// How many lines of the level's log are the sign.
-size_t signCount(CPerson& p, const SStageSigns& signs, const std::string& sign) {
-    const std::vector<std::string> lines = linesOfFile(p.logPath());
-    size_t count = 0;
-    for (size_t i = signs.levelLine; i < lines.size(); ++i) {
-        count += isSign(lines[i], sign) ? 1 : 0;
-    }
-    return count;
-}
-
-// Waits for one more of the sign in the level's log than the steps before took: a stage reached
-// while another step looked at the log (a builder done during the press on a warrior's button)
-// still counts.
-bool reachStage(CPerson& p, SStageSigns& signs, const std::string& step, const std::string& sign, int seconds) {
-    const auto seen = [&] { return signCount(p, signs, sign) > signs.taken[sign]; };
+// Waits for a line of the sign after those the steps before took of it and of the kind, and from
+// the line from on; takes it. A stage reached while another step looked at the log (a builder
+// done during the press on a warrior's button) still counts.
+bool reachSign(CPerson& p, SStageSigns& signs, const std::string& step, const std::string& kind,
+               const std::string& sign, int seconds, size_t from = 0) {
+    from = std::max({from, signs.levelLine, signs.signLine[sign], signs.kindLine[kind]});
+    const auto seen = [&] {
+        const std::vector<std::string> lines = linesOfFile(p.logPath());
+        for (size_t i = from; i < lines.size(); ++i) {
+            if (isSign(lines[i], sign)) {
+                signs.signLine[sign] = signs.kindLine[kind] = i + 1;
+                return true;
+            }
+        }
+        return false;
+    };
     bool reached = false;
     if (!p.awaitFor(step, seconds, seen, reached)) {
         return false;
     }
-    if (!reached) {
-        return p.fail(step, "\"" + sign + "\" not in the log within " + std::to_string(seconds) + " s");
-    }
-    ++signs.taken[sign];
-    return true;
+    return reached || p.fail(step, "\"" + sign + "\" not in the log within " + std::to_string(seconds) + " s");
 }
 
 // The road point of the level object the last press took: the game names it in the line before
@@ -1224,8 +1220,9 @@ std::string stageEndingWith(const std::string& kind, const std::string& command)
     return std::string();
 }
 
-// Waits until the object of the kind wears the weather: the kind's own weather at first, the next
-// of kLordWeathers at each FINISH of its stage that ends with "dark_boss_next".
+// Waits until the object of the kind takes the weather: it wears its kind's own at first and the
+// next of kLordWeathers at each FINISH of its stage that ends with "dark_boss_next". Only a change
+// after the steps before counts: a weather worn for long is soon left.
 bool waitObjectWeather(CPerson& p, SStageSigns& signs, const std::string& step, const std::string& kind,
                        const std::string& weather, int seconds) {
     const datagen::SObjectKind* found = datagen::findObjectKind(kind);
@@ -1238,28 +1235,34 @@ bool waitObjectWeather(CPerson& p, SStageSigns& signs, const std::string& step, 
     const size_t count = std::size(kLordWeathers);
     const size_t changes = static_cast<size_t>((wanted - own + static_cast<long>(count)) % static_cast<long>(count));
     const std::string sign = "FINISH " + changing;
-    const auto wears = [&] {
-        const size_t seen = signCount(p, signs, sign);
-        return seen >= changes && (seen - changes) % count == 0;
+    const size_t from = std::max({signs.levelLine, signs.kindLine[kind], linesOfFile(p.logPath()).size()});
+    const auto takes = [&] {
+        const std::vector<std::string> lines = linesOfFile(p.logPath());
+        size_t seen = 0;
+        for (size_t i = signs.levelLine; i < lines.size(); ++i) {
+            if (isSign(lines[i], sign) && ++seen % count == changes && i >= from) {
+                signs.signLine[sign] = signs.kindLine[kind] = i + 1;
+                return true;
+            }
+        }
+        return false;
     };
-    bool worn = false;
-    if (!p.awaitFor(step, seconds, wears, worn)) {
+    bool taken = false;
+    if (!p.awaitFor(step, seconds, takes, taken)) {
         return false;
     }
-    if (!worn) {
-        return p.fail(step, "the " + kind + " did not take the " + weather + " within " + std::to_string(seconds) + " s");
-    }
-    signs.taken[sign] = signCount(p, signs, sign);
-    return true;
+    return taken ||
+           p.fail(step, "the " + kind + " did not take the " + weather + " within " + std::to_string(seconds) + " s");
 }
 
 // Waits until the player's warriors are struck down: the FINISH of a level object's stage that
-// ends with the strike on every warrior ("attack_object_dark", a blow no warrior stands).
+// ends with the strike on every warrior ("attack_object_dark", a blow no warrior stands), after
+// what the steps before took of that object.
 bool waitStruck(CPerson& p, int level, SStageSigns& signs, const std::string& step, int seconds) {
     for (const SLevelObject& object : levelObjects(level)) {
         const std::string striking = stageEndingWith(object.name, "attack_object_dark");
         if (!striking.empty()) {
-            return reachStage(p, signs, step, "FINISH " + striking, seconds);
+            return reachSign(p, signs, step, object.name, "FINISH " + striking, seconds);
         }
     }
     return p.fail(step, "no object of the level strikes the warriors");
@@ -1277,23 +1280,7 @@ bool waitStageRuns(CPerson& p, SStageSigns& signs, const std::string& step, cons
     for (const datagen::SStagePlan& stage : found->stages) {
         sign += (sign.empty() ? "" : "|") + std::string(counting ? "START " : "FINISH ") + stage.name;
     }
-    size_t& from = signs.kindLine[kind];
-    from = std::max(from, signs.levelLine);
-    const auto seen = [&] {
-        const std::vector<std::string> lines = linesOfFile(p.logPath());
-        for (size_t i = from; i < lines.size(); ++i) {
-            if (isSign(lines[i], sign)) {
-                from = i + 1;
-                return true;
-            }
-        }
-        return false;
-    };
-    bool reached = false;
-    if (!p.awaitFor(step, seconds, seen, reached)) {
-        return false;
-    }
-    return reached || p.fail(step, "\"" + sign + "\" not in the log within " + std::to_string(seconds) + " s");
+    return reachSign(p, signs, step, kind, sign, seconds);
 }
 
 // The real seconds a wait of the script's game ms may take.
@@ -1314,19 +1301,9 @@ bool dropWhenReady(CPerson& p, int level, SStageSigns& signs, const std::string&
     if (!carryCloud(p, level, step, weather, kind, nth)) {
         return false;
     }
-    const auto count = [&] { return signCount(p, signs, sign); };
-    const size_t before = count();
-    bool fresh = false;
-    const bool watched = p.awaitFor(step, seconds, [&] { return count() > before; }, fresh);
+    const bool dropped = reachSign(p, signs, step, kind, sign, seconds, linesOfFile(p.logPath()).size());
     p.hand().buttonUp(1);
-    if (!watched) {
-        return false;
-    }
-    if (!fresh) {
-        return p.fail(step, "\"" + sign + "\" not in the log within " + std::to_string(seconds) + " s");
-    }
-    signs.taken[sign] = count();
-    return p.rest(step, 300);
+    return dropped && p.rest(step, 300);
 }
 
 // The log's sign that the object of the kind has reached the stage: the FINISH of the stage that
@@ -1392,11 +1369,11 @@ bool playScript(CPerson& p, int level) {
             }
         } else if (words.size() == 6 && words[0] == "wait" && words[2] == "stage") {
             const int seconds = std::max(10, std::atoi(words[1].c_str()) / 1000 * 4);
-            if (!reachStage(p, signs, step, stageSign(words[3], words[5]), seconds)) {
+            if (!reachSign(p, signs, step, words[3], stageSign(words[3], words[5]), seconds)) {
                 return false;
             }
         } else if (words.size() == 5 && words[0] == "check" && words[1] == "stage") {
-            if (!reachStage(p, signs, step, stageSign(words[2], words[4]), 3)) {
+            if (!reachSign(p, signs, step, words[2], stageSign(words[2], words[4]), 3)) {
                 return false;
             }
         } else if (words.size() == 3 && words[0] == "click") {
@@ -1408,7 +1385,7 @@ bool playScript(CPerson& p, int level) {
                 return false;
             }
         } else if (words.size() == 5 && words[0] == "check" && words[1] == "weather" && words[2] == "warrior") {
-            if (!reachStage(p, signs, step, "START " + words[4] + "_up_work", 3)) {
+            if (!reachSign(p, signs, step, "warrior", "START " + words[4] + "_up_work", 3)) {
                 return false;
             }
         } else if (words.size() == 6 && words[0] == "wait" && words[2] == "weather" && words[3] != "warrior") {
@@ -1490,6 +1467,30 @@ bool readMapHint(CPerson& p, const std::string& name) {
            p.waitScreen(name + ": the map after the hint", kMap, {flag}, 10) && p.rest(name, 500);
 }
 
+// The dialogue a level's win opens with, read and skipped (it shows its skip button focused).
+bool readEndDialogue(CPerson& p, int level, const std::string& name) {
+    if (datagen::campaignPlans()[static_cast<size_t>(level - 1)].endDialog.key.empty()) {
+        return true;
+    }
+    return p.waitLog(name + ": the dialogue of the win", "Node was focused: SkipButton", 60) &&
+           p.rest(name, 1200) && p.click(name + ": skip the dialogue of the win", kDialog, "Scene/SkipButton") &&
+           p.rest(name, 800);
+}
+
+// After the campaign's last level the results lead to the closing cartoon, skipped as the first
+// one is; the map comes after it.
+bool skipEndCartoon(CPerson& p, int level, const std::string& name) {
+    if (level != static_cast<int>(datagen::campaignPlans().size())) {
+        return true;
+    }
+    if (!p.waitLog(name + ": the closing cartoon", "LOGONUMBER", 20) || !p.rest(name, 1500)) {
+        return false;
+    }
+    p.savePicture("closing-cartoon");
+    p.markLog();
+    return p.click(name + ": skip the closing cartoon", kCartoon, "SkipButton");
+}
+
 // From the map: the level opened, begun, played by its script to the results and back to the map
 // with the flag of the medal its results showed.
 bool playLevel(CPerson& p, int level, int seconds, bool pauseOnce = false) {
@@ -1515,14 +1516,16 @@ bool playLevel(CPerson& p, int level, int seconds, bool pauseOnce = false) {
             return false;
         }
     }
-    if (!playScript(p, level) || !p.waitResults(name + ": won", level, seconds) || !p.rest(name, 1500)) {
+    if (!playScript(p, level) || !readEndDialogue(p, level, name) || !p.waitResults(name + ": won", level, seconds) ||
+        !p.rest(name, 1500)) {
         return false;
     }
     p.savePicture("level" + std::to_string(level) + "-results");
     // The map may come with a hint over it at once: its arrival is read in the log.
     p.markLog();
     return p.click(name + ": continue from the results", kResults, "Scene/ContinueButton") &&
-           p.waitLog(name + ": back on the map", "LOAD KONTUR", 30) && readMapHint(p, name);
+           skipEndCartoon(p, level, name) && p.waitLog(name + ": back on the map", "LOAD KONTUR", 30) &&
+           readMapHint(p, name);
 }
 
 // From the start of a fresh installation to the map: logos, intro, a new player with the name
