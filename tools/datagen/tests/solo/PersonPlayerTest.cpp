@@ -1434,10 +1434,10 @@ TEST(PersonPlayer, DISABLED_WinsLevelsFromKeptProgress) {
 }
 
 // The player catches the fault it exists for: with the cursor handling that threw the pointer
-// back to a stale place, level 1's step fails at the building site, in the window where the
-// passing run above wins it. Disabled: under this player the switch does not bring the fault
-// back (the real program reads the pointer where the hand put it either way), so level 1 is won.
-TEST(PersonPlayer, DISABLED_FailsAtTheBuildingSiteWithTheOldCursorWarp) {
+// back to a stale place (the last button's, as the old read met it on a desktop), the hover on
+// level 1's building site throws the pointer back to where the field was clicked, and the step
+// fails at the site, in the window where the passing run above wins it.
+TEST(PersonPlayer, FailsAtTheBuildingSiteWithTheOldCursorWarp) {
     SKIP_WITHOUT_X_SERVER();
     SRunSetup setup = windowSetup();
     setup.extra.push_back("TOV_TEST_OLD_CURSOR_WARP=1");
@@ -1446,6 +1446,7 @@ TEST(PersonPlayer, DISABLED_FailsAtTheBuildingSiteWithTheOldCursorWarp) {
     ASSERT_TRUE(startAsNewPlayer(p, "Old Warp", true)) << p.failure();
     EXPECT_FALSE(playLevel(p, 1, kLevelSeconds));
     EXPECT_NE(p.failure().find("the press on building opens its panel"), std::string::npos) << p.failure();
+    std::printf("failed as it should: %s\n", p.failure().c_str());
 }
 
 #endif
