@@ -1047,11 +1047,48 @@ bool pressFieldButton(CPerson& p, int level, const std::string& step, const std:
     return p.fail(step, "no " + button + " on the field where the level's objects put it");
 }
 
+// The stage of the object's kind whose finish ends the object's life (its next is none); empty
+// when there is no single one.
+std::string lastStage(const std::string& kind) {
+    const datagen::SObjectKind* found = datagen::findObjectKind(kind);
+    std::string last;
+    for (size_t i = 0; found != nullptr && i < found->stages.size(); ++i) {
+        if (found->stages[i].next.empty()) {
+            if (!last.empty()) {
+                return std::string();
+            }
+            last = found->stages[i].name;
+        }
+    }
+    return last;
+}
+
 // The log's sign that the object of the kind has reached the stage: the FINISH of the stage that
-// leads there, or for a built stage upgraded, its UPGRADE line.
+// leads there (for "none", of the stage that ends it), or for a built stage upgraded, its UPGRADE
+// line.
 std::string stageSign(const std::string& kind, const std::string& stage) {
-    const std::string before = stageBefore(kind, stage);
+    const std::string before = stage == "none" ? lastStage(kind) : stageBefore(kind, stage);
     return before.empty() ? "UPGRADE " + stage : "FINISH " + before;
+}
+
+// Presses the level object; its press reaches the game ("parent name: level_objects").
+bool clickLevelObject(CPerson& p, int level, const std::string& step, const std::string& name, int nth) {
+    p.markLog();
+    return p.clickObject(step, level, name, nth) &&
+           p.waitLog(step + ": the press on " + name, "parent name: level_objects", 5);
+}
+
+// A dialogue over the level shows its skip button focused.
+bool waitDialogue(CPerson& p, const std::string& step, int seconds) {
+    return p.waitLog(step, "Node was focused: SkipButton", seconds);
+}
+
+// Closes the dialogue over the level by its Skip button: the game navigates back to the level.
+bool skipDialogue(CPerson& p, const std::string& step) {
+    p.markLog();
+    return p.rest(step, p.pace().between(400, 800)) && p.click(step, kDialog, "Scene/SkipButton") &&
+           p.waitLog(step + ": back to the level", "OnEventSceneNotifyNavigatePreview", 5) &&
+           p.rest(step, 800);
 }
 
 // Plays the level by its steps in the campaign's scripts' table (the table scripts.xml holds), as
@@ -1060,7 +1097,10 @@ std::string stageSign(const std::string& kind, const std::string& stage) {
 //   drag WEATHER OBJECT NTH       as dragCloud does
 //   warrior                       as buyWarrior does
 //   button NAME                   as pressFieldButton does
-//   wait MS stage OBJECT NTH S    the stage's sign in the log (see stageSign)
+//   click OBJECT NTH              as clickLevelObject does
+//   wait MS dialogue              as waitDialogue does
+//   dialogue                      as skipDialogue does
+//   wait MS stage OBJECT NTH S    the stage's sign in the log (see stageSign; S may be none)
 //   check stage OBJECT NTH S      the same, come with the step before
 //   press OBJECT N,N.. MS ...     the objects pressed in turn every 1.5 s until the results show
 //                                 (the level's last step: the stock it waits for wins the level)
@@ -1090,6 +1130,18 @@ bool playScript(CPerson& p, int level) {
             }
         } else if (words.size() == 2 && words[0] == "button") {
             if (!pressFieldButton(p, level, step, words[1])) {
+                return false;
+            }
+        } else if (words.size() == 3 && words[0] == "click") {
+            if (!clickLevelObject(p, level, step, words[1], std::atoi(words[2].c_str()))) {
+                return false;
+            }
+        } else if (words.size() == 3 && words[0] == "wait" && words[2] == "dialogue") {
+            if (!waitDialogue(p, step, std::max(10, std::atoi(words[1].c_str()) / 1000 * 4))) {
+                return false;
+            }
+        } else if (words.size() == 1 && words[0] == "dialogue") {
+            if (!skipDialogue(p, step)) {
                 return false;
             }
         } else if (words.size() == 6 && words[0] == "wait" && words[2] == "stage") {
