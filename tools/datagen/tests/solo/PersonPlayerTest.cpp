@@ -1306,12 +1306,41 @@ bool dropWhenReady(CPerson& p, int level, SStageSigns& signs, const std::string&
     return dropped && p.rest(step, 300);
 }
 
+// The stage of the object's kind whose finish ends the object's life (its next is none); empty
+// when there is no single one.
+std::string lastStage(const std::string& kind) {
+    const datagen::SObjectKind* found = datagen::findObjectKind(kind);
+    std::string last;
+    for (size_t i = 0; found != nullptr && i < found->stages.size(); ++i) {
+        if (found->stages[i].next.empty()) {
+            if (!last.empty()) {
+                return std::string();
+            }
+            last = found->stages[i].name;
+        }
+    }
+    return last;
+}
+
 // The log's sign that the object of the kind has reached the stage: the FINISH of the stage that
-// leads there; else the stage's own START (a command set it) or, for a built stage upgraded, its
-// UPGRADE line.
+// leads there (for "none", of the stage that ends it); else the stage's own START (a command set
+// it) or, for a built stage upgraded, its UPGRADE line.
 std::string stageSign(const std::string& kind, const std::string& stage) {
-    const std::string before = stageBefore(kind, stage);
+    const std::string before = stage == "none" ? lastStage(kind) : stageBefore(kind, stage);
     return before.empty() ? "UPGRADE " + stage + "|START " + stage : "FINISH " + before;
+}
+
+// A dialogue over the level shows its skip button focused.
+bool waitDialogue(CPerson& p, const std::string& step, int seconds) {
+    return p.waitLog(step, "Node was focused: SkipButton", seconds);
+}
+
+// Closes the dialogue over the level by its Skip button: the game navigates back to the level.
+bool skipDialogue(CPerson& p, const std::string& step) {
+    p.markLog();
+    return p.rest(step, p.pace().between(400, 800)) && p.click(step, kDialog, "Scene/SkipButton") &&
+           p.waitLog(step + ": back to the level", "OnEventSceneNotifyNavigatePreview", 5) &&
+           p.rest(step, 800);
 }
 
 // Plays the level by its steps in the campaign's scripts' table (the table scripts.xml holds), as
@@ -1321,8 +1350,10 @@ std::string stageSign(const std::string& kind, const std::string& stage) {
 //   warrior                       as buyWarrior does
 //   button NAME                   as pressFieldButton does
 //   click OBJECT NTH              as pressObject does
-//   wait MS stage OBJECT NTH S    the stage's sign in the log (see stageSign, reachStage); followed
-//                                 by a drag onto the object, as dropWhenReady does
+//   wait MS dialogue              as waitDialogue does
+//   dialogue                      as skipDialogue does
+//   wait MS stage OBJECT NTH S    the stage's sign in the log (see stageSign, reachSign; S may be
+//                                 none); followed by a drag onto the object, as dropWhenReady does
 //   wait MS button NAME           as waitFieldButton does
 //   check weather warrior N W     the START of the skill's work that gives every warrior W
 //   wait MS weather OBJECT N W    as waitObjectWeather does
@@ -1360,6 +1391,18 @@ bool playScript(CPerson& p, int level) {
             if (!pressFieldButton(p, level, step, words[1])) {
                 return false;
             }
+        } else if (words.size() == 3 && words[0] == "click") {
+            if (!pressObject(p, level, step, words[1], std::atoi(words[2].c_str()))) {
+                return false;
+            }
+        } else if (words.size() == 3 && words[0] == "wait" && words[2] == "dialogue") {
+            if (!waitDialogue(p, step, std::max(10, std::atoi(words[1].c_str()) / 1000 * 4))) {
+                return false;
+            }
+        } else if (words.size() == 1 && words[0] == "dialogue") {
+            if (!skipDialogue(p, step)) {
+                return false;
+            }
         } else if (words.size() == 6 && words[0] == "wait" && words[2] == "stage" && !last &&
                    isDragOnto(script->steps[i + 1], words[3], words[4])) {
             const std::vector<std::string> drag = datagen::scriptWords(script->steps[++i]);
@@ -1374,10 +1417,6 @@ bool playScript(CPerson& p, int level) {
             }
         } else if (words.size() == 5 && words[0] == "check" && words[1] == "stage") {
             if (!reachSign(p, signs, step, words[2], stageSign(words[2], words[4]), 3)) {
-                return false;
-            }
-        } else if (words.size() == 3 && words[0] == "click") {
-            if (!pressObject(p, level, step, words[1], std::atoi(words[2].c_str()))) {
                 return false;
             }
         } else if (words.size() == 4 && words[0] == "wait" && words[2] == "button") {
@@ -1760,10 +1799,10 @@ TEST(PersonPlayer, DISABLED_WinsLevelsFromKeptProgress) {
 }
 
 // The player catches the fault it exists for: with the cursor handling that threw the pointer
-// back to a stale place, level 1's step fails at the building site, in the window where the
-// passing run above wins it. Disabled: under this player the switch does not bring the fault
-// back (the real program reads the pointer where the hand put it either way), so level 1 is won.
-TEST(PersonPlayer, DISABLED_FailsAtTheBuildingSiteWithTheOldCursorWarp) {
+// back to a stale place (the last button's, as the old read met it on a desktop), the hover on
+// level 1's building site throws the pointer back to where the field was clicked, and the step
+// fails at the site, in the window where the passing run above wins it.
+TEST(PersonPlayer, FailsAtTheBuildingSiteWithTheOldCursorWarp) {
     SKIP_WITHOUT_X_SERVER();
     SRunSetup setup = windowSetup();
     setup.extra.push_back("TOV_TEST_OLD_CURSOR_WARP=1");
@@ -1772,6 +1811,7 @@ TEST(PersonPlayer, DISABLED_FailsAtTheBuildingSiteWithTheOldCursorWarp) {
     ASSERT_TRUE(startAsNewPlayer(p, "Old Warp", true)) << p.failure();
     EXPECT_FALSE(playLevel(p, 1, kLevelSeconds));
     EXPECT_NE(p.failure().find("the press on building opens its panel"), std::string::npos) << p.failure();
+    std::printf("failed as it should: %s\n", p.failure().c_str());
 }
 
 #endif
