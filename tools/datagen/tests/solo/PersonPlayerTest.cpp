@@ -1040,10 +1040,14 @@ bool pressFieldButton(CPerson& p, int level, const std::string& step, const std:
         }
         p.markLog();
         p.glideTo(point);
-        if (!p.rest(step, p.pace().between(300, 500))) {
+        // The game hovers it a frame or two after the pointer comes: a short stage's button is
+        // pressed as soon as it shows it.
+        bool hovered = false;
+        const auto hovers = [&] { return p.lastLog("hover set - ").find("hover set - " + button) != std::string::npos; };
+        if (!p.awaitFor(step, 1, hovers, hovered)) {
             return false;
         }
-        if (p.lastLog("hover set - ").find("hover set - " + button) == std::string::npos) {
+        if (!hovered) {
             continue;
         }
         p.pace().beforePress();
@@ -1103,15 +1107,22 @@ bool isSign(const std::string& line, const std::string& sign) {
 }
 
 // Waits for a line of the sign after those the steps before took of it and of the kind, and from
-// the line from on; takes it. A stage reached while another step looked at the log (a builder
-// done during the press on a warrior's button) still counts.
+// the line from on, that is an occurrence the level's nth accepts (counted from 1 at the level's
+// start; any when null); takes it. A stage reached while another step looked at the log (a
+// builder done during the press on a warrior's button) still counts.
 bool reachSign(CPerson& p, SStageSigns& signs, const std::string& step, const std::string& kind,
-               const std::string& sign, int seconds, size_t from = 0) {
+               const std::string& sign, int seconds, size_t from = 0,
+               const std::function<bool(size_t)>& nth = nullptr) {
     from = std::max({from, signs.levelLine, signs.signLine[sign], signs.kindLine[kind]});
     const auto seen = [&] {
         const std::vector<std::string> lines = linesOfFile(p.logPath());
-        for (size_t i = from; i < lines.size(); ++i) {
-            if (isSign(lines[i], sign)) {
+        size_t occurrence = 0;
+        for (size_t i = signs.levelLine; i < lines.size(); ++i) {
+            if (!isSign(lines[i], sign)) {
+                continue;
+            }
+            ++occurrence;
+            if (i >= from && (!nth || nth(occurrence))) {
                 signs.signLine[sign] = signs.kindLine[kind] = i + 1;
                 return true;
             }
@@ -1138,9 +1149,27 @@ std::string pressedPoint(CPerson& p) {
     return std::string();
 }
 
+// Whether a unit has come to work on an object of the kind since the log's mark: the START of a
+// stage of the kind that takes units. True for a kind with none.
+bool unitArrived(CPerson& p, const std::string& kind) {
+    const datagen::SObjectKind* found = datagen::findObjectKind(kind);
+    bool any = false;
+    for (size_t i = 0; found != nullptr && i < found->stages.size(); ++i) {
+        const datagen::SStagePlan& stage = found->stages[i];
+        if (stage.workers > 0 || stage.warriors > 0) {
+            any = true;
+            if (!p.lastLog("START " + stage.name).empty()) {
+                return true;
+            }
+        }
+    }
+    return !any;
+}
+
 // Presses the level's nth object of the name where its picture stands until a unit heads there
-// ("continue to_ POINT from_"): an object busy with a stage of its own (a boss throwing fire)
-// lets a press go by, and a person presses again.
+// ("continue to_ POINT from_") and starts its work: an object busy with a stage of its own (a
+// boss throwing fire) lets a press go by, a unit may be scared off on the way, and a person
+// presses again.
 bool pressObject(CPerson& p, int level, const std::string& step, const std::string& name, int nth) {
     for (int press = 0; press < 8; ++press) {
         p.markLog();
@@ -1150,14 +1179,16 @@ bool pressObject(CPerson& p, int level, const std::string& step, const std::stri
         }
         const std::string point = pressedPoint(p);
         bool sent = false;
-        if (!p.awaitLog(step, "continue to_ " + point + " from_", 4, sent)) {
+        bool arrived = false;
+        if (!p.awaitLog(step, "continue to_ " + point + " from_", 4, sent) ||
+            (sent && !p.awaitFor(step, 10, [&] { return unitArrived(p, name); }, arrived))) {
             return false;
         }
-        if (sent) {
+        if (arrived) {
             return p.rest(step, 300);
         }
     }
-    return p.fail(step, "no one heads for " + name + " after 8 presses");
+    return p.fail(step, "no one came to work on " + name + " after 8 presses");
 }
 
 // The places on the field where the level's objects put the button of the name from their own
@@ -1234,31 +1265,20 @@ bool waitObjectWeather(CPerson& p, SStageSigns& signs, const std::string& step, 
     }
     const size_t count = std::size(kLordWeathers);
     const size_t changes = static_cast<size_t>((wanted - own + static_cast<long>(count)) % static_cast<long>(count));
-    const std::string sign = "FINISH " + changing;
-    const size_t from = std::max({signs.levelLine, signs.kindLine[kind], linesOfFile(p.logPath()).size()});
-    const auto takes = [&] {
-        const std::vector<std::string> lines = linesOfFile(p.logPath());
-        size_t seen = 0;
-        for (size_t i = signs.levelLine; i < lines.size(); ++i) {
-            if (isSign(lines[i], sign) && ++seen % count == changes && i >= from) {
-                signs.signLine[sign] = signs.kindLine[kind] = i + 1;
-                return true;
-            }
-        }
-        return false;
-    };
-    bool taken = false;
-    if (!p.awaitFor(step, seconds, takes, taken)) {
-        return false;
-    }
-    return taken ||
-           p.fail(step, "the " + kind + " did not take the " + weather + " within " + std::to_string(seconds) + " s");
+    return reachSign(p, signs, step, kind, "FINISH " + changing, seconds, linesOfFile(p.logPath()).size(),
+                     [&](size_t change) { return change % count == changes; });
 }
 
 // Waits until the player's warriors are struck down: the FINISH of a level object's stage that
 // ends with the strike on every warrior ("attack_object_dark", a blow no warrior stands), after
 // what the steps before took of that object.
 bool waitStruck(CPerson& p, int level, SStageSigns& signs, const std::string& step, int seconds) {
+    // The hand waits over the warrior button: a fresh warrior is what the strike calls for.
+    SLayoutRect button;
+    SScreenPoint point;
+    if (warriorButton(level, button) && p.toScreen(button.x + button.w / 2, button.y + button.h / 2, point)) {
+        p.glideTo(point);
+    }
     for (const SLevelObject& object : levelObjects(level)) {
         const std::string striking = stageEndingWith(object.name, "attack_object_dark");
         if (!striking.empty()) {
