@@ -1191,34 +1191,44 @@ bool pressObject(CPerson& p, int level, const std::string& step, const std::stri
     return p.fail(step, "no one came to work on " + name + " after 8 presses");
 }
 
-// The places on the field where the level's objects put the button of the name from their own
-// parts, in design pixels.
-std::vector<SLayoutRect> fieldButtonPlaces(int level, const std::string& button) {
-    std::vector<SLayoutRect> places;
+// A button on the field as a level object puts it from its own parts: its place in design pixels
+// and the object's name and number.
+struct SFieldButton {
+    SLayoutRect rect;
+    std::string object;
+    int nth = 0;
+};
+
+std::vector<SFieldButton> fieldButtonPlaces(int level, const std::string& button) {
+    std::vector<SFieldButton> places;
+    std::map<std::string, int> seen;
     for (const SLevelObject& object : levelObjects(level)) {
         SLayoutRect rect;
+        const int nth = seen[object.name]++;
         if (templatePart(object.name, button, rect)) {
-            places.push_back(SLayoutRect{rect.x + object.rect.x, rect.y + object.rect.y, rect.w, rect.h});
+            places.push_back({SLayoutRect{rect.x + object.rect.x, rect.y + object.rect.y, rect.w, rect.h}, object.name, nth});
         }
     }
     return places;
 }
 
 // Waits until a field button of the name shows: the hand goes to where the objects put it, now
-// and again, until the game hovers it ("hover set - NAME"), and then moves off it.
+// and again, until the game hovers it ("hover set - NAME"), and then moves off it. When it does
+// not come for a while, the object is pressed again: its worker may have been scared off.
 bool waitFieldButton(CPerson& p, int level, const std::string& step, const std::string& button, int seconds) {
-    const std::vector<SLayoutRect> places = fieldButtonPlaces(level, button);
+    const std::vector<SFieldButton> places = fieldButtonPlaces(level, button);
     if (places.empty()) {
         return p.fail(step, "no object of the level puts a " + button + " on the field");
     }
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(seconds);
-    p.markLog();
-    while (Clock::now() < deadline) {
-        for (const SLayoutRect& rect : places) {
+    for (int round = 1; Clock::now() < deadline; ++round) {
+        for (const SFieldButton& place : places) {
+            const SLayoutRect& rect = place.rect;
             SScreenPoint point;
             if (!p.toScreen(rect.x + rect.w / 2, rect.y + rect.h / 2, point)) {
                 continue;
             }
+            p.markLog();
             p.glideTo(point);
             if (!p.rest(step, p.pace().between(300, 500))) {
                 return false;
@@ -1227,6 +1237,10 @@ bool waitFieldButton(CPerson& p, int level, const std::string& step, const std::
             p.glideTo(SScreenPoint{point.x, point.y + static_cast<int>(rect.h * 2) + 20});
             if (shown) {
                 return p.rest(step, p.pace().between(200, 400));
+            }
+            if (round % 4 == 0 && !pressObject(p, level, step + ": press the " + place.object + " again", place.object,
+                                               place.nth)) {
+                return false;
             }
         }
         if (!p.rest(step, p.pace().between(400, 800))) {
@@ -1267,6 +1281,46 @@ bool waitObjectWeather(CPerson& p, SStageSigns& signs, const std::string& step, 
     const size_t changes = static_cast<size_t>((wanted - own + static_cast<long>(count)) % static_cast<long>(count));
     return reachSign(p, signs, step, kind, "FINISH " + changing, seconds, linesOfFile(p.logPath()).size(),
                      [&](size_t change) { return change % count == changes; });
+}
+
+// The weather the object of the kind that changes it (see waitObjectWeather) wears now; empty for
+// another kind.
+std::string weatherNow(CPerson& p, const SStageSigns& signs, const std::string& kind) {
+    const datagen::SObjectKind* found = datagen::findObjectKind(kind);
+    const std::string changing = stageEndingWith(kind, "dark_boss_next");
+    const auto own = std::find(std::begin(kLordWeathers), std::end(kLordWeathers), found ? found->warriorType : "");
+    if (changing.empty() || own == std::end(kLordWeathers)) {
+        return std::string();
+    }
+    const std::vector<std::string> lines = linesOfFile(p.logPath());
+    const long changes = std::count_if(lines.begin() + static_cast<long>(std::min(signs.levelLine, lines.size())),
+                                       lines.end(), [&](const std::string& line) { return isSign(line, "FINISH " + changing); });
+    return kLordWeathers[(own - std::begin(kLordWeathers) + changes) % std::size(kLordWeathers)];
+}
+
+// The level's last press sent a warrior at a boss that changes his weather; when the boss took
+// another weather before the fight and beat him, he waits in it for the next warrior ("START
+// attack_object"): a person gives the warriors that weather at its field button, once the
+// beaten one is up again, and sends one more.
+bool fightAgainInItsWeather(CPerson& p, int level, SStageSigns& signs, const std::string& step, const std::string& kind,
+                            int nth) {
+    for (int fight = 0; fight < 3 && !weatherNow(p, signs, kind).empty(); ++fight) {
+        bool over = false;
+        const auto ends = [&] { return !p.lastLog("START boss_down").empty() || !p.lastLog("START attack_object").empty(); };
+        if (!p.awaitFor(step, 20, ends, over)) {
+            return false;
+        }
+        if (p.lastLog("START attack_object").empty()) {
+            return true;
+        }
+        const std::string weather = weatherNow(p, signs, kind);
+        if (!p.rest(step, p.pace().between(1500, 2500)) ||
+            !pressFieldButton(p, level, step + ": the " + weather + " again", "button_" + weather + "_up") ||
+            !pressObject(p, level, step + " again", kind, nth)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Waits until the player's warriors are struck down: the FINISH of a level object's stage that
@@ -1412,7 +1466,8 @@ bool playScript(CPerson& p, int level) {
                 return false;
             }
         } else if (words.size() == 3 && words[0] == "click") {
-            if (!pressObject(p, level, step, words[1], std::atoi(words[2].c_str()))) {
+            if (!pressObject(p, level, step, words[1], std::atoi(words[2].c_str())) ||
+                (last && !fightAgainInItsWeather(p, level, signs, step, words[1], std::atoi(words[2].c_str())))) {
                 return false;
             }
         } else if (words.size() == 3 && words[0] == "wait" && words[2] == "dialogue") {
