@@ -43,6 +43,12 @@ struct SEnemyLook {
     uint32_t colors[3];
 };
 const std::vector<SEnemyLook>& enemyLooks();
+// The player's warrior in each weather's skin: its template and its body's colour.
+struct SWarriorLook {
+    const char* templateName;
+    uint32_t body;
+};
+const std::vector<SWarriorLook>& warriorLooks();
 // The objects the levels' stages put into the inventory, by name: each has an icon of its own.
 std::vector<std::string> inventoryObjectNames();
 

@@ -938,19 +938,24 @@ const std::vector<SEnemyLook>& enemyLooks() {
     return looks;
 }
 
+const std::vector<SWarriorLook>& warriorLooks() {
+    static const std::vector<SWarriorLook> looks = {
+        {"warrior", rgb(150, 60, 50)},       {"warrior_sun", rgb(240, 190, 50)},
+        {"warrior_rain", rgb(60, 110, 200)}, {"warrior_wind", rgb(150, 200, 220)},
+        {"warrior_lightning", rgb(170, 120, 220)}, {"warrior_snow", rgb(240, 250, 255)},
+    };
+    return looks;
+}
+
 namespace {
 
 // Scenes of a game class holding the unit templates under their names.
 void writeUnitTemplates(CKit& kit) {
-    static const char* const kWarriors[] = {"warrior",      "warrior_sun",       "warrior_rain",
-                                            "warrior_wind", "warrior_lightning", "warrior_snow"};
-    static const uint32_t kSkins[] = {rgb(150, 60, 50),   rgb(240, 190, 50),  rgb(60, 110, 200),
-                                      rgb(150, 200, 220), rgb(170, 120, 220), rgb(240, 250, 255)};
     SSceneNode warriors = kit.root("GAuthorsScene", {"PeoplesWarriors"});
-    for (int i = 0; i < 6; ++i) {
-        SSceneNode warrior("BaseNode", kWarriors[i]);
-        warrior.add(walkingPart(kit, "PeoplesWarriors", kWarriors[i],
-                                figurePicture(36, 56, kSkins[i], rgb(240, 200, 160), rgb(90, 60, 40)), kUnitPrefixes));
+    for (const SWarriorLook& look : warriorLooks()) {
+        SSceneNode warrior("BaseNode", look.templateName);
+        warrior.add(walkingPart(kit, "PeoplesWarriors", look.templateName,
+                                figurePicture(36, 56, look.body, rgb(240, 200, 160), rgb(90, 60, 40)), kUnitPrefixes));
         warrior.add(unitBar(56));
         CCanvas wound(20, 20);
         wound.ellipse(10, 10, 9, 9, rgb(230, 60, 60));

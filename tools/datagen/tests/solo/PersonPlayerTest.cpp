@@ -957,38 +957,44 @@ std::string stageBefore(const std::string& kind, const std::string& stage) {
     return std::string();
 }
 
-// Takes the charged cloud of the weather from above its tower and drags it, the button held, in
-// steps onto the foot of the level's nth object of the name, and lets it go. A charging cloud
-// takes no pointer: the hand rests on it, stirring, until the game hovers it ("hover set -
-// weather..."); the press takes it ("weather press").
-bool dragCloud(CPerson& p, int level, const std::string& step, const std::string& weather, const std::string& object,
-               int nth) {
-    double cloudX = 0;
-    double cloudY = 0;
-    SLayoutRect target;
-    if (!cloudSpot(level, weather, cloudX, cloudY)) {
-        return p.fail(step, "the level has no tower of " + weather);
-    }
-    if (!p.levelObject(step, level, object, nth, target)) {
-        return false;
-    }
-    SScreenPoint from;
-    SScreenPoint to;
-    if (!p.toScreen(cloudX, cloudY, from) ||
-        !p.toScreen(target.x + target.w * kObjectAimX, target.y + target.h * kObjectAimY, to)) {
-        return p.fail(step, "the cloud or its target lies outside the window");
-    }
+// Rests the hand on the point, stirring, until the game hovers the node the name begins
+// ("hover set - NAME..."), within the seconds; seen tells. False only when the run failed.
+bool hoverUntil(CPerson& p, const std::string& step, SScreenPoint at, const std::string& name, int seconds,
+                bool& seen) {
     p.markLog();
-    p.glideTo(from);
-    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(40);
-    while (p.lastLog("hover set - ").find("hover set - weather") == std::string::npos) {
+    p.glideTo(at);
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(seconds);
+    while (!(seen = p.lastLog("hover set - ").find("hover set - " + name) != std::string::npos)) {
         if (Clock::now() > deadline) {
-            return p.fail(step, "the cloud over the " + weather + " tower took no pointer within 40 s");
+            return true;
         }
         if (!p.rest(step, p.pace().between(250, 450))) {
             return false;
         }
-        p.glideTo(SScreenPoint{from.x + p.pace().between(-3, 3), from.y + p.pace().between(-3, 3)});
+        p.glideTo(SScreenPoint{at.x + p.pace().between(-3, 3), at.y + p.pace().between(-3, 3)});
+    }
+    return true;
+}
+
+// Takes the charged cloud of the weather from above its tower, the button left held. A charging
+// cloud takes no pointer: the hand rests on it, stirring, until the game hovers it ("hover set -
+// weather..."); the press takes it ("weather press").
+bool takeCloud(CPerson& p, int level, const std::string& step, const std::string& weather) {
+    double cloudX = 0;
+    double cloudY = 0;
+    SScreenPoint from;
+    if (!cloudSpot(level, weather, cloudX, cloudY)) {
+        return p.fail(step, "the level has no tower of " + weather);
+    }
+    if (!p.toScreen(cloudX, cloudY, from)) {
+        return p.fail(step, "the cloud lies outside the window");
+    }
+    bool hovered = false;
+    if (!hoverUntil(p, step, from, "weather", 40, hovered)) {
+        return false;
+    }
+    if (!hovered) {
+        return p.fail(step, "the cloud over the " + weather + " tower took no pointer within 40 s");
     }
     p.pace().beforePress();
     p.hand().buttonDown(1);
@@ -997,6 +1003,24 @@ bool dragCloud(CPerson& p, int level, const std::string& step, const std::string
         return false;
     }
     p.pace().whilePressed();
+    return true;
+}
+
+// Takes the charged cloud of the weather and drags it, the button held, in steps onto the foot
+// of the level's nth object of the name, and lets it go.
+bool dragCloud(CPerson& p, int level, const std::string& step, const std::string& weather, const std::string& object,
+               int nth) {
+    SLayoutRect target;
+    if (!p.levelObject(step, level, object, nth, target)) {
+        return false;
+    }
+    SScreenPoint to;
+    if (!p.toScreen(target.x + target.w * kObjectAimX, target.y + target.h * kObjectAimY, to)) {
+        return p.fail(step, "the cloud's target lies outside the window");
+    }
+    if (!takeCloud(p, level, step, weather)) {
+        return false;
+    }
     p.dragTo(to);
     p.pace().pause(150, 300);
     p.hand().buttonUp(1);
@@ -1054,6 +1078,175 @@ std::string stageSign(const std::string& kind, const std::string& stage) {
     return before.empty() ? "UPGRADE " + stage : "FINISH " + before;
 }
 
+// Presses the level's nth object of the name where its picture stands; the game's sign that it
+// took the press is the press on the level's objects ("parent name: level_objects"). A press the
+// game did not take (the pointer came before a frame hovered the object) is made again.
+bool pressObject(CPerson& p, int level, const std::string& step, const std::string& name, int nth) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        p.markLog();
+        bool taken = false;
+        if (!p.clickObject(step, level, name, nth) || !p.awaitLog(step, "parent name: level_objects", 3, taken)) {
+            return false;
+        }
+        if (taken) {
+            return p.rest(step, p.pace().between(200, 400));
+        }
+    }
+    return p.fail(step, "the game took no press on " + name);
+}
+
+// Waits until the field's button of the name shows where its object's template puts it: the hand
+// rests there, stirring, until the game hovers the button, then moves off onto the free field so
+// that the press that follows finds it anew.
+bool awaitFieldButton(CPerson& p, int level, const std::string& step, const std::string& button, int seconds) {
+    SScreenPoint at;
+    bool placed = false;
+    for (const SLevelObject& object : levelObjects(level)) {
+        SLayoutRect rect;
+        if (!placed && templatePart(object.name, button, rect)) {
+            placed = p.toScreen(object.rect.x + rect.x + rect.w / 2, object.rect.y + rect.y + rect.h / 2, at);
+        }
+    }
+    const auto free = layout().find(levelScene(level));
+    if (!placed || free == layout().end() || free->second.controls.count("field") == 0) {
+        return p.fail(step, "no place for " + button + " in the level's files");
+    }
+    bool seen = false;
+    if (!hoverUntil(p, step, at, button, seconds, seen)) {
+        return false;
+    }
+    if (!seen) {
+        return p.fail(step, button + " not hovered where its object puts it within " + std::to_string(seconds) + " s");
+    }
+    const SLayoutRect& field = free->second.controls.at("field");
+    SScreenPoint off;
+    if (p.toScreen(field.x + field.w / 2, field.y + field.h / 2, off)) {
+        p.glideTo(off);
+    }
+    return p.rest(step, p.pace().between(200, 400));
+}
+
+// The count of enemies on the field as the game last logged it ("ENEMIES n"); 0 before any.
+int enemiesOnField(CPerson& p) {
+    const std::vector<std::string> lines = linesOfFile(p.logPath());
+    const std::string marker = "ENEMIES ";
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+        const size_t at = line->find(marker);
+        if (at != std::string::npos) {
+            return std::atoi(line->c_str() + at + marker.size());
+        }
+    }
+    return 0;
+}
+
+bool awaitEnemies(CPerson& p, const std::string& step, int count, int seconds) {
+    return p.waitFor(step, seconds, [&](std::string& wrong) {
+        const int now = enemiesOnField(p);
+        wrong = std::to_string(now) + " enemies on the field";
+        return now >= count;
+    });
+}
+
+// Where the screen shows a warrior in the skin's body colour: the middle of the largest patch of
+// that colour in the window; false when none shows.
+bool findWarrior(CPerson& p, const std::string& skin, SScreenPoint& at) {
+    const auto look = std::find_if(datagen::warriorLooks().begin(), datagen::warriorLooks().end(),
+                                   [&](const datagen::SWarriorLook& l) { return skin == l.templateName; });
+    SWindowPlace place;
+    const SPicture shot = p.picture();
+    if (look == datagen::warriorLooks().end() || shot.pixels.empty() || !p.window(place)) {
+        return false;
+    }
+    // A close match: a worker's coat lies a few steps from the rain's skin.
+    constexpr int kTolerance = 5;
+    constexpr int kCell = 24;
+    const auto matches = [&](uint32_t pixel) {
+        for (int shift = 0; shift < 24; shift += 8) {
+            if (std::abs(static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((look->body >> shift) & 0xFF)) >
+                kTolerance) {
+                return false;
+            }
+        }
+        return true;
+    };
+    std::map<std::pair<int, int>, std::vector<SScreenPoint>> cells;
+    for (int y = std::max(place.y, 0); y < std::min(place.y + place.height, shot.height); ++y) {
+        for (int x = std::max(place.x, 0); x < std::min(place.x + place.width, shot.width); ++x) {
+            if (matches(shot.at(x, y))) {
+                cells[{x / kCell, y / kCell}].push_back(SScreenPoint{x, y});
+            }
+        }
+    }
+    // The patch: the cell of most matches with its neighbours.
+    size_t best = 0;
+    for (const auto& cell : cells) {
+        size_t count = 0;
+        long sx = 0;
+        long sy = 0;
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                const auto near = cells.find({cell.first.first + dx, cell.first.second + dy});
+                if (near == cells.end()) {
+                    continue;
+                }
+                for (const SScreenPoint& point : near->second) {
+                    sx += point.x;
+                    sy += point.y;
+                }
+                count += near->second.size();
+            }
+        }
+        if (count > best) {
+            best = count;
+            at = SScreenPoint{static_cast<int>(sx / static_cast<long>(count)), static_cast<int>(sy / static_cast<long>(count))};
+        }
+    }
+    // A body shows some hundred pixels of its colour.
+    return best >= 120;
+}
+
+// Takes the weather's cloud and carries it onto the player's warrior where the screen shows him,
+// aiming anew at every step (he walks; the cloud, once over him, hides him: the hand keeps to
+// where it saw him last), and lets it go on him.
+bool dragCloudOntoWarrior(CPerson& p, int level, const std::string& step, const std::string& weather) {
+    SScreenPoint seen;
+    if (!p.waitFor(step + ": the warrior shows", 10, [&](std::string& wrong) {
+            wrong = "no warrior on the screen";
+            return findWarrior(p, "warrior", seen);
+        })) {
+        return false;
+    }
+    if (!takeCloud(p, level, step, weather)) {
+        return false;
+    }
+    for (int move = 0; move < 40; ++move) {
+        findWarrior(p, "warrior", seen);
+        const SScreenPoint from = p.hand().pointer();
+        const int dx = seen.x - from.x;
+        const int dy = seen.y - from.y;
+        const double distance = std::hypot(dx, dy);
+        if (distance < 4) {
+            break;
+        }
+        const double reach = std::min(1.0, 60.0 / distance);
+        p.dragTo(SScreenPoint{from.x + static_cast<int>(std::lround(dx * reach)),
+                              from.y + static_cast<int>(std::lround(dy * reach))});
+    }
+    p.pace().pause(150, 300);
+    p.hand().buttonUp(1);
+    p.markLog();
+    return p.rest(step, 300);
+}
+
+// Whether the screen shows the player's warrior in the weather's skin.
+bool checkWarriorWeather(CPerson& p, const std::string& step, const std::string& weather) {
+    return p.waitFor(step, 3, [&](std::string& wrong) {
+        SScreenPoint at;
+        wrong = "no warrior in the " + weather + "'s skin on the screen";
+        return findWarrior(p, "warrior_" + weather, at);
+    });
+}
+
 // Plays the level by its steps in the campaign's scripts' table (the table scripts.xml holds), as
 // far as a player outside the program can follow them: what it waits for it reads in the log.
 //   build SITE NTH KIND           as build does
@@ -1062,6 +1255,12 @@ std::string stageSign(const std::string& kind, const std::string& stage) {
 //   button NAME                   as pressFieldButton does
 //   wait MS stage OBJECT NTH S    the stage's sign in the log (see stageSign)
 //   check stage OBJECT NTH S      the same, come with the step before
+//   click OBJECT NTH              as pressObject does
+//   wait MS button NAME           as awaitFieldButton does
+//   check freeze                  the stillness skill's stage starts ("START freeze_up_work")
+//   wait MS enemies N             the count of enemies the game logs ("ENEMIES n")
+//   drag WEATHER warrior 0        as dragCloudOntoWarrior does
+//   check weather warrior 0 W     as checkWarriorWeather does
 //   press OBJECT N,N.. MS ...     the objects pressed in turn every 1.5 s until the results show
 //                                 (the level's last step: the stock it waits for wins the level)
 // Any other step fails the play, named.
@@ -1099,6 +1298,31 @@ bool playScript(CPerson& p, int level) {
             }
         } else if (words.size() == 5 && words[0] == "check" && words[1] == "stage") {
             if (!p.waitLog(step, stageSign(words[2], words[4]), 3)) {
+                return false;
+            }
+        } else if (words.size() == 3 && words[0] == "click") {
+            if (!pressObject(p, level, step, words[1], std::atoi(words[2].c_str()))) {
+                return false;
+            }
+        } else if (words.size() == 4 && words[0] == "wait" && words[2] == "button") {
+            if (!awaitFieldButton(p, level, step, words[3], std::max(10, std::atoi(words[1].c_str()) / 1000 * 4))) {
+                return false;
+            }
+        } else if (words.size() == 2 && words[0] == "check" && words[1] == "freeze") {
+            if (!p.waitLog(step, "START freeze_up_work", 3)) {
+                return false;
+            }
+        } else if (words.size() == 4 && words[0] == "wait" && words[2] == "enemies") {
+            if (!awaitEnemies(p, step, std::atoi(words[3].c_str()), std::max(10, std::atoi(words[1].c_str()) / 1000 * 4))) {
+                return false;
+            }
+        } else if (words.size() == 4 && words[0] == "drag" && words[2] == "warrior" && words[3] == "0") {
+            if (!dragCloudOntoWarrior(p, level, step, words[1])) {
+                return false;
+            }
+        } else if (words.size() == 5 && words[0] == "check" && words[1] == "weather" && words[2] == "warrior" &&
+                   words[3] == "0") {
+            if (!checkWarriorWeather(p, step, words[4])) {
                 return false;
             }
         } else if (words.size() >= 4 && words[0] == "press" && last) {
