@@ -51,7 +51,9 @@ const std::vector<SLevelScript>& campaignScripts() {
          {"warrior", "warrior", "drag snow river 0", "wait 8000 stage river 0 ice_stage", "click crystal 0",
           "wait 15000 button button_grow_up", "click crystal 0", "wait 8000 stage crystal 0 default_stage",
           "button button_grow_up"}},
-        {13, {"warrior", "drag rain warrior 0", "check weather warrior 0 rain", "click shaman_tower 0"}},
+        // The warrior sent at once after the rain, and seen wearing it on his way: it wears off
+        // soon.
+        {13, {"warrior", "drag rain warrior 0", "click shaman_tower 0", "check weather warrior 0 rain"}},
         {14,
          {"build building_place 0 lumbercamp", "warrior", "click magma_boss 0",
           "wait 15000 stage building_place 0 lumbercamp_stage1",

@@ -49,6 +49,10 @@ struct SWarriorLook {
     uint32_t body;
 };
 const std::vector<SWarriorLook>& warriorLooks();
+// The tint of a person's figure while fighting (0xAARRGGBB).
+constexpr uint32_t kFightTint = 0xFFFF9080u;
+// The ring a warrior shows at his feet while the cloud carried over him would take (0xAARRGGBB).
+constexpr uint32_t kWarriorRingColor = 0xDC78FA78u;
 // The objects the levels' stages put into the inventory, by name: each has an icon of its own.
 std::vector<std::string> inventoryObjectNames();
 

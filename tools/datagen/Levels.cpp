@@ -507,7 +507,9 @@ SSceneNode walkingPart(CKit& kit, const std::string& atlas, const std::string& p
     static const char* const kDirections[] = {"top",  "bottom",   "right_top",    "left_bottom", "right",
                                               "left", "left_top", "right_bottom", "static"};
     for (const std::string& kind : prefixes) {
-        const char* tint = kind == "fight_" ? "ffff9080" : kind == "death_" ? "60ffffff" : "ffffffff";
+        char fight[12];
+        std::snprintf(fight, sizeof(fight), "%08x", kFightTint);
+        const char* tint = kind == "fight_" ? fight : kind == "death_" ? "60ffffff" : "ffffffff";
         for (const char* direction : kDirections) {
             const bool left = std::string(direction).compare(0, 4, "left") == 0;
             part.state(kind + direction, "",
@@ -966,7 +968,7 @@ void writeUnitTemplates(CKit& kit) {
         zone.ellipse(35, 40, 34, 39, argb(40, 255, 255, 255));
         warrior.add(kit.picture("zone_weather", "PeoplesWarriors", "warrior_zone", zone, -35, -70, -1));
         CCanvas ring(70, 30);
-        ring.ring(35, 15, 34, 28, argb(220, 120, 250, 120));
+        ring.ring(35, 15, 34, 28, kWarriorRingColor);
         warrior.add(hidden(kit.picture("ring", "PeoplesWarriors", "warrior_ring", ring, -35, -12, -1)));
         warrior.add(SSceneNode("BaseNode", "anim").state("work"));
         warriors.add(warrior);

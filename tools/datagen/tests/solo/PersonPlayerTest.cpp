@@ -1147,8 +1147,8 @@ bool awaitEnemies(CPerson& p, const std::string& step, int count, int seconds) {
     });
 }
 
-// Where the screen shows a warrior in the skin's body colour: the middle of the largest patch of
-// that colour in the window; false when none shows.
+// Where the screen shows a warrior in the skin's body colour: the middle of a patch of that
+// colour of a body's size (a red button is larger); false when none shows.
 bool findWarrior(CPerson& p, const std::string& skin, SScreenPoint& at) {
     const auto look = std::find_if(datagen::warriorLooks().begin(), datagen::warriorLooks().end(),
                                    [&](const datagen::SWarriorLook& l) { return skin == l.templateName; });
@@ -1157,90 +1157,180 @@ bool findWarrior(CPerson& p, const std::string& skin, SScreenPoint& at) {
     if (look == datagen::warriorLooks().end() || shot.pixels.empty() || !p.window(place)) {
         return false;
     }
-    // A close match: a worker's coat lies a few steps from the rain's skin.
+    // A close match: a worker's coat lies a few steps from the rain's skin. Fighting, the body
+    // shows through the fight's tint.
     constexpr int kTolerance = 5;
-    constexpr int kCell = 24;
-    const auto matches = [&](uint32_t pixel) {
+    const auto channel = [](uint32_t color, int shift) { return static_cast<int>((color >> shift) & 0xFF); };
+    const auto near = [&](uint32_t pixel, uint32_t color) {
         for (int shift = 0; shift < 24; shift += 8) {
-            if (std::abs(static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((look->body >> shift) & 0xFF)) >
-                kTolerance) {
+            if (std::abs(channel(pixel, shift) - channel(color, shift)) > kTolerance) {
                 return false;
             }
         }
         return true;
     };
-    std::map<std::pair<int, int>, std::vector<SScreenPoint>> cells;
-    for (int y = std::max(place.y, 0); y < std::min(place.y + place.height, shot.height); ++y) {
-        for (int x = std::max(place.x, 0); x < std::min(place.x + place.width, shot.width); ++x) {
-            if (matches(shot.at(x, y))) {
-                cells[{x / kCell, y / kCell}].push_back(SScreenPoint{x, y});
-            }
-        }
+    uint32_t fighting = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        fighting |= static_cast<uint32_t>(channel(look->body, shift) * channel(datagen::kFightTint, shift) / 255) << shift;
     }
-    // The patch: the cell of most matches with its neighbours.
+    const auto matches = [&](int x, int y) {
+        if (x < std::max(place.x, 0) || y < std::max(place.y, 0) || x >= std::min(place.x + place.width, shot.width) ||
+            y >= std::min(place.y + place.height, shot.height)) {
+            return false;
+        }
+        const uint32_t pixel = shot.at(x, y);
+        return near(pixel, look->body) || near(pixel, fighting);
+    };
+    // The body's size on the screen: 18 x 26 design pixels, split by the belt's stripe.
+    const double scale = place.height / 768.0;
+    constexpr int kGap = 4;
+    std::vector<char> visited(shot.pixels.size(), 0);
     size_t best = 0;
-    for (const auto& cell : cells) {
-        size_t count = 0;
-        long sx = 0;
-        long sy = 0;
-        for (int dy = -1; dy <= 1; ++dy) {
-            for (int dx = -1; dx <= 1; ++dx) {
-                const auto near = cells.find({cell.first.first + dx, cell.first.second + dy});
-                if (near == cells.end()) {
-                    continue;
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            if (visited[static_cast<size_t>(y) * shot.width + x] || !matches(x, y)) {
+                continue;
+            }
+            // The patch: matching pixels joined across gaps of a few pixels.
+            std::vector<SScreenPoint> patch = {SScreenPoint{x, y}};
+            visited[static_cast<size_t>(y) * shot.width + x] = 1;
+            int left = x, right = x, top = y, bottom = y;
+            for (size_t i = 0; i < patch.size(); ++i) {
+                const SScreenPoint from = patch[i];
+                for (int dy = -kGap; dy <= kGap; ++dy) {
+                    for (int dx = -kGap; dx <= kGap; ++dx) {
+                        const int nx = from.x + dx;
+                        const int ny = from.y + dy;
+                        if (nx < 0 || ny < 0 || nx >= shot.width || ny >= shot.height ||
+                            visited[static_cast<size_t>(ny) * shot.width + nx] || !matches(nx, ny)) {
+                            continue;
+                        }
+                        visited[static_cast<size_t>(ny) * shot.width + nx] = 1;
+                        patch.push_back(SScreenPoint{nx, ny});
+                        left = std::min(left, nx);
+                        right = std::max(right, nx);
+                        top = std::min(top, ny);
+                        bottom = std::max(bottom, ny);
+                    }
                 }
-                for (const SScreenPoint& point : near->second) {
-                    sx += point.x;
-                    sy += point.y;
-                }
-                count += near->second.size();
+            }
+            const int w = right - left + 1;
+            const int h = bottom - top + 1;
+            const SScreenPoint middle{(left + right) / 2, (top + bottom) / 2};
+            const bool bodySized = w >= 10 * scale && w <= 26 * scale && h >= 16 * scale && h <= 36 * scale &&
+                                   patch.size() >= static_cast<size_t>(120 * scale * scale);
+            if (bodySized && patch.size() > best) {
+                best = patch.size();
+                at = middle;
             }
         }
-        if (count > best) {
-            best = count;
-            at = SScreenPoint{static_cast<int>(sx / static_cast<long>(count)), static_cast<int>(sy / static_cast<long>(count))};
-        }
     }
-    // A body shows some hundred pixels of its colour.
-    return best >= 120;
+    return best > 0;
 }
 
-// Takes the weather's cloud and carries it onto the player's warrior where the screen shows him,
-// aiming anew at every step (he walks; the cloud, once over him, hides him: the hand keeps to
-// where it saw him last), and lets it go on him.
-bool dragCloudOntoWarrior(CPerson& p, int level, const std::string& step, const std::string& weather) {
+// Whether the screen shows, near the point, the ring a warrior shows while the cloud carried
+// over him would take.
+bool ringShows(CPerson& p, SScreenPoint near) {
+    const SPicture shot = p.picture();
+    if (shot.pixels.empty()) {
+        return false;
+    }
+    constexpr int kReach = 120;
+    constexpr int kTolerance = 25;
+    int count = 0;
+    for (int y = std::max(near.y - kReach, 0); y < std::min(near.y + kReach, shot.height); ++y) {
+        for (int x = std::max(near.x - kReach, 0); x < std::min(near.x + kReach, shot.width); ++x) {
+            const uint32_t pixel = shot.at(x, y);
+            bool close = true;
+            for (int shift = 0; shift < 24 && close; shift += 8) {
+                close = std::abs(static_cast<int>((pixel >> shift) & 0xFF) -
+                                 static_cast<int>((datagen::kWarriorRingColor >> shift) & 0xFF)) <= kTolerance;
+            }
+            count += close ? 1 : 0;
+        }
+    }
+    return count >= 40;
+}
+
+// Takes the weather's cloud and carries it onto the player's warrior, letting it go once his ring
+// shows that he would take it. The hand waits with it over the road below the object the
+// warrior is sent to next (holdAt, when given), where he passes on his rounds, and goes to meet
+// him as he comes near, aiming where his last sightings say he walks.
+bool dragCloudOntoWarrior(CPerson& p, int level, const std::string& step, const std::string& weather,
+                          const SLayoutRect* holdAt) {
     SScreenPoint seen;
-    if (!p.waitFor(step + ": the warrior shows", 10, [&](std::string& wrong) {
+    if (!p.waitFor(step + ": the warrior shows", 15, [&](std::string& wrong) {
             wrong = "no warrior on the screen";
             return findWarrior(p, "warrior", seen);
         })) {
         return false;
     }
+    SScreenPoint hold = seen;
+    if (holdAt != nullptr && !p.toScreen(holdAt->x + holdAt->w * kObjectAimX, 0, hold)) {
+        return p.fail(step, "the place to wait lies outside the window");
+    }
+    hold.y = seen.y;
     if (!takeCloud(p, level, step, weather)) {
         return false;
     }
-    for (int move = 0; move < 40; ++move) {
-        findWarrior(p, "warrior", seen);
-        const SScreenPoint from = p.hand().pointer();
-        const int dx = seen.x - from.x;
-        const int dy = seen.y - from.y;
-        const double distance = std::hypot(dx, dy);
-        if (distance < 4) {
-            break;
+    Clock::time_point seenAt = Clock::now();
+    SScreenPoint before = seen;
+    Clock::time_point beforeAt = seenAt;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(40);
+    while (!ringShows(p, p.hand().pointer())) {
+        if (Clock::now() > deadline || !p.healthy(step)) {
+            p.hand().buttonUp(1);
+            return p.fail(step, "the warrior's ring did not show under the cloud within 40 s");
         }
-        const double reach = std::min(1.0, 60.0 / distance);
-        p.dragTo(SScreenPoint{from.x + static_cast<int>(std::lround(dx * reach)),
-                              from.y + static_cast<int>(std::lround(dy * reach))});
+        SScreenPoint now;
+        if (findWarrior(p, "warrior", now)) {
+            before = seen;
+            beforeAt = seenAt;
+            seen = now;
+            seenAt = Clock::now();
+        }
+        // Where he walks to, from a fresh sighting near the place; else the hand keeps to it.
+        const double age = std::chrono::duration<double>(Clock::now() - seenAt).count();
+        const double span = std::chrono::duration<double>(seenAt - beforeAt).count();
+        const bool fresh = age < 0.6 && span > 0.05;
+        const double lead = fresh ? (age + 0.15) / span : 0;
+        SScreenPoint aim{seen.x + static_cast<int>(std::lround((seen.x - before.x) * lead)),
+                         seen.y + static_cast<int>(std::lround((seen.y - before.y) * lead))};
+        if (holdAt != nullptr && !(fresh && std::abs(aim.x - hold.x) < 150)) {
+            aim = hold;
+        }
+        const SScreenPoint from = p.hand().pointer();
+        const double distance = std::hypot(aim.x - from.x, aim.y - from.y);
+        // The game looks for a taker only as the pointer moves: near him the hand stirs.
+        const double reach = distance < 6 ? 0 : std::min(1.0, 120.0 / distance);
+        const SScreenPoint to{from.x + static_cast<int>(std::lround((aim.x - from.x) * reach)) + p.pace().between(-2, 2),
+                              from.y + static_cast<int>(std::lround((aim.y - from.y) * reach)) + p.pace().between(-2, 2)};
+        p.hand().moveAlong(tov::test::glidePath(from, to, 4),
+                           [&p] { std::this_thread::sleep_for(std::chrono::milliseconds(p.pace().between(10, 25))); });
     }
-    p.pace().pause(150, 300);
+    p.pace().pause(30, 80);
     p.hand().buttonUp(1);
     p.markLog();
-    return p.rest(step, 300);
+    return p.rest(step, 100);
 }
 
-// Whether the screen shows the player's warrior in the weather's skin.
+// The place of the object the script's next click presses (the warrior's errand after a drag
+// onto him); null when no click follows.
+const SLayoutRect* nextClickTarget(CPerson& p, int level, const datagen::SLevelScript& script, size_t from) {
+    static SLayoutRect rect;
+    for (size_t i = from + 1; i < script.steps.size(); ++i) {
+        const std::vector<std::string> words = datagen::scriptWords(script.steps[i]);
+        if (words.size() == 3 && words[0] == "click") {
+            return p.levelObject(script.steps[i], level, words[1], std::atoi(words[2].c_str()), rect) ? &rect : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+// Whether the screen shows the player's warrior in the weather's skin (a while: walking away
+// from the view he is not drawn).
 bool checkWarriorWeather(CPerson& p, const std::string& step, const std::string& weather) {
-    return p.waitFor(step, 3, [&](std::string& wrong) {
+    return p.waitFor(step, 5, [&](std::string& wrong) {
         SScreenPoint at;
         wrong = "no warrior in the " + weather + "'s skin on the screen";
         return findWarrior(p, "warrior_" + weather, at);
@@ -1317,7 +1407,7 @@ bool playScript(CPerson& p, int level) {
                 return false;
             }
         } else if (words.size() == 4 && words[0] == "drag" && words[2] == "warrior" && words[3] == "0") {
-            if (!dragCloudOntoWarrior(p, level, step, words[1])) {
+            if (!dragCloudOntoWarrior(p, level, step, words[1], nextClickTarget(p, level, *script, i))) {
                 return false;
             }
         } else if (words.size() == 5 && words[0] == "check" && words[1] == "weather" && words[2] == "warrior" &&
