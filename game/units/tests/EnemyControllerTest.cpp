@@ -121,12 +121,11 @@ TEST(EnemyControllerTest, AFullRecordWaitsWithItsTimerStandingUntilAnEnemyIsRemo
 
 // Each spawn and each removal logs how many enemies the field holds.
 TEST(EnemyControllerTest, EveryChangeOfTheEnemiesLogsTheirCount) {
-    SSpawnLevel level(spawnRecord("timing=\"100\" limit=\"2\""));
+    SSpawnLevel level(spawnRecord("timing=\"100000\" limit=\"5\""));
     CLogCapture log;
-    level.world.tick(101);
-    level.world.tick(100);
-    ASSERT_EQ(level.enemies()->getEnemyCount(), 2u);
-    level.enemies()->getEnemy(0)->takeHit(1000, 0);
+    level.enemies()->spawnAtPoint(4);
+    level.enemies()->spawnAtPoint(4);
+    level.enemies()->getEnemy(1)->takeHit(1000, 0);
     level.world.tick(100, 28);
     ASSERT_EQ(level.enemies()->getEnemyCount(), 1u);
     std::vector<std::string> counts;

@@ -1097,26 +1097,38 @@ bool pressObject(CPerson& p, int level, const std::string& step, const std::stri
 
 // Waits until the field's button of the name shows where its object's template puts it: the hand
 // rests there, stirring, until the game hovers the button, then moves off onto the free field so
-// that the press that follows finds it anew.
+// that the press that follows finds it anew. While it does not come the object is pressed again
+// now and then: a press while an enemy blocks the road is refused.
 bool awaitFieldButton(CPerson& p, int level, const std::string& step, const std::string& button, int seconds) {
     SScreenPoint at;
-    bool placed = false;
+    std::string owner;
+    int nth = 0;
+    std::map<std::string, int> seenOfName;
     for (const SLevelObject& object : levelObjects(level)) {
         SLayoutRect rect;
-        if (!placed && templatePart(object.name, button, rect)) {
-            placed = p.toScreen(object.rect.x + rect.x + rect.w / 2, object.rect.y + rect.y + rect.h / 2, at);
+        const int order = seenOfName[object.name]++;
+        if (owner.empty() && templatePart(object.name, button, rect) &&
+            p.toScreen(object.rect.x + rect.x + rect.w / 2, object.rect.y + rect.y + rect.h / 2, at)) {
+            owner = object.name;
+            nth = order;
         }
     }
     const auto free = layout().find(levelScene(level));
-    if (!placed || free == layout().end() || free->second.controls.count("field") == 0) {
+    if (owner.empty() || free == layout().end() || free->second.controls.count("field") == 0) {
         return p.fail(step, "no place for " + button + " in the level's files");
     }
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(seconds);
     bool seen = false;
-    if (!hoverUntil(p, step, at, button, seconds, seen)) {
-        return false;
-    }
-    if (!seen) {
-        return p.fail(step, button + " not hovered where its object puts it within " + std::to_string(seconds) + " s");
+    while (!seen) {
+        if (!hoverUntil(p, step, at, button, 3, seen)) {
+            return false;
+        }
+        if (!seen && Clock::now() > deadline) {
+            return p.fail(step, button + " not hovered where its object puts it within " + std::to_string(seconds) + " s");
+        }
+        if (!seen && !pressObject(p, level, step + ": press " + owner + " again", owner, nth)) {
+            return false;
+        }
     }
     const SLayoutRect& field = free->second.controls.at("field");
     SScreenPoint off;
