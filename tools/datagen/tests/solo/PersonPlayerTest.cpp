@@ -1071,28 +1071,48 @@ bool pressFieldButton(CPerson& p, int level, const std::string& step, const std:
     return p.fail(step, "no " + button + " on the field where the level's objects put it");
 }
 
+// The stage of the object's kind whose finish ends the object's life (its next is none); empty
+// when there is no single one.
+std::string lastStage(const std::string& kind) {
+    const datagen::SObjectKind* found = datagen::findObjectKind(kind);
+    std::string last;
+    for (size_t i = 0; found != nullptr && i < found->stages.size(); ++i) {
+        if (found->stages[i].next.empty()) {
+            if (!last.empty()) {
+                return std::string();
+            }
+            last = found->stages[i].name;
+        }
+    }
+    return last;
+}
+
 // The log's sign that the object of the kind has reached the stage: the FINISH of the stage that
-// leads there, or for a built stage upgraded, its UPGRADE line.
+// leads there (for "none", of the stage that ends it), or for a built stage upgraded, its UPGRADE
+// line.
 std::string stageSign(const std::string& kind, const std::string& stage) {
-    const std::string before = stageBefore(kind, stage);
+    const std::string before = stage == "none" ? lastStage(kind) : stageBefore(kind, stage);
     return before.empty() ? "UPGRADE " + stage : "FINISH " + before;
 }
 
-// Presses the level's nth object of the name where its picture stands; the game's sign that it
-// took the press is the press on the level's objects ("parent name: level_objects"). A press the
-// game did not take (the pointer came before a frame hovered the object) is made again.
-bool pressObject(CPerson& p, int level, const std::string& step, const std::string& name, int nth) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        p.markLog();
-        bool taken = false;
-        if (!p.clickObject(step, level, name, nth) || !p.awaitLog(step, "parent name: level_objects", 3, taken)) {
-            return false;
-        }
-        if (taken) {
-            return p.rest(step, p.pace().between(200, 400));
-        }
-    }
-    return p.fail(step, "the game took no press on " + name);
+// Presses the level object; its press reaches the game ("parent name: level_objects").
+bool clickLevelObject(CPerson& p, int level, const std::string& step, const std::string& name, int nth) {
+    p.markLog();
+    return p.clickObject(step, level, name, nth) &&
+           p.waitLog(step + ": the press on " + name, "parent name: level_objects", 5);
+}
+
+// A dialogue over the level shows its skip button focused.
+bool waitDialogue(CPerson& p, const std::string& step, int seconds) {
+    return p.waitLog(step, "Node was focused: SkipButton", seconds);
+}
+
+// Closes the dialogue over the level by its Skip button: the game navigates back to the level.
+bool skipDialogue(CPerson& p, const std::string& step) {
+    p.markLog();
+    return p.rest(step, p.pace().between(400, 800)) && p.click(step, kDialog, "Scene/SkipButton") &&
+           p.waitLog(step + ": back to the level", "OnEventSceneNotifyNavigatePreview", 5) &&
+           p.rest(step, 800);
 }
 
 // Waits until the field's button of the name shows where its object's template puts it: the hand
@@ -1126,7 +1146,7 @@ bool awaitFieldButton(CPerson& p, int level, const std::string& step, const std:
         if (!seen && Clock::now() > deadline) {
             return p.fail(step, button + " not hovered where its object puts it within " + std::to_string(seconds) + " s");
         }
-        if (!seen && !pressObject(p, level, step + ": press " + owner + " again", owner, nth)) {
+        if (!seen && !clickLevelObject(p, level, step + ": press " + owner + " again", owner, nth)) {
             return false;
         }
     }
@@ -1355,9 +1375,11 @@ bool checkWarriorWeather(CPerson& p, const std::string& step, const std::string&
 //   drag WEATHER OBJECT NTH       as dragCloud does
 //   warrior                       as buyWarrior does
 //   button NAME                   as pressFieldButton does
-//   wait MS stage OBJECT NTH S    the stage's sign in the log (see stageSign)
+//   click OBJECT NTH              as clickLevelObject does
+//   wait MS dialogue              as waitDialogue does
+//   dialogue                      as skipDialogue does
+//   wait MS stage OBJECT NTH S    the stage's sign in the log (see stageSign; S may be none)
 //   check stage OBJECT NTH S      the same, come with the step before
-//   click OBJECT NTH              as pressObject does
 //   wait MS button NAME           as awaitFieldButton does
 //   check freeze                  the stillness skill's stage starts ("START freeze_up_work")
 //   wait MS enemies N             the count of enemies the game logs ("ENEMIES n")
@@ -1393,6 +1415,18 @@ bool playScript(CPerson& p, int level) {
             if (!pressFieldButton(p, level, step, words[1])) {
                 return false;
             }
+        } else if (words.size() == 3 && words[0] == "click") {
+            if (!clickLevelObject(p, level, step, words[1], std::atoi(words[2].c_str()))) {
+                return false;
+            }
+        } else if (words.size() == 3 && words[0] == "wait" && words[2] == "dialogue") {
+            if (!waitDialogue(p, step, std::max(10, std::atoi(words[1].c_str()) / 1000 * 4))) {
+                return false;
+            }
+        } else if (words.size() == 1 && words[0] == "dialogue") {
+            if (!skipDialogue(p, step)) {
+                return false;
+            }
         } else if (words.size() == 6 && words[0] == "wait" && words[2] == "stage") {
             const int seconds = std::max(10, std::atoi(words[1].c_str()) / 1000 * 4);
             if (!p.waitLog(step, stageSign(words[3], words[5]), seconds)) {
@@ -1400,10 +1434,6 @@ bool playScript(CPerson& p, int level) {
             }
         } else if (words.size() == 5 && words[0] == "check" && words[1] == "stage") {
             if (!p.waitLog(step, stageSign(words[2], words[4]), 3)) {
-                return false;
-            }
-        } else if (words.size() == 3 && words[0] == "click") {
-            if (!pressObject(p, level, step, words[1], std::atoi(words[2].c_str()))) {
                 return false;
             }
         } else if (words.size() == 4 && words[0] == "wait" && words[2] == "button") {
@@ -1760,10 +1790,10 @@ TEST(PersonPlayer, DISABLED_WinsLevelsFromKeptProgress) {
 }
 
 // The player catches the fault it exists for: with the cursor handling that threw the pointer
-// back to a stale place, level 1's step fails at the building site, in the window where the
-// passing run above wins it. Disabled: under this player the switch does not bring the fault
-// back (the real program reads the pointer where the hand put it either way), so level 1 is won.
-TEST(PersonPlayer, DISABLED_FailsAtTheBuildingSiteWithTheOldCursorWarp) {
+// back to a stale place (the last button's, as the old read met it on a desktop), the hover on
+// level 1's building site throws the pointer back to where the field was clicked, and the step
+// fails at the site, in the window where the passing run above wins it.
+TEST(PersonPlayer, FailsAtTheBuildingSiteWithTheOldCursorWarp) {
     SKIP_WITHOUT_X_SERVER();
     SRunSetup setup = windowSetup();
     setup.extra.push_back("TOV_TEST_OLD_CURSOR_WARP=1");
@@ -1772,6 +1802,7 @@ TEST(PersonPlayer, DISABLED_FailsAtTheBuildingSiteWithTheOldCursorWarp) {
     ASSERT_TRUE(startAsNewPlayer(p, "Old Warp", true)) << p.failure();
     EXPECT_FALSE(playLevel(p, 1, kLevelSeconds));
     EXPECT_NE(p.failure().find("the press on building opens its panel"), std::string::npos) << p.failure();
+    std::printf("failed as it should: %s\n", p.failure().c_str());
 }
 
 #endif
