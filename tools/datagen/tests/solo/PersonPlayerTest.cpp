@@ -415,11 +415,22 @@ public:
     }
 
     SPicture picture() {
+        const int screen = DefaultScreen(m_display);
+        return pictureOf(0, 0, DisplayWidth(m_display, screen), DisplayHeight(m_display, screen));
+    }
+
+    // The part of the screen from (left, top), of the size: quicker to take than the whole.
+    SPicture pictureOf(int left, int top, int width, int height) {
         SPicture shot;
         const int screen = DefaultScreen(m_display);
-        shot.width = DisplayWidth(m_display, screen);
-        shot.height = DisplayHeight(m_display, screen);
-        XImage* image = XGetImage(m_display, DefaultRootWindow(m_display), 0, 0, static_cast<unsigned>(shot.width),
+        left = std::max(left, 0);
+        top = std::max(top, 0);
+        shot.width = std::min(width, DisplayWidth(m_display, screen) - left);
+        shot.height = std::min(height, DisplayHeight(m_display, screen) - top);
+        if (shot.width <= 0 || shot.height <= 0) {
+            return SPicture();
+        }
+        XImage* image = XGetImage(m_display, DefaultRootWindow(m_display), left, top, static_cast<unsigned>(shot.width),
                                   static_cast<unsigned>(shot.height), AllPlanes, ZPixmap);
         if (image == nullptr) {
             return SPicture();
@@ -1263,15 +1274,12 @@ bool findWarrior(CPerson& p, const std::string& skin, SScreenPoint& at) {
 // Whether the screen shows, near the point, the ring a warrior shows while the cloud carried
 // over him would take.
 bool ringShows(CPerson& p, SScreenPoint near) {
-    const SPicture shot = p.picture();
-    if (shot.pixels.empty()) {
-        return false;
-    }
-    constexpr int kReach = 120;
+    constexpr int kReach = 80;
     constexpr int kTolerance = 25;
+    const SPicture shot = p.pictureOf(near.x - kReach, near.y - kReach, 2 * kReach, 2 * kReach);
     int count = 0;
-    for (int y = std::max(near.y - kReach, 0); y < std::min(near.y + kReach, shot.height); ++y) {
-        for (int x = std::max(near.x - kReach, 0); x < std::min(near.x + kReach, shot.width); ++x) {
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
             const uint32_t pixel = shot.at(x, y);
             bool close = true;
             for (int shift = 0; shift < 24 && close; shift += 8) {
@@ -1288,8 +1296,8 @@ bool ringShows(CPerson& p, SScreenPoint near) {
 // shows that he would take it. The hand waits with it over the road below the object the
 // warrior is sent to next (holdAt, when given), where he passes on his rounds, and goes to meet
 // him as he comes near, aiming where his last sightings say he walks.
-bool dragCloudOntoWarrior(CPerson& p, int level, const std::string& step, const std::string& weather,
-                          const SLayoutRect* holdAt) {
+bool carryCloudOntoWarrior(CPerson& p, int level, const std::string& step, const std::string& weather,
+                           const SLayoutRect* holdAt) {
     SScreenPoint seen;
     if (!p.waitFor(step + ": the warrior shows", 15, [&](std::string& wrong) {
             wrong = "no warrior on the screen";
@@ -1309,7 +1317,8 @@ bool dragCloudOntoWarrior(CPerson& p, int level, const std::string& step, const 
     SScreenPoint before = seen;
     Clock::time_point beforeAt = seenAt;
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(40);
-    while (!ringShows(p, p.hand().pointer())) {
+    bool ring = false;
+    while (!ring) {
         if (Clock::now() > deadline || !p.healthy(step)) {
             p.hand().buttonUp(1);
             return p.fail(step, "the warrior's ring did not show under the cloud within 40 s");
@@ -1337,13 +1346,41 @@ bool dragCloudOntoWarrior(CPerson& p, int level, const std::string& step, const 
         const double reach = distance < 6 ? 0 : std::min(1.0, 120.0 / distance);
         const SScreenPoint to{from.x + static_cast<int>(std::lround((aim.x - from.x) * reach)) + p.pace().between(-2, 2),
                               from.y + static_cast<int>(std::lround((aim.y - from.y) * reach)) + p.pace().between(-2, 2)};
-        p.hand().moveAlong(tov::test::glidePath(from, to, 4),
-                           [&p] { std::this_thread::sleep_for(std::chrono::milliseconds(p.pace().between(10, 25))); });
+        // The hand watches for the ring at every step of its move.
+        for (const SScreenPoint& point : tov::test::glidePath(from, to, 4)) {
+            p.hand().moveAlong({point}, [] {});
+            std::this_thread::sleep_for(std::chrono::milliseconds(p.pace().between(10, 25)));
+            // A picture may lag a frame behind the pointer: the ring must show again at rest.
+            if (ringShows(p, point)) {
+                p.hand().moveAlong({SScreenPoint{point.x + 1, point.y}}, [] {});
+                std::this_thread::sleep_for(std::chrono::milliseconds(p.pace().between(20, 40)));
+                if ((ring = ringShows(p, SScreenPoint{point.x + 1, point.y}))) {
+                    break;
+                }
+            }
+        }
     }
-    p.pace().pause(30, 80);
-    p.hand().buttonUp(1);
+    // He walks on: the hand lets go at once.
     p.markLog();
+    p.hand().buttonUp(1);
     return p.rest(step, 100);
+}
+
+// As carryCloudOntoWarrior, again while the cloud goes back to its tower untaken (the game
+// unfocuses it, "Node was unfocused: weather...").
+bool dragCloudOntoWarrior(CPerson& p, int level, const std::string& step, const std::string& weather,
+                          const SLayoutRect* holdAt) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        if (!carryCloudOntoWarrior(p, level, step, weather, holdAt)) {
+            return false;
+        }
+        // The line comes with the release's frame, within the rest after it.
+        if (p.lastLog("Node was unfocused: weather").empty()) {
+            p.markLog();
+            return true;
+        }
+    }
+    return p.fail(step, "the cloud went back to its tower four times");
 }
 
 // The place of the object the script's next click presses (the warrior's errand after a drag
