@@ -44,11 +44,12 @@ const std::vector<SLevelScript>& campaignScripts() {
          {"click stone_dam 0", "wait 12000 stage stone_dam 0 none", "build building_place 0 lightning",
           "drag lightning boulder 0"}},
         // Thunder first: ogres soon stand on the road to the altar of stillness and turn its
-        // worker back.
+        // worker back. Thunder again, once its altar is ready, clears the warrior's way.
         {11,
          {"click damage_altar 0", "wait 20000 button button_damage_up", "wait 20000 enemies 2",
           "button button_damage_up", "click freeze_altar 0", "wait 20000 button button_freeze_up",
-          "button button_freeze_up", "check freeze", "warrior", "click ogre_boss 0"}},
+          "button button_freeze_up", "check freeze", "wait 20000 button button_damage_up",
+          "button button_damage_up", "warrior", "click ogre_boss 0"}},
         {12,
          {"warrior", "warrior", "drag snow river 0", "wait 8000 stage river 0 ice_stage", "click crystal 0",
           "wait 15000 button button_grow_up", "click crystal 0", "wait 8000 stage crystal 0 default_stage",

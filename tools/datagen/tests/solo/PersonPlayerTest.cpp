@@ -1294,8 +1294,8 @@ bool ringShows(CPerson& p, SScreenPoint near) {
 
 // Takes the weather's cloud and carries it onto the player's warrior, letting it go once his ring
 // shows that he would take it. The hand waits with it over the road below the object the
-// warrior is sent to next (holdAt, when given), where he passes on his rounds, and goes to meet
-// him as he comes near, aiming where his last sightings say he walks.
+// warrior is sent to next (holdAt, when given), where he passes on his rounds; else it goes to
+// meet him, aiming where his last sightings say he walks.
 bool carryCloudOntoWarrior(CPerson& p, int level, const std::string& step, const std::string& weather,
                            const SLayoutRect* holdAt) {
     SScreenPoint seen;
@@ -1337,7 +1337,9 @@ bool carryCloudOntoWarrior(CPerson& p, int level, const std::string& step, const
         const double lead = fresh ? (age + 0.15) / span : 0;
         SScreenPoint aim{seen.x + static_cast<int>(std::lround((seen.x - before.x) * lead)),
                          seen.y + static_cast<int>(std::lround((seen.y - before.y) * lead))};
-        if (holdAt != nullptr && !(fresh && std::abs(aim.x - hold.x) < 150)) {
+        // Over the road below the object he is sent to, the hand waits for him there: he takes
+        // the cloud coming up to the turn, so the way to the object is the shortest.
+        if (holdAt != nullptr) {
             aim = hold;
         }
         const SScreenPoint from = p.hand().pointer();
