@@ -43,15 +43,20 @@ const std::vector<SLevelScript>& campaignScripts() {
         {10,
          {"click stone_dam 0", "wait 12000 stage stone_dam 0 none", "build building_place 0 lightning",
           "drag lightning boulder 0"}},
+        // Thunder first: ogres soon stand on the road to the altar of stillness and turn its
+        // worker back. Thunder again, once its altar is ready, clears the warrior's way.
         {11,
-         {"click damage_altar 0", "click freeze_altar 0", "wait 20000 button button_damage_up",
-          "wait 20000 button button_freeze_up", "button button_freeze_up", "check freeze", "wait 20000 enemies 2",
+         {"click damage_altar 0", "wait 20000 button button_damage_up", "wait 20000 enemies 2",
+          "button button_damage_up", "click freeze_altar 0", "wait 20000 button button_freeze_up",
+          "button button_freeze_up", "check freeze", "wait 20000 button button_damage_up",
           "button button_damage_up", "warrior", "click ogre_boss 0"}},
         {12,
          {"warrior", "warrior", "drag snow river 0", "wait 8000 stage river 0 ice_stage", "click crystal 0",
           "wait 15000 button button_grow_up", "click crystal 0", "wait 8000 stage crystal 0 default_stage",
           "button button_grow_up"}},
-        {13, {"warrior", "drag rain warrior 0", "check weather warrior 0 rain", "click shaman_tower 0"}},
+        // The warrior sent at once after the rain, and seen wearing it on his way: it wears off
+        // soon.
+        {13, {"warrior", "drag rain warrior 0", "click shaman_tower 0", "check weather warrior 0 rain"}},
         {14,
          {"build building_place 0 lumbercamp", "warrior", "click magma_boss 0",
           "wait 15000 stage building_place 0 lumbercamp_stage1",
