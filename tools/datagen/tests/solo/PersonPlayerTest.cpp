@@ -1874,8 +1874,8 @@ bool skipEndCartoon(CPerson& p, int level, const std::string& name) {
         return false;
     }
     p.savePicture("closing-cartoon");
-    p.markLog();
-    return p.click(name + ": skip the closing cartoon", kCartoon, "SkipButton");
+    // On a fast clock the cartoon may have run to its end, and the map come, meanwhile.
+    return !p.lastLog("LOAD KONTUR").empty() || p.click(name + ": skip the closing cartoon", kCartoon, "SkipButton");
 }
 
 // From the map: the level opened, begun, played by its script to the results and back to the map
