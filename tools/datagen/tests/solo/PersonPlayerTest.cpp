@@ -29,6 +29,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -554,13 +555,11 @@ public:
         return !resultsMedal(wrong).empty();
     }
 
-    // Whether the results screen is up: its Continue button has the focus (a line after the
-    // mark), and its medal shows. The medal's probe alone is no sign: a level's ground of a like
-    // colour shows through it before the screen comes.
-    bool resultsUp() {
-        std::string wrong;
-        return !lastLog("Node was focused: ContinueButton").empty() && !resultsMedal(wrong).empty();
-    }
+    // Whether the results screen is coming: its Continue button has the focus (a line after the
+    // mark). Its medal is no sign yet: the screen may still be coming in over the level, which a
+    // press meant for the level would hit (waitResults reads the medal once it has settled); nor
+    // is the medal's probe alone, as a level's ground of a like colour shows through it before.
+    bool resultsUp() { return !lastLog("Node was focused: ContinueButton").empty(); }
 
     // Waits for the results screen with a medal of any colour: on the stepped clock the game's
     // time runs ahead of the hand's real pauses, so the medal's colour is no measure of the play.
@@ -1015,16 +1014,25 @@ bool buyWarrior(CPerson& p, int level, const std::string& step) {
            p.waitLog(step + ": a warrior comes", "people node constructor", 5);
 }
 
+// The places on the field where the level's objects' templates put the button of the name, moved
+// with each object.
+std::vector<SLayoutRect> fieldButtonPlaces(int level, const std::string& button) {
+    std::vector<SLayoutRect> places;
+    for (const SLevelObject& object : levelObjects(level)) {
+        SLayoutRect rect;
+        if (templatePart(object.name, button, rect)) {
+            rect.x += object.rect.x;
+            rect.y += object.rect.y;
+            places.push_back(rect);
+        }
+    }
+    return places;
+}
+
 // Presses the field's button of the name that a level object put there from its own parts (an
 // upgrade, a remove button): the first whose place the pointer finds it at, as the game hovers it.
 bool pressFieldButton(CPerson& p, int level, const std::string& step, const std::string& button) {
-    for (const SLevelObject& object : levelObjects(level)) {
-        SLayoutRect rect;
-        if (!templatePart(object.name, button, rect)) {
-            continue;
-        }
-        rect.x += object.rect.x;
-        rect.y += object.rect.y;
+    for (const SLayoutRect& rect : fieldButtonPlaces(level, button)) {
         SScreenPoint point;
         if (!p.toScreen(rect.x + rect.w / 2, rect.y + rect.h / 2, point)) {
             continue;
@@ -1048,10 +1056,171 @@ bool pressFieldButton(CPerson& p, int level, const std::string& step, const std:
 }
 
 // The log's sign that the object of the kind has reached the stage: the FINISH of the stage that
-// leads there, or for a built stage upgraded, its UPGRADE line.
+// leads there, for a built stage upgraded its UPGRADE line, for a site given back (its kind's
+// first stage) its REMOVE line.
 std::string stageSign(const std::string& kind, const std::string& stage) {
     const std::string before = stageBefore(kind, stage);
-    return before.empty() ? "UPGRADE " + stage : "FINISH " + before;
+    if (!before.empty()) {
+        return "FINISH " + before;
+    }
+    const datagen::SObjectKind* found = datagen::findObjectKind(kind);
+    const bool first = found != nullptr && !found->stages.empty() && found->stages[0].name == stage;
+    return (first ? "REMOVE " : "UPGRADE ") + stage;
+}
+
+// The log's lines from the level's opening on: it was opened from the map, whose last load begins them.
+size_t levelLogStart(const std::vector<std::string>& lines) {
+    for (size_t i = lines.size(); i > 0; --i) {
+        if (lines[i - 1].find("LOAD KONTUR") != std::string::npos) {
+            return i;
+        }
+    }
+    return 0;
+}
+
+// Waits for the stage's sign in the log. A building finishes once on its site, and may have while
+// the hand was at other steps: its sign counts from the level's opening on.
+bool waitStage(CPerson& p, const std::string& step, const std::string& kind, const std::string& stage,
+               int seconds) {
+    const std::string sign = stageSign(kind, stage);
+    const std::string built = "_build";
+    if (sign.rfind("FINISH ", 0) == 0 && sign.size() > built.size() &&
+        sign.compare(sign.size() - built.size(), built.size(), built) == 0) {
+        const std::vector<std::string> lines = linesOfFile(p.logPath());
+        for (size_t i = levelLogStart(lines); i < lines.size(); ++i) {
+            if (lines[i].find(sign) != std::string::npos) {
+                return p.healthy(step);
+            }
+        }
+    }
+    return p.waitLog(step, sign, seconds);
+}
+
+// Presses the level object and sees the press reach it ("parent name: level_objects"); a press
+// the object did not take is given again, as a hand does when nothing happens.
+bool pressObject(CPerson& p, int level, const std::string& step, const std::string& name, int nth) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        p.markLog();
+        bool taken = false;
+        if (!p.clickObject(step, level, name, nth) ||
+            !p.awaitLog(step, "parent name: level_objects", 4, taken)) {
+            return false;
+        }
+        if (taken) {
+            return p.rest(step, 300);
+        }
+    }
+    return p.fail(step, "three presses on " + name + " " + std::to_string(nth) + " did not reach it");
+}
+
+// Waits until the button of the name is on the field: the hand comes to where a template puts it,
+// again and again from a little below, until the game hovers it ("hover set - NAME"); then it
+// moves off, so that a press after comes onto the button anew.
+bool waitFieldButton(CPerson& p, int level, const std::string& step, const std::string& button, int seconds) {
+    const std::vector<SLayoutRect> places = fieldButtonPlaces(level, button);
+    if (places.empty()) {
+        return p.fail(step, "no template of the level's objects has a " + button);
+    }
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(seconds);
+    for (size_t turn = 0;; ++turn) {
+        const SLayoutRect& rect = places[turn % places.size()];
+        SScreenPoint on;
+        SScreenPoint below;
+        if (!p.toScreen(rect.x + rect.w / 2, rect.y + rect.h / 2, on) ||
+            !p.toScreen(rect.x + rect.w / 2, rect.y + rect.h * 2.5, below)) {
+            return p.fail(step, "the " + button + " lies outside the window");
+        }
+        p.markLog();
+        p.glideTo(below);
+        if (!p.rest(step, p.pace().between(150, 300))) {
+            return false;
+        }
+        p.glideTo(on);
+        if (!p.rest(step, p.pace().between(300, 500))) {
+            return false;
+        }
+        if (p.lastLog("hover set - ").find("hover set - " + button) != std::string::npos) {
+            p.glideTo(below);
+            return p.rest(step, p.pace().between(150, 300));
+        }
+        if (Clock::now() > deadline) {
+            return p.fail(step, "no " + button + " where the level's objects put it within " +
+                                    std::to_string(seconds) + " s");
+        }
+    }
+}
+
+// How much of the stock ("food", "wood", "gold") the log shows at least, from the level's
+// opening on: the level's start, and each delivery at a building, of the yield of the kind's
+// stage taken in three times (a building of its first stage, as level 2's hint tells; an
+// upgraded one takes in more), less the builds and upgrades begun. A worker's cargo unloaded at
+// home logs all three stocks in a row and is left out (counted or not, the stock is at least this).
+int stockAtLeast(CPerson& p, int level, const std::string& resource, const std::string& kind) {
+    const auto of = [&](const datagen::SCost& cost) {
+        return resource == "food" ? cost.food : resource == "wood" ? cost.wood : cost.gold;
+    };
+    constexpr int kFirstStageIntake = 3;
+    int yield = 0;
+    if (const datagen::SObjectKind* found = datagen::findObjectKind(kind)) {
+        for (const datagen::SStagePlan& stage : found->stages) {
+            yield = yield == 0 ? of(stage.income) : yield;
+        }
+    }
+    const datagen::SObjectKind* site = datagen::findObjectKind("building_place");
+    const auto siteStage = [&](const std::string& name) -> const datagen::SStagePlan* {
+        for (size_t i = 0; site != nullptr && i < site->stages.size(); ++i) {
+            if (site->stages[i].name == name) {
+                return &site->stages[i];
+            }
+        }
+        return nullptr;
+    };
+    std::string upper = resource;
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](char c) { return static_cast<char>(std::toupper(c)); });
+    const std::string add = "ADD " + upper;
+    const std::vector<std::string> lines = linesOfFile(p.logPath());
+    int stock = of(datagen::campaignPlans()[static_cast<size_t>(level - 1)].start);
+    const auto tagged = [&](size_t i, const std::string& tag) {
+        const size_t at = lines[i].find(tag);
+        return at == std::string::npos ? std::string() : lines[i].substr(at + tag.size());
+    };
+    for (size_t i = levelLogStart(lines); i < lines.size(); ++i) {
+        if (lines[i].find(add) != std::string::npos) {
+            const bool cargo = (i > 0 && lines[i - 1].find("ADD ") != std::string::npos) ||
+                               (i + 1 < lines.size() && lines[i + 1].find("ADD ") != std::string::npos);
+            stock += cargo ? 0 : yield * kFirstStageIntake;
+        } else if (const datagen::SStagePlan* build = siteStage(tagged(i, "START "))) {
+            stock -= of(build->cost);
+        } else if (!tagged(i, "UPGRADE ").empty()) {
+            std::string from = tagged(i, "UPGRADE ");
+            from.back() = '1';
+            if (const datagen::SStagePlan* built = siteStage(from)) {
+                stock -= of(built->upgradeCost);
+            }
+        }
+    }
+    return stock;
+}
+
+// Presses the objects of the kind, by the numbers N,N.., in turn every 1.5 s until done holds (it
+// names what is awaited), within the real clock's time: the level's own clock may run at the
+// game's pace.
+bool pressInTurn(CPerson& p, int level, const std::string& step, const std::string& kind,
+                 const std::string& numbers, const std::function<bool(std::string& awaited)>& done) {
+    const std::vector<std::string> nths = datagen::scriptWords(numbers, ',');
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(kRealLevelSeconds);
+    std::string awaited;
+    for (size_t press = 0; !done(awaited); ++press) {
+        if (Clock::now() > deadline) {
+            return p.fail(step, "no " + awaited + " within " + std::to_string(kRealLevelSeconds) + " s");
+        }
+        if (!p.clickObject(step, level, kind, std::atoi(nths[press % nths.size()].c_str())) ||
+            !p.rest(step, 1500)) {
+            return false;
+        }
+    }
+    return p.healthy(step);
 }
 
 // Plays the level by its steps in the campaign's scripts' table (the table scripts.xml holds), as
@@ -1060,9 +1229,12 @@ std::string stageSign(const std::string& kind, const std::string& stage) {
 //   drag WEATHER OBJECT NTH       as dragCloud does
 //   warrior                       as buyWarrior does
 //   button NAME                   as pressFieldButton does
-//   wait MS stage OBJECT NTH S    the stage's sign in the log (see stageSign)
+//   click OBJECT NTH              as pressObject does
+//   wait MS stage OBJECT NTH S    the stage's sign in the log (see waitStage)
+//   wait MS button NAME           as waitFieldButton does
 //   check stage OBJECT NTH S      the same, come with the step before
-//   press OBJECT N,N.. MS ...     the objects pressed in turn every 1.5 s until the results show
+//   press OBJECT N,N.. MS STOCK A as pressInTurn does, until the stock holds A (see stockAtLeast)
+//   press OBJECT N,N.. MS ...     as pressInTurn does, until the results show
 //                                 (the level's last step: the stock it waits for wins the level)
 // Any other step fails the play, named.
 bool playScript(CPerson& p, int level) {
@@ -1092,9 +1264,27 @@ bool playScript(CPerson& p, int level) {
             if (!pressFieldButton(p, level, step, words[1])) {
                 return false;
             }
+        } else if (words.size() == 3 && words[0] == "click") {
+            if (!pressObject(p, level, step, words[1], std::atoi(words[2].c_str()))) {
+                return false;
+            }
         } else if (words.size() == 6 && words[0] == "wait" && words[2] == "stage") {
             const int seconds = std::max(10, std::atoi(words[1].c_str()) / 1000 * 4);
-            if (!p.waitLog(step, stageSign(words[3], words[5]), seconds)) {
+            if (!waitStage(p, step, words[3], words[5], seconds)) {
+                return false;
+            }
+        } else if (words.size() == 4 && words[0] == "wait" && words[2] == "button") {
+            if (!waitFieldButton(p, level, step, words[3],
+                                 std::max(10, std::atoi(words[1].c_str()) / 1000 * 4))) {
+                return false;
+            }
+        } else if (words.size() == 6 && words[0] == "press" && !last &&
+                   (words[4] == "food" || words[4] == "wood" || words[4] == "gold")) {
+            const int amount = std::atoi(words[5].c_str());
+            if (!pressInTurn(p, level, step, words[1], words[2], [&](std::string& awaited) {
+                    awaited = words[4] + " of " + words[5];
+                    return stockAtLeast(p, level, words[4], words[1]) >= amount;
+                })) {
                 return false;
             }
         } else if (words.size() == 5 && words[0] == "check" && words[1] == "stage") {
@@ -1102,17 +1292,11 @@ bool playScript(CPerson& p, int level) {
                 return false;
             }
         } else if (words.size() >= 4 && words[0] == "press" && last) {
-            const std::vector<std::string> nths = datagen::scriptWords(words[2], ',');
-            // The real clock's time: the level's own clock may run at the game's pace.
-            const Clock::time_point deadline = Clock::now() + std::chrono::seconds(kRealLevelSeconds);
-            for (size_t press = 0; !p.resultsUp(); ++press) {
-                if (Clock::now() > deadline) {
-                    return p.fail(step, "no results within " + std::to_string(kRealLevelSeconds) + " s");
-                }
-                if (!p.clickObject(step, level, words[1], std::atoi(nths[press % nths.size()].c_str())) ||
-                    !p.rest(step, 1500)) {
-                    return false;
-                }
+            if (!pressInTurn(p, level, step, words[1], words[2], [&](std::string& awaited) {
+                    awaited = "results";
+                    return p.resultsUp();
+                })) {
+                return false;
             }
         } else {
             return p.fail(step, "a step this player cannot follow");
