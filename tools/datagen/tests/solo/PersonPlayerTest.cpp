@@ -699,6 +699,11 @@ public:
     void clickPoint(SScreenPoint point) {
         glideTo(point);
         m_pace.beforePress();
+        pressHere();
+    }
+
+    // The button pressed and let go where the pointer is.
+    void pressHere() {
         m_hand.buttonDown(1);
         m_pace.whilePressed();
         m_hand.buttonUp(1);
@@ -715,23 +720,29 @@ public:
     // Clicks the design rectangle at the fractions of its part the window shows (a narrower
     // window crops the design's sides), as a hand aims at what it sees.
     bool clickRect(const std::string& step, const SLayoutRect& rect, double fx = 0.5, double fy = 0.5) {
+        SScreenPoint point;
+        if (!aimAt(step, rect, fx, fy, point)) {
+            return false;
+        }
+        clickPoint(point);
+        return true;
+    }
+
+    // Where clickRect presses.
+    bool aimAt(const std::string& step, const SLayoutRect& rect, double fx, double fy, SScreenPoint& point) {
         SWindowPlace place;
         if (!window(place)) {
             return fail(step, "no window");
         }
         const game::SLetterbox box = game::computeLetterbox(tov::core::CSize(place.width, place.height));
         const double shownLeft = std::max(rect.x, -static_cast<double>(box.offset) / box.scale.x);
-        const double shownRight = std::min(rect.x + rect.w, (place.width - static_cast<double>(box.offset)) / box.scale.x);
-        SScreenPoint point;
+        const double shownRight =
+            std::min(rect.x + rect.w, (place.width - static_cast<double>(box.offset)) / box.scale.x);
         if (shownRight <= shownLeft ||
             !inWindow(place, shownLeft + (shownRight - shownLeft) * fx, rect.y + rect.h * fy, point)) {
             return fail(step, "the target lies outside the window");
         }
-        if (!healthy(step)) {
-            return false;
-        }
-        clickPoint(point);
-        return true;
+        return healthy(step);
     }
 
     // Clicks the screen's control of the layout.
@@ -1150,16 +1161,22 @@ bool waitFieldButton(CPerson& p, int level, const std::string& step, const std::
     }
 }
 
+bool isStock(const std::string& word) {
+    return word == "food" || word == "wood" || word == "gold";
+}
+
 // How much of the stock ("food", "wood", "gold") the log shows at least, from the level's
-// opening on: the level's start, and each delivery at a building, of the yield of the kind's
-// stage taken in three times (a building of its first stage, as level 2's hint tells; an
-// upgraded one takes in more), less the builds and upgrades begun. A worker's cargo unloaded at
-// home logs all three stocks in a row and is left out (counted or not, the stock is at least this).
+// opening on: the level's start, and each delivery at the stock's building (the mill, the sawmill,
+// the mine) of the yield of the kind's stage, taken in three times by a building of its first
+// stage and five times once upgraded (as the hints of levels 2 and 4 tell), less the builds and
+// upgrades begun. A worker's cargo unloaded at home logs all three stocks in a row and is left
+// out (counted or not, the stock is at least this).
 int stockAtLeast(CPerson& p, int level, const std::string& resource, const std::string& kind) {
     const auto of = [&](const datagen::SCost& cost) {
         return resource == "food" ? cost.food : resource == "wood" ? cost.wood : cost.gold;
     };
-    constexpr int kFirstStageIntake = 3;
+    const std::string building = resource == "food" ? "mill" : resource == "wood" ? "lumbercamp" : "mine";
+    int intake = 3;
     int yield = 0;
     if (const datagen::SObjectKind* found = datagen::findObjectKind(kind)) {
         for (const datagen::SStagePlan& stage : found->stages) {
@@ -1189,11 +1206,12 @@ int stockAtLeast(CPerson& p, int level, const std::string& resource, const std::
         if (lines[i].find(add) != std::string::npos) {
             const bool cargo = (i > 0 && lines[i - 1].find("ADD ") != std::string::npos) ||
                                (i + 1 < lines.size() && lines[i + 1].find("ADD ") != std::string::npos);
-            stock += cargo ? 0 : yield * kFirstStageIntake;
+            stock += cargo ? 0 : yield * intake;
         } else if (const datagen::SStagePlan* build = siteStage(tagged(i, "START "))) {
             stock -= of(build->cost);
         } else if (!tagged(i, "UPGRADE ").empty()) {
             std::string from = tagged(i, "UPGRADE ");
+            intake = from == building + "_stage2" ? 5 : intake;
             from.back() = '1';
             if (const datagen::SStagePlan* built = siteStage(from)) {
                 stock -= of(built->upgradeCost);
@@ -1215,8 +1233,21 @@ bool pressInTurn(CPerson& p, int level, const std::string& step, const std::stri
         if (Clock::now() > deadline) {
             return p.fail(step, "no " + awaited + " within " + std::to_string(kRealLevelSeconds) + " s");
         }
-        if (!p.clickObject(step, level, kind, std::atoi(nths[press % nths.size()].c_str())) ||
-            !p.rest(step, 1500)) {
+        SLayoutRect rect;
+        SScreenPoint point;
+        if (!p.levelObject(step, level, kind, std::atoi(nths[press % nths.size()].c_str()), rect) ||
+            !p.aimAt(step, rect, kObjectAimX, kObjectAimY, point)) {
+            return false;
+        }
+        p.glideTo(point);
+        p.pace().beforePress();
+        // The hand looks before it presses: what came meanwhile (the results coming in over the
+        // level, whose buttons the press would hit) ends the presses.
+        if (done(awaited)) {
+            break;
+        }
+        p.pressHere();
+        if (!p.rest(step, 1500)) {
             return false;
         }
     }
@@ -1278,8 +1309,7 @@ bool playScript(CPerson& p, int level) {
                                  std::max(10, std::atoi(words[1].c_str()) / 1000 * 4))) {
                 return false;
             }
-        } else if (words.size() == 6 && words[0] == "press" && !last &&
-                   (words[4] == "food" || words[4] == "wood" || words[4] == "gold")) {
+        } else if (words.size() == 6 && words[0] == "press" && !last && isStock(words[4])) {
             const int amount = std::atoi(words[5].c_str());
             if (!pressInTurn(p, level, step, words[1], words[2], [&](std::string& awaited) {
                     awaited = words[4] + " of " + words[5];
@@ -1292,9 +1322,14 @@ bool playScript(CPerson& p, int level) {
                 return false;
             }
         } else if (words.size() >= 4 && words[0] == "press" && last) {
+            // A hand stops at the stock the level asks for, as it does at the results: presses
+            // after would hit the results coming in.
+            const bool stock = words.size() == 6 && isStock(words[4]);
             if (!pressInTurn(p, level, step, words[1], words[2], [&](std::string& awaited) {
                     awaited = "results";
-                    return p.resultsUp();
+                    return (stock &&
+                            stockAtLeast(p, level, words[4], words[1]) >= std::atoi(words[5].c_str())) ||
+                           p.resultsUp();
                 })) {
                 return false;
             }
