@@ -15,6 +15,7 @@
 #include "engine/scene/SceneNode.h"
 #include "game/shell/GameController.h"
 #include "game/shell/GameSecrets.h"
+#include "game/shell/IntroScene.h"
 #include "game/shell/LogosScene.h"
 #include "tests/support/HostForms.h"
 #include "tests/support/LogCapture.h"
@@ -162,6 +163,8 @@ void CShellTestWorld::writeUncheckedProfileFile() {
 
 void CShellTestWorld::start(bool baseScene) {
     CLogCapture quiet;
+    // A game of its own in the process: its first intro loads the sounds and fonts again.
+    game::GIntroScene::setFirstStart(true);
     m_device = m_world.makeDevice();
     m_controller.set(new game::GGameController());
     ASSERT_TRUE(m_controller->init());

@@ -390,6 +390,20 @@ bool CSdlWindowSystem::pumpSystemEvents(bool wait) {
         m_lastDesktop = now;
     }
 
+    if (isOldCursorWarpWanted()) {
+        for (const SDL_Event& event : events) {
+            SDL_Window* window = event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP
+                                     ? SDL_GetWindowFromID(event.button.windowID)
+                                     : nullptr;
+            if (window != nullptr) {
+                SDL_GetWindowPosition(window, &m_oldButtonPlace.x, &m_oldButtonPlace.y);
+                m_oldButtonPlace.x += event.button.x;
+                m_oldButtonPlace.y += event.button.y;
+                m_oldButtonSeen = true;
+            }
+        }
+    }
+
     std::vector<SMessage> messages;
     m_translator.translate(events.data(), events.size(), *this, messages);
     for (const SMessage& message : messages) {
@@ -467,7 +481,17 @@ bool CSdlWindowSystem::getCursorPos(SPoint& point) const {
     // SDL's global state under X is refreshed by device events only: a pointer another program
     // warped keeps the place of the last button there. Over a window of ours the pointer is where
     // the motion SDL last read put it, as the game's own messages say.
-    SDL_Window* focus = isOldCursorWarpWanted() ? nullptr : SDL_GetMouseFocus();
+    if (isOldCursorWarpWanted()) {
+        // The old read as a desktop gave it: SDL's own warps refresh its state on some servers
+        // (Xvfb), which would hide the stale place from the test.
+        if (m_oldButtonSeen) {
+            point = m_oldButtonPlace;
+        } else {
+            SDL_GetGlobalMouseState(&point.x, &point.y);
+        }
+        return true;
+    }
+    SDL_Window* focus = SDL_GetMouseFocus();
     if (focus == nullptr) {
         SDL_GetGlobalMouseState(&point.x, &point.y);
         return true;

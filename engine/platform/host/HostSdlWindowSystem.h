@@ -99,6 +99,9 @@ private:
     bool m_modeChanged = false;
     SDisplayMode m_changedMode;
     SDisplayMode m_lastDesktop;
+    // For the old cursor warp only: the screen point of the last button pressed or let go.
+    bool m_oldButtonSeen = false;
+    SPoint m_oldButtonPlace;
 };
 
 } // namespace host

@@ -260,10 +260,11 @@ public:
 
 // For tests only: true while the environment variable TOV_TEST_OLD_CURSOR_WARP is set to "1",
 // which brings back the cursor handling that threw the pointer back to a stale place: the SDL
-// window system reads the pointer from SDL's global state (under X the place of the last button
-// event once another program warped the pointer), and the cursor control moves the pointer there
-// and back after every cursor image and to itself when the cursor is shown or hidden. Read at
-// every use; unset, it changes nothing.
+// window system reads the pointer at the place of the last button pressed or let go, as SDL's
+// global state gave it on a desktop once another program warped the pointer (on some X servers
+// SDL's own warps refresh that state, which would hide the fault), and the cursor control moves
+// the pointer there and back after every cursor image and to itself when the cursor is shown or
+// hidden. Read at every use; unset, it changes nothing.
 bool isOldCursorWarpWanted();
 
 // The window system the device uses: SDL's unless replaced (made on first use). Adds no

@@ -335,7 +335,7 @@ TEST_F(X11FullscreenWindow, FullscreenCoversTheScreenAndAWindowTakesItsOwnSizeBo
 // mouse does or another program warped it (then SDL's global pointer state keeps the place of the
 // last button), and a new cursor image leaves it there; in fullscreen and in a window. The test
 // switch brings the old reading and nudge back: a warped pointer is then read at the last
-// button's place and thrown back there.
+// button's place and thrown back there, and is read there still after that throw.
 TEST_F(X11FullscreenWindow, ThePointerStaysWhereTheHandPutItWhenTheCursorImageChanges) {
     test::CXTestInput hand;
     ASSERT_TRUE(hand.open()) << "the X server has no test extension";
@@ -383,6 +383,11 @@ TEST_F(X11FullscreenWindow, ThePointerStaysWhereTheHandPutItWhenTheCursorImageCh
         const test::SScreenPoint after = hand.pointer();
         EXPECT_EQ(after.x, c.after.x) << c.name << ": the pointer afterwards";
         EXPECT_EQ(after.y, c.after.y) << c.name << ": the pointer afterwards";
+        // The same after the cursor control's own move: the old read stays at the button's place.
+        hand.moveTo(rest);
+        runPasses(2);
+        EXPECT_EQ(cursor->getPosition().x, c.read.x - client.x) << c.name << ": the position read again";
+        EXPECT_EQ(cursor->getPosition().y, c.read.y - client.y) << c.name << ": the position read again";
         cursor->setCursorImage(nullptr, 0, 0);
     }
 }

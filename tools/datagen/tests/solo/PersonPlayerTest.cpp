@@ -555,11 +555,15 @@ public:
         return !resultsMedal(wrong).empty();
     }
 
-    // Whether the results screen is coming: its Continue button has the focus (a line after the
-    // mark). Its medal is no sign yet: the screen may still be coming in over the level, which a
-    // press meant for the level would hit (waitResults reads the medal once it has settled); nor
-    // is the medal's probe alone, as a level's ground of a like colour shows through it before.
-    bool resultsUp() { return !lastLog("Node was focused: ContinueButton").empty(); }
+    // Whether the results screen is coming: the game leaves the level for it or its Continue
+    // button has the focus (a line after the mark). Its medal is no sign yet: the screen may still
+    // be coming in over the level, which a press meant for the level would hit (waitResults reads
+    // the medal once it has settled); nor is the medal's probe alone, as a level's ground of a
+    // like colour shows through it before.
+    bool resultsUp() {
+        return !lastLog("OnEventSceneNotifyNavigatePreview").empty() ||
+               !lastLog("Node was focused: ContinueButton").empty();
+    }
 
     // Waits for the results screen with a medal of any colour: on the stepped clock the game's
     // time runs ahead of the hand's real pauses, so the medal's colour is no measure of the play.
@@ -1066,11 +1070,27 @@ bool pressFieldButton(CPerson& p, int level, const std::string& step, const std:
     return p.fail(step, "no " + button + " on the field where the level's objects put it");
 }
 
+// The stage of the object's kind whose finish ends the object's life (its next is none); empty
+// when there is no single one.
+std::string lastStage(const std::string& kind) {
+    const datagen::SObjectKind* found = datagen::findObjectKind(kind);
+    std::string last;
+    for (size_t i = 0; found != nullptr && i < found->stages.size(); ++i) {
+        if (found->stages[i].next.empty()) {
+            if (!last.empty()) {
+                return std::string();
+            }
+            last = found->stages[i].name;
+        }
+    }
+    return last;
+}
+
 // The log's sign that the object of the kind has reached the stage: the FINISH of the stage that
-// leads there, for a built stage upgraded its UPGRADE line, for a site given back (its kind's
-// first stage) its REMOVE line.
+// leads there (for "none", of the stage that ends it), for a built stage upgraded its UPGRADE
+// line, for a site given back (its kind's first stage) its REMOVE line.
 std::string stageSign(const std::string& kind, const std::string& stage) {
-    const std::string before = stageBefore(kind, stage);
+    const std::string before = stage == "none" ? lastStage(kind) : stageBefore(kind, stage);
     if (!before.empty()) {
         return "FINISH " + before;
     }
@@ -1105,23 +1125,6 @@ bool waitStage(CPerson& p, const std::string& step, const std::string& kind, con
         }
     }
     return p.waitLog(step, sign, seconds);
-}
-
-// Presses the level object and sees the press reach it ("parent name: level_objects"); a press
-// the object did not take is given again, as a hand does when nothing happens.
-bool pressObject(CPerson& p, int level, const std::string& step, const std::string& name, int nth) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        p.markLog();
-        bool taken = false;
-        if (!p.clickObject(step, level, name, nth) ||
-            !p.awaitLog(step, "parent name: level_objects", 4, taken)) {
-            return false;
-        }
-        if (taken) {
-            return p.rest(step, 300);
-        }
-    }
-    return p.fail(step, "three presses on " + name + " " + std::to_string(nth) + " did not reach it");
 }
 
 // Waits until the button of the name is on the field: the hand comes to where a template puts it,
@@ -1170,7 +1173,8 @@ bool isStock(const std::string& word) {
 // the mine) of the yield of the kind's stage, taken in three times by a building of its first
 // stage and five times once upgraded (as the hints of levels 2 and 4 tell), less the builds and
 // upgrades begun. A worker's cargo unloaded at home logs all three stocks in a row and is left
-// out (counted or not, the stock is at least this).
+// out (counted or not, the stock is at least this). What an enemy takes logs nothing: a level's
+// last press waits for the results instead.
 int stockAtLeast(CPerson& p, int level, const std::string& resource, const std::string& kind) {
     const auto of = [&](const datagen::SCost& cost) {
         return resource == "food" ? cost.food : resource == "wood" ? cost.wood : cost.gold;
@@ -1254,14 +1258,72 @@ bool pressInTurn(CPerson& p, int level, const std::string& step, const std::stri
     return p.healthy(step);
 }
 
+// Presses the level object; its press reaches the game ("parent name: level_objects").
+bool clickLevelObject(CPerson& p, int level, const std::string& step, const std::string& name, int nth) {
+    p.markLog();
+    return p.clickObject(step, level, name, nth) &&
+           p.waitLog(step + ": the press on " + name, "parent name: level_objects", 5);
+}
+
+// The level's last step, a press on the object whose work wins it: when no work of the object's
+// kind starts after the press (an enemy on the road turned the worker back), the hand presses
+// again, until the work starts or the results come.
+bool clickToWin(CPerson& p, int level, const std::string& step, const std::string& name, int nth) {
+    const datagen::SObjectKind* kind = datagen::findObjectKind(name);
+    const auto worked = [&] {
+        for (size_t i = 0; kind != nullptr && i < kind->stages.size(); ++i) {
+            if (!p.lastLog("START " + kind->stages[i].name).empty()) {
+                return true;
+            }
+        }
+        return p.resultsUp();
+    };
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(kRealLevelSeconds);
+    while (true) {
+        bool seen = false;
+        if (!clickLevelObject(p, level, step, name, nth) || !p.awaitFor(step, 12, worked, seen)) {
+            return false;
+        }
+        if (seen) {
+            return true;
+        }
+        if (Clock::now() > deadline) {
+            return p.fail(step, "no work on " + name + " within " + std::to_string(kRealLevelSeconds) + " s");
+        }
+    }
+}
+
+// Whether a worker comes to do the work of an object of the kind.
+bool workersCome(const std::string& kind) {
+    const datagen::SObjectKind* found = datagen::findObjectKind(kind);
+    return found != nullptr &&
+           std::any_of(found->stages.begin(), found->stages.end(),
+                       [](const datagen::SStagePlan& stage) { return stage.workers > 0; });
+}
+
+// A dialogue over the level shows its skip button focused.
+bool waitDialogue(CPerson& p, const std::string& step, int seconds) {
+    return p.waitLog(step, "Node was focused: SkipButton", seconds);
+}
+
+// Closes the dialogue over the level by its Skip button: the game navigates back to the level.
+bool skipDialogue(CPerson& p, const std::string& step) {
+    p.markLog();
+    return p.rest(step, p.pace().between(400, 800)) && p.click(step, kDialog, "Scene/SkipButton") &&
+           p.waitLog(step + ": back to the level", "OnEventSceneNotifyNavigatePreview", 5) &&
+           p.rest(step, 800);
+}
+
 // Plays the level by its steps in the campaign's scripts' table (the table scripts.xml holds), as
 // far as a player outside the program can follow them: what it waits for it reads in the log.
 //   build SITE NTH KIND           as build does
 //   drag WEATHER OBJECT NTH       as dragCloud does
 //   warrior                       as buyWarrior does
 //   button NAME                   as pressFieldButton does
-//   click OBJECT NTH              as pressObject does
-//   wait MS stage OBJECT NTH S    the stage's sign in the log (see waitStage)
+//   click OBJECT NTH              as clickLevelObject does (the last, of a worker's object: clickToWin)
+//   wait MS dialogue              as waitDialogue does
+//   dialogue                      as skipDialogue does
+//   wait MS stage OBJECT NTH S    the stage's sign in the log (see waitStage; S may be none)
 //   wait MS button NAME           as waitFieldButton does
 //   check stage OBJECT NTH S      the same, come with the step before
 //   press OBJECT N,N.. MS STOCK A as pressInTurn does, until the stock holds A (see stockAtLeast)
@@ -1295,8 +1357,20 @@ bool playScript(CPerson& p, int level) {
             if (!pressFieldButton(p, level, step, words[1])) {
                 return false;
             }
+        } else if (words.size() == 3 && words[0] == "click" && last && workersCome(words[1])) {
+            if (!clickToWin(p, level, step, words[1], std::atoi(words[2].c_str()))) {
+                return false;
+            }
         } else if (words.size() == 3 && words[0] == "click") {
-            if (!pressObject(p, level, step, words[1], std::atoi(words[2].c_str()))) {
+            if (!clickLevelObject(p, level, step, words[1], std::atoi(words[2].c_str()))) {
+                return false;
+            }
+        } else if (words.size() == 3 && words[0] == "wait" && words[2] == "dialogue") {
+            if (!waitDialogue(p, step, std::max(10, std::atoi(words[1].c_str()) / 1000 * 4))) {
+                return false;
+            }
+        } else if (words.size() == 1 && words[0] == "dialogue") {
+            if (!skipDialogue(p, step)) {
                 return false;
             }
         } else if (words.size() == 6 && words[0] == "wait" && words[2] == "stage") {
@@ -1322,14 +1396,9 @@ bool playScript(CPerson& p, int level) {
                 return false;
             }
         } else if (words.size() >= 4 && words[0] == "press" && last) {
-            // A hand stops at the stock the level asks for, as it does at the results: presses
-            // after would hit the results coming in.
-            const bool stock = words.size() == 6 && isStock(words[4]);
             if (!pressInTurn(p, level, step, words[1], words[2], [&](std::string& awaited) {
                     awaited = "results";
-                    return (stock &&
-                            stockAtLeast(p, level, words[4], words[1]) >= std::atoi(words[5].c_str())) ||
-                           p.resultsUp();
+                    return p.resultsUp();
                 })) {
                 return false;
             }
@@ -1653,10 +1722,10 @@ TEST(PersonPlayer, DISABLED_WinsLevelsFromKeptProgress) {
 }
 
 // The player catches the fault it exists for: with the cursor handling that threw the pointer
-// back to a stale place, level 1's step fails at the building site, in the window where the
-// passing run above wins it. Disabled: under this player the switch does not bring the fault
-// back (the real program reads the pointer where the hand put it either way), so level 1 is won.
-TEST(PersonPlayer, DISABLED_FailsAtTheBuildingSiteWithTheOldCursorWarp) {
+// back to a stale place (the last button's, as the old read met it on a desktop), the hover on
+// level 1's building site throws the pointer back to where the field was clicked, and the step
+// fails at the site, in the window where the passing run above wins it.
+TEST(PersonPlayer, FailsAtTheBuildingSiteWithTheOldCursorWarp) {
     SKIP_WITHOUT_X_SERVER();
     SRunSetup setup = windowSetup();
     setup.extra.push_back("TOV_TEST_OLD_CURSOR_WARP=1");
@@ -1665,6 +1734,7 @@ TEST(PersonPlayer, DISABLED_FailsAtTheBuildingSiteWithTheOldCursorWarp) {
     ASSERT_TRUE(startAsNewPlayer(p, "Old Warp", true)) << p.failure();
     EXPECT_FALSE(playLevel(p, 1, kLevelSeconds));
     EXPECT_NE(p.failure().find("the press on building opens its panel"), std::string::npos) << p.failure();
+    std::printf("failed as it should: %s\n", p.failure().c_str());
 }
 
 #endif
