@@ -1175,16 +1175,22 @@ bool isStock(const std::string& word) {
 // upgrades begun. A worker's cargo unloaded at home logs all three stocks in a row and is left
 // out (counted or not, the stock is at least this). What an enemy takes logs nothing: a level's
 // last press waits for the results instead.
-int stockAtLeast(CPerson& p, int level, const std::string& resource, const std::string& kind) {
+// With coming, each finish of the kind's yielding stage counts as its delivery: the stock on its way.
+int stockAtLeast(CPerson& p, int level, const std::string& resource, const std::string& kind,
+                 bool coming = false) {
     const auto of = [&](const datagen::SCost& cost) {
         return resource == "food" ? cost.food : resource == "wood" ? cost.wood : cost.gold;
     };
     const std::string building = resource == "food" ? "mill" : resource == "wood" ? "lumbercamp" : "mine";
     int intake = 3;
     int yield = 0;
+    std::string yielding;
     if (const datagen::SObjectKind* found = datagen::findObjectKind(kind)) {
         for (const datagen::SStagePlan& stage : found->stages) {
-            yield = yield == 0 ? of(stage.income) : yield;
+            if (yield == 0 && of(stage.income) != 0) {
+                yield = of(stage.income);
+                yielding = "FINISH " + stage.name;
+            }
         }
     }
     const datagen::SObjectKind* site = datagen::findObjectKind("building_place");
@@ -1207,7 +1213,13 @@ int stockAtLeast(CPerson& p, int level, const std::string& resource, const std::
         return at == std::string::npos ? std::string() : lines[i].substr(at + tag.size());
     };
     for (size_t i = levelLogStart(lines); i < lines.size(); ++i) {
+        if (coming) {
+            stock += !yielding.empty() && lines[i].find(yielding) != std::string::npos ? yield * intake : 0;
+        }
         if (lines[i].find(add) != std::string::npos) {
+            if (coming) {
+                continue;
+            }
             const bool cargo = (i > 0 && lines[i - 1].find("ADD ") != std::string::npos) ||
                                (i + 1 < lines.size() && lines[i + 1].find("ADD ") != std::string::npos);
             stock += cargo ? 0 : yield * intake;
@@ -1396,8 +1408,21 @@ bool playScript(CPerson& p, int level) {
                 return false;
             }
         } else if (words.size() >= 4 && words[0] == "press" && last) {
+            // The yield on its way that brings the stock the level asks for wins it: the hand rests
+            // once until the results come, so that no press is under way when they do.
+            const bool stock = words.size() == 6 && isStock(words[4]);
+            bool held = false;
             if (!pressInTurn(p, level, step, words[1], words[2], [&](std::string& awaited) {
                     awaited = "results";
+                    if (stock && !held &&
+                        stockAtLeast(p, level, words[4], words[1], true) >= std::atoi(words[5].c_str())) {
+                        held = true;
+                        bool up = false;
+                        if (!p.awaitFor(
+                                step, 8, [&] { return p.resultsUp(); }, up)) {
+                            return true;
+                        }
+                    }
                     return p.resultsUp();
                 })) {
                 return false;
