@@ -23,6 +23,14 @@ namespace {
 // The watch channel of the zone indexes.
 constexpr uint32_t kZoneChannel = 1;
 
+// The count of enemies on the field, logged at each change: a player outside the program reads
+// it there.
+void logEnemyCount(uint32_t count) {
+    core::CString line("ENEMIES ");
+    line.appendUInt(count);
+    core::getLogger()->log(line, core::LOG_INFO);
+}
+
 } // namespace
 
 CEnemyControllerNode::CEnemyControllerNode(const content::CCreationParams& params, scene::CBaseNode* parent,
@@ -203,6 +211,7 @@ void CEnemyControllerNode::removeEnemy(uint32_t index) {
         m_enemies.erase(static_cast<uint32_t>(at));
         enemy->detachFromParent();
         enemy->release();
+        logEnemyCount(m_enemies.size());
     }
 }
 
@@ -219,6 +228,7 @@ void CEnemyControllerNode::spawnEnemy(const core::CString& kind, int32_t point) 
     name.appendInt(m_spawnCounter);
     enemy->setName(core::CName(name));
     m_enemies.push_back(enemy);
+    logEnemyCount(m_enemies.size());
 }
 
 void CEnemyControllerNode::spawnAtPoint(int32_t point) {

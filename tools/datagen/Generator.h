@@ -43,6 +43,16 @@ struct SEnemyLook {
     uint32_t colors[3];
 };
 const std::vector<SEnemyLook>& enemyLooks();
+// The player's warrior in each weather's skin: its template and its body's colour.
+struct SWarriorLook {
+    const char* templateName;
+    uint32_t body;
+};
+const std::vector<SWarriorLook>& warriorLooks();
+// The tint of a person's figure while fighting (0xAARRGGBB).
+constexpr uint32_t kFightTint = 0xFFFF9080u;
+// The ring a warrior shows at his feet while the cloud carried over him would take (0xAARRGGBB).
+constexpr uint32_t kWarriorRingColor = 0xDC78FA78u;
 // The objects the levels' stages put into the inventory, by name: each has an icon of its own.
 std::vector<std::string> inventoryObjectNames();
 

@@ -507,7 +507,9 @@ SSceneNode walkingPart(CKit& kit, const std::string& atlas, const std::string& p
     static const char* const kDirections[] = {"top",  "bottom",   "right_top",    "left_bottom", "right",
                                               "left", "left_top", "right_bottom", "static"};
     for (const std::string& kind : prefixes) {
-        const char* tint = kind == "fight_" ? "ffff9080" : kind == "death_" ? "60ffffff" : "ffffffff";
+        char fight[12];
+        std::snprintf(fight, sizeof(fight), "%08x", kFightTint);
+        const char* tint = kind == "fight_" ? fight : kind == "death_" ? "60ffffff" : "ffffffff";
         for (const char* direction : kDirections) {
             const bool left = std::string(direction).compare(0, 4, "left") == 0;
             part.state(kind + direction, "",
@@ -938,19 +940,28 @@ const std::vector<SEnemyLook>& enemyLooks() {
     return looks;
 }
 
+const std::vector<SWarriorLook>& warriorLooks() {
+    static const std::vector<SWarriorLook> looks = {
+        {"warrior", rgb(150, 60, 50)},
+        {"warrior_sun", rgb(240, 190, 50)},
+        {"warrior_rain", rgb(60, 110, 200)},
+        {"warrior_wind", rgb(150, 200, 220)},
+        {"warrior_lightning", rgb(170, 120, 220)},
+        {"warrior_snow", rgb(240, 250, 255)},
+    };
+    return looks;
+}
+
 namespace {
 
 // Scenes of a game class holding the unit templates under their names.
 void writeUnitTemplates(CKit& kit) {
-    static const char* const kWarriors[] = {"warrior",      "warrior_sun",       "warrior_rain",
-                                            "warrior_wind", "warrior_lightning", "warrior_snow"};
-    static const uint32_t kSkins[] = {rgb(150, 60, 50),   rgb(240, 190, 50),  rgb(60, 110, 200),
-                                      rgb(150, 200, 220), rgb(170, 120, 220), rgb(240, 250, 255)};
     SSceneNode warriors = kit.root("GAuthorsScene", {"PeoplesWarriors"});
-    for (int i = 0; i < 6; ++i) {
-        SSceneNode warrior("BaseNode", kWarriors[i]);
-        warrior.add(walkingPart(kit, "PeoplesWarriors", kWarriors[i],
-                                figurePicture(36, 56, kSkins[i], rgb(240, 200, 160), rgb(90, 60, 40)), kUnitPrefixes));
+    for (const SWarriorLook& look : warriorLooks()) {
+        SSceneNode warrior("BaseNode", look.templateName);
+        warrior.add(walkingPart(kit, "PeoplesWarriors", look.templateName,
+                                figurePicture(36, 56, look.body, rgb(240, 200, 160), rgb(90, 60, 40)),
+                                kUnitPrefixes));
         warrior.add(unitBar(56));
         CCanvas wound(20, 20);
         wound.ellipse(10, 10, 9, 9, rgb(230, 60, 60));
@@ -961,7 +972,7 @@ void writeUnitTemplates(CKit& kit) {
         zone.ellipse(35, 40, 34, 39, argb(40, 255, 255, 255));
         warrior.add(kit.picture("zone_weather", "PeoplesWarriors", "warrior_zone", zone, -35, -70, -1));
         CCanvas ring(70, 30);
-        ring.ring(35, 15, 34, 28, argb(220, 120, 250, 120));
+        ring.ring(35, 15, 34, 28, kWarriorRingColor);
         warrior.add(hidden(kit.picture("ring", "PeoplesWarriors", "warrior_ring", ring, -35, -12, -1)));
         warrior.add(SSceneNode("BaseNode", "anim").state("work"));
         warriors.add(warrior);

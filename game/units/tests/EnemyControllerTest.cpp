@@ -119,6 +119,24 @@ TEST(EnemyControllerTest, AFullRecordWaitsWithItsTimerStandingUntilAnEnemyIsRemo
     EXPECT_EQ(level.record().total, 3);
 }
 
+// Each spawn and each removal logs how many enemies the field holds.
+TEST(EnemyControllerTest, EveryChangeOfTheEnemiesLogsTheirCount) {
+    SSpawnLevel level(spawnRecord("timing=\"100000\" limit=\"5\""));
+    CLogCapture log;
+    level.enemies()->spawnAtPoint(4);
+    level.enemies()->spawnAtPoint(4);
+    level.enemies()->getEnemy(1)->takeHit(1000, 0);
+    level.world.tick(100, 28);
+    ASSERT_EQ(level.enemies()->getEnemyCount(), 1u);
+    std::vector<std::string> counts;
+    for (const std::string& line : log.lines()) {
+        if (line.rfind("INF: ENEMIES ", 0) == 0) {
+            counts.push_back(line);
+        }
+    }
+    EXPECT_EQ(counts, (std::vector<std::string>{"INF: ENEMIES 1", "INF: ENEMIES 2", "INF: ENEMIES 1"}));
+}
+
 TEST(EnemyControllerTest, AFullLimitStopsFirstReadyAndTimedSpawnsButNotForcedOnes) {
     SSpawnLevel level(spawnRecord("timing=\"100\" limit=\"10\" full_limit=\"3\" first_ready=\"1\""));
     CLogCapture quiet;

@@ -416,12 +416,24 @@ public:
     }
 
     SPicture picture() {
+        const int screen = DefaultScreen(m_display);
+        return pictureOf(0, 0, DisplayWidth(m_display, screen), DisplayHeight(m_display, screen));
+    }
+
+    // The part of the screen from (left, top), of the size: quicker to take than the whole.
+    SPicture pictureOf(int left, int top, int width, int height) {
         SPicture shot;
         const int screen = DefaultScreen(m_display);
-        shot.width = DisplayWidth(m_display, screen);
-        shot.height = DisplayHeight(m_display, screen);
-        XImage* image = XGetImage(m_display, DefaultRootWindow(m_display), 0, 0, static_cast<unsigned>(shot.width),
-                                  static_cast<unsigned>(shot.height), AllPlanes, ZPixmap);
+        left = std::max(left, 0);
+        top = std::max(top, 0);
+        shot.width = std::min(width, DisplayWidth(m_display, screen) - left);
+        shot.height = std::min(height, DisplayHeight(m_display, screen) - top);
+        if (shot.width <= 0 || shot.height <= 0) {
+            return SPicture();
+        }
+        XImage* image =
+            XGetImage(m_display, DefaultRootWindow(m_display), left, top, static_cast<unsigned>(shot.width),
+                      static_cast<unsigned>(shot.height), AllPlanes, ZPixmap);
         if (image == nullptr) {
             return SPicture();
         }
@@ -971,38 +983,44 @@ std::string stageBefore(const std::string& kind, const std::string& stage) {
     return std::string();
 }
 
-// Takes the charged cloud of the weather from above its tower and drags it, the button held, in
-// steps onto the foot of the level's nth object of the name, and lets it go. A charging cloud
-// takes no pointer: the hand rests on it, stirring, until the game hovers it ("hover set -
-// weather..."); the press takes it ("weather press").
-bool dragCloud(CPerson& p, int level, const std::string& step, const std::string& weather, const std::string& object,
-               int nth) {
-    double cloudX = 0;
-    double cloudY = 0;
-    SLayoutRect target;
-    if (!cloudSpot(level, weather, cloudX, cloudY)) {
-        return p.fail(step, "the level has no tower of " + weather);
-    }
-    if (!p.levelObject(step, level, object, nth, target)) {
-        return false;
-    }
-    SScreenPoint from;
-    SScreenPoint to;
-    if (!p.toScreen(cloudX, cloudY, from) ||
-        !p.toScreen(target.x + target.w * kObjectAimX, target.y + target.h * kObjectAimY, to)) {
-        return p.fail(step, "the cloud or its target lies outside the window");
-    }
+// Rests the hand on the point, stirring, until the game hovers the node the name begins
+// ("hover set - NAME..."), within the seconds; seen tells. False only when the run failed.
+bool hoverUntil(CPerson& p, const std::string& step, SScreenPoint at, const std::string& name, int seconds,
+                bool& seen) {
     p.markLog();
-    p.glideTo(from);
-    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(40);
-    while (p.lastLog("hover set - ").find("hover set - weather") == std::string::npos) {
+    p.glideTo(at);
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(seconds);
+    while (!(seen = p.lastLog("hover set - ").find("hover set - " + name) != std::string::npos)) {
         if (Clock::now() > deadline) {
-            return p.fail(step, "the cloud over the " + weather + " tower took no pointer within 40 s");
+            return true;
         }
         if (!p.rest(step, p.pace().between(250, 450))) {
             return false;
         }
-        p.glideTo(SScreenPoint{from.x + p.pace().between(-3, 3), from.y + p.pace().between(-3, 3)});
+        p.glideTo(SScreenPoint{at.x + p.pace().between(-3, 3), at.y + p.pace().between(-3, 3)});
+    }
+    return true;
+}
+
+// Takes the charged cloud of the weather from above its tower, the button left held. A charging
+// cloud takes no pointer: the hand rests on it, stirring, until the game hovers it ("hover set -
+// weather..."); the press takes it ("weather press").
+bool takeCloud(CPerson& p, int level, const std::string& step, const std::string& weather) {
+    double cloudX = 0;
+    double cloudY = 0;
+    SScreenPoint from;
+    if (!cloudSpot(level, weather, cloudX, cloudY)) {
+        return p.fail(step, "the level has no tower of " + weather);
+    }
+    if (!p.toScreen(cloudX, cloudY, from)) {
+        return p.fail(step, "the cloud lies outside the window");
+    }
+    bool hovered = false;
+    if (!hoverUntil(p, step, from, "weather", 40, hovered)) {
+        return false;
+    }
+    if (!hovered) {
+        return p.fail(step, "the cloud over the " + weather + " tower took no pointer within 40 s");
     }
     p.pace().beforePress();
     p.hand().buttonDown(1);
@@ -1011,6 +1029,24 @@ bool dragCloud(CPerson& p, int level, const std::string& step, const std::string
         return false;
     }
     p.pace().whilePressed();
+    return true;
+}
+
+// Takes the charged cloud of the weather and drags it, the button held, in steps onto the foot
+// of the level's nth object of the name, and lets it go.
+bool dragCloud(CPerson& p, int level, const std::string& step, const std::string& weather,
+               const std::string& object, int nth) {
+    SLayoutRect target;
+    if (!p.levelObject(step, level, object, nth, target)) {
+        return false;
+    }
+    SScreenPoint to;
+    if (!p.toScreen(target.x + target.w * kObjectAimX, target.y + target.h * kObjectAimY, to)) {
+        return p.fail(step, "the cloud's target lies outside the window");
+    }
+    if (!takeCloud(p, level, step, weather)) {
+        return false;
+    }
     p.dragTo(to);
     p.pace().pause(150, 300);
     p.hand().buttonUp(1);
@@ -1125,43 +1161,6 @@ bool waitStage(CPerson& p, const std::string& step, const std::string& kind, con
         }
     }
     return p.waitLog(step, sign, seconds);
-}
-
-// Waits until the button of the name is on the field: the hand comes to where a template puts it,
-// again and again from a little below, until the game hovers it ("hover set - NAME"); then it
-// moves off, so that a press after comes onto the button anew.
-bool waitFieldButton(CPerson& p, int level, const std::string& step, const std::string& button, int seconds) {
-    const std::vector<SLayoutRect> places = fieldButtonPlaces(level, button);
-    if (places.empty()) {
-        return p.fail(step, "no template of the level's objects has a " + button);
-    }
-    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(seconds);
-    for (size_t turn = 0;; ++turn) {
-        const SLayoutRect& rect = places[turn % places.size()];
-        SScreenPoint on;
-        SScreenPoint below;
-        if (!p.toScreen(rect.x + rect.w / 2, rect.y + rect.h / 2, on) ||
-            !p.toScreen(rect.x + rect.w / 2, rect.y + rect.h * 2.5, below)) {
-            return p.fail(step, "the " + button + " lies outside the window");
-        }
-        p.markLog();
-        p.glideTo(below);
-        if (!p.rest(step, p.pace().between(150, 300))) {
-            return false;
-        }
-        p.glideTo(on);
-        if (!p.rest(step, p.pace().between(300, 500))) {
-            return false;
-        }
-        if (p.lastLog("hover set - ").find("hover set - " + button) != std::string::npos) {
-            p.glideTo(below);
-            return p.rest(step, p.pace().between(150, 300));
-        }
-        if (Clock::now() > deadline) {
-            return p.fail(step, "no " + button + " where the level's objects put it within " +
-                                    std::to_string(seconds) + " s");
-        }
-    }
 }
 
 bool isStock(const std::string& word) {
@@ -1326,6 +1325,297 @@ bool skipDialogue(CPerson& p, const std::string& step) {
            p.rest(step, 800);
 }
 
+// Waits until the field's button of the name shows where its object's template puts it: the hand
+// rests there, stirring, until the game hovers the button, then moves off onto the free field so
+// that the press that follows finds it anew. While it does not come the object is pressed again
+// now and then: a press while an enemy blocks the road is refused.
+bool awaitFieldButton(CPerson& p, int level, const std::string& step, const std::string& button,
+                      int seconds) {
+    SScreenPoint at;
+    std::string owner;
+    int nth = 0;
+    std::map<std::string, int> seenOfName;
+    for (const SLevelObject& object : levelObjects(level)) {
+        SLayoutRect rect;
+        const int order = seenOfName[object.name]++;
+        if (owner.empty() && templatePart(object.name, button, rect) &&
+            p.toScreen(object.rect.x + rect.x + rect.w / 2, object.rect.y + rect.y + rect.h / 2, at)) {
+            owner = object.name;
+            nth = order;
+        }
+    }
+    const auto free = layout().find(levelScene(level));
+    if (owner.empty() || free == layout().end() || free->second.controls.count("field") == 0) {
+        return p.fail(step, "no place for " + button + " in the level's files");
+    }
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(seconds);
+    bool seen = false;
+    while (!seen) {
+        if (!hoverUntil(p, step, at, button, 3, seen)) {
+            return false;
+        }
+        if (!seen && Clock::now() > deadline) {
+            return p.fail(step, button + " not hovered where its object puts it within " +
+                                    std::to_string(seconds) + " s");
+        }
+        if (!seen && !clickLevelObject(p, level, step + ": press " + owner + " again", owner, nth)) {
+            return false;
+        }
+    }
+    const SLayoutRect& field = free->second.controls.at("field");
+    SScreenPoint off;
+    if (p.toScreen(field.x + field.w / 2, field.y + field.h / 2, off)) {
+        p.glideTo(off);
+    }
+    return p.rest(step, p.pace().between(200, 400));
+}
+
+// The count of enemies on the field as the game last logged it ("ENEMIES n"); 0 before any.
+int enemiesOnField(CPerson& p) {
+    const std::vector<std::string> lines = linesOfFile(p.logPath());
+    const std::string marker = "ENEMIES ";
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+        const size_t at = line->find(marker);
+        if (at != std::string::npos) {
+            return std::atoi(line->c_str() + at + marker.size());
+        }
+    }
+    return 0;
+}
+
+bool awaitEnemies(CPerson& p, const std::string& step, int count, int seconds) {
+    return p.waitFor(step, seconds, [&](std::string& wrong) {
+        const int now = enemiesOnField(p);
+        wrong = std::to_string(now) + " enemies on the field";
+        return now >= count;
+    });
+}
+
+// Where the screen shows a warrior in the skin's body colour: the middle of a patch of that
+// colour of a body's size (a red button is larger); false when none shows.
+bool findWarrior(CPerson& p, const std::string& skin, SScreenPoint& at) {
+    const auto look = std::find_if(datagen::warriorLooks().begin(), datagen::warriorLooks().end(),
+                                   [&](const datagen::SWarriorLook& l) { return skin == l.templateName; });
+    SWindowPlace place;
+    const SPicture shot = p.picture();
+    if (look == datagen::warriorLooks().end() || shot.pixels.empty() || !p.window(place)) {
+        return false;
+    }
+    // A close match: a worker's coat lies a few steps from the rain's skin. Fighting, the body
+    // shows through the fight's tint.
+    constexpr int kTolerance = 5;
+    const auto channel = [](uint32_t color, int shift) { return static_cast<int>((color >> shift) & 0xFF); };
+    const auto near = [&](uint32_t pixel, uint32_t color) {
+        for (int shift = 0; shift < 24; shift += 8) {
+            if (std::abs(channel(pixel, shift) - channel(color, shift)) > kTolerance) {
+                return false;
+            }
+        }
+        return true;
+    };
+    uint32_t fighting = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        fighting |=
+            static_cast<uint32_t>(channel(look->body, shift) * channel(datagen::kFightTint, shift) / 255)
+            << shift;
+    }
+    const auto matches = [&](int x, int y) {
+        if (x < std::max(place.x, 0) || y < std::max(place.y, 0) ||
+            x >= std::min(place.x + place.width, shot.width) ||
+            y >= std::min(place.y + place.height, shot.height)) {
+            return false;
+        }
+        const uint32_t pixel = shot.at(x, y);
+        return near(pixel, look->body) || near(pixel, fighting);
+    };
+    // The body's size on the screen: 18 x 26 design pixels, split by the belt's stripe.
+    const double scale = place.height / 768.0;
+    constexpr int kGap = 4;
+    std::vector<char> visited(shot.pixels.size(), 0);
+    size_t best = 0;
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            if (visited[static_cast<size_t>(y) * shot.width + x] || !matches(x, y)) {
+                continue;
+            }
+            // The patch: matching pixels joined across gaps of a few pixels.
+            std::vector<SScreenPoint> patch = {SScreenPoint{x, y}};
+            visited[static_cast<size_t>(y) * shot.width + x] = 1;
+            int left = x, right = x, top = y, bottom = y;
+            for (size_t i = 0; i < patch.size(); ++i) {
+                const SScreenPoint from = patch[i];
+                for (int dy = -kGap; dy <= kGap; ++dy) {
+                    for (int dx = -kGap; dx <= kGap; ++dx) {
+                        const int nx = from.x + dx;
+                        const int ny = from.y + dy;
+                        if (nx < 0 || ny < 0 || nx >= shot.width || ny >= shot.height ||
+                            visited[static_cast<size_t>(ny) * shot.width + nx] || !matches(nx, ny)) {
+                            continue;
+                        }
+                        visited[static_cast<size_t>(ny) * shot.width + nx] = 1;
+                        patch.push_back(SScreenPoint{nx, ny});
+                        left = std::min(left, nx);
+                        right = std::max(right, nx);
+                        top = std::min(top, ny);
+                        bottom = std::max(bottom, ny);
+                    }
+                }
+            }
+            const int w = right - left + 1;
+            const int h = bottom - top + 1;
+            const SScreenPoint middle{(left + right) / 2, (top + bottom) / 2};
+            const bool bodySized = w >= 10 * scale && w <= 26 * scale && h >= 16 * scale && h <= 36 * scale &&
+                                   patch.size() >= static_cast<size_t>(120 * scale * scale);
+            if (bodySized && patch.size() > best) {
+                best = patch.size();
+                at = middle;
+            }
+        }
+    }
+    return best > 0;
+}
+
+// Whether the screen shows, near the point, the ring a warrior shows while the cloud carried
+// over him would take.
+bool ringShows(CPerson& p, SScreenPoint near) {
+    constexpr int kReach = 80;
+    constexpr int kTolerance = 25;
+    const SPicture shot = p.pictureOf(near.x - kReach, near.y - kReach, 2 * kReach, 2 * kReach);
+    int count = 0;
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            const uint32_t pixel = shot.at(x, y);
+            bool close = true;
+            for (int shift = 0; shift < 24 && close; shift += 8) {
+                close =
+                    std::abs(static_cast<int>((pixel >> shift) & 0xFF) -
+                             static_cast<int>((datagen::kWarriorRingColor >> shift) & 0xFF)) <= kTolerance;
+            }
+            count += close ? 1 : 0;
+        }
+    }
+    return count >= 40;
+}
+
+// Takes the weather's cloud and carries it onto the player's warrior, letting it go once his ring
+// shows that he would take it. The hand waits with it over the road below the object the
+// warrior is sent to next (holdAt, when given), where he passes on his rounds; else it goes to
+// meet him, aiming where his last sightings say he walks.
+bool carryCloudOntoWarrior(CPerson& p, int level, const std::string& step, const std::string& weather,
+                           const SLayoutRect* holdAt) {
+    SScreenPoint seen;
+    if (!p.waitFor(step + ": the warrior shows", 15, [&](std::string& wrong) {
+            wrong = "no warrior on the screen";
+            return findWarrior(p, "warrior", seen);
+        })) {
+        return false;
+    }
+    SScreenPoint hold = seen;
+    if (holdAt != nullptr && !p.toScreen(holdAt->x + holdAt->w * kObjectAimX, 0, hold)) {
+        return p.fail(step, "the place to wait lies outside the window");
+    }
+    hold.y = seen.y;
+    if (!takeCloud(p, level, step, weather)) {
+        return false;
+    }
+    Clock::time_point seenAt = Clock::now();
+    SScreenPoint before = seen;
+    Clock::time_point beforeAt = seenAt;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(40);
+    bool ring = false;
+    while (!ring) {
+        if (Clock::now() > deadline || !p.healthy(step)) {
+            p.hand().buttonUp(1);
+            return p.fail(step, "the warrior's ring did not show under the cloud within 40 s");
+        }
+        SScreenPoint now;
+        if (findWarrior(p, "warrior", now)) {
+            before = seen;
+            beforeAt = seenAt;
+            seen = now;
+            seenAt = Clock::now();
+        }
+        // Where he walks to, from a fresh sighting near the place; else the hand keeps to it.
+        const double age = std::chrono::duration<double>(Clock::now() - seenAt).count();
+        const double span = std::chrono::duration<double>(seenAt - beforeAt).count();
+        const bool fresh = age < 0.6 && span > 0.05;
+        const double lead = fresh ? (age + 0.15) / span : 0;
+        SScreenPoint aim{seen.x + static_cast<int>(std::lround((seen.x - before.x) * lead)),
+                         seen.y + static_cast<int>(std::lround((seen.y - before.y) * lead))};
+        // Over the road below the object he is sent to, the hand waits for him there: he takes
+        // the cloud coming up to the turn, so the way to the object is the shortest.
+        if (holdAt != nullptr) {
+            aim = hold;
+        }
+        const SScreenPoint from = p.hand().pointer();
+        const double distance = std::hypot(aim.x - from.x, aim.y - from.y);
+        // The game looks for a taker only as the pointer moves: near him the hand stirs.
+        const double reach = distance < 6 ? 0 : std::min(1.0, 120.0 / distance);
+        const SScreenPoint to{
+            from.x + static_cast<int>(std::lround((aim.x - from.x) * reach)) + p.pace().between(-2, 2),
+            from.y + static_cast<int>(std::lround((aim.y - from.y) * reach)) + p.pace().between(-2, 2)};
+        // The hand watches for the ring at every step of its move.
+        for (const SScreenPoint& point : tov::test::glidePath(from, to, 4)) {
+            p.hand().moveAlong({point}, [] {});
+            std::this_thread::sleep_for(std::chrono::milliseconds(p.pace().between(10, 25)));
+            // A picture may lag a frame behind the pointer: the ring must show again at rest.
+            if (ringShows(p, point)) {
+                p.hand().moveAlong({SScreenPoint{point.x + 1, point.y}}, [] {});
+                std::this_thread::sleep_for(std::chrono::milliseconds(p.pace().between(20, 40)));
+                if ((ring = ringShows(p, SScreenPoint{point.x + 1, point.y}))) {
+                    break;
+                }
+            }
+        }
+    }
+    // He walks on: the hand lets go at once.
+    p.markLog();
+    p.hand().buttonUp(1);
+    return p.rest(step, 100);
+}
+
+// As carryCloudOntoWarrior, again while the cloud goes back to its tower untaken (the game
+// unfocuses it, "Node was unfocused: weather...").
+bool dragCloudOntoWarrior(CPerson& p, int level, const std::string& step, const std::string& weather,
+                          const SLayoutRect* holdAt) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        if (!carryCloudOntoWarrior(p, level, step, weather, holdAt)) {
+            return false;
+        }
+        // The line comes with the release's frame, within the rest after it.
+        if (p.lastLog("Node was unfocused: weather").empty()) {
+            p.markLog();
+            return true;
+        }
+    }
+    return p.fail(step, "the cloud went back to its tower four times");
+}
+
+// The place of the object the script's next click presses (the warrior's errand after a drag
+// onto him); null when no click follows.
+const SLayoutRect* nextClickTarget(CPerson& p, int level, const datagen::SLevelScript& script, size_t from) {
+    static SLayoutRect rect;
+    for (size_t i = from + 1; i < script.steps.size(); ++i) {
+        const std::vector<std::string> words = datagen::scriptWords(script.steps[i]);
+        if (words.size() == 3 && words[0] == "click") {
+            return p.levelObject(script.steps[i], level, words[1], std::atoi(words[2].c_str()), rect)
+                       ? &rect
+                       : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+// Whether the screen shows the player's warrior in the weather's skin (a while: walking away
+// from the view he is not drawn).
+bool checkWarriorWeather(CPerson& p, const std::string& step, const std::string& weather) {
+    return p.waitFor(step, 5, [&](std::string& wrong) {
+        SScreenPoint at;
+        wrong = "no warrior in the " + weather + "'s skin on the screen";
+        return findWarrior(p, "warrior_" + weather, at);
+    });
+}
+
 // Plays the level by its steps in the campaign's scripts' table (the table scripts.xml holds), as
 // far as a player outside the program can follow them: what it waits for it reads in the log.
 //   build SITE NTH KIND           as build does
@@ -1336,8 +1626,12 @@ bool skipDialogue(CPerson& p, const std::string& step) {
 //   wait MS dialogue              as waitDialogue does
 //   dialogue                      as skipDialogue does
 //   wait MS stage OBJECT NTH S    the stage's sign in the log (see waitStage; S may be none)
-//   wait MS button NAME           as waitFieldButton does
+//   wait MS button NAME           as awaitFieldButton does
 //   check stage OBJECT NTH S      the same, come with the step before
+//   check freeze                  the stillness skill's stage starts ("START freeze_up_work")
+//   wait MS enemies N             the count of enemies the game logs ("ENEMIES n")
+//   drag WEATHER warrior 0        as dragCloudOntoWarrior does
+//   check weather warrior 0 W     as checkWarriorWeather does
 //   press OBJECT N,N.. MS STOCK A as pressInTurn does, until the stock holds A (see stockAtLeast)
 //   press OBJECT N,N.. MS ...     as pressInTurn does, until the results show
 //                                 (the level's last step: the stock it waits for wins the level)
@@ -1390,11 +1684,6 @@ bool playScript(CPerson& p, int level) {
             if (!waitStage(p, step, words[3], words[5], seconds)) {
                 return false;
             }
-        } else if (words.size() == 4 && words[0] == "wait" && words[2] == "button") {
-            if (!waitFieldButton(p, level, step, words[3],
-                                 std::max(10, std::atoi(words[1].c_str()) / 1000 * 4))) {
-                return false;
-            }
         } else if (words.size() == 6 && words[0] == "press" && !last && isStock(words[4])) {
             const int amount = std::atoi(words[5].c_str());
             if (!pressInTurn(p, level, step, words[1], words[2], [&](std::string& awaited) {
@@ -1405,6 +1694,29 @@ bool playScript(CPerson& p, int level) {
             }
         } else if (words.size() == 5 && words[0] == "check" && words[1] == "stage") {
             if (!p.waitLog(step, stageSign(words[2], words[4]), 3)) {
+                return false;
+            }
+        } else if (words.size() == 4 && words[0] == "wait" && words[2] == "button") {
+            if (!awaitFieldButton(p, level, step, words[3],
+                                  std::max(10, std::atoi(words[1].c_str()) / 1000 * 4))) {
+                return false;
+            }
+        } else if (words.size() == 2 && words[0] == "check" && words[1] == "freeze") {
+            if (!p.waitLog(step, "START freeze_up_work", 3)) {
+                return false;
+            }
+        } else if (words.size() == 4 && words[0] == "wait" && words[2] == "enemies") {
+            if (!awaitEnemies(p, step, std::atoi(words[3].c_str()),
+                              std::max(10, std::atoi(words[1].c_str()) / 1000 * 4))) {
+                return false;
+            }
+        } else if (words.size() == 4 && words[0] == "drag" && words[2] == "warrior" && words[3] == "0") {
+            if (!dragCloudOntoWarrior(p, level, step, words[1], nextClickTarget(p, level, *script, i))) {
+                return false;
+            }
+        } else if (words.size() == 5 && words[0] == "check" && words[1] == "weather" &&
+                   words[2] == "warrior" && words[3] == "0") {
+            if (!checkWarriorWeather(p, step, words[4])) {
                 return false;
             }
         } else if (words.size() >= 4 && words[0] == "press" && last) {
