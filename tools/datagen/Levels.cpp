@@ -502,8 +502,9 @@ SSceneNode walkingPart(CKit& kit, const std::string& atlas, const std::string& p
                        const std::vector<std::string>& prefixes) {
     const double w = figure.width();
     const double h = figure.height();
-    SSceneNode part("BaseNode", "worker");
-    part.add(kit.picture("image", atlas, picture, std::move(figure), -w / 2, 4 - h, 0));
+    // The part is the picture itself, mirrored by its texture: a sprite scaled by -1 turns its
+    // back to the renderer, whose culling drops it.
+    SSceneNode part = kit.picture("worker", atlas, picture, std::move(figure), -w / 2, 4 - h, 0);
     static const char* const kDirections[] = {"top",  "bottom",   "right_top",    "left_bottom", "right",
                                               "left", "left_top", "right_bottom", "static"};
     for (const std::string& kind : prefixes) {
@@ -513,14 +514,14 @@ SSceneNode walkingPart(CKit& kit, const std::string& atlas, const std::string& p
         for (const char* direction : kDirections) {
             const bool left = std::string(direction).compare(0, 4, "left") == 0;
             part.state(kind + direction, "",
-                       {setAtStart("vector3d", "Scale", left ? "-1;1;1" : "1;1;1"),
+                       {setAtStart("bool", "FlipX", left ? "true" : "false"),
                         setAtStart("color", "TintColor", tint)});
         }
     }
     // A dying enemy plays its prefix alone; a cheering worker "fun1" or "fun2".
     part.state("death_", "", {setAtStart("color", "TintColor", "60ffffff")});
     for (const char* cheer : {"fun1", "fun2"}) {
-        part.state(cheer, "", {setAtStart("vector3d", "Scale", cheer[3] == '1' ? "1;1;1" : "-1;1;1")});
+        part.state(cheer, "", {setAtStart("bool", "FlipX", cheer[3] == '1' ? "false" : "true")});
     }
     for (const char* rest : {"before_relax", "work_bottom"}) {
         part.state(rest);

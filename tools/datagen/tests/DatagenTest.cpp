@@ -265,6 +265,26 @@ TEST(GeneratedData, EveryXmlFileIsWholeAndItsRootCloses) {
     EXPECT_GT(checked, 40);
 }
 
+// A picture scaled by a negative factor turns its back to the renderer, whose back-face culling
+// drops it: a unit walking left would vanish. Mirrors go through a sprite's FlipX or FlipY.
+TEST(GeneratedData, NoSceneMirrorsAPictureByANegativeScale) {
+    int scales = 0;
+    for (const auto& file : sampleFiles()) {
+        if (file.first.size() < 5 || file.first.compare(file.first.size() - 5, 5, ".tscn") != 0) {
+            continue;
+        }
+        const std::string& text = file.second;
+        const std::string marker = "Name=\"Scale\" Value=\"";
+        for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1)) {
+            const size_t from = at + marker.size();
+            const std::string value = text.substr(from, text.find('"', from) - from);
+            ++scales;
+            EXPECT_EQ(value.find('-'), std::string::npos) << file.first << ": Scale " << value;
+        }
+    }
+    EXPECT_GT(scales, 0);
+}
+
 TEST(GeneratedData, FontsAtlasesPackAndTextsLoadThroughTheEngine) {
     tov::test::SLoaderWorld world;
     for (const auto& file : sampleFiles()) {
