@@ -210,6 +210,8 @@ void CUniversalObjectNode::removeBuilding() {
         }
     }
     setStage(CString("default"));
+    // As with an upgrade, no START or FINISH shows the site given back: this line does.
+    tov::core::getLogger()->log(CString("REMOVE ") + getStageName(), tov::core::LOG_INFO);
     if (IHumanController* humans = getHumanController()) {
         humans->recallUndeliverableWorkers();
     }

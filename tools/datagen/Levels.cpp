@@ -943,9 +943,12 @@ const std::vector<SEnemyLook>& enemyLooks() {
 
 const std::vector<SWarriorLook>& warriorLooks() {
     static const std::vector<SWarriorLook> looks = {
-        {"warrior", rgb(150, 60, 50)},       {"warrior_sun", rgb(240, 190, 50)},
-        {"warrior_rain", rgb(60, 110, 200)}, {"warrior_wind", rgb(150, 200, 220)},
-        {"warrior_lightning", rgb(170, 120, 220)}, {"warrior_snow", rgb(240, 250, 255)},
+        {"warrior", rgb(150, 60, 50)},
+        {"warrior_sun", rgb(240, 190, 50)},
+        {"warrior_rain", rgb(60, 110, 200)},
+        {"warrior_wind", rgb(150, 200, 220)},
+        {"warrior_lightning", rgb(170, 120, 220)},
+        {"warrior_snow", rgb(240, 250, 255)},
     };
     return looks;
 }
@@ -958,7 +961,8 @@ void writeUnitTemplates(CKit& kit) {
     for (const SWarriorLook& look : warriorLooks()) {
         SSceneNode warrior("BaseNode", look.templateName);
         warrior.add(walkingPart(kit, "PeoplesWarriors", look.templateName,
-                                figurePicture(36, 56, look.body, rgb(240, 200, 160), rgb(90, 60, 40)), kUnitPrefixes));
+                                figurePicture(36, 56, look.body, rgb(240, 200, 160), rgb(90, 60, 40)),
+                                kUnitPrefixes));
         warrior.add(unitBar(56));
         CCanvas wound(20, 20);
         wound.ellipse(10, 10, 9, 9, rgb(230, 60, 60));

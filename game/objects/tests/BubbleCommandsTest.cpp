@@ -285,9 +285,12 @@ TEST(BubbleCommandsTest, ARemovedBuildingTakesBackItsButtonsAndLeavesItsDelivery
         ASSERT_EQ(building->getBubbleButtonCount(), 2u) << c.stage;
         takeShown(world.interfacePart("building_ready_anim"));
 
+        tov::test::CLogCapture log;
         building->executeBubbleCommand("remove_button1");
         EXPECT_EQ(world.takeCalls(), c.calls) << c.stage;
         EXPECT_EQ(building->getStageName(), "default") << c.stage;
+        // A stage set by the command logs no START or FINISH: this line tells an onlooker.
+        EXPECT_EQ(log.lines(), std::vector<std::string>{"INF: REMOVE default"}) << c.stage;
         EXPECT_FALSE(building->hasBubbleButtons()) << c.stage;
         EXPECT_EQ(world.sceneLayer->getChildCount(), 0u) << c.stage;
         // Without a template the object itself holds its parts: the buttons come back to it as they were.

@@ -29,6 +29,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -430,8 +431,9 @@ public:
         if (shot.width <= 0 || shot.height <= 0) {
             return SPicture();
         }
-        XImage* image = XGetImage(m_display, DefaultRootWindow(m_display), left, top, static_cast<unsigned>(shot.width),
-                                  static_cast<unsigned>(shot.height), AllPlanes, ZPixmap);
+        XImage* image =
+            XGetImage(m_display, DefaultRootWindow(m_display), left, top, static_cast<unsigned>(shot.width),
+                      static_cast<unsigned>(shot.height), AllPlanes, ZPixmap);
         if (image == nullptr) {
             return SPicture();
         }
@@ -565,12 +567,14 @@ public:
         return !resultsMedal(wrong).empty();
     }
 
-    // Whether the results screen is up: its Continue button has the focus (a line after the
-    // mark), and its medal shows. The medal's probe alone is no sign: a level's ground of a like
-    // colour shows through it before the screen comes.
+    // Whether the results screen is coming: the game leaves the level for it or its Continue
+    // button has the focus (a line after the mark). Its medal is no sign yet: the screen may still
+    // be coming in over the level, which a press meant for the level would hit (waitResults reads
+    // the medal once it has settled); nor is the medal's probe alone, as a level's ground of a
+    // like colour shows through it before.
     bool resultsUp() {
-        std::string wrong;
-        return !lastLog("Node was focused: ContinueButton").empty() && !resultsMedal(wrong).empty();
+        return !lastLog("OnEventSceneNotifyNavigatePreview").empty() ||
+               !lastLog("Node was focused: ContinueButton").empty();
     }
 
     // Waits for the results screen with a medal of any colour: on the stepped clock the game's
@@ -711,6 +715,11 @@ public:
     void clickPoint(SScreenPoint point) {
         glideTo(point);
         m_pace.beforePress();
+        pressHere();
+    }
+
+    // The button pressed and let go where the pointer is.
+    void pressHere() {
         m_hand.buttonDown(1);
         m_pace.whilePressed();
         m_hand.buttonUp(1);
@@ -727,23 +736,29 @@ public:
     // Clicks the design rectangle at the fractions of its part the window shows (a narrower
     // window crops the design's sides), as a hand aims at what it sees.
     bool clickRect(const std::string& step, const SLayoutRect& rect, double fx = 0.5, double fy = 0.5) {
+        SScreenPoint point;
+        if (!aimAt(step, rect, fx, fy, point)) {
+            return false;
+        }
+        clickPoint(point);
+        return true;
+    }
+
+    // Where clickRect presses.
+    bool aimAt(const std::string& step, const SLayoutRect& rect, double fx, double fy, SScreenPoint& point) {
         SWindowPlace place;
         if (!window(place)) {
             return fail(step, "no window");
         }
         const game::SLetterbox box = game::computeLetterbox(tov::core::CSize(place.width, place.height));
         const double shownLeft = std::max(rect.x, -static_cast<double>(box.offset) / box.scale.x);
-        const double shownRight = std::min(rect.x + rect.w, (place.width - static_cast<double>(box.offset)) / box.scale.x);
-        SScreenPoint point;
+        const double shownRight =
+            std::min(rect.x + rect.w, (place.width - static_cast<double>(box.offset)) / box.scale.x);
         if (shownRight <= shownLeft ||
             !inWindow(place, shownLeft + (shownRight - shownLeft) * fx, rect.y + rect.h * fy, point)) {
             return fail(step, "the target lies outside the window");
         }
-        if (!healthy(step)) {
-            return false;
-        }
-        clickPoint(point);
-        return true;
+        return healthy(step);
     }
 
     // Clicks the screen's control of the layout.
@@ -1059,16 +1074,25 @@ bool buyWarrior(CPerson& p, int level, const std::string& step) {
            p.waitLog(step + ": a warrior comes", "people node constructor", 5);
 }
 
+// The places on the field where the level's objects' templates put the button of the name, moved
+// with each object.
+std::vector<SLayoutRect> fieldButtonPlaces(int level, const std::string& button) {
+    std::vector<SLayoutRect> places;
+    for (const SLevelObject& object : levelObjects(level)) {
+        SLayoutRect rect;
+        if (templatePart(object.name, button, rect)) {
+            rect.x += object.rect.x;
+            rect.y += object.rect.y;
+            places.push_back(rect);
+        }
+    }
+    return places;
+}
+
 // Presses the field's button of the name that a level object put there from its own parts (an
 // upgrade, a remove button): the first whose place the pointer finds it at, as the game hovers it.
 bool pressFieldButton(CPerson& p, int level, const std::string& step, const std::string& button) {
-    for (const SLevelObject& object : levelObjects(level)) {
-        SLayoutRect rect;
-        if (!templatePart(object.name, button, rect)) {
-            continue;
-        }
-        rect.x += object.rect.x;
-        rect.y += object.rect.y;
+    for (const SLayoutRect& rect : fieldButtonPlaces(level, button)) {
         SScreenPoint point;
         if (!p.toScreen(rect.x + rect.w / 2, rect.y + rect.h / 2, point)) {
             continue;
@@ -1097,30 +1121,6 @@ bool pressFieldButton(CPerson& p, int level, const std::string& step, const std:
 
 // The level's line when a scene comes over it (the results, a dialogue, the pause menu).
 const char* const kSceneOver = "OnEventSceneNotifyNavigatePreview";
-
-// Presses the level object as clickObject does, unless a scene has come over the level while the
-// hand moved there (more lines of kSceneOver than covered): a person does not press the results
-// away with a press meant for the field.
-bool pressWhilePlaying(CPerson& p, int level, const std::string& step, const std::string& name, int nth,
-                       size_t covered) {
-    SLayoutRect rect;
-    SScreenPoint point;
-    if (!p.levelObject(step, level, name, nth, rect)) {
-        return false;
-    }
-    if (!p.toScreen(rect.x + rect.w * kObjectAimX, rect.y + rect.h * kObjectAimY, point)) {
-        return p.fail(step, "the target lies outside the window");
-    }
-    p.glideTo(point);
-    p.pace().beforePress();
-    if (p.countLog(kSceneOver) > covered || !p.healthy(step)) {
-        return p.failure().empty();
-    }
-    p.hand().buttonDown(1);
-    p.pace().whilePressed();
-    p.hand().buttonUp(1);
-    return true;
-}
 
 // Where the steps of a level have read its log: the line the level began at, and the line after
 // the last one a step took, for each sign and for each kind of object.
@@ -1201,15 +1201,20 @@ bool unitArrived(CPerson& p, const std::string& kind) {
     return !any;
 }
 
+// Presses the level object; its press reaches the game ("parent name: level_objects").
+bool clickLevelObject(CPerson& p, int level, const std::string& step, const std::string& name, int nth) {
+    p.markLog();
+    return p.clickObject(step, level, name, nth) &&
+           p.waitLog(step + ": the press on " + name, "parent name: level_objects", 5);
+}
+
 // Presses the level's nth object of the name where its picture stands until a unit heads there
 // ("continue to_ POINT from_") and starts its work: an object busy with a stage of its own (a
 // boss throwing fire) lets a press go by, a unit may be scared off on the way, and a person
 // presses again.
 bool pressObject(CPerson& p, int level, const std::string& step, const std::string& name, int nth) {
     for (int press = 0; press < 8; ++press) {
-        p.markLog();
-        if (!p.clickObject(step, level, name, nth) ||
-            !p.waitLog(step + ": the press on " + name, "parent name: level_objects", 5)) {
+        if (!clickLevelObject(p, level, step, name, nth)) {
             return false;
         }
         const std::string point = pressedPoint(p);
@@ -1372,11 +1377,170 @@ std::string lastStage(const std::string& kind) {
 }
 
 // The log's sign that the object of the kind has reached the stage: the FINISH of the stage that
-// leads there (for "none", of the stage that ends it); else the stage's own START (a command set
-// it) or, for a built stage upgraded, its UPGRADE line.
+// The log's sign that the object of the kind has reached the stage: the FINISH of the stage that
+// leads there (for "none", of the stage that ends it); for a site given back (its kind's first
+// stage) its REMOVE line; else the stage's own START (a command set it) or, for a built stage
+// upgraded, its UPGRADE line.
 std::string stageSign(const std::string& kind, const std::string& stage) {
     const std::string before = stage == "none" ? lastStage(kind) : stageBefore(kind, stage);
-    return before.empty() ? "UPGRADE " + stage + "|START " + stage : "FINISH " + before;
+    if (!before.empty()) {
+        return "FINISH " + before;
+    }
+    const datagen::SObjectKind* found = datagen::findObjectKind(kind);
+    const bool first = found != nullptr && !found->stages.empty() && found->stages[0].name == stage;
+    return first ? "REMOVE " + stage : "UPGRADE " + stage + "|START " + stage;
+}
+
+// The log's lines from the level's opening on: it was opened from the map, whose last load begins them.
+size_t levelLogStart(const std::vector<std::string>& lines) {
+    for (size_t i = lines.size(); i > 0; --i) {
+        if (lines[i - 1].find("LOAD KONTUR") != std::string::npos) {
+            return i;
+        }
+    }
+    return 0;
+}
+
+bool isStock(const std::string& word) {
+    return word == "food" || word == "wood" || word == "gold";
+}
+
+// How much of the stock ("food", "wood", "gold") the log shows at least, from the level's
+// opening on: the level's start, and each delivery at the stock's building (the mill, the sawmill,
+// the mine) of the yield of the kind's stage, taken in three times by a building of its first
+// stage and five times once upgraded (as the hints of levels 2 and 4 tell), less the builds and
+// upgrades begun. A worker's cargo unloaded at home logs all three stocks in a row and is left
+// out (counted or not, the stock is at least this). What an enemy takes logs nothing: a level's
+// last press waits for the results instead.
+// With coming, each finish of the kind's yielding stage counts as its delivery: the stock on its way.
+int stockAtLeast(CPerson& p, int level, const std::string& resource, const std::string& kind,
+                 bool coming = false) {
+    const auto of = [&](const datagen::SCost& cost) {
+        return resource == "food" ? cost.food : resource == "wood" ? cost.wood : cost.gold;
+    };
+    const std::string building = resource == "food" ? "mill" : resource == "wood" ? "lumbercamp" : "mine";
+    int intake = 3;
+    int yield = 0;
+    std::string yielding;
+    if (const datagen::SObjectKind* found = datagen::findObjectKind(kind)) {
+        for (const datagen::SStagePlan& stage : found->stages) {
+            if (yield == 0 && of(stage.income) != 0) {
+                yield = of(stage.income);
+                yielding = "FINISH " + stage.name;
+            }
+        }
+    }
+    const datagen::SObjectKind* site = datagen::findObjectKind("building_place");
+    const auto siteStage = [&](const std::string& name) -> const datagen::SStagePlan* {
+        for (size_t i = 0; site != nullptr && i < site->stages.size(); ++i) {
+            if (site->stages[i].name == name) {
+                return &site->stages[i];
+            }
+        }
+        return nullptr;
+    };
+    std::string upper = resource;
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](char c) { return static_cast<char>(std::toupper(c)); });
+    const std::string add = "ADD " + upper;
+    const std::vector<std::string> lines = linesOfFile(p.logPath());
+    int stock = of(datagen::campaignPlans()[static_cast<size_t>(level - 1)].start);
+    const auto tagged = [&](size_t i, const std::string& tag) {
+        const size_t at = lines[i].find(tag);
+        return at == std::string::npos ? std::string() : lines[i].substr(at + tag.size());
+    };
+    for (size_t i = levelLogStart(lines); i < lines.size(); ++i) {
+        if (coming) {
+            stock += !yielding.empty() && lines[i].find(yielding) != std::string::npos ? yield * intake : 0;
+        }
+        if (lines[i].find(add) != std::string::npos) {
+            if (coming) {
+                continue;
+            }
+            const bool cargo = (i > 0 && lines[i - 1].find("ADD ") != std::string::npos) ||
+                               (i + 1 < lines.size() && lines[i + 1].find("ADD ") != std::string::npos);
+            stock += cargo ? 0 : yield * intake;
+        } else if (const datagen::SStagePlan* build = siteStage(tagged(i, "START "))) {
+            stock -= of(build->cost);
+        } else if (!tagged(i, "UPGRADE ").empty()) {
+            std::string from = tagged(i, "UPGRADE ");
+            intake = from == building + "_stage2" ? 5 : intake;
+            from.back() = '1';
+            if (const datagen::SStagePlan* built = siteStage(from)) {
+                stock -= of(built->upgradeCost);
+            }
+        }
+    }
+    return stock;
+}
+
+// Presses the objects of the kind, by the numbers N,N.., in turn every 1.5 s until done holds (it
+// names what is awaited), within the real clock's time: the level's own clock may run at the
+// game's pace.
+bool pressInTurn(CPerson& p, int level, const std::string& step, const std::string& kind,
+                 const std::string& numbers, const std::function<bool(std::string& awaited)>& done) {
+    const std::vector<std::string> nths = datagen::scriptWords(numbers, ',');
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(kRealLevelSeconds);
+    std::string awaited;
+    for (size_t press = 0; !done(awaited); ++press) {
+        if (Clock::now() > deadline) {
+            return p.fail(step, "no " + awaited + " within " + std::to_string(kRealLevelSeconds) + " s");
+        }
+        SLayoutRect rect;
+        SScreenPoint point;
+        if (!p.levelObject(step, level, kind, std::atoi(nths[press % nths.size()].c_str()), rect) ||
+            !p.aimAt(step, rect, kObjectAimX, kObjectAimY, point)) {
+            return false;
+        }
+        p.glideTo(point);
+        p.pace().beforePress();
+        // The hand looks before it presses: what came meanwhile (the results coming in over the
+        // level, whose buttons the press would hit) ends the presses.
+        if (done(awaited)) {
+            break;
+        }
+        p.pressHere();
+        if (!p.rest(step, 1500)) {
+            return false;
+        }
+    }
+    return p.healthy(step);
+}
+
+// The level's last step, a press on the object whose work wins it: when no work of the object's
+// kind starts after the press (an enemy on the road turned the worker back), the hand presses
+// again, until the work starts or the results come.
+bool clickToWin(CPerson& p, int level, const std::string& step, const std::string& name, int nth) {
+    const datagen::SObjectKind* kind = datagen::findObjectKind(name);
+    const auto worked = [&] {
+        for (size_t i = 0; kind != nullptr && i < kind->stages.size(); ++i) {
+            if (!p.lastLog("START " + kind->stages[i].name).empty()) {
+                return true;
+            }
+        }
+        return p.resultsUp();
+    };
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(kRealLevelSeconds);
+    while (true) {
+        bool seen = false;
+        if (!clickLevelObject(p, level, step, name, nth) || !p.awaitFor(step, 12, worked, seen)) {
+            return false;
+        }
+        if (seen) {
+            return true;
+        }
+        if (Clock::now() > deadline) {
+            return p.fail(step, "no work on " + name + " within " + std::to_string(kRealLevelSeconds) + " s");
+        }
+    }
+}
+
+// Whether a worker comes to do the work of an object of the kind.
+bool workersCome(const std::string& kind) {
+    const datagen::SObjectKind* found = datagen::findObjectKind(kind);
+    return found != nullptr &&
+           std::any_of(found->stages.begin(), found->stages.end(),
+                       [](const datagen::SStagePlan& stage) { return stage.workers > 0; });
 }
 
 // A dialogue over the level shows its skip button focused.
@@ -1396,7 +1560,8 @@ bool skipDialogue(CPerson& p, const std::string& step) {
 // rests there, stirring, until the game hovers the button, then moves off onto the free field so
 // that the press that follows finds it anew. While it does not come the object is pressed again
 // now and then: a press while an enemy blocks the road is refused.
-bool awaitFieldButton(CPerson& p, int level, const std::string& step, const std::string& button, int seconds) {
+bool awaitFieldButton(CPerson& p, int level, const std::string& step, const std::string& button,
+                      int seconds) {
     SScreenPoint at;
     std::string owner;
     int nth = 0;
@@ -1421,7 +1586,8 @@ bool awaitFieldButton(CPerson& p, int level, const std::string& step, const std:
             return false;
         }
         if (!seen && Clock::now() > deadline) {
-            return p.fail(step, button + " not hovered where its object puts it within " + std::to_string(seconds) + " s");
+            return p.fail(step, button + " not hovered where its object puts it within " +
+                                    std::to_string(seconds) + " s");
         }
         if (!seen && !pressObject(p, level, step + ": press " + owner + " again", owner, nth)) {
             return false;
@@ -1480,10 +1646,13 @@ bool findWarrior(CPerson& p, const std::string& skin, SScreenPoint& at) {
     };
     uint32_t fighting = 0;
     for (int shift = 0; shift < 24; shift += 8) {
-        fighting |= static_cast<uint32_t>(channel(look->body, shift) * channel(datagen::kFightTint, shift) / 255) << shift;
+        fighting |=
+            static_cast<uint32_t>(channel(look->body, shift) * channel(datagen::kFightTint, shift) / 255)
+            << shift;
     }
     const auto matches = [&](int x, int y) {
-        if (x < std::max(place.x, 0) || y < std::max(place.y, 0) || x >= std::min(place.x + place.width, shot.width) ||
+        if (x < std::max(place.x, 0) || y < std::max(place.y, 0) ||
+            x >= std::min(place.x + place.width, shot.width) ||
             y >= std::min(place.y + place.height, shot.height)) {
             return false;
         }
@@ -1549,8 +1718,9 @@ bool ringShows(CPerson& p, SScreenPoint near) {
             const uint32_t pixel = shot.at(x, y);
             bool close = true;
             for (int shift = 0; shift < 24 && close; shift += 8) {
-                close = std::abs(static_cast<int>((pixel >> shift) & 0xFF) -
-                                 static_cast<int>((datagen::kWarriorRingColor >> shift) & 0xFF)) <= kTolerance;
+                close =
+                    std::abs(static_cast<int>((pixel >> shift) & 0xFF) -
+                             static_cast<int>((datagen::kWarriorRingColor >> shift) & 0xFF)) <= kTolerance;
             }
             count += close ? 1 : 0;
         }
@@ -1612,8 +1782,9 @@ bool carryCloudOntoWarrior(CPerson& p, int level, const std::string& step, const
         const double distance = std::hypot(aim.x - from.x, aim.y - from.y);
         // The game looks for a taker only as the pointer moves: near him the hand stirs.
         const double reach = distance < 6 ? 0 : std::min(1.0, 120.0 / distance);
-        const SScreenPoint to{from.x + static_cast<int>(std::lround((aim.x - from.x) * reach)) + p.pace().between(-2, 2),
-                              from.y + static_cast<int>(std::lround((aim.y - from.y) * reach)) + p.pace().between(-2, 2)};
+        const SScreenPoint to{
+            from.x + static_cast<int>(std::lround((aim.x - from.x) * reach)) + p.pace().between(-2, 2),
+            from.y + static_cast<int>(std::lround((aim.y - from.y) * reach)) + p.pace().between(-2, 2)};
         // The hand watches for the ring at every step of its move.
         for (const SScreenPoint& point : tov::test::glidePath(from, to, 4)) {
             p.hand().moveAlong({point}, [] {});
@@ -1658,7 +1829,9 @@ const SLayoutRect* nextClickTarget(CPerson& p, int level, const datagen::SLevelS
     for (size_t i = from + 1; i < script.steps.size(); ++i) {
         const std::vector<std::string> words = datagen::scriptWords(script.steps[i]);
         if (words.size() == 3 && words[0] == "click") {
-            return p.levelObject(script.steps[i], level, words[1], std::atoi(words[2].c_str()), rect) ? &rect : nullptr;
+            return p.levelObject(script.steps[i], level, words[1], std::atoi(words[2].c_str()), rect)
+                       ? &rect
+                       : nullptr;
         }
     }
     return nullptr;
@@ -1680,7 +1853,7 @@ bool checkWarriorWeather(CPerson& p, const std::string& step, const std::string&
 //   drag WEATHER OBJECT NTH       as dragCloud does
 //   warrior                       as buyWarrior does
 //   button NAME                   as pressFieldButton does
-//   click OBJECT NTH              as pressObject does
+//   click OBJECT NTH              as pressObject does (the last, of a worker's object: clickToWin)
 //   wait MS dialogue              as waitDialogue does
 //   dialogue                      as skipDialogue does
 //   wait MS stage OBJECT NTH S    the stage's sign in the log (see stageSign, reachSign; S may be
@@ -1688,13 +1861,14 @@ bool checkWarriorWeather(CPerson& p, const std::string& step, const std::string&
 //   wait MS weather OBJECT N W    as waitObjectWeather does
 //   wait MS wounded N             as waitStruck does
 //   wait MS counting|resting O N  as waitStageRuns does
-//   check stage OBJECT NTH S      the same, come with the step before
 //   wait MS button NAME           as awaitFieldButton does
+//   check stage OBJECT NTH S      the same, come with the step before
 //   check freeze                  the stillness skill's stage starts ("START freeze_up_work")
 //   wait MS enemies N             the count of enemies the game logs ("ENEMIES n")
 //   drag WEATHER warrior 0        as dragCloudOntoWarrior does
 //   check weather warrior 0 W     as checkWarriorWeather does
-//   press OBJECT N,N.. MS ...     the objects pressed in turn every 1.5 s until the results show
+//   press OBJECT N,N.. MS STOCK A as pressInTurn does, until the stock holds A (see stockAtLeast)
+//   press OBJECT N,N.. MS ...     as pressInTurn does, until the results or a scene over the level show
 //                                 (the level's last step: the stock it waits for wins the level)
 // Any other step fails the play, named.
 bool playScript(CPerson& p, int level) {
@@ -1725,6 +1899,10 @@ bool playScript(CPerson& p, int level) {
             if (!pressFieldButton(p, level, step, words[1])) {
                 return false;
             }
+        } else if (words.size() == 3 && words[0] == "click" && last && workersCome(words[1])) {
+            if (!clickToWin(p, level, step, words[1], std::atoi(words[2].c_str()))) {
+                return false;
+            }
         } else if (words.size() == 3 && words[0] == "click") {
             if (!pressObject(p, level, step, words[1], std::atoi(words[2].c_str())) ||
                 (last && !fightAgainInItsWeather(p, level, signs, step, words[1], std::atoi(words[2].c_str())))) {
@@ -1750,6 +1928,14 @@ bool playScript(CPerson& p, int level) {
             if (!reachSign(p, signs, step, words[3], stageSign(words[3], words[5]), seconds)) {
                 return false;
             }
+        } else if (words.size() == 6 && words[0] == "press" && !last && isStock(words[4])) {
+            const int amount = std::atoi(words[5].c_str());
+            if (!pressInTurn(p, level, step, words[1], words[2], [&](std::string& awaited) {
+                    awaited = words[4] + " of " + words[5];
+                    return stockAtLeast(p, level, words[4], words[1]) >= amount;
+                })) {
+                return false;
+            }
         } else if (words.size() == 5 && words[0] == "check" && words[1] == "stage") {
             if (!reachSign(p, signs, step, words[2], stageSign(words[2], words[4]), 3)) {
                 return false;
@@ -1767,7 +1953,8 @@ bool playScript(CPerson& p, int level) {
                 return false;
             }
         } else if (words.size() == 4 && words[0] == "wait" && words[2] == "button") {
-            if (!awaitFieldButton(p, level, step, words[3], std::max(10, std::atoi(words[1].c_str()) / 1000 * 4))) {
+            if (!awaitFieldButton(p, level, step, words[3],
+                                  std::max(10, std::atoi(words[1].c_str()) / 1000 * 4))) {
                 return false;
             }
         } else if (words.size() == 2 && words[0] == "check" && words[1] == "freeze") {
@@ -1775,31 +1962,39 @@ bool playScript(CPerson& p, int level) {
                 return false;
             }
         } else if (words.size() == 4 && words[0] == "wait" && words[2] == "enemies") {
-            if (!awaitEnemies(p, step, std::atoi(words[3].c_str()), std::max(10, std::atoi(words[1].c_str()) / 1000 * 4))) {
+            if (!awaitEnemies(p, step, std::atoi(words[3].c_str()),
+                              std::max(10, std::atoi(words[1].c_str()) / 1000 * 4))) {
                 return false;
             }
         } else if (words.size() == 4 && words[0] == "drag" && words[2] == "warrior" && words[3] == "0") {
             if (!dragCloudOntoWarrior(p, level, step, words[1], nextClickTarget(p, level, *script, i))) {
                 return false;
             }
-        } else if (words.size() == 5 && words[0] == "check" && words[1] == "weather" && words[2] == "warrior" &&
-                   words[3] == "0") {
+        } else if (words.size() == 5 && words[0] == "check" && words[1] == "weather" &&
+                   words[2] == "warrior" && words[3] == "0") {
             if (!checkWarriorWeather(p, step, words[4])) {
                 return false;
             }
         } else if (words.size() >= 4 && words[0] == "press" && last) {
-            const std::vector<std::string> nths = datagen::scriptWords(words[2], ',');
-            // The real clock's time: the level's own clock may run at the game's pace.
-            const Clock::time_point deadline = Clock::now() + std::chrono::seconds(kRealLevelSeconds);
+            // The yield on its way that brings the stock the level asks for wins it: the hand rests
+            // once until the results come, so that no press is under way when they do.
+            const bool stock = words.size() == 6 && isStock(words[4]);
             const size_t covered = p.countLog(kSceneOver);
-            for (size_t press = 0; !p.resultsUp(); ++press) {
-                if (Clock::now() > deadline) {
-                    return p.fail(step, "no results within " + std::to_string(kRealLevelSeconds) + " s");
-                }
-                if (!pressWhilePlaying(p, level, step, words[1], std::atoi(nths[press % nths.size()].c_str()), covered) ||
-                    !p.rest(step, 1500)) {
-                    return false;
-                }
+            bool held = false;
+            if (!pressInTurn(p, level, step, words[1], words[2], [&](std::string& awaited) {
+                    awaited = "results";
+                    if (stock && !held &&
+                        stockAtLeast(p, level, words[4], words[1], true) >= std::atoi(words[5].c_str())) {
+                        held = true;
+                        bool up = false;
+                        if (!p.awaitFor(
+                                step, 8, [&] { return p.resultsUp(); }, up)) {
+                            return true;
+                        }
+                    }
+                    return p.resultsUp() || p.countLog(kSceneOver) > covered;
+                })) {
+                return false;
             }
         } else {
             return p.fail(step, "a step this player cannot follow");
