@@ -2004,7 +2004,7 @@ bool playScript(CPerson& p, int level) {
 }
 
 // The campaign's levels this player wins, from the first in map order: each by its script.
-constexpr int kLevelsPlayed = 4;
+constexpr int kLevelsPlayed = 5;
 
 // The start panel taken away; a start dialogue the level opens with is skipped.
 bool takeStartPanel(CPerson& p, int level, const std::string& name) {
