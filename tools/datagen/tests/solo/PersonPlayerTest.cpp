@@ -1211,8 +1211,10 @@ bool clickLevelObject(CPerson& p, int level, const std::string& step, const std:
 // Presses the level's nth object of the name where its picture stands until a unit heads there
 // ("continue to_ POINT from_") and starts its work: an object busy with a stage of its own (a
 // boss throwing fire) lets a press go by, a unit may be scared off on the way, and a person
-// presses again.
-bool pressObject(CPerson& p, int level, const std::string& step, const std::string& name, int nth) {
+// presses again. With untilSent it is done once a unit heads there: what he wears on his way is
+// looked at next.
+bool pressObject(CPerson& p, int level, const std::string& step, const std::string& name, int nth,
+                 bool untilSent = false) {
     for (int press = 0; press < 8; ++press) {
         if (!clickLevelObject(p, level, step, name, nth)) {
             return false;
@@ -1221,8 +1223,11 @@ bool pressObject(CPerson& p, int level, const std::string& step, const std::stri
         bool sent = false;
         bool arrived = false;
         if (!p.awaitLog(step, "continue to_ " + point + " from_", 4, sent) ||
-            (sent && !p.awaitFor(step, 10, [&] { return unitArrived(p, name); }, arrived))) {
+            (sent && !untilSent && !p.awaitFor(step, 10, [&] { return unitArrived(p, name); }, arrived))) {
             return false;
+        }
+        if (sent && untilSent) {
+            return p.healthy(step);
         }
         if (arrived) {
             return p.rest(step, 300);
@@ -1904,7 +1909,9 @@ bool playScript(CPerson& p, int level) {
                 return false;
             }
         } else if (words.size() == 3 && words[0] == "click") {
-            if (!pressObject(p, level, step, words[1], std::atoi(words[2].c_str())) ||
+            // The warrior's weather is seen on his way: a fight may soon be over, and the weather too.
+            const bool watchedOnHisWay = !last && script->steps[i + 1].rfind("check weather warrior", 0) == 0;
+            if (!pressObject(p, level, step, words[1], std::atoi(words[2].c_str()), watchedOnHisWay) ||
                 (last && !fightAgainInItsWeather(p, level, signs, step, words[1], std::atoi(words[2].c_str())))) {
                 return false;
             }
