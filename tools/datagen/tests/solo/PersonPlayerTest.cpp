@@ -1911,14 +1911,7 @@ bool playScript(CPerson& p, int level) {
         } else if (words.size() == 3 && words[0] == "click") {
             // The warrior's weather is seen on his way: a fight may soon be over, and the weather too.
             const bool watchedOnHisWay = !last && script->steps[i + 1].rfind("check weather warrior", 0) == 0;
-            // A wait for the button the object's work brings presses it again while that does not come.
-            const std::vector<std::string> next = last ? std::vector<std::string>() : datagen::scriptWords(script->steps[i + 1]);
-            const bool buttonAwaited = next.size() == 4 && next[0] == "wait" && next[2] == "button";
-            if (buttonAwaited) {
-                if (!clickLevelObject(p, level, step, words[1], std::atoi(words[2].c_str()))) {
-                    return false;
-                }
-            } else if (!pressObject(p, level, step, words[1], std::atoi(words[2].c_str()), watchedOnHisWay) ||
+            if (!pressObject(p, level, step, words[1], std::atoi(words[2].c_str()), watchedOnHisWay) ||
                 (last && !fightAgainInItsWeather(p, level, signs, step, words[1], std::atoi(words[2].c_str())))) {
                 return false;
             }
