@@ -153,12 +153,23 @@ void GMapScene::showLevels() {
             placeArrow(n);
         }
     }
-    if (hasMedal(player->getInt(levelKey(kLevelCount)))) {
-        m_currentLevelIndex = kLevelCount - 1;
-        if (controller != nullptr) {
-            controller->setLevelIndex(kLevelCount - 1);
+    // A campaign of fewer levels than the map has buttons is completed at its last level: the
+    // level its win opened has no file, so the arrow and the Play button keep to the last one
+    // shown with a medal, as at the map's last level.
+    int32_t completed = hasMedal(player->getInt(levelKey(kLevelCount))) ? kLevelCount : 0;
+    const scene::CBaseNode* marked = findPart(m_sceneRoot, core::CString(m_currentLevelIndex + 1).c_str());
+    if (completed == 0 && marked != nullptr && !marked->isVisible()) {
+        for (int32_t n = m_currentLevelIndex; n >= 1 && completed == 0; --n) {
+            const scene::CBaseNode* level = findPart(m_sceneRoot, core::CString(n).c_str());
+            completed = level != nullptr && level->isVisible() && hasMedal(player->getInt(levelKey(n))) ? n : 0;
         }
-        placeArrow(kLevelCount);
+    }
+    if (completed != 0) {
+        m_currentLevelIndex = completed - 1;
+        if (controller != nullptr) {
+            controller->setLevelIndex(completed - 1);
+        }
+        placeArrow(completed);
     }
     core::CStringW road(u"images/map scene/road/");
     road += core::CStringW(m_currentLevelIndex);

@@ -187,7 +187,14 @@ TEST(MapScene, TheLevelsShowThePlayersResults) {
          45,
          44},
         {"two open levels: the higher", {{3, 4}}, {"1 Map_flag_button", "3 Map_flag_button"}, 3, -1},
-        {"a level open without its file", {{1, 1}, {6, 4}, {7, 5}}, {"1 Map_gold_button"}, 6, -1},
+        // The arrow keeps to the highest level shown with a medal.
+        {"a level open without its file", {{1, 1}, {6, 4}, {7, 5}}, {"1 Map_gold_button"}, 1, 0},
+        // The win of a campaign's last level opens the next, which has no file.
+        {"every level of a shorter campaign won",
+         {{1, 1}, {2, 2}, {3, 1}, {4, 3}, {5, 1}, {6, 4}},
+         {"1 Map_gold_button", "2 Map_silver_button", "3 Map_gold_button", "4 Map_bronze_button", "5 Map_gold_button"},
+         5,
+         -1},
     };
     for (const Case& c : cases) {
         SMapGame game;
