@@ -18,9 +18,9 @@ bool GGamePlayScene::isResourceType(int32_t type) {
 
 const GGamePlayScene::SResourceSlot& GGamePlayScene::getResourceSlot(int32_t type) {
     static const SResourceSlot kSlots[] = {
-        {&GGamePlayScene::m_food, &GGamePlayScene::m_collectedFood, "food_text", "ADD FOOD"},
-        {&GGamePlayScene::m_wood, &GGamePlayScene::m_collectedWood, "wood_text", "ADD WOOD"},
-        {&GGamePlayScene::m_gold, &GGamePlayScene::m_collectedGold, "gold_text", "ADD GOLD"},
+        {&GGamePlayScene::m_food, &GGamePlayScene::m_collectedFood, "food_text", "ADD FOOD", "STOCK FOOD "},
+        {&GGamePlayScene::m_wood, &GGamePlayScene::m_collectedWood, "wood_text", "ADD WOOD", "STOCK WOOD "},
+        {&GGamePlayScene::m_gold, &GGamePlayScene::m_collectedGold, "gold_text", "ADD GOLD", "STOCK GOLD "},
     };
     return kSlots[type];
 }
@@ -30,6 +30,12 @@ void GGamePlayScene::showStockText(const char* textName, int32_t value) {
             scene::findPart<scene::CTextNode>(getInterfaceNode(), core::CName(textName))) {
         text->setText(core::CStringW(value));
     }
+}
+
+void GGamePlayScene::logStock(const SResourceSlot& slot) const {
+    core::CString line(slot.stockLine);
+    line.appendInt(this->*slot.stock);
+    core::getLogger()->log(line, core::LOG_INFO);
 }
 
 void GGamePlayScene::refreshAfterStockChange() {
@@ -45,6 +51,7 @@ void GGamePlayScene::addResource(const SResourceSlot& slot, int32_t amount) {
     core::getLogger()->log(slot.logLine, core::LOG_INFO);
     this->*slot.stock = core::addSaturated(this->*slot.stock, amount);
     this->*slot.collected = core::addSaturated(this->*slot.collected, amount);
+    logStock(slot);
     playSoundCue(getSoundCueNames().Add_Resource);
     showStockText(slot.textName, this->*slot.stock);
     if (amount != 0) {
@@ -61,6 +68,7 @@ void GGamePlayScene::spendResourceSlot(const SResourceSlot& slot, int32_t amount
     const int64_t left = static_cast<int64_t>(this->*slot.stock) - amount;
     // A negative amount raises the stock, held at the limit.
     this->*slot.stock = left < 0 ? 0 : left > INT32_MAX ? INT32_MAX : static_cast<int32_t>(left);
+    logStock(slot);
     showStockText(slot.textName, this->*slot.stock);
     refreshAfterStockChange();
 }

@@ -394,7 +394,12 @@ protected:
         int32_t GGamePlayScene::*collected;
         const char* textName;
         const char* logLine;
+        // Before the stock's value, at each change in play.
+        const char* stockLine;
     };
+    // Logs the slot's stock after a change in play ("STOCK FOOD 12"): a player outside the
+    // program reads it there.
+    void logStock(const SResourceSlot& slot) const;
     // True for food, wood and gold.
     static bool isResourceType(int32_t type);
     // The slot of one of those types.

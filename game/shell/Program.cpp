@@ -13,6 +13,7 @@
 #include "engine/platform/host/d3d/D3DModules.h"
 #include "game/shell/GameController.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -31,13 +32,22 @@ bool isSteppedClockWanted() {
     return value != nullptr && std::strcmp(value, "1") == 0;
 }
 
+// With TOV_TEST_STEPPED_PACE=N as well, the stepped clock runs at most N times as fast as a real
+// one: a person's pauses then take as long in the game on a fast machine as on a slow one, and
+// not many times longer than they would in play. 0 or none: no bound.
+int steppedPace() {
+    const char* value = std::getenv("TOV_TEST_STEPPED_PACE");
+    const int pace = value != nullptr ? std::atoi(value) : 0;
+    return pace > 0 ? pace : 0;
+}
+
 constexpr int64_t kSteppedFrameUs = 15000;
 
 // Each pause of the main thread (the frame loop pauses once a pass) moves the clock on by one
 // frame's time instead of waiting; the audio thread's pauses stay real, so that it does not spin.
 class CSteppedMainThreadSleep final : public tov::host::IHostSleep {
 public:
-    explicit CSteppedMainThreadSleep(tov::host::CFakeClock& clock) : m_clock(clock) {}
+    CSteppedMainThreadSleep(tov::host::CFakeClock& clock, int pace) : m_clock(clock), m_pace(pace) {}
 
     void sleep(uint32_t ms) override {
         if (std::this_thread::get_id() != m_main) {
@@ -47,13 +57,23 @@ public:
         m_now += kSteppedFrameUs;
         m_clock.setCounter(m_now);
         m_clock.setTickCount(static_cast<uint32_t>(m_now / 1000));
+        if (m_pace > 0) {
+            const int64_t realUs =
+                std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - m_start).count();
+            const int64_t aheadMs = (m_now / m_pace - realUs) / 1000;
+            if (aheadMs > 0) {
+                m_system.sleep(static_cast<uint32_t>(aheadMs));
+            }
+        }
     }
 
 private:
     std::thread::id m_main = std::this_thread::get_id();
+    std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
     tov::host::CSystemSleep m_system;
     tov::host::CFakeClock& m_clock;
     int64_t m_now = 0;
+    int m_pace;
 };
 
 } // namespace
@@ -96,7 +116,7 @@ int runProgram(int argc, char** argv, tov::os::CSingleInstance& instance) {
     if (isSteppedClockWanted()) {
         SDeviceHost deviceHost;
         auto clock = std::make_unique<host::CFakeClock>();
-        steppedSleep = std::make_unique<CSteppedMainThreadSleep>(*clock);
+        steppedSleep = std::make_unique<CSteppedMainThreadSleep>(*clock, steppedPace());
         deviceHost.clock = std::move(clock);
         host::setSleep(steppedSleep.get());
         // The controller takes this device over as the process-wide one.

@@ -293,6 +293,15 @@ bool isForgivenError(const std::string& line) {
 }
 
 // How a run is made.
+// How many times as fast as a real one the stepped clock may run (TOV_PLAYER_PACE sets another
+// bound, 0 none). Unbounded, a fast machine runs it many times as fast: each of the hand's
+// pauses then lasts seconds in the game, longer than a person's, and fights and fires the levels
+// time for a person are over before the hand has answered them.
+int steppedPace() {
+    const char* value = std::getenv("TOV_PLAYER_PACE");
+    return value != nullptr ? std::max(0, std::atoi(value)) : 4;
+}
+
 struct SRunSetup {
     int screenWidth = 1366;
     int screenHeight = 768;
@@ -336,6 +345,10 @@ public:
     bool startProgram(const std::string& name) {
         m_log = m_folder + "/" + name + ".log";
         m_logLine = 0;
+        m_lines.clear();
+        m_logRead = 0;
+        m_logRest.clear();
+        m_linesChecked = 0;
         std::vector<std::string> arguments = {"-u", "SDL_VIDEODRIVER", "-C", m_folder + "/work"};
         for (const std::string& setting : m_homes.settings()) {
             arguments.push_back(setting);
@@ -344,6 +357,7 @@ public:
         arguments.push_back("ASAN_OPTIONS=detect_leaks=0");
         if (m_setup.steppedClock) {
             arguments.push_back("TOV_TEST_STEPPED_CLOCK=1");
+            arguments.push_back("TOV_TEST_STEPPED_PACE=" + std::to_string(steppedPace()));
         }
         for (const std::string& setting : m_setup.extra) {
             arguments.push_back(setting);
@@ -617,7 +631,29 @@ public:
     }
 
     // Marks the log's end: waitLog, seesLog and awaitLog look at what comes after.
-    void markLog() { m_logLine = linesOfFile(m_log).size(); }
+    void markLog() { m_logLine = logLines().size(); }
+
+    // The log's whole lines so far; each call reads only what the program has written since.
+    const std::vector<std::string>& logLines() {
+        std::ifstream in(m_log, std::ios::binary);
+        if (!in) {
+            return m_lines;
+        }
+        in.seekg(static_cast<std::streamoff>(m_logRead));
+        const std::string chunk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        m_logRead += chunk.size();
+        m_logRest += chunk;
+        size_t start = 0;
+        for (size_t end; (end = m_logRest.find('\n', start)) != std::string::npos; start = end + 1) {
+            std::string line = m_logRest.substr(start, end - start);
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+            }
+            m_lines.push_back(std::move(line));
+        }
+        m_logRest.erase(0, start);
+        return m_lines;
+    }
 
     // Waits until a line after the mark holds the text, then marks after it.
     bool waitLog(const std::string& step, const std::string& text, int seconds) {
@@ -637,7 +673,7 @@ public:
 
     // How many lines after the mark hold the text.
     size_t countLog(const std::string& text) {
-        const std::vector<std::string> lines = linesOfFile(m_log);
+        const std::vector<std::string>& lines = logLines();
         size_t count = 0;
         for (size_t i = m_logLine; i < lines.size(); ++i) {
             count += lines[i].find(text) != std::string::npos ? 1 : 0;
@@ -662,7 +698,7 @@ public:
 
     // The last line after the mark that holds the text; empty when none does.
     std::string lastLog(const std::string& text) {
-        const std::vector<std::string> lines = linesOfFile(m_log);
+        const std::vector<std::string>& lines = logLines();
         for (size_t i = lines.size(); i > m_logLine; --i) {
             if (lines[i - 1].find(text) != std::string::npos) {
                 return lines[i - 1];
@@ -677,7 +713,7 @@ public:
         seen = false;
         const Clock::time_point deadline = Clock::now() + std::chrono::seconds(seconds);
         while (true) {
-            const std::vector<std::string> lines = linesOfFile(m_log);
+            const std::vector<std::string>& lines = logLines();
             for (size_t i = m_logLine; i < lines.size(); ++i) {
                 if (lines[i].find(text) != std::string::npos) {
                     m_logLine = i + 1;
@@ -832,7 +868,9 @@ public:
     }
 
     bool checkErrors(const std::string& step) {
-        for (const std::string& line : linesOfFile(m_log)) {
+        const std::vector<std::string>& lines = logLines();
+        for (; m_linesChecked < lines.size(); ++m_linesChecked) {
+            const std::string& line = lines[m_linesChecked];
             if ((line.rfind("ERR", 0) == 0 && !isForgivenError(line)) || line.find("runtime error:") != std::string::npos ||
                 line.find("AddressSanitizer") != std::string::npos) {
                 return fail(step, "the log says: " + line);
@@ -907,6 +945,12 @@ private:
     bool m_running = false;
     std::string m_log;
     size_t m_logLine = 0;
+    // The log read so far: its whole lines, the bytes read, a line not yet ended; the lines
+    // checked for errors.
+    std::vector<std::string> m_lines;
+    size_t m_logRead = 0;
+    std::string m_logRest;
+    size_t m_linesChecked = 0;
     std::string m_failure;
     // The medal of each level's last win, as its results showed it.
     std::map<int, std::string> m_medals;
@@ -1015,21 +1059,34 @@ bool takeCloud(CPerson& p, int level, const std::string& step, const std::string
     if (!p.toScreen(cloudX, cloudY, from)) {
         return p.fail(step, "the cloud lies outside the window");
     }
-    bool hovered = false;
-    if (!hoverUntil(p, step, from, "weather", 40, hovered)) {
-        return false;
-    }
-    if (!hovered) {
-        return p.fail(step, "the cloud over the " + weather + " tower took no pointer within 40 s");
-    }
-    p.pace().beforePress();
-    p.hand().buttonDown(1);
-    if (!p.waitLog(step + ": the press takes the cloud", "weather press", 5)) {
+    // A cloud coming back to its tower is hovered before it takes a press: the hand lets go and
+    // presses again.
+    for (int press = 0; press < 5; ++press) {
+        bool hovered = false;
+        if (!hoverUntil(p, step, from, "weather", 40, hovered)) {
+            return false;
+        }
+        if (!hovered) {
+            return p.fail(step, "the cloud over the " + weather + " tower took no pointer within 40 s");
+        }
+        p.pace().beforePress();
+        p.hand().buttonDown(1);
+        bool taken = false;
+        if (!p.awaitLog(step + ": the press takes the cloud", "weather press", 2, taken)) {
+            p.hand().buttonUp(1);
+            return false;
+        }
+        if (taken) {
+            p.pace().whilePressed();
+            return true;
+        }
+        p.pace().whilePressed();
         p.hand().buttonUp(1);
-        return false;
+        if (!p.rest(step, p.pace().between(400, 800))) {
+            return false;
+        }
     }
-    p.pace().whilePressed();
-    return true;
+    return p.fail(step, "five presses on the " + weather + " cloud did not take it");
 }
 
 // Takes the charged cloud of the weather and drags it, the button held, in steps onto the foot
@@ -1150,7 +1207,7 @@ bool reachSign(CPerson& p, SStageSigns& signs, const std::string& step, const st
                const std::function<bool(size_t)>& nth = nullptr) {
     from = std::max({from, signs.levelLine, signs.signLine[sign], signs.kindLine[kind]});
     const auto seen = [&] {
-        const std::vector<std::string> lines = linesOfFile(p.logPath());
+        const std::vector<std::string>& lines = p.logLines();
         size_t occurrence = 0;
         for (size_t i = signs.levelLine; i < lines.size(); ++i) {
             if (!isSign(lines[i], sign)) {
@@ -1174,7 +1231,7 @@ bool reachSign(CPerson& p, SStageSigns& signs, const std::string& step, const st
 // The road point of the level object the last press took: the game names it in the line before
 // "parent name: level_objects"; empty when no press took one.
 std::string pressedPoint(CPerson& p) {
-    const std::vector<std::string> lines = linesOfFile(p.logPath());
+    const std::vector<std::string>& lines = p.logLines();
     for (size_t i = lines.size(); i > 1; --i) {
         if (lines[i - 1].find("parent name: level_objects") != std::string::npos) {
             const std::string& named = lines[i - 2];
@@ -1264,7 +1321,7 @@ bool waitObjectWeather(CPerson& p, SStageSigns& signs, const std::string& step, 
     }
     const size_t count = std::size(kLordWeathers);
     const size_t changes = static_cast<size_t>((wanted - own + static_cast<long>(count)) % static_cast<long>(count));
-    return reachSign(p, signs, step, kind, "FINISH " + changing, seconds, linesOfFile(p.logPath()).size(),
+    return reachSign(p, signs, step, kind, "FINISH " + changing, seconds, p.logLines().size(),
                      [&](size_t change) { return change % count == changes; });
 }
 
@@ -1277,7 +1334,7 @@ std::string weatherNow(CPerson& p, const SStageSigns& signs, const std::string& 
     if (changing.empty() || own == std::end(kLordWeathers)) {
         return std::string();
     }
-    const std::vector<std::string> lines = linesOfFile(p.logPath());
+    const std::vector<std::string>& lines = p.logLines();
     const long changes = std::count_if(lines.begin() + static_cast<long>(std::min(signs.levelLine, lines.size())),
                                        lines.end(), [&](const std::string& line) { return isSign(line, "FINISH " + changing); });
     return kLordWeathers[(own - std::begin(kLordWeathers) + changes) % std::size(kLordWeathers)];
@@ -1360,7 +1417,7 @@ bool dropWhenReady(CPerson& p, int level, SStageSigns& signs, const std::string&
     if (!carryCloud(p, level, step, weather, kind, nth)) {
         return false;
     }
-    const bool dropped = reachSign(p, signs, step, kind, sign, seconds, linesOfFile(p.logPath()).size());
+    const bool dropped = reachSign(p, signs, step, kind, sign, seconds, p.logLines().size());
     p.hand().buttonUp(1);
     return dropped && p.rest(step, 300);
 }
@@ -1410,70 +1467,43 @@ bool isStock(const std::string& word) {
     return word == "food" || word == "wood" || word == "gold";
 }
 
-// How much of the stock ("food", "wood", "gold") the log shows at least, from the level's
-// opening on: the level's start, and each delivery at the stock's building (the mill, the sawmill,
-// the mine) of the yield of the kind's stage, taken in three times by a building of its first
-// stage and five times once upgraded (as the hints of levels 2 and 4 tell), less the builds and
-// upgrades begun. A worker's cargo unloaded at home logs all three stocks in a row and is left
-// out (counted or not, the stock is at least this). What an enemy takes logs nothing: a level's
-// last press waits for the results instead.
-// With coming, each finish of the kind's yielding stage counts as its delivery: the stock on its way.
+// The stock ("food", "wood", "gold") as the game logged it last from the level's opening on
+// ("STOCK FOOD 12"); the level's start before any change. With coming, each finish of the kind's
+// yielding stage after the stock's last delivery counts as delivered: its yield taken in three
+// times at the stock's building (the mill, the sawmill, the mine), five times once upgraded, as
+// the hints of levels 2 and 4 tell.
 int stockAtLeast(CPerson& p, int level, const std::string& resource, const std::string& kind,
                  bool coming = false) {
     const auto of = [&](const datagen::SCost& cost) {
         return resource == "food" ? cost.food : resource == "wood" ? cost.wood : cost.gold;
     };
-    const std::string building = resource == "food" ? "mill" : resource == "wood" ? "lumbercamp" : "mine";
-    int intake = 3;
-    int yield = 0;
-    std::string yielding;
-    if (const datagen::SObjectKind* found = datagen::findObjectKind(kind)) {
-        for (const datagen::SStagePlan& stage : found->stages) {
-            if (yield == 0 && of(stage.income) != 0) {
-                yield = of(stage.income);
-                yielding = "FINISH " + stage.name;
-            }
-        }
-    }
-    const datagen::SObjectKind* site = datagen::findObjectKind("building_place");
-    const auto siteStage = [&](const std::string& name) -> const datagen::SStagePlan* {
-        for (size_t i = 0; site != nullptr && i < site->stages.size(); ++i) {
-            if (site->stages[i].name == name) {
-                return &site->stages[i];
-            }
-        }
-        return nullptr;
-    };
     std::string upper = resource;
     std::transform(upper.begin(), upper.end(), upper.begin(),
                    [](char c) { return static_cast<char>(std::toupper(c)); });
-    const std::string add = "ADD " + upper;
-    const std::vector<std::string> lines = linesOfFile(p.logPath());
+    const std::string logged = "STOCK " + upper + " ";
+    const std::string added = "ADD " + upper;
+    const std::string building = resource == "food" ? "mill" : resource == "wood" ? "lumbercamp" : "mine";
+    const std::vector<std::string>& lines = p.logLines();
     int stock = of(datagen::campaignPlans()[static_cast<size_t>(level - 1)].start);
-    const auto tagged = [&](size_t i, const std::string& tag) {
-        const size_t at = lines[i].find(tag);
-        return at == std::string::npos ? std::string() : lines[i].substr(at + tag.size());
-    };
-    for (size_t i = levelLogStart(lines); i < lines.size(); ++i) {
-        if (coming) {
-            stock += !yielding.empty() && lines[i].find(yielding) != std::string::npos ? yield * intake : 0;
+    int intake = 3;
+    size_t delivered = levelLogStart(lines);
+    for (size_t i = delivered; i < lines.size(); ++i) {
+        const size_t at = lines[i].find(logged);
+        if (at != std::string::npos) {
+            stock = std::atoi(lines[i].c_str() + at + logged.size());
         }
-        if (lines[i].find(add) != std::string::npos) {
-            if (coming) {
-                continue;
+        delivered = lines[i].find(added) != std::string::npos ? i + 1 : delivered;
+        intake = lines[i].find("UPGRADE " + building + "_stage2") != std::string::npos ? 5 : intake;
+    }
+    const datagen::SObjectKind* found = coming ? datagen::findObjectKind(kind) : nullptr;
+    for (size_t s = 0; found != nullptr && s < found->stages.size(); ++s) {
+        const int yield = of(found->stages[s].income);
+        if (yield != 0) {
+            const std::string yielding = "FINISH " + found->stages[s].name;
+            for (size_t i = delivered; i < lines.size(); ++i) {
+                stock += lines[i].find(yielding) != std::string::npos ? yield * intake : 0;
             }
-            const bool cargo = (i > 0 && lines[i - 1].find("ADD ") != std::string::npos) ||
-                               (i + 1 < lines.size() && lines[i + 1].find("ADD ") != std::string::npos);
-            stock += cargo ? 0 : yield * intake;
-        } else if (const datagen::SStagePlan* build = siteStage(tagged(i, "START "))) {
-            stock -= of(build->cost);
-        } else if (!tagged(i, "UPGRADE ").empty()) {
-            std::string from = tagged(i, "UPGRADE ");
-            intake = from == building + "_stage2" ? 5 : intake;
-            from.back() = '1';
-            if (const datagen::SStagePlan* built = siteStage(from)) {
-                stock -= of(built->upgradeCost);
-            }
+            break;
         }
     }
     return stock;
@@ -1608,7 +1638,7 @@ bool awaitFieldButton(CPerson& p, int level, const std::string& step, const std:
 
 // The count of enemies on the field as the game last logged it ("ENEMIES n"); 0 before any.
 int enemiesOnField(CPerson& p) {
-    const std::vector<std::string> lines = linesOfFile(p.logPath());
+    const std::vector<std::string>& lines = p.logLines();
     const std::string marker = "ENEMIES ";
     for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
         const size_t at = line->find(marker);
@@ -1882,7 +1912,7 @@ bool playScript(CPerson& p, int level) {
     if (script == nullptr) {
         return p.fail(name, "no script in the table");
     }
-    SStageSigns signs{linesOfFile(p.logPath()).size(), {}, {}};
+    SStageSigns signs{p.logLines().size(), {}, {}};
     for (size_t i = 0; i < script->steps.size(); ++i) {
         const std::string& text = script->steps[i];
         const std::vector<std::string> words = datagen::scriptWords(text);
@@ -2010,8 +2040,6 @@ bool playScript(CPerson& p, int level) {
     return true;
 }
 
-// The campaign's levels this player wins, from the first in map order: each by its script.
-constexpr int kLevelsPlayed = 5;
 
 // The start panel taken away; a start dialogue the level opens with is skipped.
 bool takeStartPanel(CPerson& p, int level, const std::string& name) {
@@ -2171,8 +2199,10 @@ bool startAsNewPlayer(CPerson& p, const std::string& name, bool windowed = false
     return true;
 }
 
+// Under TOV_TEST_OUTPUT_DIR, or under TOV_PLAYER_OUTPUT when set: runs side by side keep apart.
 std::string outputFolder(const std::string& name) {
-    const std::string folder = std::string(TOV_TEST_OUTPUT_DIR) + "/" + name;
+    const char* root = std::getenv("TOV_PLAYER_OUTPUT");
+    const std::string folder = std::string(root != nullptr ? root : TOV_TEST_OUTPUT_DIR) + "/" + name;
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;
@@ -2213,7 +2243,8 @@ TEST(PersonPlayer, WinsEveryLevelOfTheCampaignAndKeepsTheProgress) {
     ASSERT_TRUE(startAsNewPlayer(p, "Zoë Ray")) << p.failure();
 
     std::vector<SLevelTime> times;
-    for (int level = 1; level <= kLevelsPlayed; ++level) {
+    const int levels = static_cast<int>(datagen::campaignPlans().size());
+    for (int level = 1; level <= levels; ++level) {
         const Clock::time_point start = Clock::now();
         if (level == 2) {
             // A restart from the pause menu, then the level left for the map and opened again.
@@ -2417,7 +2448,7 @@ std::string shownScreen(CPerson& p) {
     if (p.resultsShow()) {
         return kResults;
     }
-    const std::vector<std::string> lines = linesOfFile(p.logPath());
+    const std::vector<std::string>& lines = p.logLines();
     const std::string marker = "Node was focused: ";
     for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
         const size_t at = line->find(marker);
@@ -2490,7 +2521,7 @@ TEST(PersonSoak, RandomInputLeavesTheGameSound) {
         // A frame shows in a new picture or in the log's lines about hover and focus the hand's
         // input makes: neither for 10 s is a hang.
         const SPicture shot = p.picture();
-        const size_t logLines = linesOfFile(p.logPath()).size();
+        const size_t logLines = p.logLines().size();
         const long cpu = processorTicks(p.child());
         // A still screen with nothing to hover still runs its frame loop, which takes time.
         const bool loopRuns = cpu > lastCpu + 10;
