@@ -2283,13 +2283,13 @@ TEST(PersonPlayer, WinsEveryLevelOfTheCampaignAndKeepsTheProgress) {
 
 // A new player, the name typed, wins levels 1 and 2 from the map, each within seconds; the times
 // are printed and kept.
-void winLevelsOneAndTwo(const std::string& run, const SRunSetup& setup, const std::string& name, bool windowed,
-                        int seconds) {
+void winLevels(const std::string& run, const SRunSetup& setup, const std::string& name, bool windowed, int seconds,
+               int last) {
     CPerson p(outputFolder(run), setup, runSeed());
     ASSERT_TRUE(p.prepare()) << p.failure();
     ASSERT_TRUE(startAsNewPlayer(p, name, windowed)) << p.failure();
     std::vector<SLevelTime> times;
-    for (int level : {1, 2}) {
+    for (int level = 1; level <= last; ++level) {
         const Clock::time_point start = Clock::now();
         ASSERT_TRUE(playLevel(p, level, seconds)) << p.failure();
         times.push_back({level, secondsSince(start)});
@@ -2313,14 +2313,14 @@ TEST(PersonPlayer, WinsLevelsOneAndTwoOnTheRealClock) {
     SKIP_WITHOUT_X_SERVER();
     SRunSetup setup;
     setup.steppedClock = false;
-    winLevelsOneAndTwo("real-clock", setup, "Ana Ö", false, kRealLevelSeconds);
+    winLevels("real-clock", setup, "Ana Ö", false, kRealLevelSeconds, 2);
 }
 
 // On a desktop larger than the window: Full screen switched off in the options, then the window
-// of 1024 x 768 plays levels 1 and 2.
+// of 1024 x 768 plays every level of the campaign.
 TEST(PersonPlayer, WinsInAWindowSmallerThanTheDesktop) {
     SKIP_WITHOUT_X_SERVER();
-    winLevelsOneAndTwo("window", windowSetup(), "Li Wei", true, kLevelSeconds);
+    winLevels("window", windowSetup(), "Li Wei", true, kLevelSeconds, static_cast<int>(datagen::campaignPlans().size()));
 }
 
 // The player's file written as if the levels before first had been won with gold and first were
