@@ -12,6 +12,7 @@
 #include "engine/platform/host/HostText.h"
 #include "engine/platform/host/d3d/D3DModules.h"
 #include "game/shell/GameController.h"
+#include "game/shell/SteppedPace.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -47,7 +48,8 @@ constexpr int64_t kSteppedFrameUs = 15000;
 // frame's time instead of waiting; the audio thread's pauses stay real, so that it does not spin.
 class CSteppedMainThreadSleep final : public tov::host::IHostSleep {
 public:
-    CSteppedMainThreadSleep(tov::host::CFakeClock& clock, int pace) : m_clock(clock), m_pace(pace) {}
+    CSteppedMainThreadSleep(tov::host::CFakeClock& clock, int pace)
+        : m_clock(clock), m_pace(pace, kSteppedFrameUs, std::chrono::steady_clock::now()) {}
 
     void sleep(uint32_t ms) override {
         if (std::this_thread::get_id() != m_main) {
@@ -57,23 +59,17 @@ public:
         m_now += kSteppedFrameUs;
         m_clock.setCounter(m_now);
         m_clock.setTickCount(static_cast<uint32_t>(m_now / 1000));
-        if (m_pace > 0) {
-            const int64_t realUs =
-                std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - m_start).count();
-            const int64_t aheadMs = (m_now / m_pace - realUs) / 1000;
-            if (aheadMs > 0) {
-                m_system.sleep(static_cast<uint32_t>(aheadMs));
-            }
+        if (const uint32_t wait = m_pace.waitAfterFrame(std::chrono::steady_clock::now())) {
+            m_system.sleep(wait);
         }
     }
 
 private:
     std::thread::id m_main = std::this_thread::get_id();
-    std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
     tov::host::CSystemSleep m_system;
     tov::host::CFakeClock& m_clock;
     int64_t m_now = 0;
-    int m_pace;
+    CSteppedPace m_pace;
 };
 
 } // namespace
