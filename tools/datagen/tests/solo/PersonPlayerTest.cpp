@@ -1624,7 +1624,9 @@ bool awaitFieldButton(CPerson& p, int level, const std::string& step, const std:
             return p.fail(step, button + " not hovered where its object puts it within " +
                                     std::to_string(seconds) + " s");
         }
-        if (!seen && !pressObject(p, level, step + ": press " + owner + " again", owner, nth)) {
+        // Once more, and back to watching: a worker may have been turned back on his way, or be
+        // at work there still, when a press goes by.
+        if (!seen && !clickLevelObject(p, level, step + ": press " + owner + " again", owner, nth)) {
             return false;
         }
     }
