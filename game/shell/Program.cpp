@@ -38,8 +38,7 @@ bool isSteppedClockWanted() {
 // not many times longer than they would in play. 0 or none: no bound.
 int steppedPace() {
     const char* value = std::getenv("TOV_TEST_STEPPED_PACE");
-    const int pace = value != nullptr ? std::atoi(value) : 0;
-    return pace > 0 ? pace : 0;
+    return value != nullptr ? std::atoi(value) : 0;
 }
 
 constexpr int64_t kSteppedFrameUs = 15000;

@@ -292,7 +292,6 @@ bool isForgivenError(const std::string& line) {
            line.find("sound device") != std::string::npos;
 }
 
-// How a run is made.
 // How many times as fast as a real one the stepped clock may run (TOV_PLAYER_PACE sets another
 // bound, 0 none). Unbounded, a fast machine runs it many times as fast: each of the hand's
 // pauses then lasts seconds in the game, longer than a person's, and fights and fires the levels
@@ -302,6 +301,11 @@ int steppedPace() {
     return value != nullptr ? std::max(0, std::atoi(value)) : 4;
 }
 
+// The game's line at each change of scene: the results, a dialogue or the pause menu coming over
+// a level, the way back to it.
+const char* const kSceneChange = "OnEventSceneNotifyNavigatePreview";
+
+// How a run is made.
 struct SRunSetup {
     int screenWidth = 1366;
     int screenHeight = 768;
@@ -587,7 +591,7 @@ public:
     // the medal once it has settled); nor is the medal's probe alone, as a level's ground of a
     // like colour shows through it before.
     bool resultsUp() {
-        return !lastLog("OnEventSceneNotifyNavigatePreview").empty() ||
+        return !lastLog(kSceneChange).empty() ||
                !lastLog("Node was focused: ContinueButton").empty();
     }
 
@@ -910,7 +914,6 @@ public:
     CPace& pace() { return m_pace; }
     tov::test::CXTestInput& hand() { return m_hand; }
     int inputs() const { return m_inputs; }
-    const std::string& logPath() const { return m_log; }
     const std::string& folder() const { return m_folder; }
     const tov::test::SGameHomes& homes() const { return m_homes; }
     // A medal won outside this run (a progress written into the player's file).
@@ -1176,9 +1179,6 @@ bool pressFieldButton(CPerson& p, int level, const std::string& step, const std:
     return p.fail(step, "no " + button + " on the field where the level's objects put it");
 }
 
-// The level's line when a scene comes over it (the results, a dialogue, the pause menu).
-const char* const kSceneOver = "OnEventSceneNotifyNavigatePreview";
-
 // Where the steps of a level have read its log: the line the level began at, and the line after
 // the last one a step took, for each sign and for each kind of object.
 struct SStageSigns {
@@ -1241,21 +1241,24 @@ std::string pressedPoint(CPerson& p) {
     return std::string();
 }
 
+// Whether a stage of the kind that which picks has started since the log's mark (its START line).
+bool stageStarted(CPerson& p, const std::string& kind, const std::function<bool(const datagen::SStagePlan&)>& which) {
+    const datagen::SObjectKind* found = datagen::findObjectKind(kind);
+    return found != nullptr && std::any_of(found->stages.begin(), found->stages.end(), [&](const datagen::SStagePlan& stage) {
+               return which(stage) && !p.lastLog("START " + stage.name).empty();
+           });
+}
+
+bool takesUnits(const datagen::SStagePlan& stage) {
+    return stage.workers > 0 || stage.warriors > 0;
+}
+
 // Whether a unit has come to work on an object of the kind since the log's mark: the START of a
 // stage of the kind that takes units. True for a kind with none.
 bool unitArrived(CPerson& p, const std::string& kind) {
     const datagen::SObjectKind* found = datagen::findObjectKind(kind);
-    bool any = false;
-    for (size_t i = 0; found != nullptr && i < found->stages.size(); ++i) {
-        const datagen::SStagePlan& stage = found->stages[i];
-        if (stage.workers > 0 || stage.warriors > 0) {
-            any = true;
-            if (!p.lastLog("START " + stage.name).empty()) {
-                return true;
-            }
-        }
-    }
-    return !any;
+    const bool any = found != nullptr && std::any_of(found->stages.begin(), found->stages.end(), takesUnits);
+    return !any || stageStarted(p, kind, takesUnits);
 }
 
 // Presses the level object; its press reaches the game ("parent name: level_objects").
@@ -1307,37 +1310,52 @@ std::string stageEndingWith(const std::string& kind, const std::string& command)
     return std::string();
 }
 
-// Waits until the object of the kind takes the weather: it wears its kind's own at first and the
-// next of kLordWeathers at each FINISH of its stage that ends with "dark_boss_next". Only a change
-// after the steps before counts: a weather worn for long is soon left.
-bool waitObjectWeather(CPerson& p, SStageSigns& signs, const std::string& step, const std::string& kind,
-                       const std::string& weather, int seconds) {
-    const datagen::SObjectKind* found = datagen::findObjectKind(kind);
-    const std::string changing = stageEndingWith(kind, "dark_boss_next");
-    const auto own = std::find(std::begin(kLordWeathers), std::end(kLordWeathers), found ? found->warriorType : "");
-    const auto wanted = std::find(std::begin(kLordWeathers), std::end(kLordWeathers), weather);
-    if (changing.empty() || own == std::end(kLordWeathers) || wanted == std::end(kLordWeathers)) {
-        return p.fail(step, "no " + kind + " that changes its weather to " + weather);
-    }
-    const size_t count = std::size(kLordWeathers);
-    const size_t changes = static_cast<size_t>((wanted - own + static_cast<long>(count)) % static_cast<long>(count));
-    return reachSign(p, signs, step, kind, "FINISH " + changing, seconds, p.logLines().size(),
-                     [&](size_t change) { return change % count == changes; });
-}
+// An object that changes its weather: it wears its kind's own at first and the next of
+// kLordWeathers at each FINISH of its stage that ends with "dark_boss_next".
+struct SWeatherChanges {
+    std::string sign;
+    // The place of its own weather in kLordWeathers.
+    size_t own = 0;
+};
 
-// The weather the object of the kind that changes it (see waitObjectWeather) wears now; empty for
-// another kind.
-std::string weatherNow(CPerson& p, const SStageSigns& signs, const std::string& kind) {
+// The weather changes of the kind's objects; false for a kind that does not change its weather.
+bool weatherChanges(const std::string& kind, SWeatherChanges& changes) {
     const datagen::SObjectKind* found = datagen::findObjectKind(kind);
     const std::string changing = stageEndingWith(kind, "dark_boss_next");
     const auto own = std::find(std::begin(kLordWeathers), std::end(kLordWeathers), found ? found->warriorType : "");
     if (changing.empty() || own == std::end(kLordWeathers)) {
+        return false;
+    }
+    changes = {"FINISH " + changing, static_cast<size_t>(own - std::begin(kLordWeathers))};
+    return true;
+}
+
+// Waits until the object of the kind that changes its weather takes the weather. Only a change
+// after the steps before counts: a weather worn for long is soon left.
+bool waitObjectWeather(CPerson& p, SStageSigns& signs, const std::string& step, const std::string& kind,
+                       const std::string& weather, int seconds) {
+    SWeatherChanges changes;
+    const auto wanted = std::find(std::begin(kLordWeathers), std::end(kLordWeathers), weather);
+    if (!weatherChanges(kind, changes) || wanted == std::end(kLordWeathers)) {
+        return p.fail(step, "no " + kind + " that changes its weather to " + weather);
+    }
+    const size_t count = std::size(kLordWeathers);
+    const size_t needed = (static_cast<size_t>(wanted - std::begin(kLordWeathers)) + count - changes.own) % count;
+    return reachSign(p, signs, step, kind, changes.sign, seconds, p.logLines().size(),
+                     [&](size_t change) { return change % count == needed; });
+}
+
+// The weather the object of the kind that changes it (see weatherChanges) wears now; empty for
+// another kind.
+std::string weatherNow(CPerson& p, const SStageSigns& signs, const std::string& kind) {
+    SWeatherChanges changes;
+    if (!weatherChanges(kind, changes)) {
         return std::string();
     }
     const std::vector<std::string>& lines = p.logLines();
-    const long changes = std::count_if(lines.begin() + static_cast<long>(std::min(signs.levelLine, lines.size())),
-                                       lines.end(), [&](const std::string& line) { return isSign(line, "FINISH " + changing); });
-    return kLordWeathers[(own - std::begin(kLordWeathers) + changes) % std::size(kLordWeathers)];
+    const auto made = std::count_if(lines.begin() + static_cast<long>(std::min(signs.levelLine, lines.size())),
+                                    lines.end(), [&](const std::string& line) { return isSign(line, changes.sign); });
+    return kLordWeathers[(changes.own + static_cast<size_t>(made)) % std::size(kLordWeathers)];
 }
 
 // The level's last press sent a warrior at a boss that changes his weather; when the boss took
@@ -1438,7 +1456,6 @@ std::string lastStage(const std::string& kind) {
     return last;
 }
 
-// The log's sign that the object of the kind has reached the stage: the FINISH of the stage that
 // The log's sign that the object of the kind has reached the stage: the FINISH of the stage that
 // leads there (for "none", of the stage that ends it); for a site given back (its kind's first
 // stage) its REMOVE line; else the stage's own START (a command set it) or, for a built stage
@@ -1546,14 +1563,8 @@ bool pressInTurn(CPerson& p, int level, const std::string& step, const std::stri
 // kind starts after the press (an enemy on the road turned the worker back), the hand presses
 // again, until the work starts or the results come.
 bool clickToWin(CPerson& p, int level, const std::string& step, const std::string& name, int nth) {
-    const datagen::SObjectKind* kind = datagen::findObjectKind(name);
     const auto worked = [&] {
-        for (size_t i = 0; kind != nullptr && i < kind->stages.size(); ++i) {
-            if (!p.lastLog("START " + kind->stages[i].name).empty()) {
-                return true;
-            }
-        }
-        return p.resultsUp();
+        return stageStarted(p, name, [](const datagen::SStagePlan&) { return true; }) || p.resultsUp();
     };
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(kRealLevelSeconds);
     while (true) {
@@ -1587,7 +1598,7 @@ bool waitDialogue(CPerson& p, const std::string& step, int seconds) {
 bool skipDialogue(CPerson& p, const std::string& step) {
     p.markLog();
     return p.rest(step, p.pace().between(400, 800)) && p.click(step, kDialog, "Scene/SkipButton") &&
-           p.waitLog(step + ": back to the level", "OnEventSceneNotifyNavigatePreview", 5) &&
+           p.waitLog(step + ": back to the level", kSceneChange, 5) &&
            p.rest(step, 800);
 }
 
@@ -1895,11 +1906,11 @@ bool checkWarriorWeather(CPerson& p, const std::string& step, const std::string&
 //   dialogue                      as skipDialogue does
 //   wait MS stage OBJECT NTH S    the stage's sign in the log (see stageSign, reachSign; S may be
 //                                 none); followed by a drag onto the object, as dropWhenReady does
+//   check stage OBJECT NTH S      the same, come with the step before
 //   wait MS weather OBJECT N W    as waitObjectWeather does
 //   wait MS wounded N             as waitStruck does
 //   wait MS counting|resting O N  as waitStageRuns does
 //   wait MS button NAME           as awaitFieldButton does
-//   check stage OBJECT NTH S      the same, come with the step before
 //   check freeze                  the stillness skill's stage starts ("START freeze_up_work")
 //   wait MS enemies N             the count of enemies the game logs ("ENEMIES n")
 //   drag WEATHER warrior 0        as dragCloudOntoWarrior does
@@ -1948,7 +1959,7 @@ bool playScript(CPerson& p, int level) {
                 return false;
             }
         } else if (words.size() == 3 && words[0] == "wait" && words[2] == "dialogue") {
-            if (!waitDialogue(p, step, std::max(10, std::atoi(words[1].c_str()) / 1000 * 4))) {
+            if (!waitDialogue(p, step, waitSeconds(words[1]))) {
                 return false;
             }
         } else if (words.size() == 1 && words[0] == "dialogue") {
@@ -1963,8 +1974,7 @@ bool playScript(CPerson& p, int level) {
                 return false;
             }
         } else if (words.size() == 6 && words[0] == "wait" && words[2] == "stage") {
-            const int seconds = std::max(10, std::atoi(words[1].c_str()) / 1000 * 4);
-            if (!reachSign(p, signs, step, words[3], stageSign(words[3], words[5]), seconds)) {
+            if (!reachSign(p, signs, step, words[3], stageSign(words[3], words[5]), waitSeconds(words[1]))) {
                 return false;
             }
         } else if (words.size() == 6 && words[0] == "press" && !last && isStock(words[4])) {
@@ -1992,8 +2002,7 @@ bool playScript(CPerson& p, int level) {
                 return false;
             }
         } else if (words.size() == 4 && words[0] == "wait" && words[2] == "button") {
-            if (!awaitFieldButton(p, level, step, words[3],
-                                  std::max(10, std::atoi(words[1].c_str()) / 1000 * 4))) {
+            if (!awaitFieldButton(p, level, step, words[3], waitSeconds(words[1]))) {
                 return false;
             }
         } else if (words.size() == 2 && words[0] == "check" && words[1] == "freeze") {
@@ -2001,8 +2010,7 @@ bool playScript(CPerson& p, int level) {
                 return false;
             }
         } else if (words.size() == 4 && words[0] == "wait" && words[2] == "enemies") {
-            if (!awaitEnemies(p, step, std::atoi(words[3].c_str()),
-                              std::max(10, std::atoi(words[1].c_str()) / 1000 * 4))) {
+            if (!awaitEnemies(p, step, std::atoi(words[3].c_str()), waitSeconds(words[1]))) {
                 return false;
             }
         } else if (words.size() == 4 && words[0] == "drag" && words[2] == "warrior" && words[3] == "0") {
@@ -2018,7 +2026,7 @@ bool playScript(CPerson& p, int level) {
             // The yield on its way that brings the stock the level asks for wins it: the hand rests
             // once until the results come, so that no press is under way when they do.
             const bool stock = words.size() == 6 && isStock(words[4]);
-            const size_t covered = p.countLog(kSceneOver);
+            const size_t covered = p.countLog(kSceneChange);
             bool held = false;
             if (!pressInTurn(p, level, step, words[1], words[2], [&](std::string& awaited) {
                     awaited = "results";
@@ -2031,7 +2039,7 @@ bool playScript(CPerson& p, int level) {
                             return true;
                         }
                     }
-                    return p.resultsUp() || p.countLog(kSceneOver) > covered;
+                    return p.resultsUp() || p.countLog(kSceneChange) > covered;
                 })) {
                 return false;
             }
@@ -2041,7 +2049,6 @@ bool playScript(CPerson& p, int level) {
     }
     return true;
 }
-
 
 // The start panel taken away; a start dialogue the level opens with is skipped.
 bool takeStartPanel(CPerson& p, int level, const std::string& name) {
@@ -2127,7 +2134,7 @@ bool playLevel(CPerson& p, int level, int seconds, bool pauseOnce = false) {
     }
     if (pauseOnce) {
         if (!p.click(name + ": the menu button", kInterface, "menu_button") ||
-            !p.waitLog(name + ": the pause menu opens", "OnEventSceneNotifyNavigatePreview", 10) || !p.rest(name, 500)) {
+            !p.waitLog(name + ": the pause menu opens", kSceneChange, 10) || !p.rest(name, 500)) {
             return false;
         }
         p.savePicture("pause-menu");
@@ -2254,13 +2261,13 @@ TEST(PersonPlayer, WinsEveryLevelOfTheCampaignAndKeepsTheProgress) {
             ASSERT_TRUE(p.click(name + ": open it", kMap, "Scene/2") &&
                         p.waitScreen(name + ": the level shows", levelScene(2), {}, 40) && p.rest(name, 800) &&
                         takeStartPanel(p, 2, name) && p.click(name + ": the menu", kInterface, "menu_button") &&
-                        p.waitLog(name + ": the pause menu", "OnEventSceneNotifyNavigatePreview", 10) && p.rest(name, 500) &&
+                        p.waitLog(name + ": the pause menu", kSceneChange, 10) && p.rest(name, 500) &&
                         p.click(name + ": restart", kPauseMenu, "Scene/RestartButton") && p.rest(name, 800) &&
                         p.click(name + ": restart, sure", kReplay, "Scene/ReplayButton") &&
                         p.waitScreen(name + ": restarted", levelScene(2), {}, 40) && p.rest(name, 800) &&
                         takeStartPanel(p, 2, name + " again") &&
                         p.click(name + ": the menu again", kInterface, "menu_button") &&
-                        p.waitLog(name + ": the pause menu again", "OnEventSceneNotifyNavigatePreview", 10) && p.rest(name, 500) &&
+                        p.waitLog(name + ": the pause menu again", kSceneChange, 10) && p.rest(name, 500) &&
                         p.click(name + ": to the map", kPauseMenu, "Scene/MainMenuButton") && p.rest(name, 800) &&
                         p.click(name + ": to the map, sure", kGoToMap, "Scene/MapButton") &&
                         p.waitScreen(name + ": back on the map", kMap, {p.mapFlag(1), p.mapFlag(2)}, 30) &&
@@ -2283,8 +2290,8 @@ TEST(PersonPlayer, WinsEveryLevelOfTheCampaignAndKeepsTheProgress) {
     ASSERT_TRUE(p.closeProgram("closing the game again")) << p.failure();
 }
 
-// A new player, the name typed, wins levels 1 and 2 from the map, each within seconds; the times
-// are printed and kept.
+// A new player, the name typed, wins levels 1 to last from the map, each within seconds; the
+// times are printed and kept.
 void winLevels(const std::string& run, const SRunSetup& setup, const std::string& name, bool windowed, int seconds,
                int last) {
     CPerson p(outputFolder(run), setup, runSeed());
